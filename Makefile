@@ -1,0 +1,28 @@
+# The two commands of the README: `make run` and `make test`.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: run test deps configure build test-sanitize clean
+
+run: build
+	./$(BUILD_DIR)/src/app/vellicot
+
+test: build
+	scripts/test-session ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 600
+
+deps:
+	scripts/install-deps
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The same tests once more under AddressSanitizer and UBSan, in a build folder of their own.
+test-sanitize:
+	$(MAKE) test BUILD_DIR=build-sanitize CMAKE_FLAGS="-DVELLICOT_SANITIZE=ON -DVELLICOT_BUILD_BENCH=OFF"
+
+clean:
+	rm -rf $(BUILD_DIR) build-sanitize
