@@ -1,0 +1,77 @@
+#include "platform/process/MaimScreenCaptureTool.h"
+
+#include <QCoroProcess>
+#include <QProcess>
+
+MaimScreenCaptureTool::MaimScreenCaptureTool(QString program)
+    : m_program(std::move(program))
+{
+}
+
+void MaimScreenCaptureTool::setFullScreenTimeLimit(std::chrono::milliseconds limit)
+{
+    m_fullScreenLimit = limit;
+}
+
+void MaimScreenCaptureTool::setInteractiveTimeLimit(std::chrono::milliseconds limit)
+{
+    m_interactiveLimit = limit;
+}
+
+QStringList MaimScreenCaptureTool::arguments(Selection selection, const QString &outputPath)
+{
+    // -u: no pointer in the picture; -q: no chatter about compositors on stderr.
+    QStringList args{QStringLiteral("-u"), QStringLiteral("-q"), QStringLiteral("--format=png")};
+    switch (selection) {
+    case Selection::FullScreen:
+        break;
+    case Selection::Window:
+        // A tolerance this large turns every press into a click, and a click selects the
+        // window under the pointer.
+        args << QStringLiteral("-s") << QStringLiteral("--tolerance=9999999");
+        break;
+    case Selection::Region:
+        args << QStringLiteral("-s");
+        break;
+    }
+    // "--" keeps a path that starts with a dash from being read as an option.
+    args << QStringLiteral("--") << outputPath;
+    return args;
+}
+
+QCoro::Task<ScreenCaptureTool::Outcome> MaimScreenCaptureTool::capture(Selection selection, QString outputPath)
+{
+    Outcome outcome;
+    QProcess process;
+    process.setProgram(m_program);
+    process.setArguments(arguments(selection, outputPath));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+
+    auto coProcess = qCoro(process);
+    const bool started = co_await coProcess.start();
+    if (!started) {
+        outcome.errorText = process.errorString();
+        co_return outcome;
+    }
+    outcome.launched = true;
+
+    const auto limit = selection == Selection::FullScreen ? m_fullScreenLimit : m_interactiveLimit;
+    const bool finished = limit.count() > 0 ? co_await coProcess.waitForFinished(limit)
+                                            : co_await coProcess.waitForFinished(std::chrono::milliseconds(-1));
+    if (!finished) {
+        outcome.timedOut = true;
+        outcome.errorText = QStringLiteral("The screenshot tool did not finish in time.");
+        process.kill();
+        process.waitForFinished(2000);
+        co_return outcome;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        outcome.errorText = QStringLiteral("The screenshot tool stopped unexpectedly.");
+        co_return outcome;
+    }
+    outcome.exitCode = process.exitCode();
+    if (outcome.exitCode != 0)
+        outcome.errorText = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    co_return outcome;
+}
