@@ -6,3 +6,10 @@ vellicot_add_test(NAME test_capture_microphone QT LABELS audio
   SOURCES capture/MicrophoneRecordingTest.cpp capture/SoundFile.h
   LIBS vellicot_services PkgConfig::SNDFILE
   LOCKS audio)
+vellicot_add_test(NAME test_capture_permissions QT LABELS unit
+  SOURCES capture/PermissionsManagerTest.cpp
+  LIBS vellicot_services)
+vellicot_add_test(NAME test_capture_permissions_x11 QT LABELS x11
+  SOURCES capture/X11PermissionsTest.cpp
+  LIBS vellicot_services
+  LOCKS display)
