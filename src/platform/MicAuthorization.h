@@ -5,9 +5,9 @@
 // Microphone authorisation as the permission states number it, so stored and shown
 // values keep their meaning.
 enum class MicAuthorization : int {
-    NotDetermined = 0,
-    Restricted = 1,
-    Denied = 2,
-    Authorized = 3,
+    notDetermined = 0,
+    restricted = 1,
+    denied = 2,
+    authorized = 3,
 };
 Q_DECLARE_METATYPE(MicAuthorization)

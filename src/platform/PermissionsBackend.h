@@ -9,7 +9,7 @@
 class PermissionsBackend
 {
 public:
-    enum class PrivacyPane { Microphone, Accessibility };
+    enum class PrivacyPane { microphone, accessibility };
 
     virtual ~PermissionsBackend() = default;
 

@@ -8,9 +8,9 @@ class ScreenCaptureTool
 {
 public:
     enum class Selection {
-        FullScreen, // the whole screen, without interaction
-        Window,     // one window that the user clicks
-        Region,     // a rectangle that the user draws
+        fullScreen, // the whole screen, without interaction
+        window,     // one window that the user clicks
+        region,     // a rectangle that the user draws
     };
 
     struct Outcome {

@@ -49,27 +49,27 @@ std::optional<AudioError> AudioCapture::start()
 {
     if (m_isRecording)
         return std::nullopt;
-    if (m_permissions->micAuthorizationStatus() != MicAuthorization::Authorized)
-        return AudioError{AudioError::Code::MicPermissionDenied, tr("Microphone access is not authorised.")};
+    if (m_permissions->micAuthorizationStatus() != MicAuthorization::authorized)
+        return AudioError{AudioError::Code::micPermissionDenied, tr("Microphone access is not authorised.")};
 
     const QAudioFormat format = m_input->format();
     if (!format.isValid())
-        return AudioError{AudioError::Code::NoInput, tr("No microphone is connected.")};
+        return AudioError{AudioError::Code::noInput, tr("No microphone is connected.")};
 
     const QString directory = audioDirectory();
     if (directory.isEmpty())
-        return AudioError{AudioError::Code::FileError, tr("The audio folder could not be created.")};
+        return AudioError{AudioError::Code::fileError, tr("The audio folder could not be created.")};
     const QString path = directory + QLatin1Char('/')
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".caf");
     if (!m_file.open(path, format))
-        return AudioError{AudioError::Code::FileError, tr("The audio file could not be created: %1").arg(m_file.errorString())};
+        return AudioError{AudioError::Code::fileError, tr("The audio file could not be created: %1").arg(m_file.errorString())};
 
     QString inputError;
     if (!m_input->start(&inputError)) {
         // A start that fails leaves nothing behind, so no empty recording piles up.
         m_file.close();
         QFile::remove(path);
-        return AudioError{AudioError::Code::NoInput, inputError};
+        return AudioError{AudioError::Code::noInput, inputError};
     }
 
     m_format = format;
@@ -123,13 +123,13 @@ void AudioCapture::handleBuffer(const QByteArray &pcm)
     const bool written = m_file.write(pcm);
     setAudioLevel(meterValue(rmsLevel(pcm, m_format)));
     if (!written)
-        failWith({AudioError::Code::WriteError, tr("The recording could not be saved: %1").arg(m_file.errorString())});
+        failWith({AudioError::Code::writeError, tr("The recording could not be saved: %1").arg(m_file.errorString())});
 }
 
 void AudioCapture::handleInputFailure(const QString &error)
 {
     if (m_isRecording)
-        failWith({AudioError::Code::DeviceError, error});
+        failWith({AudioError::Code::deviceError, error});
 }
 
 void AudioCapture::startTimers()

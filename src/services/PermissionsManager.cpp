@@ -26,13 +26,13 @@ QCoro::Task<> PermissionsManager::requestMic()
     const bool granted = co_await backend->requestMicAccess();
     if (!self)
         co_return;
-    setMicStatus(granted ? MicAuthorization::Authorized : backend->micAuthorizationStatus());
+    setMicStatus(granted ? MicAuthorization::authorized : backend->micAuthorizationStatus());
 }
 
 void PermissionsManager::openAccessibilitySettings()
 {
     m_backend->isAccessibilityTrusted(true);
-    m_backend->openPrivacySettings(PermissionsBackend::PrivacyPane::Accessibility);
+    m_backend->openPrivacySettings(PermissionsBackend::PrivacyPane::accessibility);
 }
 
 bool PermissionsManager::requestScreenCaptureAccess()

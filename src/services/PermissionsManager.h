@@ -50,7 +50,7 @@ private:
     void setScreenCaptureGranted(bool granted);
 
     PermissionsBackend *m_backend;
-    MicAuthorization m_micStatus = MicAuthorization::NotDetermined;
+    MicAuthorization m_micStatus = MicAuthorization::notDetermined;
     bool m_accessibilityGranted = false;
     bool m_screenCaptureGranted = false;
 };

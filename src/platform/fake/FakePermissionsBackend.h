@@ -9,7 +9,7 @@
 class FakePermissionsBackend : public PermissionsBackend
 {
 public:
-    MicAuthorization micStatus = MicAuthorization::Authorized;
+    MicAuthorization micStatus = MicAuthorization::authorized;
     // What the user answers when asked while the status is NotDetermined.
     bool grantMicOnRequest = true;
     bool accessibilityTrusted = true;
@@ -30,9 +30,9 @@ public:
     {
         ++micRequests;
         // Like the desktop, only an undecided status is asked about.
-        if (micStatus == MicAuthorization::NotDetermined)
-            micStatus = grantMicOnRequest ? MicAuthorization::Authorized : MicAuthorization::Denied;
-        co_return micStatus == MicAuthorization::Authorized;
+        if (micStatus == MicAuthorization::notDetermined)
+            micStatus = grantMicOnRequest ? MicAuthorization::authorized : MicAuthorization::denied;
+        co_return micStatus == MicAuthorization::authorized;
     }
 
     bool isAccessibilityTrusted(bool prompt) override

@@ -12,29 +12,29 @@ QCoro::Task<ScreenCaptureTool::Outcome> FakeScreenCaptureTool::capture(Selection
 {
     runs.append({selection, outputPath});
     Outcome outcome;
-    if (behaviour == Behaviour::FailToLaunch) {
+    if (behaviour == Behaviour::failToLaunch) {
         outcome.errorText = QStringLiteral("No such file or directory");
         co_return outcome;
     }
     outcome.launched = true;
     outcome.exitCode = 0;
     switch (behaviour) {
-    case Behaviour::WriteImage:
+    case Behaviour::writeImage:
         image.save(outputPath, "PNG");
         break;
-    case Behaviour::WriteGarbage: {
+    case Behaviour::writeGarbage: {
         QFile file(outputPath);
         if (file.open(QIODevice::WriteOnly))
             file.write("not a picture");
         break;
     }
-    case Behaviour::WriteNothing:
+    case Behaviour::writeNothing:
         break;
-    case Behaviour::Cancel:
+    case Behaviour::cancel:
         outcome.exitCode = 1;
         outcome.errorText = QStringLiteral("Selection was cancelled by keystroke or right-click.");
         break;
-    case Behaviour::FailToLaunch:
+    case Behaviour::failToLaunch:
         break;
     }
     co_return outcome;

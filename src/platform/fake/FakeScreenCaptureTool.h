@@ -12,14 +12,14 @@ class FakeScreenCaptureTool : public ScreenCaptureTool
 {
 public:
     enum class Behaviour {
-        WriteImage,   // exit 0 with `image` written as PNG
-        WriteGarbage, // exit 0 with bytes that are no image
-        WriteNothing, // exit 0 without a file
-        Cancel,       // exit 1 without a file, as after Escape
-        FailToLaunch, // the program cannot be started
+        writeImage,   // exit 0 with `image` written as PNG
+        writeGarbage, // exit 0 with bytes that are no image
+        writeNothing, // exit 0 without a file
+        cancel,       // exit 1 without a file, as after Escape
+        failToLaunch, // the program cannot be started
     };
 
-    Behaviour behaviour = Behaviour::WriteImage;
+    Behaviour behaviour = Behaviour::writeImage;
     QImage image;
 
     struct Run {

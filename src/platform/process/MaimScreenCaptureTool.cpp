@@ -23,14 +23,14 @@ QStringList MaimScreenCaptureTool::arguments(Selection selection, const QString 
     // -u: no pointer in the picture; -q: no chatter about compositors on stderr.
     QStringList args{QStringLiteral("-u"), QStringLiteral("-q"), QStringLiteral("--format=png")};
     switch (selection) {
-    case Selection::FullScreen:
+    case Selection::fullScreen:
         break;
-    case Selection::Window:
+    case Selection::window:
         // A tolerance this large turns every press into a click, and a click selects the
         // window under the pointer.
         args << QStringLiteral("-s") << QStringLiteral("--tolerance=9999999");
         break;
-    case Selection::Region:
+    case Selection::region:
         args << QStringLiteral("-s");
         break;
     }
@@ -56,7 +56,7 @@ QCoro::Task<ScreenCaptureTool::Outcome> MaimScreenCaptureTool::capture(Selection
     }
     outcome.launched = true;
 
-    const auto limit = selection == Selection::FullScreen ? m_fullScreenLimit : m_interactiveLimit;
+    const auto limit = selection == Selection::fullScreen ? m_fullScreenLimit : m_interactiveLimit;
     const bool finished = limit.count() > 0 ? co_await coProcess.waitForFinished(limit)
                                             : co_await coProcess.waitForFinished(std::chrono::milliseconds(-1));
     if (!finished) {

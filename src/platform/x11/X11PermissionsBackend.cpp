@@ -40,7 +40,7 @@ bool displayIsReachable()
 
 MicAuthorization X11PermissionsBackend::micAuthorizationStatus() const
 {
-    return MicAuthorization::Authorized;
+    return MicAuthorization::authorized;
 }
 
 QCoro::Task<bool> X11PermissionsBackend::requestMicAccess()

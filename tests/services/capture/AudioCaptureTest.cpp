@@ -239,12 +239,12 @@ TEST_F(AudioCaptureTest, BuffersArrivingAfterTheEndAreDropped)
 
 TEST_F(AudioCaptureTest, DeniedMicrophoneChangesNothing)
 {
-    for (auto status : {MicAuthorization::Denied, MicAuthorization::Restricted, MicAuthorization::NotDetermined}) {
+    for (auto status : {MicAuthorization::denied, MicAuthorization::restricted, MicAuthorization::notDetermined}) {
         SCOPED_TRACE(int(status));
         permissions.micStatus = status;
         const auto error = capture.start();
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->code, AudioError::Code::MicPermissionDenied);
+        EXPECT_EQ(error->code, AudioError::Code::micPermissionDenied);
         EXPECT_FALSE(capture.isRecording());
         EXPECT_TRUE(capture.currentFileURL().isEmpty());
         EXPECT_EQ(input.startCount(), 0);
@@ -257,7 +257,7 @@ TEST_F(AudioCaptureTest, FailedStartLeavesNoFile)
     input.setStartError(QStringLiteral("The microphone could not be opened."));
     const auto error = capture.start();
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->code, AudioError::Code::NoInput);
+    EXPECT_EQ(error->code, AudioError::Code::noInput);
     EXPECT_EQ(error->description, QStringLiteral("The microphone could not be opened."));
     EXPECT_FALSE(capture.isRecording());
     EXPECT_TRUE(capture.currentFileURL().isEmpty());
@@ -309,7 +309,7 @@ TEST_F(AudioCaptureTest, DeviceFailureEndsTheRecordingAndKeepsTheAudio)
     EXPECT_FALSE(capture.isRecording());
     EXPECT_TRUE(finished.isEmpty());
     ASSERT_EQ(failed, QList<QUrl>{url});
-    EXPECT_EQ(errors.first().code, AudioError::Code::DeviceError);
+    EXPECT_EQ(errors.first().code, AudioError::Code::deviceError);
     EXPECT_EQ(capture.currentFileURL(), url);
     EXPECT_EQ(SoundFile::read(url.toLocalFile()).info.frames, 480);
 }
@@ -339,7 +339,7 @@ TEST_F(AudioCaptureTest, FullDiskEndsTheRecordingAndKeepsWhatWasWritten)
     EXPECT_FALSE(input.isRunning());
     EXPECT_TRUE(finished.isEmpty());
     ASSERT_EQ(failed, QList<QUrl>{url});
-    EXPECT_EQ(errors.first().code, AudioError::Code::WriteError);
+    EXPECT_EQ(errors.first().code, AudioError::Code::writeError);
     // What fitted is still a readable recording.
     const SoundFile file = SoundFile::read(url.toLocalFile());
     ASSERT_TRUE(file.ok);

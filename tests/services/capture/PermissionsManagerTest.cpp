@@ -9,11 +9,11 @@
 TEST(PermissionsManager, ANewInstanceShowsTheCurrentStates)
 {
     FakePermissionsBackend backend;
-    backend.micStatus = MicAuthorization::Denied;
+    backend.micStatus = MicAuthorization::denied;
     backend.accessibilityTrusted = false;
     backend.screenCaptureGranted = true;
     PermissionsManager manager(&backend);
-    EXPECT_EQ(manager.micStatus(), MicAuthorization::Denied);
+    EXPECT_EQ(manager.micStatus(), MicAuthorization::denied);
     EXPECT_FALSE(manager.accessibilityGranted());
     EXPECT_TRUE(manager.screenCaptureGranted());
 }
@@ -24,10 +24,10 @@ TEST(PermissionsManager, RefreshPublishesEveryState)
     PermissionsManager manager(&backend);
     QSignalSpy mic(&manager, &PermissionsManager::micStatusChanged);
     QSignalSpy changed(&manager, &PermissionsManager::changed);
-    backend.micStatus = MicAuthorization::Restricted;
+    backend.micStatus = MicAuthorization::restricted;
     backend.screenCaptureGranted = false;
     manager.refresh();
-    EXPECT_EQ(manager.micStatus(), MicAuthorization::Restricted);
+    EXPECT_EQ(manager.micStatus(), MicAuthorization::restricted);
     EXPECT_FALSE(manager.screenCaptureGranted());
     EXPECT_EQ(mic.count(), 1);
     EXPECT_EQ(changed.count(), 3);
@@ -64,11 +64,11 @@ TEST_P(MicRequestTest, PublishesTheOutcome)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MicRequestTest,
-    ::testing::Values(MicRequestRow{"UndecidedGranted", MicAuthorization::NotDetermined, true, MicAuthorization::Authorized},
-                      MicRequestRow{"UndecidedRefused", MicAuthorization::NotDetermined, false, MicAuthorization::Denied},
-                      MicRequestRow{"AlreadyDenied", MicAuthorization::Denied, true, MicAuthorization::Denied},
-                      MicRequestRow{"AlreadyRestricted", MicAuthorization::Restricted, true, MicAuthorization::Restricted},
-                      MicRequestRow{"AlreadyAuthorized", MicAuthorization::Authorized, false, MicAuthorization::Authorized}),
+    ::testing::Values(MicRequestRow{"UndecidedGranted", MicAuthorization::notDetermined, true, MicAuthorization::authorized},
+                      MicRequestRow{"UndecidedRefused", MicAuthorization::notDetermined, false, MicAuthorization::denied},
+                      MicRequestRow{"AlreadyDenied", MicAuthorization::denied, true, MicAuthorization::denied},
+                      MicRequestRow{"AlreadyRestricted", MicAuthorization::restricted, true, MicAuthorization::restricted},
+                      MicRequestRow{"AlreadyAuthorized", MicAuthorization::authorized, false, MicAuthorization::authorized}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PermissionsManager, AccessibilitySettingsPromptButChangeNothingUntilRefresh)
@@ -79,7 +79,7 @@ TEST(PermissionsManager, AccessibilitySettingsPromptButChangeNothingUntilRefresh
     backend.accessibilityTrusted = true; // the user grants it in the settings
     manager.openAccessibilitySettings();
     EXPECT_EQ(backend.accessibilityPrompts, 1);
-    EXPECT_EQ(backend.openedPanes, QList<PermissionsBackend::PrivacyPane>{PermissionsBackend::PrivacyPane::Accessibility});
+    EXPECT_EQ(backend.openedPanes, QList<PermissionsBackend::PrivacyPane>{PermissionsBackend::PrivacyPane::accessibility});
     EXPECT_FALSE(manager.accessibilityGranted());
     manager.refresh();
     EXPECT_TRUE(manager.accessibilityGranted());

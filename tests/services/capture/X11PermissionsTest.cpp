@@ -11,12 +11,12 @@ TEST(X11Permissions, ReportsWhatWorksOnThisDisplay)
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
     X11PermissionsBackend backend;
     PermissionsManager manager(&backend);
-    EXPECT_EQ(manager.micStatus(), MicAuthorization::Authorized);
+    EXPECT_EQ(manager.micStatus(), MicAuthorization::authorized);
     EXPECT_TRUE(manager.accessibilityGranted()) << "Xvfb offers XTEST";
     EXPECT_TRUE(manager.screenCaptureGranted());
 
     QCoro::waitFor(manager.requestMic());
-    EXPECT_EQ(manager.micStatus(), MicAuthorization::Authorized);
+    EXPECT_EQ(manager.micStatus(), MicAuthorization::authorized);
     manager.openAccessibilitySettings(); // opens nothing on X11
     EXPECT_TRUE(manager.accessibilityGranted());
 }
@@ -28,7 +28,7 @@ TEST(X11Permissions, WithoutADisplayNothingIsGranted)
     X11PermissionsBackend backend;
     PermissionsManager manager(&backend);
     qputenv("DISPLAY", display);
-    EXPECT_EQ(manager.micStatus(), MicAuthorization::Authorized);
+    EXPECT_EQ(manager.micStatus(), MicAuthorization::authorized);
     EXPECT_FALSE(manager.accessibilityGranted());
     EXPECT_FALSE(manager.screenCaptureGranted());
 }
