@@ -13,3 +13,10 @@ vellicot_add_test(NAME test_capture_permissions_x11 QT LABELS x11
   SOURCES capture/X11PermissionsTest.cpp
   LIBS vellicot_services
   LOCKS display)
+vellicot_add_test(NAME test_capture_screenshots QT LABELS unit
+  SOURCES capture/ScreenshotServiceTest.cpp
+  LIBS vellicot_services)
+vellicot_add_test(NAME test_capture_screenshots_x11 QT LABELS x11
+  SOURCES capture/MaimScreenshotTest.cpp
+  LIBS vellicot_services
+  LOCKS display)

@@ -1,6 +1,6 @@
 #include "platform/process/MaimScreenCaptureTool.h"
 
-#include <QCoroProcess>
+#include <QCoroSignal>
 #include <QProcess>
 
 MaimScreenCaptureTool::MaimScreenCaptureTool(QString program)
@@ -48,23 +48,28 @@ QCoro::Task<ScreenCaptureTool::Outcome> MaimScreenCaptureTool::capture(Selection
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
 
-    auto coProcess = qCoro(process);
-    const bool started = co_await coProcess.start();
-    if (!started) {
+    // Wait for the start by signal: a program that cannot be started must fail at once,
+    // not after a start-up timeout.
+    process.start();
+    while (process.state() == QProcess::Starting)
+        co_await qCoro(&process, &QProcess::stateChanged);
+    if (process.error() == QProcess::FailedToStart) {
         outcome.errorText = process.errorString();
         co_return outcome;
     }
     outcome.launched = true;
 
-    const auto limit = selection == Selection::fullScreen ? m_fullScreenLimit : m_interactiveLimit;
-    const bool finished = limit.count() > 0 ? co_await coProcess.waitForFinished(limit)
-                                            : co_await coProcess.waitForFinished(std::chrono::milliseconds(-1));
-    if (!finished) {
-        outcome.timedOut = true;
-        outcome.errorText = QStringLiteral("The screenshot tool did not finish in time.");
-        process.kill();
-        process.waitForFinished(2000);
-        co_return outcome;
+    if (process.state() != QProcess::NotRunning) {
+        const auto limit = selection == Selection::fullScreen ? m_fullScreenLimit : m_interactiveLimit;
+        const auto finished = co_await qCoro(&process, &QProcess::finished,
+                                             limit.count() > 0 ? limit : std::chrono::milliseconds(-1));
+        if (!finished.has_value()) {
+            outcome.timedOut = true;
+            outcome.errorText = QStringLiteral("The screenshot tool did not finish in time.");
+            process.kill();
+            process.waitForFinished(2000);
+            co_return outcome;
+        }
     }
     if (process.exitStatus() != QProcess::NormalExit) {
         outcome.errorText = QStringLiteral("The screenshot tool stopped unexpectedly.");
