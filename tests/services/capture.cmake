@@ -20,3 +20,6 @@ vellicot_add_test(NAME test_capture_screenshots_x11 QT LABELS x11
   SOURCES capture/MaimScreenshotTest.cpp
   LIBS vellicot_services
   LOCKS display)
+vellicot_add_test(NAME test_capture_updates QT LABELS unit
+  SOURCES capture/UpdateManagerTest.cpp
+  LIBS vellicot_services)
