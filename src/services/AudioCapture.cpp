@@ -24,6 +24,11 @@ AudioCapture::AudioCapture(AudioInput *input, PermissionsBackend *permissions, Q
     m_safetyTimer.setSingleShot(true);
     m_safetyTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_safetyTimer, &QTimer::timeout, this, &AudioCapture::stop);
+    m_inputWatchdog.setSingleShot(true);
+    m_inputWatchdog.setInterval(std::chrono::seconds(5));
+    connect(&m_inputWatchdog, &QTimer::timeout, this, [this] {
+        failWith({AudioError::Code::deviceError, tr("The microphone stopped sending sound.")});
+    });
     connect(m_input, &AudioInput::bufferReady, this, &AudioCapture::handleBuffer);
     connect(m_input, &AudioInput::failed, this, &AudioCapture::handleInputFailure);
 }
@@ -52,24 +57,21 @@ std::optional<AudioError> AudioCapture::start()
     if (m_permissions->micAuthorizationStatus() != MicAuthorization::authorized)
         return AudioError{AudioError::Code::micPermissionDenied, tr("Microphone access is not authorised.")};
 
-    const QAudioFormat format = m_input->format();
-    if (!format.isValid())
-        return AudioError{AudioError::Code::noInput, tr("No microphone is connected.")};
-
     const QString directory = audioDirectory();
     if (directory.isEmpty())
         return AudioError{AudioError::Code::fileError, tr("The audio folder could not be created.")};
-    const QString path = directory + QLatin1Char('/')
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".caf");
-    if (!m_file.open(path, format))
-        return AudioError{AudioError::Code::fileError, tr("The audio file could not be created: %1").arg(m_file.errorString())};
 
     QString inputError;
-    if (!m_input->start(&inputError)) {
-        // A start that fails leaves nothing behind, so no empty recording piles up.
-        m_file.close();
-        QFile::remove(path);
+    if (!m_input->start(&inputError))
         return AudioError{AudioError::Code::noInput, inputError};
+    // The file takes the format of the stream that actually runs, so a default device
+    // that changed a moment ago cannot mismatch it.
+    const QAudioFormat format = m_input->format();
+    const QString path = directory + QLatin1Char('/')
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".caf");
+    if (!m_file.open(path, format)) {
+        m_input->stop();
+        return AudioError{AudioError::Code::fileError, tr("The audio file could not be created: %1").arg(m_file.errorString())};
     }
 
     m_format = format;
@@ -84,8 +86,8 @@ void AudioCapture::stop()
     if (!m_isRecording)
         return;
     finish();
-    if (!m_currentFileURL.isEmpty() && onRecordingFinished)
-        onRecordingFinished(m_currentFileURL);
+    if (!m_currentFileURL.isEmpty() && m_onRecordingFinished)
+        m_onRecordingFinished(m_currentFileURL);
 }
 
 void AudioCapture::cancel()
@@ -111,8 +113,8 @@ void AudioCapture::finish()
 void AudioCapture::failWith(const AudioError &error)
 {
     finish();
-    if (onRecordingFailed)
-        onRecordingFailed(m_currentFileURL, error);
+    if (m_onRecordingFailed)
+        m_onRecordingFailed(m_currentFileURL, error);
 }
 
 void AudioCapture::handleBuffer(const QByteArray &pcm)
@@ -120,6 +122,7 @@ void AudioCapture::handleBuffer(const QByteArray &pcm)
     // Buffers still queued when the recording ended are dropped.
     if (!m_isRecording || !m_file.isOpen())
         return;
+    m_inputWatchdog.start();
     const bool written = m_file.write(pcm);
     setAudioLevel(meterValue(rmsLevel(pcm, m_format)));
     if (!written)
@@ -136,8 +139,9 @@ void AudioCapture::startTimers()
 {
     setElapsedSeconds(0);
     m_elapsedTimer.start();
+    m_inputWatchdog.start();
     // QTimer counts in int milliseconds: limits beyond about 24 days wait that long.
-    const double limitMs = std::isnan(maxDurationSeconds) ? 0.0 : maxDurationSeconds * 1000.0;
+    const double limitMs = std::isnan(m_maxDurationSeconds) ? 0.0 : m_maxDurationSeconds * 1000.0;
     m_safetyTimer.start(int(std::clamp(limitMs, 0.0, double(INT_MAX))));
 }
 
@@ -145,6 +149,7 @@ void AudioCapture::invalidateTimers()
 {
     m_elapsedTimer.stop();
     m_safetyTimer.stop();
+    m_inputWatchdog.stop();
 }
 
 float AudioCapture::rmsLevel(const QByteArray &pcm, const QAudioFormat &format)

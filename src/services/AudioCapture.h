@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -35,13 +36,22 @@ public:
     float audioLevel() const { return m_audioLevel; }
 
     // Set by the owner before each start; a running recording keeps the limit it began with.
-    double maxDurationSeconds = 1800.0;
+    double maxDurationSeconds() const { return m_maxDurationSeconds; }
+    void setMaxDurationSeconds(double seconds) { m_maxDurationSeconds = seconds; }
 
     // Called by stop() (and by the maximum duration) with the complete file.
-    std::function<void(const QUrl &)> onRecordingFinished;
-    // Called instead when the recording ended by itself on an error (the disk is full, the
-    // microphone went away). The file keeps everything written before the error.
-    std::function<void(const QUrl &, const AudioError &)> onRecordingFailed;
+    void setOnRecordingFinished(std::function<void(const QUrl &)> handler) { m_onRecordingFinished = std::move(handler); }
+    // Called instead when the recording ended by itself on an error: the disk is full, or
+    // the microphone went away or stopped sending. The file keeps everything written
+    // before the error; currentFileURL still names it.
+    void setOnRecordingFailed(std::function<void(const QUrl &, const AudioError &)> handler)
+    {
+        m_onRecordingFailed = std::move(handler);
+    }
+
+    // How long a running microphone may send nothing before the recording counts as
+    // failed. A working device delivers every few tens of milliseconds.
+    void setSilentInputLimit(std::chrono::milliseconds limit) { m_inputWatchdog.setInterval(limit); }
 
     // Starts a recording; does nothing while one runs. On failure nothing is left behind:
     // no file, no timers, and the state is unchanged.
@@ -83,6 +93,10 @@ private:
     QAudioFormat m_format;
     QTimer m_elapsedTimer;
     QTimer m_safetyTimer;
+    QTimer m_inputWatchdog;
+    double m_maxDurationSeconds = 1800.0;
+    std::function<void(const QUrl &)> m_onRecordingFinished;
+    std::function<void(const QUrl &, const AudioError &)> m_onRecordingFailed;
     bool m_isRecording = false;
     QUrl m_currentFileURL;
     int m_elapsedSeconds = 0;

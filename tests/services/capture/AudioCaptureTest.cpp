@@ -34,11 +34,11 @@ protected:
     void SetUp() override
     {
         QDir(AudioCapture::audioDirectory()).removeRecursively();
-        capture.onRecordingFinished = [this](const QUrl &url) { finished.append(url); };
-        capture.onRecordingFailed = [this](const QUrl &url, const AudioError &error) {
+        capture.setOnRecordingFinished([this](const QUrl &url) { finished.append(url); });
+        capture.setOnRecordingFailed([this](const QUrl &url, const AudioError &error) {
             failed.append(url);
             errors.append(error);
-        };
+        });
     }
 
     FakeAudioInput input;
@@ -264,10 +264,12 @@ TEST_F(AudioCaptureTest, FailedStartLeavesNoFile)
     EXPECT_TRUE(audioFiles().isEmpty());
 
     // No timer runs after a failed start.
-    capture.maxDurationSeconds = 0.01;
+    capture.setMaxDurationSeconds(0.01);
     input.setStartError({});
     input.setFormat(QAudioFormat());
     ASSERT_TRUE(capture.start().has_value());
+    EXPECT_FALSE(input.isRunning()) << "the microphone is released again";
+    EXPECT_TRUE(audioFiles().isEmpty());
     QTest::qWait(50);
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(capture.elapsedSeconds(), 0);
@@ -275,7 +277,7 @@ TEST_F(AudioCaptureTest, FailedStartLeavesNoFile)
 
 TEST_F(AudioCaptureTest, MaximumDurationStopsLikeAManualStop)
 {
-    capture.maxDurationSeconds = 0.2;
+    capture.setMaxDurationSeconds(0.2);
     ASSERT_FALSE(capture.start().has_value());
     input.pushSamples(constant(0.5f, 100));
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
@@ -287,7 +289,7 @@ TEST_F(AudioCaptureTest, MaximumDurationStopsLikeAManualStop)
 
 TEST_F(AudioCaptureTest, CountsWholeSecondsAndRestartsTheCount)
 {
-    capture.maxDurationSeconds = 60;
+    capture.setMaxDurationSeconds(60);
     ASSERT_FALSE(capture.start().has_value());
     EXPECT_EQ(capture.elapsedSeconds(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(capture.elapsedSeconds(), 2, 5000);
@@ -311,6 +313,21 @@ TEST_F(AudioCaptureTest, DeviceFailureEndsTheRecordingAndKeepsTheAudio)
     ASSERT_EQ(failed, QList<QUrl>{url});
     EXPECT_EQ(errors.first().code, AudioError::Code::deviceError);
     EXPECT_EQ(capture.currentFileURL(), url);
+    EXPECT_EQ(SoundFile::read(url.toLocalFile()).info.frames, 480);
+}
+
+TEST_F(AudioCaptureTest, AMicrophoneThatFallsSilentEndsTheRecording)
+{
+    capture.setSilentInputLimit(std::chrono::milliseconds(100));
+    ASSERT_FALSE(capture.start().has_value());
+    input.pushSamples(constant(0.5f, 480));
+    const QUrl url = capture.currentFileURL();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
+    EXPECT_FALSE(capture.isRecording());
+    EXPECT_FALSE(input.isRunning());
+    EXPECT_EQ(failed.first(), url);
+    EXPECT_EQ(errors.first().code, AudioError::Code::deviceError);
+    EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(SoundFile::read(url.toLocalFile()).info.frames, 480);
 }
 

@@ -29,7 +29,7 @@ TEST(MicrophoneRecording, RecordsTwoSecondsOfTheDefaultMicrophone)
     X11PermissionsBackend permissions;
     AudioCapture capture(&input, &permissions);
     QUrl finishedUrl;
-    capture.onRecordingFinished = [&](const QUrl &url) { finishedUrl = url; };
+    capture.setOnRecordingFinished([&](const QUrl &url) { finishedUrl = url; });
     float loudest = 0.0f;
     QObject::connect(&capture, &AudioCapture::audioLevelChanged, [&](float level) { loudest = std::max(loudest, level); });
 
