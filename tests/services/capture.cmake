@@ -17,7 +17,7 @@ vellicot_add_test(NAME test_capture_screenshots QT LABELS unit
   SOURCES capture/ScreenshotServiceTest.cpp
   LIBS vellicot_services)
 vellicot_add_test(NAME test_capture_screenshots_x11 QT LABELS x11
-  SOURCES capture/MaimScreenshotTest.cpp
+  SOURCES capture/MaimScreenshotTest.cpp capture/WaitUntil.h
   LIBS vellicot_services
   LOCKS display)
 vellicot_add_test(NAME test_capture_updates QT LABELS unit
