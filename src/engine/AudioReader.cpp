@@ -8,6 +8,19 @@
 #include <cmath>
 #include <memory>
 
+namespace {
+
+// libsndfile's messages sometimes end with a period of their own.
+std::string sndfileMessage(SNDFILE *file)
+{
+    std::string m = sf_strerror(file);
+    while (!m.empty() && (m.back() == '.' || m.back() == ' ' || m.back() == '\n'))
+        m.pop_back();
+    return m;
+}
+
+} // namespace
+
 namespace engine {
 
 std::vector<float> AudioReader::read(const std::string &path)
@@ -15,7 +28,7 @@ std::vector<float> AudioReader::read(const std::string &path)
     SF_INFO info{};
     SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file)
-        throw EngineError("The audio file \"" + path + "\" cannot be read: " + sf_strerror(nullptr) + ".");
+        throw EngineError("The audio file \"" + path + "\" cannot be read: " + sndfileMessage(nullptr) + ".");
     std::unique_ptr<SNDFILE, int (*)(SNDFILE *)> guard(file, sf_close);
     if (info.channels < 1 || info.channels > 64 || info.samplerate < 1000 || info.samplerate > 768000)
         throw EngineError("The audio file \"" + path + "\" has an unsupported format.");
@@ -30,7 +43,7 @@ std::vector<float> AudioReader::read(const std::string &path)
         interleaved.insert(interleaved.end(), block.begin(), block.begin() + got * info.channels);
     }
     if (sf_error(file) != SF_ERR_NO_ERROR)
-        throw EngineError("The audio file \"" + path + "\" is damaged: " + sf_strerror(file) + ".");
+        throw EngineError("The audio file \"" + path + "\" is damaged: " + sndfileMessage(file) + ".");
     return toMono16k(interleaved, info.channels, info.samplerate);
 }
 

@@ -59,6 +59,8 @@ struct TranscriptionResult
     std::string text;
     std::string language;
     std::vector<Segment> segments;
+    std::vector<int> tokens; // every token the window accepted, timestamps included
+    double seek = 0;         // window start, seconds
 };
 
 struct ModelInfo
@@ -122,6 +124,10 @@ private:
     std::unique_ptr<Decoder> m_decoder;
     int m_threads = 1;
 };
+
+// Greedy decoding at temperature 0 without fallback, in English, with the reference decoder's
+// window rules (the transcribe tool and the reference checks use it).
+DecodingOptions greedyReferenceOptions(bool timestamps);
 
 // Language code of a language id (0 = "en" ...), empty when out of range; and the reverse (-1 when unknown).
 std::string languageCode(int languageId);

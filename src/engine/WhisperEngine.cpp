@@ -50,6 +50,21 @@ int defaultThreads()
 
 } // namespace
 
+DecodingOptions greedyReferenceOptions(bool timestamps)
+{
+    DecodingOptions options;
+    options.language = "en";
+    options.temperature = 0.0f;
+    options.temperatureFallbackCount = 0;
+    options.withoutTimestamps = !timestamps;
+    options.suppressBlank = true;
+    options.compressionRatioThreshold.reset();
+    options.firstTokenLogProbThreshold.reset();
+    // The reference decoder starts no window in the last 10 frames (0.1 s).
+    options.windowClipTime = 0.1;
+    return options;
+}
+
 std::string languageCode(int id)
 {
     return (id >= 0 && id < 100) ? kLanguages[id][0] : std::string();
@@ -328,6 +343,8 @@ std::vector<TranscriptionResult> WhisperEngine::transcribeSamples(const std::vec
                 if (hasText)
                     addSegment(t0, seek + chosen.seekDelta, from, toks.size());
             }
+            result.tokens = toks;
+            result.seek = seek / 100.0;
             if (!result.segments.empty())
                 results.push_back(std::move(result));
             past = prevPart.empty() ? std::vector<int>() : std::vector<int>(prevPart.begin() + 1, prevPart.end());

@@ -97,18 +97,12 @@ int main(int argc, char **argv)
             }
         }
 
-        engine::DecodingOptions options;
+        engine::DecodingOptions options = engine::greedyReferenceOptions(timestamps);
         options.task = translate ? engine::Task::Translate : engine::Task::Transcribe;
-        if (language != "auto")
+        if (language == "auto")
+            options.language.reset();
+        else
             options.language = language;
-        options.temperature = 0.0f;
-        options.temperatureFallbackCount = 0;
-        options.withoutTimestamps = !timestamps;
-        options.suppressBlank = true;
-        options.compressionRatioThreshold.reset();
-        options.firstTokenLogProbThreshold.reset();
-        // Windows end 10 frames (0.1 s) before the audio does, as in the reference decoder.
-        options.windowClipTime = 0.1;
         for (const auto &result : whisper->transcribeSamples(pcm, options)) {
             for (const auto &segment : result.segments) {
                 if (timestamps)
