@@ -51,6 +51,7 @@ QList<IcuRegex::Match> IcuRegex::findAll(const QString &text) const
         return matches;
     matcher->reset(input.ut);
     const int groupCount = matcher->groupCount();
+    matches.reserve(16);
     while (matcher->find(status) && U_SUCCESS(status)) {
         Match match;
         match.whole = {qsizetype(matcher->start64(status)), qsizetype(matcher->end64(status))};
@@ -68,17 +69,33 @@ QList<IcuRegex::Match> IcuRegex::findAll(const QString &text) const
 
 QString IcuRegex::replaceAll(const QString &text, const QString &replacement) const
 {
-    const QList<Match> matches = findAll(text);
-    if (matches.isEmpty())
+    if (!m_pattern)
         return text;
+    QStringUText input(text);
+    if (!input.ut)
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(status));
+    if (U_FAILURE(status))
+        return text;
+    matcher->reset(input.ut);
     QString result;
-    result.reserve(text.size());
     qsizetype position = 0;
-    for (const Match &match : matches) {
-        result.append(QStringView(text).mid(position, match.whole.start - position));
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        const qsizetype start = qsizetype(matcher->start64(status));
+        const qsizetype end = qsizetype(matcher->end64(status));
+        if (U_FAILURE(status))
+            return text;
+        if (result.isNull())
+            result.reserve(text.size());
+        result.append(QStringView(text).mid(position, start - position));
         result.append(replacement);
-        position = match.whole.end;
+        position = end;
     }
+    if (U_FAILURE(status))
+        return text;
+    if (position == 0 && result.isNull())
+        return text;
     result.append(QStringView(text).mid(position));
     return result;
 }

@@ -57,6 +57,11 @@ int hexValue(char c)
     return -1;
 }
 
+bool isPlainText(char c)
+{
+    return c >= 0x20 && c < 0x7f && c != '\\' && c != '{' && c != '}';
+}
+
 // Destinations whose content is not part of the text.
 bool isSkippedDestination(QByteArrayView word)
 {
@@ -125,6 +130,13 @@ public:
                 readControl();
             } else if (c == '\r' || c == '\n') {
                 ++m_position;
+            } else if (m_pendingSkip == 0 && inText() && isPlainText(c)) {
+                // Runs of plain ASCII text are appended in one piece.
+                const qsizetype start = m_position;
+                while (m_position < m_data.size() && isPlainText(m_data[m_position]))
+                    ++m_position;
+                flushBytes();
+                appendText(QString::fromLatin1(m_data.sliced(start, m_position - start)));
             } else {
                 ++m_position;
                 if (consumeSkip())
