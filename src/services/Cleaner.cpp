@@ -1,29 +1,12 @@
 #include "services/Cleaner.h"
 
+#include "model/NoiseMarkers.h"
 #include "services/IcuRegex.h"
 #include "services/SentenceSplitter.h"
 
 #include <QTextBoundaryFinder>
 
 namespace {
-
-const QList<const IcuRegex *> &noisePatterns()
-{
-    static const IcuRegex squareBlank(QStringLiteral(R"((?i)\[\s*blank[_\-\s]*audio\s*\])"));
-    static const IcuRegex angleBlank(QStringLiteral(R"((?i)<\s*blank[_\-\s]*audio\s*>)"));
-    static const IcuRegex roundBlank(QStringLiteral(R"((?i)\(\s*blank[_\-\s]*audio\s*\))"));
-    static const IcuRegex squareSilence(QStringLiteral(R"((?i)\[\s*silence\s*\])"));
-    static const IcuRegex angleSilence(QStringLiteral(R"((?i)<\s*silence\s*>)"));
-    static const QList<const IcuRegex *> patterns{&squareBlank, &angleBlank, &roundBlank, &squareSilence,
-                                                  &angleSilence};
-    return patterns;
-}
-
-const IcuRegex &whitespaceRun()
-{
-    static const IcuRegex pattern(QStringLiteral(R"(\s+)"));
-    return pattern;
-}
 
 const IcuRegex &transitionPattern()
 {
@@ -145,19 +128,15 @@ QString Cleaner::wordKey(QStringView word)
     return trimPunctuation(word).toString().toLower();
 }
 
+// The model's display text uses the same rules, so both go through one implementation.
 QString Cleaner::collapseWhitespace(const QString &text)
 {
-    return whitespaceRun().replaceAll(text, QStringLiteral(" ")).trimmed();
+    return NoiseMarkers::collapseWhitespace(text);
 }
 
 QString Cleaner::stripNoise(const QString &text)
 {
-    if (text.isEmpty())
-        return QString();
-    QString stripped = text;
-    for (const IcuRegex *pattern : noisePatterns())
-        stripped = pattern->replaceAll(stripped, QStringLiteral(" "));
-    return collapseWhitespace(stripped);
+    return NoiseMarkers::strip(text);
 }
 
 QString Cleaner::clean(const QString &text)

@@ -1,5 +1,6 @@
 #include "services/TemplateEngine.h"
 
+#include "services/Cleaner.h"
 #include "services/IcuRegex.h"
 
 #include <QSet>
@@ -81,4 +82,40 @@ QHash<QString, QString> parseSpokenSlots(const QString &text, const QStringList 
             filled.insert(kept[i].label, slotText);
     }
     return filled;
+}
+
+QString renderTemplate(const QString &transcript, const Template &tmpl, const QString &senderName)
+{
+    const QStringList labels = tmpl.slotOrder.isEmpty() ? QStringList{QStringLiteral("content")} : tmpl.slotOrder;
+    QHash<QString, QString> values = parseSpokenSlots(transcript, labels);
+    const bool multiSlot = labels.size() >= 2;
+    if (multiSlot) {
+        for (QString &value : values)
+            value = Cleaner::clean(value);
+    }
+
+    QString body = tmpl.body;
+    for (const QString &name : tmpl.placeholderNames()) {
+        const auto value = values.constFind(name);
+        body.replace(QStringLiteral("{{") + name + QStringLiteral("}}"),
+                     value != values.cend() ? *value : QLatin1Char('[') + name + QLatin1Char(']'));
+    }
+
+    if (!multiSlot) {
+        body = Cleaner::clean(body);
+        switch (tmpl.cleanupStyle) {
+        case CleanupStyle::clean:
+            break;
+        case CleanupStyle::bullets:
+            body = Cleaner::bullets(body);
+            break;
+        case CleanupStyle::tasks:
+            body = Cleaner::tasks(body);
+            break;
+        case CleanupStyle::email:
+            body = Cleaner::email(body, senderName);
+            break;
+        }
+    }
+    return body.trimmed();
 }
