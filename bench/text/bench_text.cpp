@@ -1,7 +1,9 @@
+#include "services/Categorizer.h"
 #include "services/Cleaner.h"
 #include "services/RichTextDocument.h"
 #include "services/RtfReader.h"
 #include "services/RtfWriter.h"
+#include "services/TemplateEngine.h"
 
 #include "DictationSample.h"
 
@@ -19,6 +21,41 @@ void BM_Cleanup(benchmark::State &state)
         benchmark::DoNotOptimize(Cleaner::clean(text));
 }
 BENCHMARK(BM_Cleanup)->Unit(benchmark::kMicrosecond);
+
+void BM_Categorize(benchmark::State &state)
+{
+    const QString text = Cleaner::clean(dictationSample());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Categorizer::categorize(text));
+}
+BENCHMARK(BM_Categorize)->Unit(benchmark::kMicrosecond);
+
+Template templateWithId(const QUuid &id)
+{
+    for (const Template &t : Template::builtInTemplates()) {
+        if (t.id == id)
+            return t;
+    }
+    return Template();
+}
+
+// What one capture costs: the transcript rendered through its template (the clean style runs
+// inside) and the result categorised. Arg 0: a one-slot template; arg 1: the three-slot Standup.
+void BM_CaptureTextPipeline(benchmark::State &state)
+{
+    const QString transcript = Cleaner::stripNoise(dictationSample());
+    const Template tmpl = templateWithId(state.range(0) == 0 ? Template::genericTasksID() : Template::standupID());
+    const QString spoken = state.range(0) == 0
+                               ? transcript
+                               : QStringLiteral("yesterday ") + transcript.left(transcript.size() / 3)
+                                     + QStringLiteral(" today ") + transcript.mid(transcript.size() / 3)
+                                     + QStringLiteral(" blockers none");
+    for (auto _ : state) {
+        const QString rendered = renderTemplate(spoken, tmpl, QStringLiteral("Ann"));
+        benchmark::DoNotOptimize(Categorizer::categorize(rendered));
+    }
+}
+BENCHMARK(BM_CaptureTextPipeline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A note of about 100 KB of text in short formatted runs, as the editor produces them.
 RichTextDocument largeNote()
@@ -71,17 +108,25 @@ void BM_RtfRead100KB(benchmark::State &state)
 }
 BENCHMARK(BM_RtfRead100KB)->Unit(benchmark::kMicrosecond);
 
-// With the editor's QTextDocument on both sides, for reference.
-void BM_RtfQTextDocumentRoundTrip100KB(benchmark::State &state)
+// The editor's side: its QTextDocument written as RTF, and RTF read into a fresh one.
+void BM_RtfWriteFromQTextDocument100KB(benchmark::State &state)
 {
     QTextDocument editor;
     largeNote().toQTextDocument(editor);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RtfWriter::write(editor));
+}
+BENCHMARK(BM_RtfWriteFromQTextDocument100KB)->Unit(benchmark::kMicrosecond);
+
+void BM_RtfReadIntoQTextDocument100KB(benchmark::State &state)
+{
+    const QByteArray rtf = RtfWriter::write(largeNote());
     for (auto _ : state) {
-        QTextDocument reloaded;
-        benchmark::DoNotOptimize(RtfReader::read(RtfWriter::write(editor), reloaded));
+        QTextDocument editor;
+        benchmark::DoNotOptimize(RtfReader::read(rtf, editor));
     }
 }
-BENCHMARK(BM_RtfQTextDocumentRoundTrip100KB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RtfReadIntoQTextDocument100KB)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
