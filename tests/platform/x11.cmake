@@ -1,5 +1,5 @@
-# The desktop services on X11: helper programs of another process, the tests on the real
-# display (Xvfb + openbox of scripts/test-session), and the shortcut bookkeeping without one.
+# The desktop layer on X11: helper programs of another process (also used by the services'
+# tests) and the tests on the real display (Xvfb + openbox of scripts/test-session).
 add_executable(vellicot_test_window x11/test_window.cpp)
 target_link_libraries(vellicot_test_window PRIVATE Qt6::Widgets X11::X11)
 add_executable(vellicot_xtest_key x11/xtest_key.cpp)
@@ -14,6 +14,3 @@ target_compile_definitions(test_x11_platform PRIVATE
   VELLICOT_XTEST_KEY="$<TARGET_FILE:vellicot_xtest_key>")
 add_dependencies(test_x11_platform vellicot_test_window vellicot_xtest_key)
 
-vellicot_add_test(NAME test_shortcuts QT LABELS unit
-  SOURCES x11/test_shortcuts.cpp
-  LIBS vellicot_platform)

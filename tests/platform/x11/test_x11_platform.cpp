@@ -1,7 +1,6 @@
 #include "LockState.h"
 #include "TestDesktop.h"
 
-#include "platform/GlobalShortcuts.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/sound/CanberraEventSounds.h"
 #include "platform/x11/X11Connection.h"
@@ -13,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -252,7 +250,7 @@ TEST_F(DesktopTest, GrabbedShortcutFiresOnKeyDownWhateverLockIsOn)
     EXPECT_EQ(pressed.size(), 3);
 }
 
-TEST_F(DesktopTest, CombinationHeldByAnotherClientIsReportedAsTaken)
+TEST_F(DesktopTest, CombinationHeldByAnotherClientIsTaken)
 {
     std::shared_ptr<X11Connection> otherProgram = X11Connection::open();
     ASSERT_TRUE(otherProgram);
@@ -260,22 +258,16 @@ TEST_F(DesktopTest, CombinationHeldByAnotherClientIsReportedAsTaken)
     ASSERT_EQ(other.grab(shiftAltD), KeyGrabber::GrabResult::Grabbed);
 
     X11KeyGrabber grabber(connection);
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
-    GlobalShortcuts shortcuts(grabber, &settings);
-    shortcuts.registerShortcut(QStringLiteral("quickDictation"), shiftAltD);
-    shortcuts.registerShortcut(QStringLiteral("startRecording"), shiftAltSpace);
-    EXPECT_EQ(shortcuts.status(QStringLiteral("quickDictation")), GlobalShortcuts::Status::Taken);
-    EXPECT_EQ(shortcuts.status(QStringLiteral("startRecording")), GlobalShortcuts::Status::Active);
+    EXPECT_EQ(grabber.grab(shiftAltD), KeyGrabber::GrabResult::Taken);
+    EXPECT_EQ(grabber.grab(shiftAltSpace), KeyGrabber::GrabResult::Grabbed);
 
     // Once the other program lets go, the same combination can be had.
     other.ungrab(shiftAltD);
-    shortcuts.resetToDefault(QStringLiteral("quickDictation"));
-    EXPECT_EQ(shortcuts.status(QStringLiteral("quickDictation")), GlobalShortcuts::Status::Active);
-    QSignalSpy activated(&shortcuts, &GlobalShortcuts::activated);
+    ASSERT_EQ(grabber.grab(shiftAltD), KeyGrabber::GrabResult::Grabbed);
+    QSignalSpy pressed(&grabber, &KeyGrabber::pressed);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+d")}));
-    ASSERT_TRUE(waitFor([&] { return activated.size() == 1; }));
-    EXPECT_EQ(activated[0][0].toString(), QStringLiteral("quickDictation"));
+    ASSERT_TRUE(waitFor([&] { return pressed.size() == 1; }));
+    EXPECT_EQ(pressed[0][0].value<KeyBinding>(), shiftAltD);
 }
 
 TEST_F(DesktopTest, HeldShortcutFiresOnce)

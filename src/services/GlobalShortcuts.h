@@ -7,10 +7,11 @@
 #include <QObject>
 #include <QPointer>
 
-class QSettings;
+class Settings;
 
 // Named, user-rebindable system-wide shortcuts. Each name has a default binding; the user's
-// own binding is stored in the settings under the name itself, in KeyBinding's stored form.
+// own binding is stored in the settings under the name itself, in KeyBinding's stored form
+// (a string, so any settings format keeps it).
 class GlobalShortcuts : public QObject
 {
     Q_OBJECT
@@ -24,8 +25,7 @@ public:
     };
     Q_ENUM(Status)
 
-    // settings: where bindings are stored; null uses QSettings() of the application.
-    explicit GlobalShortcuts(KeyGrabber &grabber, QSettings *settings = nullptr, QObject *parent = nullptr);
+    GlobalShortcuts(KeyGrabber &grabber, Settings &settings, QObject *parent = nullptr);
     ~GlobalShortcuts() override;
 
     // Grabs the stored binding of the name, or its default when none is stored.
@@ -57,7 +57,6 @@ private:
     void handlePressed(const KeyBinding &binding);
 
     QPointer<KeyGrabber> m_grabber;
-    QSettings *m_settings;
-    bool m_ownsSettings;
+    Settings &m_settings;
     QHash<QString, Entry> m_entries;
 };

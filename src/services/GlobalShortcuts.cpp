@@ -1,12 +1,11 @@
-#include "platform/GlobalShortcuts.h"
+#include "services/GlobalShortcuts.h"
 
-#include <QSettings>
+#include "model/Settings.h"
 
-GlobalShortcuts::GlobalShortcuts(KeyGrabber &grabber, QSettings *settings, QObject *parent)
+GlobalShortcuts::GlobalShortcuts(KeyGrabber &grabber, Settings &settings, QObject *parent)
     : QObject(parent)
     , m_grabber(&grabber)
-    , m_settings(settings ? settings : new QSettings())
-    , m_ownsSettings(settings == nullptr)
+    , m_settings(settings)
 {
     connect(&grabber, &KeyGrabber::pressed, this, &GlobalShortcuts::handlePressed);
 }
@@ -15,8 +14,6 @@ GlobalShortcuts::~GlobalShortcuts()
 {
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
         releaseEntry(it.key(), it.value());
-    if (m_ownsSettings)
-        delete m_settings;
 }
 
 void GlobalShortcuts::registerShortcut(const QString &name, const KeyBinding &defaultBinding)
@@ -25,8 +22,8 @@ void GlobalShortcuts::registerShortcut(const QString &name, const KeyBinding &de
     releaseEntry(name, entry);
     entry.defaultBinding = defaultBinding;
     entry.binding = defaultBinding;
-    const QVariant stored = m_settings->value(name);
-    if (stored.isValid()) {
+    const QVariant stored = m_settings.value(name);
+    if (stored.isValid() && stored.typeId() == QMetaType::QString) {
         // An unreadable stored value falls back to the default and is left for the user to
         // replace; it is never overwritten behind their back.
         if (const auto binding = KeyBinding::fromStoredString(stored.toString()))
@@ -73,7 +70,7 @@ void GlobalShortcuts::resetToDefault(const QString &name)
         return;
     releaseEntry(name, *it);
     it->binding = it->defaultBinding;
-    m_settings->remove(name);
+    m_settings.remove(name);
     grabEntry(name, *it);
 }
 
@@ -119,7 +116,7 @@ void GlobalShortcuts::releaseEntry(const QString &name, Entry &entry)
 
 void GlobalShortcuts::storeBinding(const QString &name, const KeyBinding &binding)
 {
-    m_settings->setValue(name, binding.toStoredString());
+    m_settings.setValue(name, binding.toStoredString());
 }
 
 void GlobalShortcuts::handlePressed(const KeyBinding &binding)

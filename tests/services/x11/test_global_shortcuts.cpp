@@ -1,8 +1,8 @@
-#include "platform/GlobalShortcuts.h"
+#include "model/Settings.h"
 #include "platform/KeyBinding.h"
 #include "platform/fake/FakeKeyGrabber.h"
+#include "services/GlobalShortcuts.h"
 
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -35,8 +35,9 @@ TEST_P(StoredForm, ReadsOnlyValidBindings)
     const StoredRow &row = GetParam();
     const auto binding = KeyBinding::fromStoredString(row.stored);
     ASSERT_EQ(binding.has_value(), row.expected.has_value());
-    if (binding)
+    if (binding) {
         EXPECT_EQ(*binding, *row.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,13 +75,13 @@ class GlobalShortcutsTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    QSettings settings{dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
+    Settings settings{dir.filePath(QStringLiteral("settings.json"))};
     FakeKeyGrabber grabber;
 };
 
 TEST_F(GlobalShortcutsTest, DefaultsAreGrabbedAndKeyDownsNamed)
 {
-    GlobalShortcuts shortcuts(grabber, &settings);
+    GlobalShortcuts shortcuts(grabber, settings);
     QSignalSpy activated(&shortcuts, &GlobalShortcuts::activated);
     shortcuts.registerShortcut(QStringLiteral("startRecording"), shiftAltSpace);
     shortcuts.registerShortcut(QStringLiteral("quickDictation"), shiftAltD);
@@ -99,7 +100,7 @@ TEST_F(GlobalShortcutsTest, DefaultsAreGrabbedAndKeyDownsNamed)
 TEST_F(GlobalShortcutsTest, UsersBindingIsStoredUnderTheNameAndSurvivesARestart)
 {
     {
-        GlobalShortcuts shortcuts(grabber, &settings);
+        GlobalShortcuts shortcuts(grabber, settings);
         shortcuts.registerShortcut(QStringLiteral("startRecording"), shiftAltSpace);
         ASSERT_TRUE(shortcuts.setBinding(QStringLiteral("startRecording"), ctrlAltK));
         EXPECT_EQ(grabber.grabbed, QList<KeyBinding>{ctrlAltK});
@@ -107,7 +108,7 @@ TEST_F(GlobalShortcutsTest, UsersBindingIsStoredUnderTheNameAndSurvivesARestart)
     EXPECT_TRUE(grabber.grabbed.isEmpty()); // released with the facility
     EXPECT_EQ(KeyBinding::fromStoredString(settings.value(QStringLiteral("startRecording")).toString()), ctrlAltK);
 
-    GlobalShortcuts shortcuts(grabber, &settings);
+    GlobalShortcuts shortcuts(grabber, settings);
     QSignalSpy activated(&shortcuts, &GlobalShortcuts::activated);
     shortcuts.registerShortcut(QStringLiteral("startRecording"), shiftAltSpace);
     EXPECT_EQ(shortcuts.binding(QStringLiteral("startRecording")), ctrlAltK);
@@ -123,7 +124,7 @@ TEST_F(GlobalShortcutsTest, UsersBindingIsStoredUnderTheNameAndSurvivesARestart)
 TEST_F(GlobalShortcutsTest, UnreadableStoredBindingFallsBackToTheDefaultAndIsKept)
 {
     settings.setValue(QStringLiteral("startRecording"), QStringLiteral("garbage"));
-    GlobalShortcuts shortcuts(grabber, &settings);
+    GlobalShortcuts shortcuts(grabber, settings);
     shortcuts.registerShortcut(QStringLiteral("startRecording"), shiftAltSpace);
     EXPECT_EQ(shortcuts.binding(QStringLiteral("startRecording")), shiftAltSpace);
     EXPECT_EQ(shortcuts.status(QStringLiteral("startRecording")), GlobalShortcuts::Status::Active);
@@ -133,7 +134,7 @@ TEST_F(GlobalShortcutsTest, UnreadableStoredBindingFallsBackToTheDefaultAndIsKep
 TEST_F(GlobalShortcutsTest, CombinationHeldByAnotherProgramIsReported)
 {
     grabber.takenByOthers << shiftAltD;
-    GlobalShortcuts shortcuts(grabber, &settings);
+    GlobalShortcuts shortcuts(grabber, settings);
     QSignalSpy statusChanged(&shortcuts, &GlobalShortcuts::statusChanged);
     shortcuts.registerShortcut(QStringLiteral("quickDictation"), shiftAltD);
     EXPECT_EQ(shortcuts.status(QStringLiteral("quickDictation")), GlobalShortcuts::Status::Taken);
@@ -147,7 +148,7 @@ TEST_F(GlobalShortcutsTest, CombinationHeldByAnotherProgramIsReported)
 
 TEST_F(GlobalShortcutsTest, RefusesABindingAnotherShortcutUses)
 {
-    GlobalShortcuts shortcuts(grabber, &settings);
+    GlobalShortcuts shortcuts(grabber, settings);
     shortcuts.registerShortcut(QStringLiteral("startRecording"), shiftAltSpace);
     shortcuts.registerShortcut(QStringLiteral("quickDictation"), shiftAltD);
     EXPECT_FALSE(shortcuts.setBinding(QStringLiteral("quickDictation"), shiftAltSpace));
