@@ -1,0 +1,5 @@
+vellicot_add_test(NAME test_transcriber QT LABELS unit
+  SOURCES transcriber/TranscriberTest.cpp transcriber/ModelDownloaderTest.cpp
+          transcriber/FakeSpeechEngine.cpp transcriber/FakeSpeechEngine.h
+          transcriber/TestHub.cpp transcriber/TestHub.h transcriber/Wait.h
+  LIBS vellicot_services Qt6::Network)
