@@ -2,6 +2,7 @@
 
 #include "services/DownloadCancellation.h"
 #include "services/TranscriberError.h"
+#include "services/WhisperSpeechEngine.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -65,31 +66,9 @@ bool isSpaceOrTab(QChar c)
 // Every awaited task and future below is a named local: GCC 12 can destroy temporaries of a
 // co_await expression twice.
 
-QString Transcriber::rawValue(ModelSize model)
+Transcriber::Transcriber(QObject *parent)
+    : Transcriber(std::make_shared<WhisperSpeechEngine>(), parent)
 {
-    switch (model) {
-    case ModelSize::small:
-        return QStringLiteral("openai_whisper-small");
-    case ModelSize::medium:
-        return QStringLiteral("openai_whisper-medium");
-    case ModelSize::large:
-        return QStringLiteral("openai_whisper-large-v3");
-    }
-    return {};
-}
-
-std::optional<Transcriber::ModelSize> Transcriber::modelSizeFromRawValue(const QString &raw)
-{
-    for (ModelSize model : allModelSizes()) {
-        if (rawValue(model) == raw)
-            return model;
-    }
-    return std::nullopt;
-}
-
-QList<Transcriber::ModelSize> Transcriber::allModelSizes()
-{
-    return {ModelSize::small, ModelSize::medium, ModelSize::large};
 }
 
 Transcriber::Transcriber(std::shared_ptr<SpeechEngine> engine, QObject *parent)
@@ -266,7 +245,7 @@ QCoro::Task<QString> Transcriber::downloadModel(ModelSize model, quint64 generat
     // Held here so the engine outlives a download still running when the driver goes away.
     std::shared_ptr<SpeechEngine> engine = m_engine;
     DownloadProgressCallback onProgress = reportDownloadProgress(generation);
-    QCoro::Task<QString> download = engine->download(rawValue(model), onProgress, std::move(cancellation));
+    QCoro::Task<QString> download = engine->download(::rawValue(model), onProgress, std::move(cancellation));
     try {
         QString folder = co_await download;
         co_return folder;

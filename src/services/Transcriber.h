@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/TranscriberModelSize.h"
 #include "services/SpeechDecodingOptions.h"
 #include "services/SpeechEngine.h"
 
@@ -22,15 +23,15 @@ class Transcriber final : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(Transcriber::Status status READ status NOTIFY statusChanged)
-    Q_PROPERTY(Transcriber::ModelSize currentModel READ currentModel NOTIFY currentModelChanged)
+    Q_PROPERTY(TranscriberModelSize currentModel READ currentModel NOTIFY currentModelChanged)
     Q_PROPERTY(double downloadFraction READ downloadFraction NOTIFY downloadFractionChanged)
     Q_PROPERTY(qint64 downloadedBytes READ downloadedBytes NOTIFY downloadedBytesChanged)
     Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY totalBytesChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
 
 public:
-    enum class ModelSize { small, medium, large };
-    Q_ENUM(ModelSize)
+    // The same cases as the stored setting "vellicot.transcriptionModel".
+    using ModelSize = TranscriberModelSize;
 
     class Status
     {
@@ -61,11 +62,8 @@ public:
         QString m_message;
     };
 
-    // The engine's variant name, which is also the stored setting.
-    static QString rawValue(ModelSize model);
-    static std::optional<ModelSize> modelSizeFromRawValue(const QString &raw);
-    static QList<ModelSize> allModelSizes();
-
+    // Runs our Whisper engine on models from the model hub.
+    explicit Transcriber(QObject *parent = nullptr);
     explicit Transcriber(std::shared_ptr<SpeechEngine> engine, QObject *parent = nullptr);
     ~Transcriber() override;
 

@@ -1,10 +1,9 @@
+#include "ReferenceFiles.h"
 #include "TestHub.h"
 #include "Wait.h"
 
 #include "services/DownloadCancellation.h"
 #include "services/ModelDownloader.h"
-
-#include <TestPaths.h>
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -21,14 +20,7 @@ const QString kFileName = QStringLiteral("ggml-small.bin");
 
 QByteArray referenceModel()
 {
-    // The engine's fixture, until it is in the tree read from the shared reference folder.
-    for (const QString &path : {QString::fromStdString(testpaths::source("tests/data/engine/ref-model.bin")),
-                                QStringLiteral("/work/shared/engine/ref-model.bin")}) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            return file.readAll();
-    }
-    return {};
+    return readFixture("ref-model.bin");
 }
 
 struct Outcome

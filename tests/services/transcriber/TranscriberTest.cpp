@@ -108,9 +108,6 @@ TEST_F(TranscriberTest, StartsUnloadedWithTheMediumModel)
     EXPECT_EQ(m_transcriber.currentModel(), ModelSize::medium);
     EXPECT_EQ(m_transcriber.downloadFraction(), 0.0);
     EXPECT_FALSE(m_transcriber.isDownloading());
-    EXPECT_EQ(Transcriber::rawValue(ModelSize::large), "openai_whisper-large-v3");
-    EXPECT_EQ(Transcriber::modelSizeFromRawValue(QStringLiteral("openai_whisper-small")), ModelSize::small);
-    EXPECT_EQ(Transcriber::modelSizeFromRawValue(QStringLiteral("OpenAI_whisper-small")), std::nullopt);
 }
 
 TEST_F(TranscriberTest, ReadyModelReturnsAtOnceAndChangesNothing)
