@@ -8,9 +8,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QVersionNumber>
 
-#include <memory>
 
 UpdaterController::UpdaterController(const QUrl &feedURL, const QString &currentVersion,
                                      QNetworkAccessManager *network, QObject *parent)
@@ -21,6 +21,14 @@ UpdaterController::UpdaterController(const QUrl &feedURL, const QString &current
 {
     m_schedule.setInterval(std::chrono::hours(24));
     connect(&m_schedule, &QTimer::timeout, this, [this] { checkForUpdates(); });
+}
+
+UpdaterController::~UpdaterController()
+{
+    // A check still waiting for its answer is ended here, so it does not wait forever.
+    m_shuttingDown = true;
+    if (m_activeReply)
+        m_activeReply->abort();
 }
 
 void UpdaterController::startUpdater()
@@ -64,16 +72,23 @@ QCoro::Task<> UpdaterController::checkForUpdates()
     request.setTransferTimeout(15000);
     // Never follow a redirect from HTTPS to plain HTTP.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_network->get(request),
-                                                                    [](QNetworkReply *r) { r->deleteLater(); });
-    QNetworkReply *raw = reply.get();
+    // The reply belongs to the network manager, which may go first when the application
+    // quits during a check; a guarded pointer notices.
+    const QPointer<QNetworkReply> reply = m_network->get(request);
+    const auto release = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+    QNetworkReply *raw = reply.data();
+    m_activeReply = reply;
     connect(raw, &QNetworkReply::downloadProgress, raw, [raw](qint64 received, qint64) {
         if (received > maximumFeedBytes)
             raw->abort();
     });
     co_await qCoro(raw).waitForFinished();
-    if (!self)
+    if (!self || self->m_shuttingDown || !reply)
         co_return;
+    m_activeReply.clear();
 
     if (reply->error() != QNetworkReply::NoError) {
         finishWith(State::failed, tr("Could not check for updates: %1").arg(reply->errorString()));

@@ -2,10 +2,12 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // Checks an appcast feed over HTTPS for a release newer than this application and says so,
 // with a link to the release page. It downloads and runs nothing.
@@ -30,6 +32,7 @@ public:
     // network is not owned; a private one is made when it is null.
     UpdaterController(const QUrl &feedURL, const QString &currentVersion,
                       QNetworkAccessManager *network = nullptr, QObject *parent = nullptr);
+    ~UpdaterController() override;
 
     State state() const { return m_state; }
     QString statusMessage() const { return m_statusMessage; }
@@ -61,6 +64,8 @@ private:
     QString m_currentVersion;
     QNetworkAccessManager *m_network;
     QTimer m_schedule;
+    QPointer<QNetworkReply> m_activeReply;
+    bool m_shuttingDown = false;
     State m_state = State::idle;
     QString m_statusMessage;
     QString m_latestVersion;

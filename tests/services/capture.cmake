@@ -21,5 +21,5 @@ vellicot_add_test(NAME test_capture_screenshots_x11 QT LABELS x11
   LIBS vellicot_services
   LOCKS display)
 vellicot_add_test(NAME test_capture_updates QT LABELS unit
-  SOURCES capture/UpdateManagerTest.cpp
+  SOURCES capture/UpdateManagerTest.cpp capture/WaitUntil.h
   LIBS vellicot_services)

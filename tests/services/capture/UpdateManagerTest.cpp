@@ -1,3 +1,5 @@
+#include "WaitUntil.h"
+
 #include "model/Settings.h"
 #include "services/AppcastFeed.h"
 #include "services/UpdateManager.h"
@@ -8,6 +10,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QMetaEnum>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -40,6 +43,7 @@ class FeedServer : public QObject
 public:
     QByteArray status = "200 OK";
     QByteArray body;
+    bool answers = true;
     int requests = 0;
 
     FeedServer()
@@ -51,6 +55,8 @@ public:
                     if (!socket->readAll().contains("\r\n\r\n"))
                         return;
                     ++requests;
+                    if (!answers)
+                        return;
                     socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/rss+xml\r\nContent-Length: "
                                   + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                     socket->disconnectFromHost();
@@ -169,6 +175,23 @@ TEST(UpdaterControllerTest, RefusesFeedsThatAreNotHttps)
     EXPECT_EQ(controller.state(), S::failed);
     EXPECT_EQ(controller.statusMessage(), QStringLiteral("The update feed must use HTTPS."));
     EXPECT_EQ(server.requests, 0);
+}
+
+TEST(UpdaterControllerTest, CanBeDestroyedWhileChecking)
+{
+    FeedServer server;
+    server.answers = false;
+    {
+        QNetworkAccessManager network;
+        auto *controller = new UpdaterController(server.url(), QStringLiteral("1.2.0"), &network);
+        controller->checkForUpdates(); // left running
+        ASSERT_TRUE(waitUntil([&] { return server.requests == 1; }));
+        EXPECT_EQ(controller->state(), S::checking);
+        delete controller;
+        // The abandoned check ends without touching what is gone.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(UpdateManagerTest, MakesOneStartedControllerOnFirstUse)
