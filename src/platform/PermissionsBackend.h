@@ -9,7 +9,11 @@
 class PermissionsBackend
 {
 public:
-    enum class PrivacyPane { microphone, accessibility };
+    enum class PrivacyPane
+    {
+        microphone,
+        accessibility
+    };
 
     virtual ~PermissionsBackend() = default;
 

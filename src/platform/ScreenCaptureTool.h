@@ -7,13 +7,15 @@
 class ScreenCaptureTool
 {
 public:
-    enum class Selection {
+    enum class Selection
+    {
         fullScreen, // the whole screen, without interaction
         window,     // one window that the user clicks
         region,     // a rectangle that the user draws
     };
 
-    struct Outcome {
+    struct Outcome
+    {
         bool launched = false; // false: the tool could not be started at all
         int exitCode = -1;     // the tool's exit status when it ran to the end
         bool timedOut = false; // stopped because it ran past its time limit

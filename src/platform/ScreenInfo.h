@@ -10,11 +10,12 @@
 #include <optional>
 
 // One screen in Qt's global coordinates (top-left origin, device-independent pixels).
-struct ScreenDescription {
+struct ScreenDescription
+{
     QString name;
-    QRect frame;              // the whole screen
-    QRect visibleFrame;       // without panels and docks
-    QMargins safeAreaInsets;  // an area kept free by hardware (a camera housing); 0 on Linux
+    QRect frame;             // the whole screen
+    QRect visibleFrame;      // without panels and docks
+    QMargins safeAreaInsets; // an area kept free by hardware (a camera housing); 0 on Linux
 
     bool operator==(const ScreenDescription &) const = default;
 };

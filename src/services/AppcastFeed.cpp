@@ -8,8 +8,8 @@ const QString sparkleNamespace = QStringLiteral("http://www.andymatuschak.org/xm
 
 bool isSparkle(const QXmlStreamReader &xml, QStringView name)
 {
-    return xml.name() == name
-        && (xml.namespaceUri() == sparkleNamespace || xml.qualifiedName() == QStringLiteral("sparkle:") + name.toString());
+    return xml.name() == name && (xml.namespaceUri() == sparkleNamespace ||
+                                  xml.qualifiedName() == QStringLiteral("sparkle:") + name.toString());
 }
 
 QString sparkleAttribute(const QXmlStreamAttributes &attributes, const QString &name)
@@ -19,7 +19,8 @@ QString sparkleAttribute(const QXmlStreamAttributes &attributes, const QString &
     return attributes.value(QStringLiteral("sparkle:") + name).toString().trimmed();
 }
 
-struct ItemFields {
+struct ItemFields
+{
     QString shortVersion;
     QString buildVersion;
     QString link;

@@ -9,7 +9,8 @@
 #include <optional>
 
 // One release in an appcast (an RSS feed with the "sparkle" release fields).
-struct AppcastRelease {
+struct AppcastRelease
+{
     QVersionNumber version;
     QString displayVersion; // as the feed writes it
     QUrl releasePage;       // where the user reads about and downloads the release

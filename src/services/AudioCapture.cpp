@@ -14,9 +14,7 @@
 #include <cstring>
 
 AudioCapture::AudioCapture(AudioInput *input, PermissionsBackend *permissions, QObject *parent)
-    : QObject(parent)
-    , m_input(input)
-    , m_permissions(permissions)
+    : QObject(parent), m_input(input), m_permissions(permissions)
 {
     m_elapsedTimer.setInterval(1000);
     m_elapsedTimer.setTimerType(Qt::PreciseTimer);
@@ -43,8 +41,8 @@ AudioCapture::~AudioCapture()
 
 QString AudioCapture::audioDirectory()
 {
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Vellicot/Audio");
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/Vellicot/Audio");
     if (!QDir().mkpath(path))
         return {};
     return path;
@@ -67,11 +65,13 @@ std::optional<AudioError> AudioCapture::start()
     // The file takes the format of the stream that actually runs, so a default device
     // that changed a moment ago cannot mismatch it.
     const QAudioFormat format = m_input->format();
-    const QString path = directory + QLatin1Char('/')
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".caf");
+    const QString path = directory + QLatin1Char('/') +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                         QStringLiteral(".caf");
     if (!m_file.open(path, format)) {
         m_input->stop();
-        return AudioError{AudioError::Code::fileError, tr("The audio file could not be created: %1").arg(m_file.errorString())};
+        return AudioError{AudioError::Code::fileError,
+                          tr("The audio file could not be created: %1").arg(m_file.errorString())};
     }
 
     m_format = format;
@@ -126,7 +126,8 @@ void AudioCapture::handleBuffer(const QByteArray &pcm)
     const bool written = m_file.write(pcm);
     setAudioLevel(meterValue(rmsLevel(pcm, m_format)));
     if (!written)
-        failWith({AudioError::Code::writeError, tr("The recording could not be saved: %1").arg(m_file.errorString())});
+        failWith({AudioError::Code::writeError,
+                  tr("The recording could not be saved: %1").arg(m_file.errorString())});
 }
 
 void AudioCapture::handleInputFailure(const QString &error)

@@ -40,7 +40,10 @@ public:
     void setMaxDurationSeconds(double seconds) { m_maxDurationSeconds = seconds; }
 
     // Called by stop() (and by the maximum duration) with the complete file.
-    void setOnRecordingFinished(std::function<void(const QUrl &)> handler) { m_onRecordingFinished = std::move(handler); }
+    void setOnRecordingFinished(std::function<void(const QUrl &)> handler)
+    {
+        m_onRecordingFinished = std::move(handler);
+    }
     // Called instead when the recording ended by itself on an error: the disk is full, or
     // the microphone went away or stopped sending. The file keeps everything written
     // before the error; currentFileURL still names it.

@@ -86,7 +86,8 @@ bool AudioFileWriter::write(const QByteArray &pcm)
         m_frames += written;
     if (written != frames) {
         const char *reason = sf_strerror(m_file);
-        m_error = reason && *reason ? QString::fromLocal8Bit(reason) : QStringLiteral("The audio file could not be written.");
+        m_error = reason && *reason ? QString::fromLocal8Bit(reason)
+                                    : QStringLiteral("The audio file could not be written.");
         return false;
     }
     return true;

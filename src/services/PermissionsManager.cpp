@@ -5,8 +5,7 @@
 #include <QPointer>
 
 PermissionsManager::PermissionsManager(PermissionsBackend *backend, QObject *parent)
-    : QObject(parent)
-    , m_backend(backend)
+    : QObject(parent), m_backend(backend)
 {
     refresh();
 }

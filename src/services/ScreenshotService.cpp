@@ -53,10 +53,8 @@ QString normalised(const QString &path)
 } // namespace
 
 ScreenshotService::ScreenshotService(ScreenCaptureTool *tool, PermissionsBackend *permissions)
-    : m_tool(tool)
-    , m_permissions(permissions)
-{
-}
+    : m_tool(tool), m_permissions(permissions)
+{}
 
 QCoro::Task<ScreenshotResult> ScreenshotService::capture(ScreenshotMode mode)
 {
@@ -75,13 +73,15 @@ QCoro::Task<ScreenshotResult> ScreenshotService::captureScreen()
 {
     if (!m_permissions->preflightScreenCapture())
         co_return ScreenshotResult{{}, ScreenshotError{ScreenshotError::Code::permissionDenied, {}}};
-    co_return co_await runTool(ScreenCaptureTool::Selection::fullScreen, ScreenshotError::Code::captureFailure);
+    co_return co_await runTool(ScreenCaptureTool::Selection::fullScreen,
+                               ScreenshotError::Code::captureFailure);
 }
 
 QCoro::Task<ScreenshotResult> ScreenshotService::captureInteractive(bool windowOnly)
 {
     // No access check: the interactive modes are the user's own explicit choice.
-    co_return co_await runTool(windowOnly ? ScreenCaptureTool::Selection::window : ScreenCaptureTool::Selection::region,
+    co_return co_await runTool(windowOnly ? ScreenCaptureTool::Selection::window
+                                          : ScreenCaptureTool::Selection::region,
                                ScreenshotError::Code::cancelled);
 }
 
@@ -91,9 +91,9 @@ QCoro::Task<ScreenshotResult> ScreenshotService::runTool(ScreenCaptureTool::Sele
     const std::unique_ptr<QTemporaryDir> folder = makePrivateCaptureFolder();
     if (!folder)
         co_return ScreenshotResult{{}, ScreenshotError{ScreenshotError::Code::fileError, {}}};
-    const QString path = folder->filePath(QStringLiteral("vellicot-")
-                                          + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                                          + QStringLiteral(".png"));
+    const QString path = folder->filePath(QStringLiteral("vellicot-") +
+                                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                                          QStringLiteral(".png"));
 
     const ScreenCaptureTool::Outcome outcome = co_await m_tool->capture(selection, path);
 
@@ -103,7 +103,8 @@ QCoro::Task<ScreenshotResult> ScreenshotService::runTool(ScreenCaptureTool::Sele
     QFile::remove(path);
 
     if (!outcome.launched)
-        co_return ScreenshotResult{{}, ScreenshotError{ScreenshotError::Code::launchFailed, outcome.errorText}};
+        co_return ScreenshotResult{{},
+                                   ScreenshotError{ScreenshotError::Code::launchFailed, outcome.errorText}};
     if (image.isNull())
         co_return ScreenshotResult{{}, ScreenshotError{missingImage, {}}};
     co_return ScreenshotResult{image, std::nullopt};
@@ -111,8 +112,8 @@ QCoro::Task<ScreenshotResult> ScreenshotService::runTool(ScreenCaptureTool::Sele
 
 QString ScreenshotService::screenshotsDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Vellicot/screenshots");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Vellicot/screenshots");
 }
 
 QString ScreenshotService::fileName(const QUuid &noteID, int index)

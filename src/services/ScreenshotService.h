@@ -14,13 +14,15 @@
 
 class PermissionsBackend;
 
-struct ScreenshotResult {
+struct ScreenshotResult
+{
     QImage image;
     std::optional<ScreenshotError> error; // set when there is no image
 };
 
-struct ScreenshotSaveResult {
-    QStringList paths;                    // the written files, in the order of the images
+struct ScreenshotSaveResult
+{
+    QStringList paths; // the written files, in the order of the images
     std::optional<ScreenshotError> error;
 };
 
@@ -52,7 +54,8 @@ public:
     static QString fileName(const QUuid &noteID, int index);
 
 private:
-    QCoro::Task<ScreenshotResult> runTool(ScreenCaptureTool::Selection selection, ScreenshotError::Code missingImage);
+    QCoro::Task<ScreenshotResult> runTool(ScreenCaptureTool::Selection selection,
+                                          ScreenshotError::Code missingImage);
 
     ScreenCaptureTool *m_tool;
     PermissionsBackend *m_permissions;

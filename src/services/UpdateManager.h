@@ -19,7 +19,8 @@ public:
     static inline const QString feedURLKey = QStringLiteral("vellicot.updateFeedURL");
 
     // settings (and network, when given) are not owned and must outlive the manager.
-    explicit UpdateManager(Settings &settings, QNetworkAccessManager *network = nullptr, QObject *parent = nullptr);
+    explicit UpdateManager(Settings &settings, QNetworkAccessManager *network = nullptr,
+                           QObject *parent = nullptr);
 
     QString statusText() const { return m_statusText; }
 

@@ -11,13 +11,10 @@
 #include <QScopeGuard>
 #include <QVersionNumber>
 
-
 UpdaterController::UpdaterController(const QUrl &feedURL, const QString &currentVersion,
                                      QNetworkAccessManager *network, QObject *parent)
-    : QObject(parent)
-    , m_feedURL(feedURL)
-    , m_currentVersion(currentVersion)
-    , m_network(network ? network : new QNetworkAccessManager(this))
+    : QObject(parent), m_feedURL(feedURL), m_currentVersion(currentVersion),
+      m_network(network ? network : new QNetworkAccessManager(this))
 {
     m_schedule.setInterval(std::chrono::hours(24));
     connect(&m_schedule, &QTimer::timeout, this, [this] { checkForUpdates(); });
@@ -118,7 +115,8 @@ QCoro::Task<> UpdaterController::checkForUpdates()
     }
 }
 
-void UpdaterController::finishWith(State state, const QString &message, const QString &version, const QUrl &page)
+void UpdaterController::finishWith(State state, const QString &message, const QString &version,
+                                   const QUrl &page)
 {
     m_state = state;
     m_statusMessage = message;

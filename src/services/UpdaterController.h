@@ -20,8 +20,9 @@ class UpdaterController : public QObject
     Q_PROPERTY(QUrl releasePageURL READ releasePageURL NOTIFY stateChanged)
 
 public:
-    enum class State {
-        idle,            // not checked yet
+    enum class State
+    {
+        idle, // not checked yet
         checking,
         upToDate,
         updateAvailable, // latestVersion and, when the feed gives a safe one, releasePageURL

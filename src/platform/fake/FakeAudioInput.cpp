@@ -1,15 +1,12 @@
 #include "platform/fake/FakeAudioInput.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 FakeAudioInput::FakeAudioInput(QObject *parent)
-    : AudioInput(parent)
-    , m_format(makeFormat(48000, 1, QAudioFormat::Float))
-{
-}
+    : AudioInput(parent), m_format(makeFormat(48000, 1, QAudioFormat::Float))
+{}
 
 QAudioFormat FakeAudioInput::makeFormat(int sampleRate, int channels, QAudioFormat::SampleFormat sampleFormat)
 {

@@ -2,13 +2,13 @@
 
 #include <QFile>
 
-FakeScreenCaptureTool::FakeScreenCaptureTool()
-    : image(4, 3, QImage::Format_RGB32)
+FakeScreenCaptureTool::FakeScreenCaptureTool() : image(4, 3, QImage::Format_RGB32)
 {
     image.fill(Qt::darkCyan);
 }
 
-QCoro::Task<ScreenCaptureTool::Outcome> FakeScreenCaptureTool::capture(Selection selection, QString outputPath)
+QCoro::Task<ScreenCaptureTool::Outcome> FakeScreenCaptureTool::capture(Selection selection,
+                                                                       QString outputPath)
 {
     runs.append({selection, outputPath});
     Outcome outcome;

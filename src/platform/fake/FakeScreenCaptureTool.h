@@ -11,7 +11,8 @@
 class FakeScreenCaptureTool : public ScreenCaptureTool
 {
 public:
-    enum class Behaviour {
+    enum class Behaviour
+    {
         writeImage,   // exit 0 with `image` written as PNG
         writeGarbage, // exit 0 with bytes that are no image
         writeNothing, // exit 0 without a file
@@ -22,7 +23,8 @@ public:
     Behaviour behaviour = Behaviour::writeImage;
     QImage image;
 
-    struct Run {
+    struct Run
+    {
         Selection selection;
         QString outputPath;
     };

@@ -3,10 +3,7 @@
 #include <QCoroSignal>
 #include <QProcess>
 
-MaimScreenCaptureTool::MaimScreenCaptureTool(QString program)
-    : m_program(std::move(program))
-{
-}
+MaimScreenCaptureTool::MaimScreenCaptureTool(QString program) : m_program(std::move(program)) {}
 
 void MaimScreenCaptureTool::setFullScreenTimeLimit(std::chrono::milliseconds limit)
 {
@@ -39,7 +36,8 @@ QStringList MaimScreenCaptureTool::arguments(Selection selection, const QString 
     return args;
 }
 
-QCoro::Task<ScreenCaptureTool::Outcome> MaimScreenCaptureTool::capture(Selection selection, QString outputPath)
+QCoro::Task<ScreenCaptureTool::Outcome> MaimScreenCaptureTool::capture(Selection selection,
+                                                                       QString outputPath)
 {
     Outcome outcome;
     QProcess process;

@@ -11,7 +11,8 @@ namespace {
 
 // A short-lived connection of our own: the checks are rare and must not depend on which
 // Qt platform plugin runs the application.
-struct DisplayConnection {
+struct DisplayConnection
+{
     Display *display = XOpenDisplay(nullptr);
     ~DisplayConnection()
     {
@@ -68,9 +69,7 @@ void X11PermissionsBackend::activateApplication()
     // No question is ever shown on X11, so there is nothing to bring forward.
 }
 
-void X11PermissionsBackend::openPrivacySettings(PrivacyPane /*pane*/)
-{
-}
+void X11PermissionsBackend::openPrivacySettings(PrivacyPane /*pane*/) {}
 
 void X11PermissionsBackend::revealApplication()
 {

@@ -15,28 +15,34 @@ using Selection = ScreenCaptureTool::Selection;
 
 TEST(MaimScreenCaptureTool, ArgumentsPerSelection)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         Selection selection;
         QStringList arguments;
     } rows[] = {
         {"fullScreen", Selection::fullScreen, {"-u", "-q", "--format=png", "--", "/run/x.png"}},
-        {"window", Selection::window, {"-u", "-q", "--format=png", "-s", "--tolerance=9999999", "--", "/run/x.png"}},
+        {"window",
+         Selection::window,
+         {"-u", "-q", "--format=png", "-s", "--tolerance=9999999", "--", "/run/x.png"}},
         {"region", Selection::region, {"-u", "-q", "--format=png", "-s", "--", "/run/x.png"}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(MaimScreenCaptureTool::arguments(row.selection, QStringLiteral("/run/x.png")), row.arguments);
+        EXPECT_EQ(MaimScreenCaptureTool::arguments(row.selection, QStringLiteral("/run/x.png")),
+                  row.arguments);
     }
 }
 
 TEST(MaimScreenCaptureTool, AToolThatHangsIsStoppedAtItsLimit)
 {
-    MaimScreenCaptureTool tool(QString::fromStdString(testpaths::source("tests/data/capture/hanging-screenshot-tool")));
+    MaimScreenCaptureTool tool(
+        QString::fromStdString(testpaths::source("tests/data/capture/hanging-screenshot-tool")));
     tool.setFullScreenTimeLimit(300ms);
     QElapsedTimer timer;
     timer.start();
-    const auto outcome = QCoro::waitFor(tool.capture(Selection::fullScreen, QStringLiteral("/nonexistent/x.png")));
+    const auto outcome =
+        QCoro::waitFor(tool.capture(Selection::fullScreen, QStringLiteral("/nonexistent/x.png")));
     EXPECT_TRUE(outcome.launched);
     EXPECT_TRUE(outcome.timedOut);
     EXPECT_LT(timer.elapsed(), 20000) << "the tool was killed, not waited for";
@@ -45,7 +51,8 @@ TEST(MaimScreenCaptureTool, AToolThatHangsIsStoppedAtItsLimit)
 TEST(MaimScreenCaptureTool, AMissingProgramFailsToLaunch)
 {
     MaimScreenCaptureTool tool(QStringLiteral("/nonexistent/maim"));
-    const auto outcome = QCoro::waitFor(tool.capture(Selection::region, QStringLiteral("/nonexistent/x.png")));
+    const auto outcome =
+        QCoro::waitFor(tool.capture(Selection::region, QStringLiteral("/nonexistent/x.png")));
     EXPECT_FALSE(outcome.launched);
     EXPECT_FALSE(outcome.errorText.isEmpty());
 }

@@ -85,7 +85,8 @@ TEST_F(AudioCaptureTest, StopHandsOverACompleteFileInTheDeviceFormat)
     EXPECT_EQ(file.samples, (std::vector<float>{0.5f, -0.5f, 0.25f, -0.25f, 0.125f, -0.125f}));
 }
 
-struct FormatRow {
+struct FormatRow
+{
     const char *name;
     QAudioFormat::SampleFormat sampleFormat;
     int subtype;
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, AudioCaptureFormatTest,
                                            FormatRow{"Float", QAudioFormat::Float, SF_FORMAT_FLOAT, 0.0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-struct LevelRow {
+struct LevelRow
+{
     const char *name;
     QAudioFormat::SampleFormat sampleFormat;
     float amplitude; // a constant signal has this RMS
@@ -155,15 +157,16 @@ TEST_P(AudioCaptureLevelTest, PublishesTheMeterValueOfEachBuffer)
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, AudioCaptureLevelTest,
-    ::testing::Values(LevelRow{"SilenceFloat", QAudioFormat::Float, 0.0f, 0.0f},
-                      LevelRow{"Minus40dBFloat", QAudioFormat::Float, 0.01f, 1.0f / 3.0f},
-                      LevelRow{"FullScaleFloat", QAudioFormat::Float, 1.0f, 1.0f},
-                      LevelRow{"Minus55dBFloat", QAudioFormat::Float, float(std::pow(10.0, -55.0 / 20.0)), 0.0f},
-                      LevelRow{"Minus10dBFloat", QAudioFormat::Float, float(std::pow(10.0, -10.0 / 20.0)), 1.0f},
-                      LevelRow{"SilenceInt16", QAudioFormat::Int16, 0.0f, 0.0f},
-                      LevelRow{"Minus40dBInt16", QAudioFormat::Int16, 0.01f, 1.0f / 3.0f},
-                      LevelRow{"Minus40dBInt32", QAudioFormat::Int32, 0.01f, 1.0f / 3.0f},
-                      LevelRow{"SilenceUInt8", QAudioFormat::UInt8, 0.0f, 0.0f}),
+    ::testing::Values(
+        LevelRow{"SilenceFloat", QAudioFormat::Float, 0.0f, 0.0f},
+        LevelRow{"Minus40dBFloat", QAudioFormat::Float, 0.01f, 1.0f / 3.0f},
+        LevelRow{"FullScaleFloat", QAudioFormat::Float, 1.0f, 1.0f},
+        LevelRow{"Minus55dBFloat", QAudioFormat::Float, float(std::pow(10.0, -55.0 / 20.0)), 0.0f},
+        LevelRow{"Minus10dBFloat", QAudioFormat::Float, float(std::pow(10.0, -10.0 / 20.0)), 1.0f},
+        LevelRow{"SilenceInt16", QAudioFormat::Int16, 0.0f, 0.0f},
+        LevelRow{"Minus40dBInt16", QAudioFormat::Int16, 0.01f, 1.0f / 3.0f},
+        LevelRow{"Minus40dBInt32", QAudioFormat::Int32, 0.01f, 1.0f / 3.0f},
+        LevelRow{"SilenceUInt8", QAudioFormat::UInt8, 0.0f, 0.0f}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AudioCaptureLevel, EmptyOrUnreadableBuffersCountAsSilence)
@@ -174,8 +177,10 @@ TEST(AudioCaptureLevel, EmptyOrUnreadableBuffersCountAsSilence)
     EXPECT_EQ(AudioCapture::rmsLevel(QByteArray(64, '\1'), QAudioFormat()), -160.0f);
     // Only the first channel counts.
     const QAudioFormat stereo = FakeAudioInput::makeFormat(48000, 2, QAudioFormat::Float);
-    EXPECT_EQ(AudioCapture::rmsLevel(FakeAudioInput::encode({0.0f, 1.0f, 0.0f, 1.0f}, stereo), stereo), -160.0f);
-    EXPECT_NEAR(AudioCapture::rmsLevel(FakeAudioInput::encode({0.1f, 0.0f, 0.1f, 0.0f}, stereo), stereo), -20.0f, 1e-4);
+    EXPECT_EQ(AudioCapture::rmsLevel(FakeAudioInput::encode({0.0f, 1.0f, 0.0f, 1.0f}, stereo), stereo),
+              -160.0f);
+    EXPECT_NEAR(AudioCapture::rmsLevel(FakeAudioInput::encode({0.1f, 0.0f, 0.1f, 0.0f}, stereo), stereo),
+                -20.0f, 1e-4);
 }
 
 TEST_F(AudioCaptureTest, StartWhileRecordingAndStopOrCancelWhileIdleDoNothing)
@@ -240,7 +245,8 @@ TEST_F(AudioCaptureTest, BuffersArrivingAfterTheEndAreDropped)
 
 TEST_F(AudioCaptureTest, DeniedMicrophoneChangesNothing)
 {
-    for (auto status : {MicAuthorization::denied, MicAuthorization::restricted, MicAuthorization::notDetermined}) {
+    for (auto status :
+         {MicAuthorization::denied, MicAuthorization::restricted, MicAuthorization::notDetermined}) {
         SCOPED_TRACE(int(status));
         permissions.micStatus = status;
         const auto error = capture.start();

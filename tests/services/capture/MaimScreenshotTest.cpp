@@ -70,7 +70,8 @@ TEST(MaimScreenshot, AClickCapturesTheWindowUnderThePointer)
     window.resize(400, 300);
     window.move(300, 200);
     window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed(); }));
     const QPoint centre = window.mapToGlobal(window.rect().center());
 
     MaimScreenCaptureTool tool;
@@ -82,8 +83,9 @@ TEST(MaimScreenshot, AClickCapturesTheWindowUnderThePointer)
     QTimer click;
     click.setInterval(250);
     QObject::connect(&click, &QTimer::timeout, [centre] {
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
-                                                      QString::number(centre.y())});
+        QProcess::execute(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
     });

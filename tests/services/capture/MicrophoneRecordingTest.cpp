@@ -21,9 +21,10 @@ TEST(MicrophoneRecording, RecordsTwoSecondsOfTheDefaultMicrophone)
     const QString tone = dir.filePath(QStringLiteral("tone.wav"));
     ASSERT_EQ(QProcess::execute(QStringLiteral("sox"),
                                 {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"),
-                                 QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
-                                 tone, QStringLiteral("synth"), QStringLiteral("6"), QStringLiteral("sine"),
-                                 QStringLiteral("440"), QStringLiteral("vol"), QStringLiteral("0.5")}),
+                                 QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                                 QStringLiteral("16"), tone, QStringLiteral("synth"), QStringLiteral("6"),
+                                 QStringLiteral("sine"), QStringLiteral("440"), QStringLiteral("vol"),
+                                 QStringLiteral("0.5")}),
               0);
 
     MicrophoneInput input;
@@ -32,7 +33,8 @@ TEST(MicrophoneRecording, RecordsTwoSecondsOfTheDefaultMicrophone)
     QUrl finishedUrl;
     capture.setOnRecordingFinished([&](const QUrl &url) { finishedUrl = url; });
     float loudest = 0.0f;
-    QObject::connect(&capture, &AudioCapture::audioLevelChanged, [&](float level) { loudest = std::max(loudest, level); });
+    QObject::connect(&capture, &AudioCapture::audioLevelChanged,
+                     [&](float level) { loudest = std::max(loudest, level); });
 
     QProcess feed;
     feed.start(QStringLiteral("paplay"), {QStringLiteral("--device=micfeed"), tone});

@@ -1,5 +1,5 @@
-#include "platform/fake/FakePermissionsBackend.h"
 #include "services/PermissionsManager.h"
+#include "platform/fake/FakePermissionsBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ TEST(PermissionsManager, RefreshPublishesEveryState)
     EXPECT_EQ(changed.count(), 3);
 }
 
-struct MicRequestRow {
+struct MicRequestRow
+{
     const char *name;
     MicAuthorization before;
     bool userGrants;
@@ -62,14 +63,18 @@ TEST_P(MicRequestTest, PublishesTheOutcome)
     EXPECT_EQ(backend.activations, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, MicRequestTest,
-    ::testing::Values(MicRequestRow{"UndecidedGranted", MicAuthorization::notDetermined, true, MicAuthorization::authorized},
-                      MicRequestRow{"UndecidedRefused", MicAuthorization::notDetermined, false, MicAuthorization::denied},
-                      MicRequestRow{"AlreadyDenied", MicAuthorization::denied, true, MicAuthorization::denied},
-                      MicRequestRow{"AlreadyRestricted", MicAuthorization::restricted, true, MicAuthorization::restricted},
-                      MicRequestRow{"AlreadyAuthorized", MicAuthorization::authorized, false, MicAuthorization::authorized}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, MicRequestTest,
+                         ::testing::Values(MicRequestRow{"UndecidedGranted", MicAuthorization::notDetermined,
+                                                         true, MicAuthorization::authorized},
+                                           MicRequestRow{"UndecidedRefused", MicAuthorization::notDetermined,
+                                                         false, MicAuthorization::denied},
+                                           MicRequestRow{"AlreadyDenied", MicAuthorization::denied, true,
+                                                         MicAuthorization::denied},
+                                           MicRequestRow{"AlreadyRestricted", MicAuthorization::restricted,
+                                                         true, MicAuthorization::restricted},
+                                           MicRequestRow{"AlreadyAuthorized", MicAuthorization::authorized,
+                                                         false, MicAuthorization::authorized}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PermissionsManager, AccessibilitySettingsPromptButChangeNothingUntilRefresh)
 {
@@ -79,7 +84,8 @@ TEST(PermissionsManager, AccessibilitySettingsPromptButChangeNothingUntilRefresh
     backend.accessibilityTrusted = true; // the user grants it in the settings
     manager.openAccessibilitySettings();
     EXPECT_EQ(backend.accessibilityPrompts, 1);
-    EXPECT_EQ(backend.openedPanes, QList<PermissionsBackend::PrivacyPane>{PermissionsBackend::PrivacyPane::accessibility});
+    EXPECT_EQ(backend.openedPanes,
+              QList<PermissionsBackend::PrivacyPane>{PermissionsBackend::PrivacyPane::accessibility});
     EXPECT_FALSE(manager.accessibilityGranted());
     manager.refresh();
     EXPECT_TRUE(manager.accessibilityGranted());

@@ -1,6 +1,6 @@
+#include "services/ScreenshotService.h"
 #include "platform/fake/FakePermissionsBackend.h"
 #include "platform/fake/FakeScreenCaptureTool.h"
-#include "services/ScreenshotService.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ protected:
 
 TEST(ScreenshotModeTest, RawValuesRoundTrip)
 {
-    const QStringList expected{QStringLiteral("fullScreen"), QStringLiteral("window"), QStringLiteral("region")};
+    const QStringList expected{QStringLiteral("fullScreen"), QStringLiteral("window"),
+                               QStringLiteral("region")};
     QStringList values;
     for (ScreenshotMode mode : allScreenshotModes()) {
         values.append(rawValue(mode));
@@ -59,7 +60,8 @@ TEST(ScreenshotModeTest, RawValuesRoundTrip)
 
 TEST_F(ScreenshotServiceTest, EachModeRunsItsSelectionAndReturnsThePicture)
 {
-    const struct {
+    const struct
+    {
         ScreenshotMode mode;
         ScreenCaptureTool::Selection selection;
     } rows[] = {{ScreenshotMode::fullScreen, ScreenCaptureTool::Selection::fullScreen},
@@ -104,7 +106,8 @@ TEST_F(ScreenshotServiceTest, FullScreenWithoutAccessRunsNothing)
     EXPECT_FALSE(capture(ScreenshotMode::region).error.has_value());
 }
 
-struct MissingImageRow {
+struct MissingImageRow
+{
     const char *name;
     FakeScreenCaptureTool::Behaviour behaviour;
     ScreenshotMode mode;
@@ -116,7 +119,8 @@ void PrintTo(const MissingImageRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class ScreenshotMissingImageTest : public ScreenshotServiceTest, public ::testing::WithParamInterface<MissingImageRow>
+class ScreenshotMissingImageTest : public ScreenshotServiceTest,
+                                   public ::testing::WithParamInterface<MissingImageRow>
 {
 };
 
@@ -136,14 +140,15 @@ using B = FakeScreenCaptureTool::Behaviour;
 using C = ScreenshotError::Code;
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, ScreenshotMissingImageTest,
-    ::testing::Values(MissingImageRow{"FullScreenGarbage", B::writeGarbage, ScreenshotMode::fullScreen, C::captureFailure},
-                      MissingImageRow{"FullScreenNoFile", B::writeNothing, ScreenshotMode::fullScreen, C::captureFailure},
-                      MissingImageRow{"FullScreenExit1", B::cancel, ScreenshotMode::fullScreen, C::captureFailure},
-                      MissingImageRow{"WindowEscape", B::cancel, ScreenshotMode::window, C::cancelled},
-                      MissingImageRow{"RegionEscape", B::cancel, ScreenshotMode::region, C::cancelled},
-                      MissingImageRow{"RegionGarbage", B::writeGarbage, ScreenshotMode::region, C::cancelled},
-                      MissingImageRow{"ToolMissing", B::failToLaunch, ScreenshotMode::fullScreen, C::launchFailed},
-                      MissingImageRow{"ToolMissingWindow", B::failToLaunch, ScreenshotMode::window, C::launchFailed}),
+    ::testing::Values(
+        MissingImageRow{"FullScreenGarbage", B::writeGarbage, ScreenshotMode::fullScreen, C::captureFailure},
+        MissingImageRow{"FullScreenNoFile", B::writeNothing, ScreenshotMode::fullScreen, C::captureFailure},
+        MissingImageRow{"FullScreenExit1", B::cancel, ScreenshotMode::fullScreen, C::captureFailure},
+        MissingImageRow{"WindowEscape", B::cancel, ScreenshotMode::window, C::cancelled},
+        MissingImageRow{"RegionEscape", B::cancel, ScreenshotMode::region, C::cancelled},
+        MissingImageRow{"RegionGarbage", B::writeGarbage, ScreenshotMode::region, C::cancelled},
+        MissingImageRow{"ToolMissing", B::failToLaunch, ScreenshotMode::fullScreen, C::launchFailed},
+        MissingImageRow{"ToolMissingWindow", B::failToLaunch, ScreenshotMode::window, C::launchFailed}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ScreenshotServiceTest, SavesImagesUnderNamesAfterTheNote)
@@ -153,8 +158,9 @@ TEST_F(ScreenshotServiceTest, SavesImagesUnderNamesAfterTheNote)
     ASSERT_FALSE(result.error.has_value());
     const QString dir = ScreenshotService::screenshotsDirectory() + QLatin1Char('/');
     const QString id = QStringLiteral("0B7C5C2E-9A51-4D1E-8F43-2F6D1A9B7C10");
-    EXPECT_EQ(result.paths, (QStringList{dir + id + QStringLiteral(".png"), dir + id + QStringLiteral("-1.png"),
-                                         dir + id + QStringLiteral("-2.png")}));
+    EXPECT_EQ(result.paths,
+              (QStringList{dir + id + QStringLiteral(".png"), dir + id + QStringLiteral("-1.png"),
+                           dir + id + QStringLiteral("-2.png")}));
     EXPECT_EQ(colourOf(result.paths[0]), QColor(Qt::red));
     EXPECT_EQ(colourOf(result.paths[1]), QColor(Qt::green));
     EXPECT_EQ(colourOf(result.paths[2]), QColor(Qt::blue));
@@ -164,7 +170,8 @@ TEST_F(ScreenshotServiceTest, SavesImagesUnderNamesAfterTheNote)
 TEST_F(ScreenshotServiceTest, ResavingReplacesAndRemovesTheOldFiles)
 {
     const QStringList old =
-        ScreenshotService::saveScreenshots({filled(Qt::red), filled(Qt::green), filled(Qt::blue)}, noteID, {}).paths;
+        ScreenshotService::saveScreenshots({filled(Qt::red), filled(Qt::green), filled(Qt::blue)}, noteID, {})
+            .paths;
     ASSERT_EQ(old.size(), 3);
     const QString missing = ScreenshotService::screenshotsDirectory() + QStringLiteral("/gone.png");
 
@@ -179,11 +186,13 @@ TEST_F(ScreenshotServiceTest, ResavingReplacesAndRemovesTheOldFiles)
 
 TEST_F(ScreenshotServiceTest, FailedResaveKeepsTheOldScreenshots)
 {
-    const QStringList old = ScreenshotService::saveScreenshots({filled(Qt::red), filled(Qt::green)}, noteID, {}).paths;
+    const QStringList old =
+        ScreenshotService::saveScreenshots({filled(Qt::red), filled(Qt::green)}, noteID, {}).paths;
     ASSERT_EQ(old.size(), 2);
 
     // An image that cannot be encoded.
-    ScreenshotSaveResult result = ScreenshotService::saveScreenshots({filled(Qt::yellow), QImage()}, noteID, old);
+    ScreenshotSaveResult result =
+        ScreenshotService::saveScreenshots({filled(Qt::yellow), QImage()}, noteID, old);
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.error->code, ScreenshotError::Code::encodingFailed);
     EXPECT_EQ(colourOf(old[0]), QColor(Qt::red));

@@ -8,7 +8,8 @@
 #include <vector>
 
 // What libsndfile reads back from a recorded file.
-struct SoundFile {
+struct SoundFile
+{
     bool ok = false;
     SF_INFO info{};
     std::vector<float> samples; // interleaved, -1...1

@@ -26,15 +26,16 @@ QByteArray appcast(const QByteArray &items)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
-           "<channel><title>Vellicot</title>"
-        + items + "</channel></rss>";
+           "<channel><title>Vellicot</title>" +
+           items + "</channel></rss>";
 }
 
 QByteArray item(const QByteArray &version, const QByteArray &link)
 {
-    return "<item><title>Version " + version + "</title><sparkle:shortVersionString>" + version
-        + "</sparkle:shortVersionString><link>" + link
-        + "</link><enclosure url=\"https://downloads.example.org/v.tar.gz\" length=\"1\" type=\"application/octet-stream\"/></item>";
+    return "<item><title>Version " + version + "</title><sparkle:shortVersionString>" + version +
+           "</sparkle:shortVersionString><link>" + link +
+           "</link><enclosure url=\"https://downloads.example.org/v.tar.gz\" length=\"1\" "
+           "type=\"application/octet-stream\"/></item>";
 }
 
 // A one-answer web server on the loopback address.
@@ -57,8 +58,9 @@ public:
                     ++requests;
                     if (!answers)
                         return;
-                    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/rss+xml\r\nContent-Length: "
-                                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    socket->write("HTTP/1.1 " + status +
+                                  "\r\nContent-Type: application/rss+xml\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -74,7 +76,8 @@ public:
     QTcpServer server;
 };
 
-struct FeedRow {
+struct FeedRow
+{
     const char *name;
     QByteArray status;
     QByteArray body;
@@ -114,7 +117,8 @@ const QUrl page(QStringLiteral("https://vellicot.example.org/releases/1.3.0"));
 INSTANTIATE_TEST_SUITE_P(
     Feeds, UpdateFeedTest,
     ::testing::Values(
-        FeedRow{"Newer", "200 OK", appcast(item("1.1.0", "https://x.example/1.1") + item("1.3.0", page.toEncoded())),
+        FeedRow{"Newer", "200 OK",
+                appcast(item("1.1.0", "https://x.example/1.1") + item("1.3.0", page.toEncoded())),
                 S::updateAvailable, "1.3.0", page},
         FeedRow{"Same", "200 OK", appcast(item("1.2.0", "https://x.example/1.2")), S::upToDate, "1.2.0", {}},
         FeedRow{"Older", "200 OK", appcast(item("1.0", "https://x.example/1.0")), S::upToDate, "1.0", {}},
@@ -122,14 +126,29 @@ INSTANTIATE_TEST_SUITE_P(
                 appcast("<item><link>https://x.example/2</link><enclosure url=\"https://x.example/v.zip\" "
                         "sparkle:version=\"200\" sparkle:shortVersionString=\"2.0\"/></item>"),
                 S::updateAvailable, "2.0", QUrl(QStringLiteral("https://x.example/2"))},
-        FeedRow{"UnsafeLinkIsDropped", "200 OK", appcast(item("9.0", "javascript:alert(1)")), S::updateAvailable, "9.0", {}},
-        FeedRow{"PlainHttpLinkIsDropped", "200 OK", appcast(item("9.0", "http://x.example/9")), S::updateAvailable, "9.0", {}},
-        FeedRow{"Malformed", "200 OK", "<rss><channel><item><sparkle:shortVersionString>2.0", S::failed, {}, {}},
+        FeedRow{"UnsafeLinkIsDropped",
+                "200 OK",
+                appcast(item("9.0", "javascript:alert(1)")),
+                S::updateAvailable,
+                "9.0",
+                {}},
+        FeedRow{"PlainHttpLinkIsDropped",
+                "200 OK",
+                appcast(item("9.0", "http://x.example/9")),
+                S::updateAvailable,
+                "9.0",
+                {}},
+        FeedRow{
+            "Malformed", "200 OK", "<rss><channel><item><sparkle:shortVersionString>2.0", S::failed, {}, {}},
         FeedRow{"NotAFeed", "200 OK", "<html><body>Hello</body></html>", S::failed, {}, {}},
         FeedRow{"NoRelease", "200 OK", appcast(""), S::failed, {}, {}},
         FeedRow{"NotFound", "404 Not Found", "missing", S::failed, {}, {}},
-        FeedRow{"TooLarge", "200 OK", appcast(QByteArray(2 * 1024 * 1024, ' ') + item("9.0", "https://x.example")),
-                S::failed, {}, {}}),
+        FeedRow{"TooLarge",
+                "200 OK",
+                appcast(QByteArray(2 * 1024 * 1024, ' ') + item("9.0", "https://x.example")),
+                S::failed,
+                {},
+                {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(UpdaterControllerTest, UnreachableFeedFails)
@@ -145,7 +164,8 @@ TEST(UpdaterControllerTest, UnreachableFeedFails)
 
 TEST(UpdaterControllerTest, RefusesFeedsThatAreNotHttps)
 {
-    const struct {
+    const struct
+    {
         const char *url;
         bool allowed;
     } rows[] = {
