@@ -79,6 +79,12 @@ Database::~Database()
 void Database::openOnWorker()
 {
     auto db = std::make_unique<SQLite::Database>(m_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // The whole note table is read after every write; reading it through a memory map
+    // instead of a read call per page keeps that fast. Nothing of the file changes.
+    db->exec("PRAGMA mmap_size = 268435456");
+    // Another process reading the file (a backup, the sqlite3 tool) holds its lock only
+    // briefly: wait for it instead of failing the save or the start-up migration.
+    db->setBusyTimeout(5000);
     // The first read tells whether the file is a database at all (SQLITE_NOTADB otherwise);
     // nothing has been written yet.
     db->exec("SELECT count(*) FROM sqlite_master");

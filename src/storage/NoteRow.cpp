@@ -4,6 +4,7 @@
 #include "storage/DatabaseError.h"
 
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonDocument>
 
 #include <SQLiteCpp/Database.h>
@@ -123,6 +124,91 @@ struct Columns {
     }
 };
 
+// Notes decoded by an earlier full read, by a 128-bit hash of their whole row. Every save is
+// followed by a read of the whole table and nearly every row comes back unchanged: reusing
+// its note spares decoding and allocating all of its text again. A hit gives exactly what a
+// fresh decode would (rows with rebuilt legacy screenshots, whose ids are fresh on every
+// read, are never kept). Each full read keeps only the rows it saw. One per database thread.
+struct RowHash {
+    size_t first = 0;
+    size_t second = 0;
+    friend bool operator==(const RowHash &, const RowHash &) = default;
+};
+
+size_t qHash(const RowHash &hash, size_t seed = 0) noexcept
+{
+    return hash.first ^ seed;
+}
+
+RowHash hashRow(sqlite3_stmt *statement)
+{
+    // Two chains with different seeds; Qt's hash is seeded AES where the CPU has it.
+    RowHash hash{0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full};
+    const int count = sqlite3_column_count(statement);
+    for (int column = 0; column < count; ++column) {
+        const int type = sqlite3_column_type(statement, column);
+        QByteArrayView bytes;
+        qint64 number = 0;
+        double real = 0;
+        switch (type) {
+        case SQLITE_INTEGER:
+            number = sqlite3_column_int64(statement, column);
+            bytes = QByteArrayView(reinterpret_cast<const char *>(&number), sizeof number);
+            break;
+        case SQLITE_FLOAT:
+            real = sqlite3_column_double(statement, column);
+            bytes = QByteArrayView(reinterpret_cast<const char *>(&real), sizeof real);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            bytes = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                                   sqlite3_column_bytes(statement, column));
+            break;
+        default:
+            break;
+        }
+        const size_t mark = size_t(type) * 0x100000001b3ull + size_t(bytes.size());
+        hash.first = qHash(bytes, hash.first ^ mark);
+        hash.second = qHash(bytes, hash.second + mark);
+    }
+    return hash;
+}
+
+struct DecodedRow {
+    double createdAt = 0;
+    Note note;
+};
+
+class RowMemo
+{
+public:
+    const DecodedRow *find(const RowHash &hash)
+    {
+        if (auto it = m_current.constFind(hash); it != m_current.cend())
+            return &*it;
+        if (auto it = m_previous.constFind(hash); it != m_previous.cend())
+            return &*m_current.insert(hash, *it);
+        return nullptr;
+    }
+    void keep(const RowHash &hash, const DecodedRow &row) { m_current.insert(hash, row); }
+    void beginGeneration()
+    {
+        m_previous = std::move(m_current);
+        m_current.clear();
+    }
+    void endGeneration() { m_previous.clear(); }
+
+private:
+    QHash<RowHash, DecodedRow> m_current;
+    QHash<RowHash, DecodedRow> m_previous;
+};
+
+RowMemo &rowMemo()
+{
+    thread_local RowMemo memo;
+    return memo;
+}
+
 // Reads one row of the current step. Text is decoded straight from SQLite's buffers, and
 // JSON is parsed only in the list columns, since the whole table is read after every write.
 class RowReader
@@ -134,7 +220,7 @@ public:
     {
     }
 
-    Note decode(double *createdAtSeconds) const
+    Note decode(double *createdAtSeconds, bool *rebuiltScreenshots) const
     {
         Note note;
         const auto idText = optionalText(m_columns.id);
@@ -177,7 +263,7 @@ public:
         note.customCategoryId = uuid(m_columns.customCategoryId);
         if (const auto context = optionalText(m_columns.captureContext))
             note.captureContext = fromRawValue<CaptureContext>(*context);
-        note.screenshots = screenshots(note.id);
+        note.screenshots = screenshots(note.id, rebuiltScreenshots);
         if (auto json = parsedJson(m_columns.sourceRecordings))
             note.sourceRecordings = NoteSourceRecording::listFromJson(*json).value_or(QList<NoteSourceRecording>());
         if (isNumber(m_columns.syncedAt))
@@ -248,8 +334,9 @@ private:
 
     // Newest stored form first: the metadata records, then the list of paths, then the single
     // path of the oldest builds. A list that does not read counts as absent.
-    QList<NoteScreenshot> screenshots(const QUuid &noteID) const
+    QList<NoteScreenshot> screenshots(const QUuid &noteID, bool *rebuilt) const
     {
+        *rebuilt = false;
         if (const auto json = parsedJson(m_columns.screenshotMetadata)) {
             if (auto list = NoteScreenshot::listFromJson(*json))
                 return *list;
@@ -261,11 +348,15 @@ private:
                 allText = allText && path.isString();
                 list.append(legacyScreenshot(noteID, path.toString()));
             }
-            if (allText)
+            if (allText) {
+                *rebuilt = !list.isEmpty();
                 return list;
+            }
         }
-        if (const auto path = optionalText(m_columns.screenshotPath))
+        if (const auto path = optionalText(m_columns.screenshotPath)) {
+            *rebuilt = true;
             return {legacyScreenshot(noteID, *path)};
+        }
         return {};
     }
 
@@ -309,25 +400,36 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-QList<Note> readRows(RawStatement &statement)
+QList<Note> readRows(RawStatement &statement, RowMemo *memo)
 {
-    std::vector<std::pair<double, Note>> rows;
+    std::vector<DecodedRow> rows;
     std::optional<Columns> columns;
     while (statement.step()) {
         if (!columns)
             columns.emplace(statement.get());
+        RowHash hash;
+        if (memo) {
+            hash = hashRow(statement.get());
+            if (const DecodedRow *known = memo->find(hash)) {
+                rows.push_back(*known);
+                continue;
+            }
+        }
         RowReader reader(statement.get(), *columns);
-        double createdAt = 0;
-        Note note = reader.decode(&createdAt);
-        rows.emplace_back(createdAt, std::move(note));
+        DecodedRow row;
+        bool rebuiltScreenshots = false;
+        row.note = reader.decode(&row.createdAt, &rebuiltScreenshots);
+        if (memo && !rebuiltScreenshots)
+            memo->keep(hash, row);
+        rows.push_back(std::move(row));
     }
     // Sorted here rather than by SQL: an ORDER BY without an index would copy every row,
     // transcripts included, through SQLite's sorter.
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.createdAt > b.createdAt; });
     QList<Note> notes;
     notes.reserve(qsizetype(rows.size()));
     for (auto &row : rows)
-        notes.append(std::move(row.second));
+        notes.append(std::move(row.note));
     return notes;
 }
 
@@ -379,7 +481,7 @@ std::optional<Note> fetch(SQLite::Database &db, const QUuid &id)
     RawStatement statement(db, "SELECT * FROM \"note\" WHERE \"id\" = ?");
     const QByteArray key = StoredForms::uuidText(id).toUtf8();
     statement.check(sqlite3_bind_text(statement.get(), 1, key.constData(), int(key.size()), SQLITE_TRANSIENT));
-    const QList<Note> notes = readRows(statement);
+    const QList<Note> notes = readRows(statement, nullptr);
     if (notes.isEmpty())
         return std::nullopt;
     return notes.first();
@@ -388,7 +490,11 @@ std::optional<Note> fetch(SQLite::Database &db, const QUuid &id)
 QList<Note> fetchAll(SQLite::Database &db)
 {
     RawStatement statement(db, "SELECT * FROM \"note\"");
-    return readRows(statement);
+    RowMemo &memo = rowMemo();
+    memo.beginGeneration();
+    QList<Note> notes = readRows(statement, &memo);
+    memo.endGeneration();
+    return notes;
 }
 
 void remove(SQLite::Database &db, const QUuid &id)

@@ -14,7 +14,7 @@ namespace {
 int templateCount(const QString &path)
 {
     try {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY, 5000);
         SQLite::Statement count(db, "SELECT COUNT(*) FROM template");
         count.executeStep();
         return count.getColumn(0).getInt();
