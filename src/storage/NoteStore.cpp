@@ -1,6 +1,7 @@
 #include "storage/NoteStore.h"
 
 #include "storage/Database.h"
+#include "storage/Migrations.h"
 #include "storage/NoteRow.h"
 #include "storage/StoragePaths.h"
 
@@ -10,6 +11,11 @@
 std::shared_ptr<Database> NoteStore::openNoteDatabase()
 {
     return Database::open(StoragePaths::databaseFile());
+}
+
+void NoteStore::registerMigrations(SQLite::Database &db)
+{
+    Migrations::migrate(db);
 }
 
 NoteStore::NoteStore(std::shared_ptr<Database> database, QObject *parent)

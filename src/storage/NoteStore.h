@@ -12,6 +12,10 @@
 
 class Database;
 
+namespace SQLite {
+class Database;
+}
+
 // The one place where notes are written and read. Keeps every note in memory, newest first;
 // every write is followed by a full re-read that replaces the list.
 //
@@ -26,6 +30,8 @@ public:
     // Opens and migrates the database file of the user's data folder; throws DatabaseError
     // naming the file. Called once at start-up; the connection is shared with TemplateStore.
     static std::shared_ptr<Database> openNoteDatabase();
+    // Runs the missing migrations on a connection (Database::open does this itself).
+    static void registerMigrations(SQLite::Database &db);
 
     explicit NoteStore(std::shared_ptr<Database> database, QObject *parent = nullptr);
 
