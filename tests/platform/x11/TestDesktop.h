@@ -90,6 +90,19 @@ public:
         return answer;
     }
 
+    // Asks for the helper's view of the clipboard until it reads as expected (a Qt program
+    // learns of a new clipboard owner by an event that may come after our question) and
+    // returns the last answer.
+    std::string clipboardReport(const QString &expected)
+    {
+        QString answer;
+        waitFor([&] {
+            answer = ask(QStringLiteral("report-clipboard"), QStringLiteral("clipboard"));
+            return answer == expected;
+        });
+        return answer.toStdString();
+    }
+
     // The rest of the last line that began with prefix; null when there was none.
     QString lastLine(const QString &prefix) const
     {

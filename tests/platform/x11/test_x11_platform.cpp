@@ -202,14 +202,11 @@ TEST_F(DesktopTest, ClipboardSnapshotKeepsImageAndTextOfAnotherProgram)
     std::unique_ptr<QMimeData> saved = clipboard.snapshot();
     ASSERT_TRUE(saved);
     clipboard.setText(QStringLiteral("transcript"));
-    ASSERT_TRUE(waitFor([&] {
-        return owner.ask(QStringLiteral("report-clipboard"), QStringLiteral("clipboard"))
-               == QStringLiteral("clipboard text=transcript");
-    }));
+    ASSERT_EQ(owner.clipboardReport(QStringLiteral("clipboard text=transcript")), "clipboard text=transcript");
 
     clipboard.restore(std::move(saved));
-    EXPECT_EQ(owner.ask(QStringLiteral("report-clipboard"), QStringLiteral("clipboard")),
-              QStringLiteral("clipboard text=picture caption image=8x6 pixel=#0ac81e"));
+    const QString expected = QStringLiteral("clipboard text=picture caption image=8x6 pixel=#0ac81e");
+    EXPECT_EQ(owner.clipboardReport(expected), expected.toStdString());
 }
 
 TEST_F(DesktopTest, EmptyClipboardHasNoSnapshot)
@@ -307,7 +304,7 @@ protected:
     void SetUp() override
     {
         DesktopTest::SetUp();
-        monitor = std::make_unique<X11KeyMonitor>(connection);
+        monitor = std::make_unique<X11KeyMonitor>();
         ASSERT_TRUE(monitor->isActive());
         QObject::connect(monitor.get(), &KeyMonitor::flagsChanged, [this](KeyMonitor::Key key, quint32 flags) {
             events.push_back({QStringLiteral("flags"), key, flags});
@@ -372,15 +369,21 @@ TEST_F(KeyMonitorTest, CapsLockShowsInTheFlagsAndNumLockDoesNot)
               (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag}, {F, Key::RightSuper, 0}}));
 }
 
-TEST_F(KeyMonitorTest, SeesKeysWhileAShortcutGrabIsActive)
+TEST_F(KeyMonitorTest, SeesEveryKeyWhileOurShortcutGrabIsActive)
 {
     X11KeyGrabber grabber(connection);
-    ASSERT_EQ(grabber.grab(shiftAltSpace), KeyGrabber::GrabResult::Grabbed);
-    const std::vector<MonitorEvent> seen = eventsOf({QStringLiteral("down:Shift_L"), QStringLiteral("down:Alt_L"),
-                                                     QStringLiteral("space"), QStringLiteral("up:Alt_L"),
-                                                     QStringLiteral("up:Shift_L")});
-    ASSERT_EQ(seen.size(), 5u);
-    EXPECT_EQ(seen.back(), (MonitorEvent{F, Key::OtherModifier, 0}));
+    ASSERT_EQ(grabber.grab(shiftAltD), KeyGrabber::GrabResult::Grabbed);
+    EXPECT_EQ(eventsOf({QStringLiteral("down:Shift_L"), QStringLiteral("down:Alt_L"), QStringLiteral("d"),
+                        QStringLiteral("up:Alt_L"), QStringLiteral("up:Shift_L")}),
+              (std::vector<MonitorEvent>{{F, Key::OtherModifier, KeyBinding::shiftFlag},
+                                         {F, Key::OtherModifier, KeyBinding::shiftFlag | KeyBinding::altFlag},
+                                         {K, Key::Other, 0},
+                                         {F, Key::OtherModifier, KeyBinding::shiftFlag},
+                                         {F, Key::OtherModifier, 0}}));
+    // xdotool's form of the same, with its doubled releases, leaves no modifier held.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+d")}));
+    EXPECT_EQ(eventsOf({QStringLiteral("Super_R")}),
+              (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag}, {F, Key::RightSuper, 0}}));
 }
 
 // ---- sounds --------------------------------------------------------------------------------
