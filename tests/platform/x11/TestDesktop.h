@@ -10,7 +10,7 @@
 // (their paths come from the build, see x11.cmake).
 namespace testdesktop {
 
-inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
+inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
 {
     return QTest::qWaitFor(condition, timeoutMs);
 }

@@ -238,13 +238,15 @@ TEST_F(DesktopTest, GrabbedShortcutFiresOnKeyDownWhateverLockIsOn)
     ASSERT_TRUE(waitFor([&] { return pressed.size() == 3; }));
     setLock(LockKey::NumLock, false);
 
-    // Other modifiers are another combination; a released grab fires no more.
+    // Other modifiers are another combination; a released grab fires no more. Keys arrive in
+    // order, so once the sentinel shift+alt+d is in, nothing else can still come.
+    ASSERT_EQ(grabber.grab(shiftAltD), KeyGrabber::GrabResult::Grabbed);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+space"), QStringLiteral("shift+space"),
                          QStringLiteral("ctrl+shift+alt+space")}));
     grabber.ungrab(shiftAltSpace);
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+space")}));
-    QTest::qWait(300); // nothing may arrive: give it the chance to
-    EXPECT_EQ(pressed.size(), 3);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+space"), QStringLiteral("shift+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return pressed.size() == 4; }));
+    EXPECT_EQ(pressed[3][0].value<KeyBinding>(), shiftAltD);
 }
 
 TEST_F(DesktopTest, CombinationHeldByAnotherClientIsTaken)
@@ -272,14 +274,14 @@ TEST_F(DesktopTest, HeldShortcutFiresOnce)
     X11KeyGrabber grabber(connection);
     QSignalSpy pressed(&grabber, &KeyGrabber::pressed);
     ASSERT_EQ(grabber.grab(shiftAltD), KeyGrabber::GrabResult::Grabbed);
-    // Three key-downs without a release, as auto-repeat sends them.
+    // Held past the auto-repeat delay (660 ms), then pressed once more.
     ASSERT_TRUE(xtestKeys({QStringLiteral("down:Shift_L"), QStringLiteral("down:Alt_L"), QStringLiteral("down:d"),
-                           QStringLiteral("down:d"), QStringLiteral("down:d"), QStringLiteral("up:d"),
-                           QStringLiteral("down:d"), QStringLiteral("up:d"), QStringLiteral("up:Alt_L"),
-                           QStringLiteral("up:Shift_L")}));
-    ASSERT_TRUE(waitFor([&] { return pressed.size() >= 2; }));
-    QTest::qWait(300);
-    EXPECT_EQ(pressed.size(), 2);
+                           QStringLiteral("hold:1200"), QStringLiteral("up:d"), QStringLiteral("d"),
+                           QStringLiteral("up:Alt_L"), QStringLiteral("up:Shift_L")}));
+    ASSERT_EQ(grabber.grab(shiftAltSpace), KeyGrabber::GrabResult::Grabbed);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+space")})); // sentinel
+    ASSERT_TRUE(waitFor([&] { return !pressed.isEmpty() && pressed.last()[0].value<KeyBinding>() == shiftAltSpace; }));
+    EXPECT_EQ(pressed.size(), 3);
 }
 
 // ---- raw key monitor -----------------------------------------------------------------------

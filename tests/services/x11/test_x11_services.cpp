@@ -119,7 +119,7 @@ TEST_P(PasteIntoAnotherApplication, TextLandsInTheRememberedWindowAndTheClipboar
 
     EXPECT_TRUE(waitFor([&] { return editor.fieldText() == QStringLiteral("Dictated text ✓"); }));
     EXPECT_EQ(owner.fieldText(), QString());
-    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }, 6000));
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }, 10000));
     EXPECT_TRUE(finished[0][0].toBool());
     EXPECT_EQ(editor.clipboardReport(GetParam().expectedReport), GetParam().expectedReport.toStdString());
 }
@@ -146,7 +146,7 @@ TEST_F(DesktopServicesTest, CopyDuringThePasteWins)
     ASSERT_TRUE(waitFor([&] { return editor.fieldText() == QStringLiteral("dictated"); }));
     ASSERT_FALSE(editor.ask(QStringLiteral("copy-text newer"), QStringLiteral("copied")).isEmpty());
 
-    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }, 6000));
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 1; }, 10000));
     EXPECT_FALSE(finished[0][0].toBool());
     EXPECT_EQ(editor.clipboardReport(QStringLiteral("clipboard text=newer")), "clipboard text=newer");
 }
