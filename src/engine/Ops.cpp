@@ -7,15 +7,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 namespace engine::ops {
 
+float fastExp(float x)
+{
+    // exp(x) = 2^k * exp(r), |r| <= ln2/2, with a degree-6 polynomial (relative error ~2e-7).
+    // Branch-free so the loops that call it vectorise; the encoder calls it tens of millions of times.
+    x = std::clamp(x, -87.0f, 88.0f);
+    // Round to nearest by the 1.5 * 2^23 trick: a library call would stop the vectoriser.
+    const float k = (x * 1.44269504089f + 12582912.0f) - 12582912.0f;
+    const float r = x - k * 0.693145751953125f - k * 1.428606765330187e-06f;
+    float p = 1.0f / 720;
+    p = p * r + 1.0f / 120;
+    p = p * r + 1.0f / 24;
+    p = p * r + 1.0f / 6;
+    p = p * r + 0.5f;
+    p = p * r + 1.0f;
+    p = p * r + 1.0f;
+    const int32_t bits = (static_cast<int32_t>(k) + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, 4);
+    return p * scale;
+}
+
 float gelu(float x)
 {
     // The tanh approximation: the form these model files are run with.
-    return 0.5f * x * (1.0f + std::tanh(0.7978845608f * (x + 0.044715f * x * x * x)));
+    // tanh(u) = 1 - 2 / (exp(2u) + 1), which saturates correctly at both ends.
+    const float u = 0.7978845608f * (x + 0.044715f * x * x * x);
+    const float t = 1.0f - 2.0f / (fastExp(2.0f * u) + 1.0f);
+    return 0.5f * x * (1.0f + t);
 }
 
 void geluInPlace(float *x, size_t n, ThreadPool *pool)
@@ -70,7 +95,7 @@ void softmaxRows(float *x, int rows, int cols, ThreadPool *pool)
             }
             float sum = 0;
             for (int c = 0; c < cols; ++c) {
-                const float v = std::exp(xr[c] - mx);
+                const float v = xr[c] == -std::numeric_limits<float>::infinity() ? 0.0f : fastExp(xr[c] - mx);
                 xr[c] = v;
                 sum += v;
             }

@@ -13,6 +13,7 @@ namespace ops {
 constexpr float kLayerNormEps = 1e-5f;
 
 float gelu(float x);
+float fastExp(float x);
 void geluInPlace(float *x, size_t n, ThreadPool *pool = nullptr);
 // Normalises each of `rows` rows of `cols` values, then scales by weight and adds bias.
 void layerNorm(const float *x, float *y, int rows, int cols, const float *weight, const float *bias,

@@ -28,6 +28,15 @@ TEST(Ops, GeluIsTheTanhApproximation)
     }
 }
 
+TEST(Ops, FastExpIsAccurate)
+{
+    for (float x = -80.0f; x <= 80.0f; x += 0.37f) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(ops::fastExp(x) / std::exp(x), 1.0f, 1e-6f);
+    }
+    EXPECT_EQ(ops::fastExp(0.0f), 1.0f);
+}
+
 TEST(Ops, LayerNormUsesTheBiasedVarianceAndEpsilon)
 {
     // Row [1, 2, 3, 4]: mean 2.5, biased variance 1.25.
