@@ -119,6 +119,18 @@ void addRowVector(float *x, int rows, int cols, const float *v)
     }
 }
 
+void addInPlace(float *x, const float *y, size_t n, ThreadPool *pool)
+{
+    auto body = [=](int b, int e) {
+        for (int i = b; i < e; ++i)
+            x[i] += y[i];
+    };
+    if (pool)
+        pool->parallelFor(static_cast<int>(n), body, 65536);
+    else
+        body(0, static_cast<int>(n));
+}
+
 void linear(const float *x, int rows, int in, const float *weight, const float *bias, int out, float *y,
             ThreadPool *pool)
 {
@@ -180,16 +192,22 @@ void conv1dK3(const float *x, int inChannels, int inLen, const float *weight, co
     // Unfold into outLen rows of inChannels*3 (channel, tap), then one matrix product.
     const int outLen = conv1dOutLen(inLen, stride);
     const int width = inChannels * 3;
-    for (int t = 0; t < outLen; ++t) {
-        float *row = scratch + static_cast<size_t>(t) * width;
-        for (int c = 0; c < inChannels; ++c) {
-            const float *xc = x + static_cast<size_t>(c) * inLen;
-            for (int k = 0; k < 3; ++k) {
-                const int src = t * stride - 1 + k;
-                row[c * 3 + k] = (src >= 0 && src < inLen) ? xc[src] : 0.0f;
+    auto unfold = [=](int t0, int t1) {
+        for (int t = t0; t < t1; ++t) {
+            float *row = scratch + static_cast<size_t>(t) * width;
+            for (int c = 0; c < inChannels; ++c) {
+                const float *xc = x + static_cast<size_t>(c) * inLen;
+                for (int k = 0; k < 3; ++k) {
+                    const int src = t * stride - 1 + k;
+                    row[c * 3 + k] = (src >= 0 && src < inLen) ? xc[src] : 0.0f;
+                }
             }
         }
-    }
+    };
+    if (pool)
+        pool->parallelFor(outLen, unfold, 64);
+    else
+        unfold(0, outLen);
     linear(scratch, outLen, width, weight, bias, outChannels, y, pool);
 }
 
@@ -198,15 +216,21 @@ void conv1dK3TimeMajor(const float *x, int inChannels, int inLen, const float *w
 {
     const int outLen = conv1dOutLen(inLen, stride);
     const int width = inChannels * 3;
-    for (int t = 0; t < outLen; ++t) {
-        float *row = scratch + static_cast<size_t>(t) * width;
-        for (int k = 0; k < 3; ++k) {
-            const int src = t * stride - 1 + k;
-            const float *xs = (src >= 0 && src < inLen) ? x + static_cast<size_t>(src) * inChannels : nullptr;
-            for (int c = 0; c < inChannels; ++c)
-                row[c * 3 + k] = xs ? xs[c] : 0.0f;
+    auto unfold = [=](int t0, int t1) {
+        for (int t = t0; t < t1; ++t) {
+            float *row = scratch + static_cast<size_t>(t) * width;
+            for (int k = 0; k < 3; ++k) {
+                const int src = t * stride - 1 + k;
+                const float *xs = (src >= 0 && src < inLen) ? x + static_cast<size_t>(src) * inChannels : nullptr;
+                for (int c = 0; c < inChannels; ++c)
+                    row[c * 3 + k] = xs ? xs[c] : 0.0f;
+            }
         }
-    }
+    };
+    if (pool)
+        pool->parallelFor(outLen, unfold, 64);
+    else
+        unfold(0, outLen);
     linear(scratch, outLen, width, weight, bias, outChannels, y, pool);
 }
 
@@ -235,7 +259,10 @@ void multiHeadAttention(const float *q, const float *k, const float *v, int nq, 
     const int width = heads * d;
     const int blocks = (nq + kBlock - 1) / kBlock;
     auto body = [=](int t0, int t1) {
-        std::vector<float> scores(static_cast<size_t>(std::min(kBlock, nq)) * nk);
+        // Reused across calls: zeroing a fresh block of scores per part showed up in profiles.
+        thread_local std::vector<float> scores;
+        if (scores.size() < static_cast<size_t>(std::min(kBlock, nq)) * nk)
+            scores.resize(static_cast<size_t>(std::min(kBlock, nq)) * nk);
         for (int t = t0; t < t1; ++t) {
             const int h = t / blocks, r0 = (t % blocks) * kBlock, n = std::min(kBlock, nq - r0);
             const size_t rowOff = static_cast<size_t>(r0) * width + static_cast<size_t>(h) * d;

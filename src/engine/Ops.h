@@ -25,6 +25,8 @@ void softmaxRows(float *x, int rows, int cols, ThreadPool *pool = nullptr);
 void linear(const float *x, int rows, int in, const float *weight, const float *bias, int out, float *y,
             ThreadPool *pool = nullptr);
 void addRowVector(float *x, int rows, int cols, const float *v);
+// x += y over n values.
+void addInPlace(float *x, const float *y, size_t n, ThreadPool *pool = nullptr);
 // As linear(), with the weight in half precision (split by output columns).
 void linearHalf(const float *x, int rows, int in, const uint16_t *weight, const float *bias, int out, float *y,
                 ThreadPool *pool = nullptr);
