@@ -31,9 +31,9 @@ void Decoder::setAudio(const std::vector<float> &encoderOutput)
         const DecoderLayer &l = m_model.decoderLayers[i];
         m_crossK[i].resize(encoderOutput.size());
         m_crossV[i].resize(encoderOutput.size());
-        ops::linear(encoderOutput.data(), m_audioRows, T, l.crossKey.weight.data(), nullptr, T, m_crossK[i].data());
+        ops::linear(encoderOutput.data(), m_audioRows, T, l.crossKey.weight.data(), nullptr, T, m_crossK[i].data(), &m_pool);
         ops::linear(encoderOutput.data(), m_audioRows, T, l.crossValue.weight.data(), l.crossValue.bias.data(), T,
-                    m_crossV[i].data());
+                    m_crossV[i].data(), &m_pool);
     }
     m_past = 0;
 }
@@ -56,7 +56,6 @@ void Decoder::forward(const int *tokens, int n)
     m_v.resize(nt);
     m_attn.resize(nt);
     m_mlp.resize(nt * 4);
-    m_scores.resize(static_cast<size_t>(n) * std::max(m_audioRows, m_past + n));
 
     for (int i = 0; i < n; ++i) {
         const int tok = tokens[i];
@@ -73,31 +72,29 @@ void Decoder::forward(const int *tokens, int n)
         const DecoderLayer &l = m_model.decoderLayers[li];
         float *cacheK = m_selfK[li].data(), *cacheV = m_selfV[li].data();
 
-        ops::layerNorm(x, m_h.data(), n, T, l.attnLn.weight.data(), l.attnLn.bias.data());
-        ops::linear(m_h.data(), n, T, l.query.weight.data(), l.query.bias.data(), T, m_q.data());
-        ops::linear(m_h.data(), n, T, l.key.weight.data(), nullptr, T, cacheK + static_cast<size_t>(m_past) * T);
+        ops::layerNorm(x, m_h.data(), n, T, l.attnLn.weight.data(), l.attnLn.bias.data(), &m_pool);
+        ops::linear(m_h.data(), n, T, l.query.weight.data(), l.query.bias.data(), T, m_q.data(), &m_pool);
+        ops::linear(m_h.data(), n, T, l.key.weight.data(), nullptr, T, cacheK + static_cast<size_t>(m_past) * T, &m_pool);
         ops::linear(m_h.data(), n, T, l.value.weight.data(), l.value.bias.data(), T,
-                    cacheV + static_cast<size_t>(m_past) * T);
-        for (int h = 0; h < heads; ++h)
-            ops::attentionHead(m_q.data() + h * d, T, cacheK + h * d, T, cacheV + h * d, T, n, m_past + n, d,
-                               m_attn.data() + h * d, T, true, m_past, m_scores.data(), &m_pool);
-        ops::linear(m_attn.data(), n, T, l.out.weight.data(), l.out.bias.data(), T, m_h.data());
+                    cacheV + static_cast<size_t>(m_past) * T, &m_pool);
+        ops::multiHeadAttention(m_q.data(), cacheK, cacheV, n, m_past + n, heads, d, m_attn.data(), true, m_past,
+                                &m_pool);
+        ops::linear(m_attn.data(), n, T, l.out.weight.data(), l.out.bias.data(), T, m_h.data(), &m_pool);
         for (size_t i = 0; i < nt; ++i)
             x[i] += m_h[i];
 
-        ops::layerNorm(x, m_h.data(), n, T, l.crossLn.weight.data(), l.crossLn.bias.data());
-        ops::linear(m_h.data(), n, T, l.crossQuery.weight.data(), l.crossQuery.bias.data(), T, m_q.data());
-        for (int h = 0; h < heads; ++h)
-            ops::attentionHead(m_q.data() + h * d, T, m_crossK[li].data() + h * d, T, m_crossV[li].data() + h * d, T,
-                               n, m_audioRows, d, m_attn.data() + h * d, T, false, 0, m_scores.data(), &m_pool);
-        ops::linear(m_attn.data(), n, T, l.crossOut.weight.data(), l.crossOut.bias.data(), T, m_h.data());
+        ops::layerNorm(x, m_h.data(), n, T, l.crossLn.weight.data(), l.crossLn.bias.data(), &m_pool);
+        ops::linear(m_h.data(), n, T, l.crossQuery.weight.data(), l.crossQuery.bias.data(), T, m_q.data(), &m_pool);
+        ops::multiHeadAttention(m_q.data(), m_crossK[li].data(), m_crossV[li].data(), n, m_audioRows, heads, d,
+                                m_attn.data(), false, 0, &m_pool);
+        ops::linear(m_attn.data(), n, T, l.crossOut.weight.data(), l.crossOut.bias.data(), T, m_h.data(), &m_pool);
         for (size_t i = 0; i < nt; ++i)
             x[i] += m_h[i];
 
-        ops::layerNorm(x, m_h.data(), n, T, l.mlpLn.weight.data(), l.mlpLn.bias.data());
-        ops::linear(m_h.data(), n, T, l.fc1.weight.data(), l.fc1.bias.data(), 4 * T, m_mlp.data());
-        ops::geluInPlace(m_mlp.data(), nt * 4);
-        ops::linear(m_mlp.data(), n, 4 * T, l.fc2.weight.data(), l.fc2.bias.data(), T, m_h.data());
+        ops::layerNorm(x, m_h.data(), n, T, l.mlpLn.weight.data(), l.mlpLn.bias.data(), &m_pool);
+        ops::linear(m_h.data(), n, T, l.fc1.weight.data(), l.fc1.bias.data(), 4 * T, m_mlp.data(), &m_pool);
+        ops::geluInPlace(m_mlp.data(), nt * 4, &m_pool);
+        ops::linear(m_mlp.data(), n, 4 * T, l.fc2.weight.data(), l.fc2.bias.data(), T, m_h.data(), &m_pool);
         for (size_t i = 0; i < nt; ++i)
             x[i] += m_h[i];
     }
@@ -106,13 +103,13 @@ void Decoder::forward(const int *tokens, int n)
     m_rows = n;
 }
 
-void Decoder::logits(int row, float *out) const
+void Decoder::logits(int row, float *out)
 {
     const Hparams &hp = m_model.hparams;
     if (row < 0 || row >= m_rows)
         throw EngineError("Logits were asked for a token that was not decoded.");
-    cblas_sgemv(CblasRowMajor, CblasNoTrans, hp.nVocab, hp.nTextState, 1.0f, m_model.tokenEmbedding.data(),
-                hp.nTextState, m_x.data() + static_cast<size_t>(row) * hp.nTextState, 1, 0.0f, out, 1);
+    ops::linear(m_x.data() + static_cast<size_t>(row) * hp.nTextState, 1, hp.nTextState,
+                m_model.tokenEmbedding.data(), nullptr, hp.nVocab, out, &m_pool);
 }
 
 } // namespace engine

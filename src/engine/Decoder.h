@@ -20,14 +20,14 @@ public:
     // Runs `n` tokens at the next positions; their final hidden states are kept for logits().
     void forward(const int *tokens, int n);
     // Logits of row `row` of the last forward call (nVocab values).
-    void logits(int row, float *out) const;
+    void logits(int row, float *out);
 
 private:
     const WhisperModel &m_model;
     ThreadPool &m_pool;
     int m_past = 0, m_rows = 0, m_audioRows = 0;
     std::vector<std::vector<float>> m_selfK, m_selfV, m_crossK, m_crossV;
-    std::vector<float> m_x, m_h, m_q, m_k, m_v, m_attn, m_mlp, m_scores;
+    std::vector<float> m_x, m_h, m_q, m_k, m_v, m_attn, m_mlp;
 };
 
 } // namespace engine

@@ -20,7 +20,7 @@ public:
 private:
     const WhisperModel &m_model;
     ThreadPool &m_pool;
-    std::vector<float> m_out, m_h, m_q, m_k, m_v, m_attn, m_mlp, m_scratch, m_conv, m_scores;
+    std::vector<float> m_out, m_h, m_q, m_k, m_v, m_attn, m_mlp, m_scratch, m_conv;
 };
 
 } // namespace engine

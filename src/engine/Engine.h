@@ -105,6 +105,8 @@ public:
     void encode(const MelSpectrogram &mel, int seek);
     // Decodes `tokens` at positions 0.. (clearing the self-attention cache); returns the last token's logits.
     std::vector<float> decodeLogits(const std::vector<int> &tokens);
+    // Decodes one more token after the previous decode call, keeping the cache; returns its logits.
+    std::vector<float> decodeNext(int token);
     // Probabilities of the 100 language ids on the window encoded last.
     std::vector<float> languageProbabilities();
     // The most probable language id of the window encoded last.

@@ -1,5 +1,7 @@
 #include "engine/LogMel.h"
 
+#include "engine/ThreadPool.h"
+
 #include <cblas.h>
 
 #include <algorithm>
@@ -31,7 +33,8 @@ const std::vector<float> &dftBasis()
 
 } // namespace
 
-MelSpectrogram LogMel::compute(const std::vector<float> &pcm, const std::vector<float> &filters, int nMel)
+MelSpectrogram LogMel::compute(const std::vector<float> &pcm, const std::vector<float> &filters, int nMel,
+                               ThreadPool *pool)
 {
     const size_t n = pcm.size();
     MelSpectrogram mel;
@@ -50,29 +53,37 @@ MelSpectrogram LogMel::compute(const std::vector<float> &pcm, const std::vector<
     const std::vector<float> &basis = dftBasis();
     const int nLen = mel.nLen;
     mel.data.assign(static_cast<size_t>(nMel) * nLen, 0.0f);
-    constexpr int kBlock = 1024;
-    std::vector<float> frames(static_cast<size_t>(kBlock) * kFftSize);
-    std::vector<float> spectrum(static_cast<size_t>(kBlock) * kBins * 2);
-    std::vector<float> power(static_cast<size_t>(kBlock) * kBins);
-    std::vector<float> bands(static_cast<size_t>(kBlock) * nMel);
-    for (int start = 0; start < nLen; start += kBlock) {
-        const int count = std::min(kBlock, nLen - start);
-        for (int i = 0; i < count; ++i)
-            std::copy_n(padded.begin() + static_cast<long>(start + i) * kHop, kFftSize,
-                        frames.begin() + static_cast<long>(i) * kFftSize);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, kBins * 2, kFftSize, 1.0f, frames.data(),
-                    kFftSize, basis.data(), kBins * 2, 0.0f, spectrum.data(), kBins * 2);
-        for (int i = 0; i < count * kBins; ++i) {
-            const float re = spectrum[2 * static_cast<size_t>(i)], im = spectrum[2 * static_cast<size_t>(i) + 1];
-            power[static_cast<size_t>(i)] = re * re + im * im;
+    constexpr int kBlock = 256;
+    const int blocks = (nLen + kBlock - 1) / kBlock;
+    auto body = [&](int b0, int b1) {
+        std::vector<float> frames(static_cast<size_t>(kBlock) * kFftSize);
+        std::vector<float> spectrum(static_cast<size_t>(kBlock) * kBins * 2);
+        std::vector<float> power(static_cast<size_t>(kBlock) * kBins);
+        std::vector<float> bands(static_cast<size_t>(kBlock) * nMel);
+        for (int block = b0; block < b1; ++block) {
+            const int start = block * kBlock;
+            const int count = std::min(kBlock, nLen - start);
+            for (int i = 0; i < count; ++i)
+                std::copy_n(padded.begin() + static_cast<long>(start + i) * kHop, kFftSize,
+                            frames.begin() + static_cast<long>(i) * kFftSize);
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, kBins * 2, kFftSize, 1.0f, frames.data(),
+                        kFftSize, basis.data(), kBins * 2, 0.0f, spectrum.data(), kBins * 2);
+            for (int i = 0; i < count * kBins; ++i) {
+                const float re = spectrum[2 * static_cast<size_t>(i)], im = spectrum[2 * static_cast<size_t>(i) + 1];
+                power[static_cast<size_t>(i)] = re * re + im * im;
+            }
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, nMel, kBins, 1.0f, power.data(), kBins,
+                        filters.data(), kBins, 0.0f, bands.data(), nMel);
+            for (int i = 0; i < count; ++i)
+                for (int m = 0; m < nMel; ++m)
+                    mel.data[static_cast<size_t>(m) * nLen + start + i]
+                        = std::log10(std::max(bands[static_cast<size_t>(i) * nMel + m], 1e-10f));
         }
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, nMel, kBins, 1.0f, power.data(), kBins,
-                    filters.data(), kBins, 0.0f, bands.data(), nMel);
-        for (int i = 0; i < count; ++i)
-            for (int m = 0; m < nMel; ++m)
-                mel.data[static_cast<size_t>(m) * nLen + start + i]
-                    = std::log10(std::max(bands[static_cast<size_t>(i) * nMel + m], 1e-10f));
-    }
+    };
+    if (pool)
+        pool->parallelFor(blocks, body);
+    else
+        body(0, blocks);
     float mx = -1e30f;
     for (float v : mel.data)
         mx = std::max(mx, v);

@@ -18,7 +18,8 @@ public:
     static constexpr int kBins = kFftSize / 2 + 1;
     static constexpr int kChunkSamples = 480000;
 
-    static MelSpectrogram compute(const std::vector<float> &pcm, const std::vector<float> &filters, int nMel);
+    static MelSpectrogram compute(const std::vector<float> &pcm, const std::vector<float> &filters, int nMel,
+                                  ThreadPool *pool = nullptr);
     // Frames [seek, seek + frames) of every band; frames past the end are 0.
     static void window(const MelSpectrogram &mel, int seek, int frames, float *out);
 };

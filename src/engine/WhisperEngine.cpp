@@ -100,6 +100,8 @@ void WhisperEngine::setThreads(int threads)
     if (m_pool && n == m_threads)
         return;
     m_threads = n;
+    // Every product runs inside one part of the engine's own pool; OpenBLAS's threads would only compete.
+    openblas_set_num_threads(1);
     m_decoder.reset();
     m_encoder.reset();
     m_pool = std::make_unique<ThreadPool>(n);
@@ -134,15 +136,13 @@ std::vector<float> WhisperEngine::readAudio(const std::string &path)
 
 MelSpectrogram WhisperEngine::logMel(const std::vector<float> &pcm16k) const
 {
-    openblas_set_num_threads(m_threads);
-    return LogMel::compute(pcm16k, m_model->melFilters, m_model->hparams.nMels);
+    return LogMel::compute(pcm16k, m_model->melFilters, m_model->hparams.nMels, m_pool.get());
 }
 
 void WhisperEngine::encode(const MelSpectrogram &mel, int seek)
 {
     if (mel.nMel != m_model->hparams.nMels)
         throw EngineError("The spectrogram does not have the model's number of mel bands.");
-    openblas_set_num_threads(m_threads);
     const int frames = 2 * m_model->hparams.nAudioCtx;
     m_window.resize(static_cast<size_t>(mel.nMel) * frames);
     LogMel::window(mel, seek, frames, m_window.data());
@@ -159,11 +159,18 @@ std::vector<float> WhisperEngine::decodeLogits(const std::vector<int> &tokens)
 {
     if (tokens.empty())
         throw EngineError("No tokens were given to decode.");
-    openblas_set_num_threads(m_threads);
     m_decoder->reset();
     m_decoder->forward(tokens.data(), static_cast<int>(tokens.size()));
     std::vector<float> logits(static_cast<size_t>(m_model->hparams.nVocab));
     m_decoder->logits(static_cast<int>(tokens.size()) - 1, logits.data());
+    return logits;
+}
+
+std::vector<float> WhisperEngine::decodeNext(int token)
+{
+    m_decoder->forward(&token, 1);
+    std::vector<float> logits(static_cast<size_t>(m_model->hparams.nVocab));
+    m_decoder->logits(0, logits.data());
     return logits;
 }
 
