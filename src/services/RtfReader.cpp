@@ -481,6 +481,11 @@ private:
 
 std::optional<RichTextDocument> RtfReader::read(QByteArrayView data, Error *error)
 {
+    if (data.size() > maxInputSize) {
+        if (error)
+            *error = Error::TooLarge;
+        return std::nullopt;
+    }
     Error result = Error::None;
     std::optional<RichTextDocument> document = Parser(data).parse(result);
     if (error)

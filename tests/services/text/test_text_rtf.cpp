@@ -80,6 +80,15 @@ std::vector<RoundTripCase> roundTripCases()
         {"Unicode",
          paragraphs({{{QStringLiteral("caf\u00e9 \u2014 \u6f22\u5b57 \U0001F600 \U0001F44D\U0001F3FD \uffff"), body()}}})},
         {"ControlCharacters", paragraphs({{{QStringLiteral("a\u0001b\u001fc"), body()}}})},
+        {"ManyColours", [] {
+             RichTextDocument document;
+             for (int i = 0; i < 300; ++i) {
+                 RichTextFormat format;
+                 format.color = qRgb(i % 256, i / 256, 7);
+                 document.appendText(QString::number(i), format);
+             }
+             return document;
+         }()},
     };
 }
 
@@ -211,6 +220,17 @@ TEST(RtfReader, DepthLimit)
     EXPECT_EQ(error, RtfReader::Error::TooDeep);
     // Far beyond the limit: still an error, not a stack overflow.
     EXPECT_FALSE(RtfReader::read(nested(1'000'000), &error));
+}
+
+TEST(RtfReader, RefusesInputBeyondTheSizeLimit)
+{
+    QByteArray rtf("{\\rtf1 ");
+    rtf.append(QByteArray(RtfReader::maxInputSize - rtf.size() + 1, 'a'));
+    RtfReader::Error error = RtfReader::Error::None;
+    EXPECT_FALSE(RtfReader::read(rtf, &error));
+    EXPECT_EQ(error, RtfReader::Error::TooLarge);
+    rtf.chop(1);
+    EXPECT_TRUE(RtfReader::read(rtf, &error));
 }
 
 TEST(RtfReader, HugeInputStaysLinear)
