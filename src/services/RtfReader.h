@@ -14,10 +14,11 @@ class RichTextDocument;
 class RtfReader
 {
 public:
-    enum class Error {
+    enum class Error
+    {
         None,
-        NotRtf,  // the data does not open with "{\rtf"
-        TooDeep, // groups nested beyond maxDepth
+        NotRtf,   // the data does not open with "{\rtf"
+        TooDeep,  // groups nested beyond maxDepth
         TooLarge, // more than maxInputSize bytes
     };
 

@@ -10,16 +10,14 @@ namespace {
 class Writer
 {
 public:
-    explicit Writer(const RichTextDocument &document)
-        : m_document(document)
-    {
-    }
+    explicit Writer(const RichTextDocument &document) : m_document(document) {}
 
     QByteArray run()
     {
         collectColors();
         m_out.reserve(1024 + m_document.toPlainText().size() * 2);
-        m_out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset0 Sans Serif;}}\n");
+        m_out.append(
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset0 Sans Serif;}}\n");
         if (!m_colors.isEmpty()) {
             m_out.append("{\\colortbl;");
             for (QRgb color : m_colors) {
