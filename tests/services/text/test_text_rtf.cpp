@@ -229,6 +229,26 @@ TEST(RtfReader, DepthLimit)
     EXPECT_FALSE(RtfReader::read(nested(1'000'000), &error));
 }
 
+// A document cut anywhere, as a failed write could leave it, still reads as far as it goes.
+TEST(RtfReader, EveryTruncationOfWriterOutputReads)
+{
+    RichTextDocument document;
+    RichTextFormat bold;
+    bold.bold = true;
+    bold.color = qRgb(200, 10, 10);
+    document.appendText(QStringLiteral("caf\u00e9 {x}\t"), RichTextFormat{});
+    document.appendText(QStringLiteral("\U0001F600 bold"), bold);
+    document.appendParagraph();
+    document.appendText(QStringLiteral("end\u2028line"), RichTextFormat{});
+    const QByteArray rtf = RtfWriter::write(document);
+    for (qsizetype length = 5; length <= rtf.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::optional<RichTextDocument> read = RtfReader::read(rtf.left(length));
+        ASSERT_TRUE(read);
+        EXPECT_LE(read->toPlainText().size(), document.toPlainText().size() + 1);
+    }
+}
+
 TEST(RtfReader, RefusesInputBeyondTheSizeLimit)
 {
     QByteArray rtf("{\\rtf1 ");
