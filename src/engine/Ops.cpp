@@ -1,5 +1,6 @@
 #include "engine/Ops.h"
 
+#include "engine/HalfGemv.h"
 #include "engine/ThreadPool.h"
 
 #include <cblas.h>
@@ -126,6 +127,26 @@ void linear(const float *x, int rows, int in, const float *weight, const float *
         pool->parallelFor(rows, byRows);
     else
         pool->parallelFor(out, byColumns, 32);
+}
+
+void linearHalf(const float *x, int rows, int in, const uint16_t *weight, const float *bias, int out, float *y,
+                ThreadPool *pool)
+{
+    auto byColumns = [=](int o0, int o1) {
+        for (int r = 0; r < rows; ++r) {
+            float *yr = y + static_cast<size_t>(r) * out;
+            HalfGemv::run(weight + static_cast<size_t>(o0) * in, x + static_cast<size_t>(r) * in, yr + o0, o1 - o0, in);
+            if (bias)
+                for (int o = o0; o < o1; ++o)
+                    yr[o] += bias[o];
+        }
+    };
+    // Parts of at least ~64k weights: below that, waking threads costs more than it saves.
+    const int minColumns = std::max(8, 65536 / std::max(1, in));
+    if (pool)
+        pool->parallelFor(out, byColumns, minColumns);
+    else
+        byColumns(0, out);
 }
 
 void conv1dK3(const float *x, int inChannels, int inLen, const float *weight, const float *bias, int outChannels,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace engine {
 
@@ -23,6 +24,9 @@ void softmaxRows(float *x, int rows, int cols, ThreadPool *pool = nullptr);
 void linear(const float *x, int rows, int in, const float *weight, const float *bias, int out, float *y,
             ThreadPool *pool = nullptr);
 void addRowVector(float *x, int rows, int cols, const float *v);
+// As linear(), with the weight in half precision (split by output columns).
+void linearHalf(const float *x, int rows, int in, const uint16_t *weight, const float *bias, int out, float *y,
+                ThreadPool *pool = nullptr);
 // 1-D convolution, kernel 3, padding 1, given stride. `x` is inChannels x inLen (channel-major);
 // weight is outChannels rows of inChannels*3 (kernel tap fastest). Result is outLen x outChannels (time-major).
 void conv1dK3(const float *x, int inChannels, int inLen, const float *weight, const float *bias, int outChannels,
