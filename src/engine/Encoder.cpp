@@ -1,0 +1,57 @@
+#include "engine/Encoder.h"
+
+#include "engine/Ops.h"
+#include "engine/ThreadPool.h"
+
+namespace engine {
+
+Encoder::Encoder(const WhisperModel &model, ThreadPool &pool)
+    : m_model(model)
+    , m_pool(pool)
+{
+}
+
+void Encoder::encode(const float *melWindow)
+{
+    const Hparams &hp = m_model.hparams;
+    const int S = hp.nAudioState, N = hp.nAudioCtx, M = hp.nMels, frames = 2 * N;
+    const size_t ns = static_cast<size_t>(N) * S;
+
+    m_conv.resize(static_cast<size_t>(frames) * S);
+    m_scratch.resize(static_cast<size_t>(frames) * std::max(M, S) * 3);
+    ops::conv1dK3(melWindow, M, frames, m_model.conv1Weight.data(), m_model.conv1Bias.data(), S, 1, m_conv.data(),
+                  m_scratch.data(), &m_pool);
+    ops::geluInPlace(m_conv.data(), m_conv.size(), &m_pool);
+    m_out.resize(ns);
+    ops::conv1dK3TimeMajor(m_conv.data(), S, frames, m_model.conv2Weight.data(), m_model.conv2Bias.data(), S, 2,
+                           m_out.data(), m_scratch.data(), &m_pool);
+    ops::geluInPlace(m_out.data(), ns, &m_pool);
+    ops::addInPlace(m_out.data(), m_model.encoderPositional.data(), ns, &m_pool);
+
+    m_h.resize(ns);
+    m_q.resize(ns);
+    m_k.resize(ns);
+    m_v.resize(ns);
+    m_attn.resize(ns);
+    m_mlp.resize(ns * 4);
+    const int heads = hp.nAudioHead, d = S / heads;
+    float *x = m_out.data();
+    for (const EncoderLayer &l : m_model.encoderLayers) {
+        ops::layerNorm(x, m_h.data(), N, S, l.attnLn.weight.data(), l.attnLn.bias.data(), &m_pool);
+        ops::linear(m_h.data(), N, S, l.query.weight.data(), l.query.bias.data(), S, m_q.data(), &m_pool);
+        ops::linear(m_h.data(), N, S, l.key.weight.data(), nullptr, S, m_k.data(), &m_pool);
+        ops::linear(m_h.data(), N, S, l.value.weight.data(), l.value.bias.data(), S, m_v.data(), &m_pool);
+        ops::multiHeadAttention(m_q.data(), m_k.data(), m_v.data(), N, N, heads, d, m_attn.data(), false, 0, &m_pool);
+        ops::linear(m_attn.data(), N, S, l.out.weight.data(), l.out.bias.data(), S, m_h.data(), &m_pool);
+        ops::addInPlace(x, m_h.data(), ns, &m_pool);
+
+        ops::layerNorm(x, m_h.data(), N, S, l.mlpLn.weight.data(), l.mlpLn.bias.data(), &m_pool);
+        ops::linear(m_h.data(), N, S, l.fc1.weight.data(), l.fc1.bias.data(), 4 * S, m_mlp.data(), &m_pool);
+        ops::geluInPlace(m_mlp.data(), m_mlp.size(), &m_pool);
+        ops::linear(m_mlp.data(), N, 4 * S, l.fc2.weight.data(), l.fc2.bias.data(), S, m_h.data(), &m_pool);
+        ops::addInPlace(x, m_h.data(), ns, &m_pool);
+    }
+    ops::layerNorm(x, x, N, S, m_model.encoderLnPost.weight.data(), m_model.encoderLnPost.bias.data(), &m_pool);
+}
+
+} // namespace engine

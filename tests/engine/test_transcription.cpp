@@ -1,0 +1,194 @@
+// The full transcription call with the options the speech-model driver passes.
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cmath>
+
+using namespace enginetest;
+
+namespace {
+
+// The values the speech-model driver hands the engine.
+engine::DecodingOptions driverOptions()
+{
+    engine::DecodingOptions o;
+    o.language = "en";
+    o.temperatureFallbackCount = 1;
+    o.withoutTimestamps = true;
+    o.suppressBlank = false;
+    o.maxInitialTimestamp.reset();
+    return o;
+}
+
+std::vector<float> clip(const std::string &name)
+{
+    return engine::WhisperEngine::readAudio(enginetest::data("engine/clip-" + name + ".wav"));
+}
+
+TEST(Transcription, LongClipIsDecodedWindowByWindow)
+{
+    engine::WhisperEngine &e = cachedEngine("ref-model.bin");
+    const auto results = e.transcribe(enginetest::data("engine/clip-long.wav"), driverOptions());
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].seek, 0.0);
+    EXPECT_EQ(results[1].seek, 30.0);
+    for (const auto &r : results) {
+        EXPECT_EQ(r.language, "en");
+        ASSERT_EQ(r.segments.size(), 1u);
+        EXPECT_EQ(r.text, r.segments[0].text);
+        EXPECT_FALSE(r.text.empty());
+        EXPECT_LE(r.segments[0].end, 44.04 + 1e-9);
+        EXPECT_GT(r.segments[0].compressionRatio, 0.0);
+    }
+}
+
+TEST(Transcription, FailingWindowFallsBackToTheNextTemperature)
+{
+    engine::WhisperEngine &e = cachedEngine("ref-model.bin");
+    engine::DecodingOptions o = driverOptions();
+    o.noSpeechThreshold.reset();
+    o.logProbThreshold = 0.0; // every window fails it
+    o.seed = 7;
+    const auto first = e.transcribeSamples(clip("short"), o);
+    ASSERT_FALSE(first.empty());
+    EXPECT_FLOAT_EQ(static_cast<float>(first[0].segments[0].temperature), 0.2f);
+    // Sampling is reproducible with the same seed.
+    const auto again = e.transcribeSamples(clip("short"), o);
+    ASSERT_EQ(again.size(), first.size());
+    EXPECT_EQ(again[0].tokens, first[0].tokens);
+
+    // A repetitive window (high compression ratio) falls back too.
+    engine::DecodingOptions c = driverOptions();
+    c.compressionRatioThreshold = 0.5;
+    EXPECT_FLOAT_EQ(static_cast<float>(e.transcribeSamples(clip("short"), c)[0].segments[0].temperature), 0.2f);
+
+    // Passing windows stay at the first temperature.
+    engine::DecodingOptions pass = driverOptions();
+    pass.logProbThreshold.reset();
+    pass.compressionRatioThreshold.reset();
+    pass.firstTokenLogProbThreshold.reset();
+    EXPECT_EQ(e.transcribeSamples(clip("short"), pass)[0].segments[0].temperature, 0.0);
+}
+
+TEST(Transcription, SilentWindowsGiveNoTextButTheAudioIsWalked)
+{
+    engine::WhisperEngine &e = cachedEngine("ref-model.bin");
+    engine::DecodingOptions o = driverOptions();
+    o.noSpeechThreshold = 0.0;  // any no-speech probability counts
+    o.logProbThreshold = 0.0;   // and every window is uncertain: silence
+    EXPECT_TRUE(e.transcribeSamples(clip("long"), o).empty());
+    // Without the log-probability rule, no-speech alone decides.
+    o.logProbThreshold.reset();
+    EXPECT_TRUE(e.transcribeSamples(clip("short"), o).empty());
+}
+
+TEST(Transcription, NoWindowStartsInTheLastClipTime)
+{
+    engine::WhisperEngine &e = cachedEngine("ref-model.bin");
+    std::vector<float> pcm = clip("long");
+    pcm.resize(static_cast<size_t>(30.5 * 16000)); // 0.5 s after the first window
+    engine::DecodingOptions o = driverOptions();
+    EXPECT_EQ(e.transcribeSamples(pcm, o).size(), 1u);
+    o.windowClipTime = 0.1;
+    EXPECT_EQ(e.transcribeSamples(pcm, o).size(), 2u);
+}
+
+TEST(Transcription, FirstWindowIsAlwaysDecoded)
+{
+    engine::WhisperEngine &e = cachedEngine("ref-model.bin");
+    std::vector<float> pcm = clip("short");
+    pcm.resize(8000); // 0.5 s, shorter than the clip time
+    const auto results = e.transcribeSamples(pcm, driverOptions());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].segments[0].start, 0.0);
+    EXPECT_LE(results[0].segments[0].end, 0.5);
+    EXPECT_TRUE(e.transcribeSamples({}, driverOptions()).empty());
+}
+
+TEST(Transcription, LanguageIsDetectedWhenNotGiven)
+{
+    engine::WhisperEngine &e = cachedEngine("ref-model.bin");
+    engine::DecodingOptions o = driverOptions();
+    o.language.reset();
+    const auto results = e.transcribeSamples(clip("short"), o);
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results[0].language, "ro"); // the reference's detection for this clip
+    o.language = "auto";
+    EXPECT_EQ(e.transcribeSamples(clip("short"), o)[0].language, "ro");
+    o.language = "German";
+    EXPECT_EQ(e.transcribeSamples(clip("short"), o)[0].language, "de");
+    o.language = "xx";
+    EXPECT_THROW(e.transcribeSamples(clip("short"), o), engine::EngineError);
+}
+
+TEST(Transcription, TranslationUsesTheTranslateTask)
+{
+    engine::WhisperEngine &e = cachedEngine("ref-model.bin");
+    engine::DecodingOptions o = driverOptions();
+    o.temperatureFallbackCount = 0;
+    const auto transcribed = e.transcribeSamples(clip("short"), o);
+    o.task = engine::Task::Translate;
+    const auto translated = e.transcribeSamples(clip("short"), o);
+    ASSERT_FALSE(transcribed.empty());
+    ASSERT_FALSE(translated.empty());
+    EXPECT_NE(transcribed[0].tokens, translated[0].tokens);
+}
+
+void writeAudio(const std::string &path, int format, int rate, int channels, const std::vector<float> &interleaved)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / static_cast<size_t>(channels)));
+    sf_close(f);
+}
+
+TEST(AudioInput, RecorderCafIsReadLikeTheWav)
+{
+    TempDir dir;
+    const std::vector<float> pcm = clip("short");
+    writeAudio(dir.path("mono.caf"), SF_FORMAT_CAF | SF_FORMAT_FLOAT, 16000, 1, pcm);
+    EXPECT_EQ(engine::WhisperEngine::readAudio(dir.path("mono.caf")), pcm);
+
+    // 48 kHz stereo with the speech on the left channel only: down-mixed and resampled.
+    std::vector<float> stereo;
+    for (float s : pcm)
+        for (int k = 0; k < 3; ++k) {
+            stereo.push_back(s);
+            stereo.push_back(0.0f);
+        }
+    writeAudio(dir.path("stereo.caf"), SF_FORMAT_CAF | SF_FORMAT_FLOAT, 48000, 2, stereo);
+    const std::vector<float> back = engine::WhisperEngine::readAudio(dir.path("stereo.caf"));
+    ASSERT_NEAR(static_cast<double>(back.size()), static_cast<double>(pcm.size()), 2.0);
+    double energyIn = 0, energyOut = 0;
+    for (float s : pcm)
+        energyIn += static_cast<double>(s) * s;
+    for (float s : back)
+        energyOut += static_cast<double>(s) * s;
+    EXPECT_NEAR(std::sqrt(energyOut / energyIn), 0.5, 0.05); // half the amplitude after the down-mix
+}
+
+TEST(AudioInput, UnreadableAudioFailsClearly)
+{
+    TempDir dir;
+    std::ofstream(dir.path("notes.wav")) << "this is not audio";
+    for (const std::string &path : {dir.path("missing.caf"), dir.path("notes.wav")}) {
+        SCOPED_TRACE(path);
+        try {
+            cachedEngine("ref-model.bin").transcribe(path, driverOptions());
+            FAIL() << "no error";
+        } catch (const engine::EngineError &e) {
+            EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos) << e.what();
+        }
+    }
+    writeAudio(dir.path("empty.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, {});
+    EXPECT_TRUE(cachedEngine("ref-model.bin").transcribe(dir.path("empty.wav"), driverOptions()).empty());
+}
+
+} // namespace
