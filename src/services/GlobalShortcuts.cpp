@@ -74,8 +74,27 @@ void GlobalShortcuts::resetToDefault(const QString &name)
     grabEntry(name, *it);
 }
 
+void GlobalShortcuts::setSuspended(bool suspended)
+{
+    if (suspended == m_suspended)
+        return;
+    if (suspended) {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            releaseEntry(it.key(), it.value());
+        m_suspended = true;
+        return;
+    }
+    m_suspended = false;
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+        grabEntry(it.key(), it.value());
+}
+
 void GlobalShortcuts::grabEntry(const QString &name, Entry &entry)
 {
+    if (m_suspended) {
+        entry.status = Status::NotRegistered;
+        return;
+    }
     Status status = Status::Unsupported;
     bool duplicate = false;
     for (auto other = m_entries.cbegin(); other != m_entries.cend(); ++other) {

@@ -39,6 +39,12 @@ public:
     bool setBinding(const QString &name, const KeyBinding &binding);
     void resetToDefault(const QString &name);
 
+    // While suspended nothing is grabbed, so a shortcut recorder of ours receives the keys
+    // (the current shortcut included) instead of them starting a recording. Bindings set
+    // meanwhile are stored and grabbed on resuming.
+    void setSuspended(bool suspended);
+    bool isSuspended() const { return m_suspended; }
+
 Q_SIGNALS:
     void activated(const QString &name);
     void statusChanged(const QString &name, GlobalShortcuts::Status status);
@@ -59,4 +65,5 @@ private:
     QPointer<KeyGrabber> m_grabber;
     Settings &m_settings;
     QHash<QString, Entry> m_entries;
+    bool m_suspended = false;
 };

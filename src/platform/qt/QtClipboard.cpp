@@ -35,6 +35,11 @@ std::unique_ptr<QMimeData> QtClipboard::snapshot()
     for (const QString &format : source->formats()) {
         if (hasImage && (format.startsWith(QLatin1String("image/")) || format == QLatin1String("application/x-qt-image")))
             continue;
+        // Bare X11 targets are the selection protocol's own (TARGETS, MULTIPLE, TIMESTAMP...) or
+        // server resources of the old owner (BITMAP, PIXMAP); offering them again would answer
+        // for the protocol with stale data. The data itself is in the MIME formats.
+        if (!format.contains(QLatin1Char('/')))
+            continue;
         const QByteArray bytes = source->data(format);
         if (!bytes.isEmpty())
             copy->setData(format, bytes);

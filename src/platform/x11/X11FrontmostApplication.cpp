@@ -13,6 +13,8 @@ X11FrontmostApplication::X11FrontmostApplication(std::shared_ptr<X11Connection> 
 
 std::optional<unsigned long> X11FrontmostApplication::activeWindow()
 {
+    if (!m_connection)
+        return std::nullopt;
     Display *display = m_connection->display();
     X11ErrorTrap trap(display);
     Atom type = None;
@@ -114,7 +116,7 @@ std::optional<RunningApplication> X11FrontmostApplication::frontmostApplication(
 
 std::optional<QString> X11FrontmostApplication::windowTitle(const RunningApplication &application)
 {
-    if (application.windowId == 0)
+    if (!m_connection || application.windowId == 0)
         return std::nullopt;
     if (auto title = utf8Property(application.windowId, "_NET_WM_NAME"))
         return title;
@@ -141,7 +143,7 @@ std::optional<QString> X11FrontmostApplication::windowTitle(const RunningApplica
 
 bool X11FrontmostApplication::activate(const RunningApplication &application)
 {
-    if (application.windowId == 0)
+    if (!m_connection || application.windowId == 0)
         return false;
     Display *display = m_connection->display();
     X11ErrorTrap trap(display);

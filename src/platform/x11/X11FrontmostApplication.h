@@ -11,6 +11,7 @@
 class X11FrontmostApplication : public FrontmostApplication
 {
 public:
+    // A null connection (no display) finds no window.
     explicit X11FrontmostApplication(std::shared_ptr<X11Connection> connection);
 
     std::optional<RunningApplication> frontmostApplication() override;

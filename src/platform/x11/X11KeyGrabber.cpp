@@ -8,6 +8,8 @@ X11KeyGrabber::X11KeyGrabber(std::shared_ptr<X11Connection> connection, QObject 
     : KeyGrabber(parent)
     , m_connection(std::move(connection))
 {
+    if (!m_connection)
+        return;
     // Without detectable auto-repeat a held shortcut would arrive as press/release pairs and
     // toggle the recording over and over.
     Bool supported = False;
@@ -18,6 +20,8 @@ X11KeyGrabber::X11KeyGrabber(std::shared_ptr<X11Connection> connection, QObject 
 
 X11KeyGrabber::~X11KeyGrabber()
 {
+    if (!m_connection)
+        return;
     m_connection->removeHandler(this);
     for (const Grab &grab : std::as_const(m_grabs))
         applyGrab(grab, false);
@@ -90,7 +94,7 @@ KeyGrabber::GrabResult X11KeyGrabber::grab(const KeyBinding &binding)
             return GrabResult::Grabbed;
     }
     Grab grab;
-    if (!resolve(binding, grab))
+    if (!m_connection || !resolve(binding, grab))
         return GrabResult::Unsupported;
     Display *display = m_connection->display();
     X11ErrorTrap trap(display);
@@ -110,6 +114,8 @@ void X11KeyGrabber::ungrab(const KeyBinding &binding)
         if (m_grabs[i].binding == binding) {
             X11ErrorTrap trap(m_connection->display());
             applyGrab(m_grabs[i], false);
+            if (m_grabs[i].keycode == m_heldKeycode)
+                m_heldKeycode = 0;
             m_grabs.removeAt(i);
             return;
         }

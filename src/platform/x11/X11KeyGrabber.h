@@ -13,6 +13,7 @@ class X11KeyGrabber : public KeyGrabber, private X11EventHandler
 {
     Q_OBJECT
 public:
+    // A null connection (no display) grabs nothing: every grab is Unsupported.
     explicit X11KeyGrabber(std::shared_ptr<X11Connection> connection, QObject *parent = nullptr);
     ~X11KeyGrabber() override;
 

@@ -43,10 +43,12 @@ bool isLockKey(KeySym keysym)
 
 } // namespace
 
-X11KeyMonitor::X11KeyMonitor(std::shared_ptr<X11Connection> connection, QObject *parent)
+X11KeyMonitor::X11KeyMonitor(const QByteArray &displayName, QObject *parent)
     : KeyMonitor(parent)
-    , m_connection(std::move(connection))
+    , m_connection(X11Connection::open(displayName))
 {
+    if (!m_connection)
+        return;
     Display *display = m_connection->display();
     int event = 0;
     int error = 0;

@@ -9,6 +9,8 @@
 X11KeystrokeSender::X11KeystrokeSender(std::shared_ptr<X11Connection> connection)
     : m_connection(std::move(connection))
 {
+    if (!m_connection)
+        return;
     int eventBase = 0;
     int errorBase = 0;
     int major = 0;

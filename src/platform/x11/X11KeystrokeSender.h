@@ -9,6 +9,7 @@
 class X11KeystrokeSender : public KeystrokeSender
 {
 public:
+    // A null connection (no display) sends nothing.
     explicit X11KeystrokeSender(std::shared_ptr<X11Connection> connection);
 
     bool isAvailable() const { return m_available; }

@@ -1,7 +1,10 @@
 #include "platform/xdg/DesktopEntries.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -68,7 +71,29 @@ QStringList DesktopEntries::applicationFolders()
 
 QString DesktopEntries::applicationName(const QString &applicationId, const QString &windowClass)
 {
+    // Every recording asks; reading all entries each time would cost a folder scan. Installing
+    // or removing an application changes a folder's time, which drops what was remembered.
+    static QHash<QString, QString> cache;
+    static QString cacheStamp;
     const QStringList folders = applicationFolders();
+    QString stamp;
+    for (const QString &folder : folders)
+        stamp += QString::number(QFileInfo(folder).lastModified().toMSecsSinceEpoch()) + QLatin1Char(',');
+    if (stamp != cacheStamp) {
+        cache.clear();
+        cacheStamp = stamp;
+    }
+    const QString key = applicationId + QLatin1Char('\n') + windowClass;
+    auto cached = cache.constFind(key);
+    if (cached != cache.cend())
+        return *cached;
+    const QString name = lookUp(folders, applicationId, windowClass);
+    cache.insert(key, name);
+    return name;
+}
+
+QString DesktopEntries::lookUp(const QStringList &folders, const QString &applicationId, const QString &windowClass)
+{
     if (!applicationId.isEmpty() && !applicationId.contains(QLatin1Char('/'))) {
         for (const QString &folder : folders) {
             const Entry entry = readEntry(folder + QLatin1Char('/') + applicationId + QStringLiteral(".desktop"));

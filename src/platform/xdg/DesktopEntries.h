@@ -13,4 +13,7 @@ public:
 
     // The folders searched, most important first: $XDG_DATA_HOME, then $XDG_DATA_DIRS.
     static QStringList applicationFolders();
+
+private:
+    static QString lookUp(const QStringList &folders, const QString &applicationId, const QString &windowClass);
 };

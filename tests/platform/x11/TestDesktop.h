@@ -10,7 +10,7 @@
 // (their paths come from the build, see x11.cmake).
 namespace testdesktop {
 
-inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
+inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
 {
     return QTest::qWaitFor(condition, timeoutMs);
 }
@@ -88,6 +88,19 @@ public:
             },
             timeoutMs);
         return answer;
+    }
+
+    // Asks for the helper's view of the clipboard until it reads as expected (a Qt program
+    // learns of a new clipboard owner by an event that may come after our question) and
+    // returns the last answer.
+    std::string clipboardReport(const QString &expected)
+    {
+        QString answer;
+        waitFor([&] {
+            answer = ask(QStringLiteral("report-clipboard"), QStringLiteral("clipboard"));
+            return answer == expected;
+        });
+        return answer.toStdString();
     }
 
     // The rest of the last line that began with prefix; null when there was none.

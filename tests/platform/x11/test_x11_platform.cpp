@@ -202,14 +202,11 @@ TEST_F(DesktopTest, ClipboardSnapshotKeepsImageAndTextOfAnotherProgram)
     std::unique_ptr<QMimeData> saved = clipboard.snapshot();
     ASSERT_TRUE(saved);
     clipboard.setText(QStringLiteral("transcript"));
-    ASSERT_TRUE(waitFor([&] {
-        return owner.ask(QStringLiteral("report-clipboard"), QStringLiteral("clipboard"))
-               == QStringLiteral("clipboard text=transcript");
-    }));
+    ASSERT_EQ(owner.clipboardReport(QStringLiteral("clipboard text=transcript")), "clipboard text=transcript");
 
     clipboard.restore(std::move(saved));
-    EXPECT_EQ(owner.ask(QStringLiteral("report-clipboard"), QStringLiteral("clipboard")),
-              QStringLiteral("clipboard text=picture caption image=8x6 pixel=#0ac81e"));
+    const QString expected = QStringLiteral("clipboard text=picture caption image=8x6 pixel=#0ac81e");
+    EXPECT_EQ(owner.clipboardReport(expected), expected.toStdString());
 }
 
 TEST_F(DesktopTest, EmptyClipboardHasNoSnapshot)
@@ -241,13 +238,15 @@ TEST_F(DesktopTest, GrabbedShortcutFiresOnKeyDownWhateverLockIsOn)
     ASSERT_TRUE(waitFor([&] { return pressed.size() == 3; }));
     setLock(LockKey::NumLock, false);
 
-    // Other modifiers are another combination; a released grab fires no more.
+    // Other modifiers are another combination; a released grab fires no more. Keys arrive in
+    // order, so once the sentinel shift+alt+d is in, nothing else can still come.
+    ASSERT_EQ(grabber.grab(shiftAltD), KeyGrabber::GrabResult::Grabbed);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+space"), QStringLiteral("shift+space"),
                          QStringLiteral("ctrl+shift+alt+space")}));
     grabber.ungrab(shiftAltSpace);
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+space")}));
-    QTest::qWait(300); // nothing may arrive: give it the chance to
-    EXPECT_EQ(pressed.size(), 3);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+space"), QStringLiteral("shift+alt+d")}));
+    ASSERT_TRUE(waitFor([&] { return pressed.size() == 4; }));
+    EXPECT_EQ(pressed[3][0].value<KeyBinding>(), shiftAltD);
 }
 
 TEST_F(DesktopTest, CombinationHeldByAnotherClientIsTaken)
@@ -275,14 +274,14 @@ TEST_F(DesktopTest, HeldShortcutFiresOnce)
     X11KeyGrabber grabber(connection);
     QSignalSpy pressed(&grabber, &KeyGrabber::pressed);
     ASSERT_EQ(grabber.grab(shiftAltD), KeyGrabber::GrabResult::Grabbed);
-    // Three key-downs without a release, as auto-repeat sends them.
+    // Held past the auto-repeat delay (660 ms), then pressed once more.
     ASSERT_TRUE(xtestKeys({QStringLiteral("down:Shift_L"), QStringLiteral("down:Alt_L"), QStringLiteral("down:d"),
-                           QStringLiteral("down:d"), QStringLiteral("down:d"), QStringLiteral("up:d"),
-                           QStringLiteral("down:d"), QStringLiteral("up:d"), QStringLiteral("up:Alt_L"),
-                           QStringLiteral("up:Shift_L")}));
-    ASSERT_TRUE(waitFor([&] { return pressed.size() >= 2; }));
-    QTest::qWait(300);
-    EXPECT_EQ(pressed.size(), 2);
+                           QStringLiteral("hold:1200"), QStringLiteral("up:d"), QStringLiteral("d"),
+                           QStringLiteral("up:Alt_L"), QStringLiteral("up:Shift_L")}));
+    ASSERT_EQ(grabber.grab(shiftAltSpace), KeyGrabber::GrabResult::Grabbed);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+space")})); // sentinel
+    ASSERT_TRUE(waitFor([&] { return !pressed.isEmpty() && pressed.last()[0].value<KeyBinding>() == shiftAltSpace; }));
+    EXPECT_EQ(pressed.size(), 3);
 }
 
 // ---- raw key monitor -----------------------------------------------------------------------
@@ -307,7 +306,7 @@ protected:
     void SetUp() override
     {
         DesktopTest::SetUp();
-        monitor = std::make_unique<X11KeyMonitor>(connection);
+        monitor = std::make_unique<X11KeyMonitor>();
         ASSERT_TRUE(monitor->isActive());
         QObject::connect(monitor.get(), &KeyMonitor::flagsChanged, [this](KeyMonitor::Key key, quint32 flags) {
             events.push_back({QStringLiteral("flags"), key, flags});
@@ -372,15 +371,21 @@ TEST_F(KeyMonitorTest, CapsLockShowsInTheFlagsAndNumLockDoesNot)
               (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag}, {F, Key::RightSuper, 0}}));
 }
 
-TEST_F(KeyMonitorTest, SeesKeysWhileAShortcutGrabIsActive)
+TEST_F(KeyMonitorTest, SeesEveryKeyWhileOurShortcutGrabIsActive)
 {
     X11KeyGrabber grabber(connection);
-    ASSERT_EQ(grabber.grab(shiftAltSpace), KeyGrabber::GrabResult::Grabbed);
-    const std::vector<MonitorEvent> seen = eventsOf({QStringLiteral("down:Shift_L"), QStringLiteral("down:Alt_L"),
-                                                     QStringLiteral("space"), QStringLiteral("up:Alt_L"),
-                                                     QStringLiteral("up:Shift_L")});
-    ASSERT_EQ(seen.size(), 5u);
-    EXPECT_EQ(seen.back(), (MonitorEvent{F, Key::OtherModifier, 0}));
+    ASSERT_EQ(grabber.grab(shiftAltD), KeyGrabber::GrabResult::Grabbed);
+    EXPECT_EQ(eventsOf({QStringLiteral("down:Shift_L"), QStringLiteral("down:Alt_L"), QStringLiteral("d"),
+                        QStringLiteral("up:Alt_L"), QStringLiteral("up:Shift_L")}),
+              (std::vector<MonitorEvent>{{F, Key::OtherModifier, KeyBinding::shiftFlag},
+                                         {F, Key::OtherModifier, KeyBinding::shiftFlag | KeyBinding::altFlag},
+                                         {K, Key::Other, 0},
+                                         {F, Key::OtherModifier, KeyBinding::shiftFlag},
+                                         {F, Key::OtherModifier, 0}}));
+    // xdotool's form of the same, with its doubled releases, leaves no modifier held.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+d")}));
+    EXPECT_EQ(eventsOf({QStringLiteral("Super_R")}),
+              (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag}, {F, Key::RightSuper, 0}}));
 }
 
 // ---- sounds --------------------------------------------------------------------------------

@@ -1,11 +1,13 @@
 // Sends keys through XTEST by keycode, so a right-hand modifier arrives alone (xdotool adds the
-// left one). Arguments, in order: "KEYSYM" (press and release), "down:KEYSYM", "up:KEYSYM".
+// left one). Arguments, in order: "KEYSYM" (press and release), "down:KEYSYM", "up:KEYSYM",
+// "hold:MS" (keep the keys down that long, so the server's auto-repeat runs).
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -14,6 +16,10 @@ int main(int argc, char **argv)
         return 2;
     for (int i = 1; i < argc; ++i) {
         std::string action = argv[i];
+        if (action.rfind("hold:", 0) == 0) {
+            usleep(useconds_t(std::stoi(action.substr(5))) * 1000);
+            continue;
+        }
         int mode = 0; // 0 tap, 1 down, 2 up
         if (action.rfind("down:", 0) == 0) {
             mode = 1;

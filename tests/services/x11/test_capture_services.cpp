@@ -4,6 +4,10 @@
 #include "platform/fake/FakeKeystrokeSender.h"
 #include "services/CaptureContextDetector.h"
 #include "services/PasteAgent.h"
+#include "platform/x11/X11FrontmostApplication.h"
+#include "platform/x11/X11KeyGrabber.h"
+#include "platform/x11/X11KeyMonitor.h"
+#include "platform/x11/X11KeystrokeSender.h"
 #include "services/SoundFeedbackPlayer.h"
 
 #include <QElapsedTimer>
@@ -175,6 +179,29 @@ TEST(PasteAgent, TerminalEmulatorsByApplicationId)
         EXPECT_TRUE(PasteAgent::isTerminalEmulator(QString::fromLatin1(id))) << id;
     for (const char *id : {"code", "firefox", "", "Konsole", "org.gnome.TextEditor"})
         EXPECT_FALSE(PasteAgent::isTerminalEmulator(QString::fromLatin1(id))) << id;
+}
+
+TEST(PasteAgent, WithoutADisplayNothingIsSentAndTheTextStays)
+{
+    X11FrontmostApplication frontmost(nullptr);
+    X11KeystrokeSender keys(nullptr);
+    FakeClipboard clipboard;
+    clipboard.setText(QStringLiteral("old"));
+    PasteAgent agent(clipboard, frontmost, keys);
+    QSignalSpy finished(&agent, &PasteAgent::finished);
+    agent.paste(QStringLiteral("dictated"), RunningApplication{5, 0, QStringLiteral("code"), {}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("dictated"));
+    EXPECT_EQ(frontmost.frontmostApplication(), std::nullopt);
+}
+
+TEST(KeyboardWithoutADisplay, GrabsAreUnsupportedAndTheMonitorInactive)
+{
+    X11KeyGrabber grabber(nullptr);
+    EXPECT_EQ(grabber.grab(KeyBinding{49, 0xa0000}), KeyGrabber::GrabResult::Unsupported);
+    grabber.ungrab(KeyBinding{49, 0xa0000});
+    X11KeyMonitor monitor(QByteArrayLiteral(":no-such-display"));
+    EXPECT_FALSE(monitor.isActive());
 }
 
 // ---- sounds --------------------------------------------------------------------------------

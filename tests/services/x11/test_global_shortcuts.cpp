@@ -157,4 +157,26 @@ TEST_F(GlobalShortcutsTest, RefusesABindingAnotherShortcutUses)
     EXPECT_EQ(shortcuts.status(QStringLiteral("quickDictation")), GlobalShortcuts::Status::Active);
 }
 
+TEST_F(GlobalShortcutsTest, SuspendedForARecorderNothingIsGrabbedOrFired)
+{
+    GlobalShortcuts shortcuts(grabber, settings);
+    QSignalSpy activated(&shortcuts, &GlobalShortcuts::activated);
+    shortcuts.registerShortcut(QStringLiteral("startRecording"), shiftAltSpace);
+    shortcuts.registerShortcut(QStringLiteral("quickDictation"), shiftAltD);
+    shortcuts.setSuspended(true);
+    EXPECT_TRUE(grabber.grabbed.isEmpty());
+    grabber.press(shiftAltSpace);
+    EXPECT_TRUE(activated.isEmpty());
+
+    // The recorder stores what the user pressed; it takes effect when recording ends.
+    ASSERT_TRUE(shortcuts.setBinding(QStringLiteral("startRecording"), ctrlAltK));
+    EXPECT_TRUE(grabber.grabbed.isEmpty());
+    shortcuts.setSuspended(false);
+    EXPECT_EQ(grabber.grabbed.size(), 2);
+    EXPECT_TRUE(grabber.grabbed.contains(ctrlAltK));
+    EXPECT_EQ(shortcuts.status(QStringLiteral("startRecording")), GlobalShortcuts::Status::Active);
+    grabber.press(ctrlAltK);
+    EXPECT_EQ(activated.size(), 1);
+}
+
 } // namespace
