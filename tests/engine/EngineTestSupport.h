@@ -23,7 +23,7 @@ namespace enginetest {
 // Fixtures live in tests/data/engine of the source tree.
 inline std::string data(const std::string &relative)
 {
-    return testpaths::source("tests/data/" + relative);
+    return testpaths::data(relative);
 }
 
 inline std::string readFile(const std::string &path)

@@ -37,7 +37,7 @@ TEST(MaimScreenCaptureTool, ArgumentsPerSelection)
 TEST(MaimScreenCaptureTool, AToolThatHangsIsStoppedAtItsLimit)
 {
     MaimScreenCaptureTool tool(
-        QString::fromStdString(testpaths::source("tests/data/capture/hanging-screenshot-tool")));
+        QString::fromStdString(testpaths::data("capture/hanging-screenshot-tool")));
     tool.setFullScreenTimeLimit(300ms);
     QElapsedTimer timer;
     timer.start();

@@ -296,7 +296,7 @@ TEST(RtfReader, MalformedCorpus)
         {"empty.rtf", false, ""},
         {"binary-prefix.rtf", false, ""},
     };
-    const QDir corpus(QString::fromStdString(testpaths::source("tests/data/rtf")));
+    const QDir corpus(QString::fromStdString(testpaths::data("rtf")));
     const QStringList files = corpus.entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 15);
     for (const QString &name : files) {

@@ -1,6 +1,6 @@
 #include "ReferenceFiles.h"
 #include "TestHub.h"
-#include "Wait.h"
+#include "WaitUntil.h"
 
 #include "services/DownloadCancellation.h"
 #include "services/ModelDownloader.h"

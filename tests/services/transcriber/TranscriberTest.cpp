@@ -1,5 +1,5 @@
 #include "FakeSpeechEngine.h"
-#include "Wait.h"
+#include "WaitUntil.h"
 
 #include "services/DownloadCancellation.h"
 #include "services/Transcriber.h"

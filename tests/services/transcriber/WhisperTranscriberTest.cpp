@@ -1,6 +1,6 @@
 #include "ReferenceFiles.h"
 #include "TestHub.h"
-#include "Wait.h"
+#include "WaitUntil.h"
 
 #include "services/Transcriber.h"
 #include "services/TranscriberError.h"
