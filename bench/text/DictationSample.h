@@ -7,13 +7,14 @@
 // speech with fillers, stutters, transition words, noise markers and keywords.
 inline QString dictationSample(int words = 1500)
 {
-    static const QStringList vocabulary = QStringLiteral(
-        "so we need to review the login flow and um the team agreed that the new feature should ship "
-        "next week then we talked about the deadline for the sprint and I I think we must fix the "
-        "build first also the design of the settings page uh needs work for example the colour picker "
-        "finally I feel grateful that the meeting went well and hmm we decided to email the client "
-        "about the proposal what if we schedule a call with them the address is on the wiki")
-                                              .split(QLatin1Char(' '));
+    static const QStringList vocabulary =
+        QStringLiteral(
+            "so we need to review the login flow and um the team agreed that the new feature should ship "
+            "next week then we talked about the deadline for the sprint and I I think we must fix the "
+            "build first also the design of the settings page uh needs work for example the colour picker "
+            "finally I feel grateful that the meeting went well and hmm we decided to email the client "
+            "about the proposal what if we schedule a call with them the address is on the wiki")
+            .split(QLatin1Char(' '));
     QStringList out;
     out.reserve(words + words / 50);
     quint32 state = 12345;

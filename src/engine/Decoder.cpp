@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Ops.h"
+#include "engine/TensorTypes.h"
 #include "engine/ThreadPool.h"
 
 #include <cblas.h>
@@ -16,9 +17,8 @@ Decoder::Decoder(const WhisperModel &model, ThreadPool &pool)
     , m_pool(pool)
 {
     const Hparams &hp = model.hparams;
-    const size_t cache = static_cast<size_t>(hp.nTextCtx) * hp.nTextState;
-    m_selfK.assign(static_cast<size_t>(hp.nTextLayer), std::vector<float>(cache));
-    m_selfV.assign(static_cast<size_t>(hp.nTextLayer), std::vector<float>(cache));
+    m_selfK.resize(static_cast<size_t>(hp.nTextLayer));
+    m_selfV.resize(static_cast<size_t>(hp.nTextLayer));
     m_crossK.resize(static_cast<size_t>(hp.nTextLayer));
     m_crossV.resize(static_cast<size_t>(hp.nTextLayer));
 }
@@ -61,40 +61,53 @@ void Decoder::forward(const int *tokens, int n)
         const int tok = tokens[i];
         if (tok < 0 || tok >= hp.nVocab)
             throw EngineError("A token id is outside the model's vocabulary.");
-        const float *emb = m_model.tokenEmbedding.data() + static_cast<size_t>(tok) * T;
         const float *pos = m_model.decoderPositional.data() + static_cast<size_t>(m_past + i) * T;
-        for (int c = 0; c < T; ++c)
-            m_x[static_cast<size_t>(i) * T + c] = emb[c] + pos[c];
+        float *xi = m_x.data() + static_cast<size_t>(i) * T;
+        if (m_model.tokenEmbeddingHalf.empty()) {
+            const float *emb = m_model.tokenEmbedding.data() + static_cast<size_t>(tok) * T;
+            for (int c = 0; c < T; ++c)
+                xi[c] = emb[c] + pos[c];
+        } else {
+            const uint16_t *emb = m_model.tokenEmbeddingHalf.data() + static_cast<size_t>(tok) * T;
+            for (int c = 0; c < T; ++c)
+                xi[c] = tensortypes::halfToFloat(emb[c]) + pos[c];
+        }
     }
 
     float *x = m_x.data();
     for (size_t li = 0; li < m_model.decoderLayers.size(); ++li) {
         const DecoderLayer &l = m_model.decoderLayers[li];
+        // The cache grows with use: its size follows the tokens decoded, not the context the file claims.
+        const size_t needed = static_cast<size_t>(m_past + n) * T;
+        if (m_selfK[li].size() < needed) {
+            const size_t grown = std::min(static_cast<size_t>(hp.nTextCtx) * T, std::max(needed, m_selfK[li].size() * 2));
+            m_selfK[li].resize(grown);
+            m_selfV[li].resize(grown);
+        }
         float *cacheK = m_selfK[li].data(), *cacheV = m_selfV[li].data();
 
         ops::layerNorm(x, m_h.data(), n, T, l.attnLn.weight.data(), l.attnLn.bias.data(), &m_pool);
-        ops::linear(m_h.data(), n, T, l.query.weight.data(), l.query.bias.data(), T, m_q.data(), &m_pool);
-        ops::linear(m_h.data(), n, T, l.key.weight.data(), nullptr, T, cacheK + static_cast<size_t>(m_past) * T, &m_pool);
-        ops::linear(m_h.data(), n, T, l.value.weight.data(), l.value.bias.data(), T,
-                    cacheV + static_cast<size_t>(m_past) * T, &m_pool);
+        project(l.query, m_h.data(), n, m_q.data());
+        project(l.key, m_h.data(), n, cacheK + static_cast<size_t>(m_past) * T);
+        project(l.value, m_h.data(), n, cacheV + static_cast<size_t>(m_past) * T);
         ops::multiHeadAttention(m_q.data(), cacheK, cacheV, n, m_past + n, heads, d, m_attn.data(), true, m_past,
-                                &m_pool);
-        ops::linear(m_attn.data(), n, T, l.out.weight.data(), l.out.bias.data(), T, m_h.data(), &m_pool);
+                                n > 1 ? &m_pool : nullptr);
+        project(l.out, m_attn.data(), n, m_h.data());
         for (size_t i = 0; i < nt; ++i)
             x[i] += m_h[i];
 
         ops::layerNorm(x, m_h.data(), n, T, l.crossLn.weight.data(), l.crossLn.bias.data(), &m_pool);
-        ops::linear(m_h.data(), n, T, l.crossQuery.weight.data(), l.crossQuery.bias.data(), T, m_q.data(), &m_pool);
+        project(l.crossQuery, m_h.data(), n, m_q.data());
         ops::multiHeadAttention(m_q.data(), m_crossK[li].data(), m_crossV[li].data(), n, m_audioRows, heads, d,
                                 m_attn.data(), false, 0, &m_pool);
-        ops::linear(m_attn.data(), n, T, l.crossOut.weight.data(), l.crossOut.bias.data(), T, m_h.data(), &m_pool);
+        project(l.crossOut, m_attn.data(), n, m_h.data());
         for (size_t i = 0; i < nt; ++i)
             x[i] += m_h[i];
 
         ops::layerNorm(x, m_h.data(), n, T, l.mlpLn.weight.data(), l.mlpLn.bias.data(), &m_pool);
-        ops::linear(m_h.data(), n, T, l.fc1.weight.data(), l.fc1.bias.data(), 4 * T, m_mlp.data(), &m_pool);
+        project(l.fc1, m_h.data(), n, m_mlp.data());
         ops::geluInPlace(m_mlp.data(), nt * 4, &m_pool);
-        ops::linear(m_mlp.data(), n, 4 * T, l.fc2.weight.data(), l.fc2.bias.data(), T, m_h.data(), &m_pool);
+        project(l.fc2, m_mlp.data(), n, m_h.data());
         for (size_t i = 0; i < nt; ++i)
             x[i] += m_h[i];
     }
@@ -108,8 +121,20 @@ void Decoder::logits(int row, float *out)
     const Hparams &hp = m_model.hparams;
     if (row < 0 || row >= m_rows)
         throw EngineError("Logits were asked for a token that was not decoded.");
-    ops::linear(m_x.data() + static_cast<size_t>(row) * hp.nTextState, 1, hp.nTextState,
-                m_model.tokenEmbedding.data(), nullptr, hp.nVocab, out, &m_pool);
+    const float *h = m_x.data() + static_cast<size_t>(row) * hp.nTextState;
+    if (m_model.tokenEmbeddingHalf.empty())
+        ops::linear(h, 1, hp.nTextState, m_model.tokenEmbedding.data(), nullptr, hp.nVocab, out, &m_pool);
+    else
+        ops::linearHalf(h, 1, hp.nTextState, m_model.tokenEmbeddingHalf.data(), nullptr, hp.nVocab, out, &m_pool);
+}
+
+void Decoder::project(const Linear &l, const float *x, int rows, float *y)
+{
+    const float *bias = l.bias.empty() ? nullptr : l.bias.data();
+    if (l.weightHalf.empty())
+        ops::linear(x, rows, l.in, l.weight.data(), bias, l.out, y, &m_pool);
+    else
+        ops::linearHalf(x, rows, l.in, l.weightHalf.data(), bias, l.out, y, &m_pool);
 }
 
 } // namespace engine

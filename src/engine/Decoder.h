@@ -23,6 +23,8 @@ public:
     void logits(int row, float *out);
 
 private:
+    void project(const Linear &l, const float *x, int rows, float *y);
+
     const WhisperModel &m_model;
     ThreadPool &m_pool;
     int m_past = 0, m_rows = 0, m_audioRows = 0;

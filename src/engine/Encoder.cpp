@@ -26,8 +26,7 @@ void Encoder::encode(const float *melWindow)
     ops::conv1dK3TimeMajor(m_conv.data(), S, frames, m_model.conv2Weight.data(), m_model.conv2Bias.data(), S, 2,
                            m_out.data(), m_scratch.data(), &m_pool);
     ops::geluInPlace(m_out.data(), ns, &m_pool);
-    for (size_t i = 0; i < ns; ++i)
-        m_out[i] += m_model.encoderPositional[i];
+    ops::addInPlace(m_out.data(), m_model.encoderPositional.data(), ns, &m_pool);
 
     m_h.resize(ns);
     m_q.resize(ns);
@@ -44,15 +43,13 @@ void Encoder::encode(const float *melWindow)
         ops::linear(m_h.data(), N, S, l.value.weight.data(), l.value.bias.data(), S, m_v.data(), &m_pool);
         ops::multiHeadAttention(m_q.data(), m_k.data(), m_v.data(), N, N, heads, d, m_attn.data(), false, 0, &m_pool);
         ops::linear(m_attn.data(), N, S, l.out.weight.data(), l.out.bias.data(), S, m_h.data(), &m_pool);
-        for (size_t i = 0; i < ns; ++i)
-            x[i] += m_h[i];
+        ops::addInPlace(x, m_h.data(), ns, &m_pool);
 
         ops::layerNorm(x, m_h.data(), N, S, l.mlpLn.weight.data(), l.mlpLn.bias.data(), &m_pool);
         ops::linear(m_h.data(), N, S, l.fc1.weight.data(), l.fc1.bias.data(), 4 * S, m_mlp.data(), &m_pool);
         ops::geluInPlace(m_mlp.data(), m_mlp.size(), &m_pool);
         ops::linear(m_mlp.data(), N, 4 * S, l.fc2.weight.data(), l.fc2.bias.data(), S, m_h.data(), &m_pool);
-        for (size_t i = 0; i < ns; ++i)
-            x[i] += m_h[i];
+        ops::addInPlace(x, m_h.data(), ns, &m_pool);
     }
     ops::layerNorm(x, x, N, S, m_model.encoderLnPost.weight.data(), m_model.encoderLnPost.bias.data(), &m_pool);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -122,6 +123,7 @@ private:
     std::unique_ptr<WhisperModel> m_model;
     std::unique_ptr<ThreadPool> m_pool;
     std::vector<float> m_window;
+    std::mutex m_transcribing; // one transcription at a time: the caches are shared
     std::unique_ptr<Encoder> m_encoder;
     std::unique_ptr<Decoder> m_decoder;
     int m_threads = 1;

@@ -1,6 +1,7 @@
 #include "engine/ModelLoader.h"
 
 #include "engine/Engine.h"
+#include "engine/HalfGemv.h"
 #include "engine/TensorTypes.h"
 
 #include <cstdio>
@@ -70,6 +71,9 @@ struct Expected
 {
     std::vector<int64_t> ne;
     std::vector<float> *dst;
+    // Where the tensor goes when it is not float32 in the file: the decoder reads these weights once
+    // per token, and halves halve that traffic (exact for f16 files).
+    std::vector<uint16_t> *half = nullptr;
 };
 
 void checkRange(const char *name, int value, int lo, int hi)
@@ -178,10 +182,11 @@ std::unique_ptr<WhisperModel> ModelLoader::load(const std::string &path)
     const int64_t S = hp.nAudioState, T = hp.nTextState, M = hp.nMels, V = hp.nVocab, A = hp.nAudioCtx,
                   C = hp.nTextCtx;
     std::map<std::string, Expected> expected;
-    auto linear = [&](const std::string &name, Linear &l, int64_t inDim, int64_t outDim, bool bias) {
+    auto linear = [&](const std::string &name, Linear &l, int64_t inDim, int64_t outDim, bool bias,
+                      bool perToken = false) {
         l.in = static_cast<int>(inDim);
         l.out = static_cast<int>(outDim);
-        expected[name + ".weight"] = {{inDim, outDim}, &l.weight};
+        expected[name + ".weight"] = {{inDim, outDim}, &l.weight, perToken ? &l.weightHalf : nullptr};
         if (bias)
             expected[name + ".bias"] = {{outDim}, &l.bias};
     };
@@ -210,29 +215,30 @@ std::unique_ptr<WhisperModel> ModelLoader::load(const std::string &path)
     }
     norm("encoder.ln_post", model->encoderLnPost, S);
     expected["decoder.positional_embedding"] = {{T, C}, &model->decoderPositional};
-    expected["decoder.token_embedding.weight"] = {{T, V}, &model->tokenEmbedding};
+    expected["decoder.token_embedding.weight"] = {{T, V}, &model->tokenEmbedding, &model->tokenEmbeddingHalf};
     model->decoderLayers.resize(static_cast<size_t>(hp.nTextLayer));
     for (int i = 0; i < hp.nTextLayer; ++i) {
         const std::string p = "decoder.blocks." + std::to_string(i);
         DecoderLayer &l = model->decoderLayers[static_cast<size_t>(i)];
         norm(p + ".attn_ln", l.attnLn, T);
-        linear(p + ".attn.query", l.query, T, T, true);
-        linear(p + ".attn.key", l.key, T, T, false);
-        linear(p + ".attn.value", l.value, T, T, true);
-        linear(p + ".attn.out", l.out, T, T, true);
+        linear(p + ".attn.query", l.query, T, T, true, true);
+        linear(p + ".attn.key", l.key, T, T, false, true);
+        linear(p + ".attn.value", l.value, T, T, true, true);
+        linear(p + ".attn.out", l.out, T, T, true, true);
         norm(p + ".cross_attn_ln", l.crossLn, T);
-        linear(p + ".cross_attn.query", l.crossQuery, T, T, true);
+        linear(p + ".cross_attn.query", l.crossQuery, T, T, true, true);
         linear(p + ".cross_attn.key", l.crossKey, T, T, false);
         linear(p + ".cross_attn.value", l.crossValue, T, T, true);
-        linear(p + ".cross_attn.out", l.crossOut, T, T, true);
+        linear(p + ".cross_attn.out", l.crossOut, T, T, true, true);
         norm(p + ".mlp_ln", l.mlpLn, T);
-        linear(p + ".mlp.0", l.fc1, T, 4 * T, true);
-        linear(p + ".mlp.2", l.fc2, 4 * T, T, true);
+        linear(p + ".mlp.0", l.fc1, T, 4 * T, true, true);
+        linear(p + ".mlp.2", l.fc2, 4 * T, T, true, true);
     }
     norm("decoder.ln", model->decoderLn, T);
 
     std::set<std::string> seen;
     std::vector<uint8_t> chunk;
+    std::vector<float> floats;
     while (!in.atEnd()) {
         const int32_t nDims = in.readI32("a tensor header");
         const int32_t nameLen = in.readI32("a tensor header");
@@ -273,17 +279,30 @@ std::unique_ptr<WhisperModel> ModelLoader::load(const std::string &path)
             throw EngineError("The model file is truncated: it ends inside the tensor \"" + name + "\".");
 
         std::vector<float> &dst = *it->second.dst;
-        dst.resize(elements);
+        std::vector<uint16_t> *half = ttype == TensorType::F32 ? nullptr : it->second.half;
+        if (half)
+            half->resize(elements);
+        else
+            dst.resize(elements);
         // Converted in pieces so a large tensor never exists twice in memory.
         const uint64_t rowBytes = static_cast<uint64_t>(ne[0]) / bv * static_cast<uint64_t>(tensortypes::blockBytes(ttype));
         const uint64_t rows = elements / static_cast<uint64_t>(ne[0]);
         const uint64_t rowsPerChunk = std::max<uint64_t>(1, (uint64_t(4) << 20) / rowBytes);
         for (uint64_t r = 0; r < rows; r += rowsPerChunk) {
             const uint64_t n = std::min(rowsPerChunk, rows - r);
+            const uint64_t first = r * static_cast<uint64_t>(ne[0]), count = n * static_cast<uint64_t>(ne[0]);
             chunk.resize(n * rowBytes);
             in.read(chunk.data(), n * rowBytes, "the tensor \"" + name + "\"");
-            tensortypes::toFloat(ttype, chunk.data(), dst.data() + r * static_cast<uint64_t>(ne[0]),
-                                 n * static_cast<uint64_t>(ne[0]));
+            if (half && ttype == TensorType::F16) {
+                std::memcpy(half->data() + first, chunk.data(), count * 2);
+            } else if (half) {
+                floats.resize(count);
+                tensortypes::toFloat(ttype, chunk.data(), floats.data(), count);
+                for (uint64_t i = 0; i < count; ++i)
+                    (*half)[first + i] = HalfGemv::floatToHalf(floats[i]);
+            } else {
+                tensortypes::toFloat(ttype, chunk.data(), dst.data() + first, count);
+            }
         }
     }
     if (seen.size() != expected.size()) {

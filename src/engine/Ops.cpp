@@ -1,20 +1,46 @@
 #include "engine/Ops.h"
 
+#include "engine/HalfGemv.h"
 #include "engine/ThreadPool.h"
 
 #include <cblas.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 namespace engine::ops {
 
+float fastExp(float x)
+{
+    // exp(x) = 2^k * exp(r), |r| <= ln2/2, with a degree-6 polynomial (relative error ~2e-7).
+    // Branch-free so the loops that call it vectorise; the encoder calls it tens of millions of times.
+    x = std::clamp(x, -87.0f, 88.0f);
+    // Round to nearest by the 1.5 * 2^23 trick: a library call would stop the vectoriser.
+    const float k = (x * 1.44269504089f + 12582912.0f) - 12582912.0f;
+    const float r = x - k * 0.693145751953125f - k * 1.428606765330187e-06f;
+    float p = 1.0f / 720;
+    p = p * r + 1.0f / 120;
+    p = p * r + 1.0f / 24;
+    p = p * r + 1.0f / 6;
+    p = p * r + 0.5f;
+    p = p * r + 1.0f;
+    p = p * r + 1.0f;
+    const int32_t bits = (static_cast<int32_t>(k) + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, 4);
+    return p * scale;
+}
+
 float gelu(float x)
 {
     // The tanh approximation: the form these model files are run with.
-    return 0.5f * x * (1.0f + std::tanh(0.7978845608f * (x + 0.044715f * x * x * x)));
+    // tanh(u) = 1 - 2 / (exp(2u) + 1), which saturates correctly at both ends.
+    const float u = 0.7978845608f * (x + 0.044715f * x * x * x);
+    const float t = 1.0f - 2.0f / (fastExp(2.0f * u) + 1.0f);
+    return 0.5f * x * (1.0f + t);
 }
 
 void geluInPlace(float *x, size_t n, ThreadPool *pool)
@@ -69,7 +95,7 @@ void softmaxRows(float *x, int rows, int cols, ThreadPool *pool)
             }
             float sum = 0;
             for (int c = 0; c < cols; ++c) {
-                const float v = std::exp(xr[c] - mx);
+                const float v = xr[c] == -std::numeric_limits<float>::infinity() ? 0.0f : fastExp(xr[c] - mx);
                 xr[c] = v;
                 sum += v;
             }
@@ -91,6 +117,18 @@ void addRowVector(float *x, int rows, int cols, const float *v)
         for (int c = 0; c < cols; ++c)
             xr[c] += v[c];
     }
+}
+
+void addInPlace(float *x, const float *y, size_t n, ThreadPool *pool)
+{
+    auto body = [=](int b, int e) {
+        for (int i = b; i < e; ++i)
+            x[i] += y[i];
+    };
+    if (pool)
+        pool->parallelFor(static_cast<int>(n), body, 65536);
+    else
+        body(0, static_cast<int>(n));
 }
 
 void linear(const float *x, int rows, int in, const float *weight, const float *bias, int out, float *y,
@@ -128,22 +166,48 @@ void linear(const float *x, int rows, int in, const float *weight, const float *
         pool->parallelFor(out, byColumns, 32);
 }
 
+void linearHalf(const float *x, int rows, int in, const uint16_t *weight, const float *bias, int out, float *y,
+                ThreadPool *pool)
+{
+    auto byColumns = [=](int o0, int o1) {
+        for (int r = 0; r < rows; ++r) {
+            float *yr = y + static_cast<size_t>(r) * out;
+            HalfGemv::run(weight + static_cast<size_t>(o0) * in, x + static_cast<size_t>(r) * in, yr + o0, o1 - o0, in);
+            if (bias)
+                for (int o = o0; o < o1; ++o)
+                    yr[o] += bias[o];
+        }
+    };
+    // Parts of at least ~64k weights: below that, waking threads costs more than it saves.
+    const int minColumns = std::max(8, 65536 / std::max(1, in));
+    if (pool)
+        pool->parallelFor(out, byColumns, minColumns);
+    else
+        byColumns(0, out);
+}
+
 void conv1dK3(const float *x, int inChannels, int inLen, const float *weight, const float *bias, int outChannels,
               int stride, float *y, float *scratch, ThreadPool *pool)
 {
     // Unfold into outLen rows of inChannels*3 (channel, tap), then one matrix product.
     const int outLen = conv1dOutLen(inLen, stride);
     const int width = inChannels * 3;
-    for (int t = 0; t < outLen; ++t) {
-        float *row = scratch + static_cast<size_t>(t) * width;
-        for (int c = 0; c < inChannels; ++c) {
-            const float *xc = x + static_cast<size_t>(c) * inLen;
-            for (int k = 0; k < 3; ++k) {
-                const int src = t * stride - 1 + k;
-                row[c * 3 + k] = (src >= 0 && src < inLen) ? xc[src] : 0.0f;
+    auto unfold = [=](int t0, int t1) {
+        for (int t = t0; t < t1; ++t) {
+            float *row = scratch + static_cast<size_t>(t) * width;
+            for (int c = 0; c < inChannels; ++c) {
+                const float *xc = x + static_cast<size_t>(c) * inLen;
+                for (int k = 0; k < 3; ++k) {
+                    const int src = t * stride - 1 + k;
+                    row[c * 3 + k] = (src >= 0 && src < inLen) ? xc[src] : 0.0f;
+                }
             }
         }
-    }
+    };
+    if (pool)
+        pool->parallelFor(outLen, unfold, 64);
+    else
+        unfold(0, outLen);
     linear(scratch, outLen, width, weight, bias, outChannels, y, pool);
 }
 
@@ -152,15 +216,21 @@ void conv1dK3TimeMajor(const float *x, int inChannels, int inLen, const float *w
 {
     const int outLen = conv1dOutLen(inLen, stride);
     const int width = inChannels * 3;
-    for (int t = 0; t < outLen; ++t) {
-        float *row = scratch + static_cast<size_t>(t) * width;
-        for (int k = 0; k < 3; ++k) {
-            const int src = t * stride - 1 + k;
-            const float *xs = (src >= 0 && src < inLen) ? x + static_cast<size_t>(src) * inChannels : nullptr;
-            for (int c = 0; c < inChannels; ++c)
-                row[c * 3 + k] = xs ? xs[c] : 0.0f;
+    auto unfold = [=](int t0, int t1) {
+        for (int t = t0; t < t1; ++t) {
+            float *row = scratch + static_cast<size_t>(t) * width;
+            for (int k = 0; k < 3; ++k) {
+                const int src = t * stride - 1 + k;
+                const float *xs = (src >= 0 && src < inLen) ? x + static_cast<size_t>(src) * inChannels : nullptr;
+                for (int c = 0; c < inChannels; ++c)
+                    row[c * 3 + k] = xs ? xs[c] : 0.0f;
+            }
         }
-    }
+    };
+    if (pool)
+        pool->parallelFor(outLen, unfold, 64);
+    else
+        unfold(0, outLen);
     linear(scratch, outLen, width, weight, bias, outChannels, y, pool);
 }
 
@@ -189,7 +259,10 @@ void multiHeadAttention(const float *q, const float *k, const float *v, int nq, 
     const int width = heads * d;
     const int blocks = (nq + kBlock - 1) / kBlock;
     auto body = [=](int t0, int t1) {
-        std::vector<float> scores(static_cast<size_t>(std::min(kBlock, nq)) * nk);
+        // Reused across calls: zeroing a fresh block of scores per part showed up in profiles.
+        thread_local std::vector<float> scores;
+        if (scores.size() < static_cast<size_t>(std::min(kBlock, nq)) * nk)
+            scores.resize(static_cast<size_t>(std::min(kBlock, nq)) * nk);
         for (int t = t0; t < t1; ++t) {
             const int h = t / blocks, r0 = (t % blocks) * kBlock, n = std::min(kBlock, nq - r0);
             const size_t rowOff = static_cast<size_t>(r0) * width + static_cast<size_t>(h) * d;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace engine {
 
@@ -12,6 +13,7 @@ namespace ops {
 constexpr float kLayerNormEps = 1e-5f;
 
 float gelu(float x);
+float fastExp(float x);
 void geluInPlace(float *x, size_t n, ThreadPool *pool = nullptr);
 // Normalises each of `rows` rows of `cols` values, then scales by weight and adds bias.
 void layerNorm(const float *x, float *y, int rows, int cols, const float *weight, const float *bias,
@@ -23,6 +25,11 @@ void softmaxRows(float *x, int rows, int cols, ThreadPool *pool = nullptr);
 void linear(const float *x, int rows, int in, const float *weight, const float *bias, int out, float *y,
             ThreadPool *pool = nullptr);
 void addRowVector(float *x, int rows, int cols, const float *v);
+// x += y over n values.
+void addInPlace(float *x, const float *y, size_t n, ThreadPool *pool = nullptr);
+// As linear(), with the weight in half precision (split by output columns).
+void linearHalf(const float *x, int rows, int in, const uint16_t *weight, const float *bias, int out, float *y,
+                ThreadPool *pool = nullptr);
 // 1-D convolution, kernel 3, padding 1, given stride. `x` is inChannels x inLen (channel-major);
 // weight is outChannels rows of inChannels*3 (kernel tap fastest). Result is outLen x outChannels (time-major).
 void conv1dK3(const float *x, int inChannels, int inLen, const float *weight, const float *bias, int outChannels,

@@ -7,7 +7,8 @@ namespace engine {
 
 namespace {
 
-constexpr auto kSpin = std::chrono::microseconds(300);
+// Workers stay awake this long after a loop: a decoder step runs hundreds of short loops.
+constexpr auto kSpin = std::chrono::microseconds(200);
 
 inline void relax()
 {
@@ -18,12 +19,15 @@ inline void relax()
 #endif
 }
 
-void runPart(const std::function<void(int, int)> &fn, int n, int parts, int index)
+template<typename Done>
+void waitUntil(Done done)
 {
-    const int begin = static_cast<int>(static_cast<long long>(n) * index / parts);
-    const int end = static_cast<int>(static_cast<long long>(n) * (index + 1) / parts);
-    if (begin < end)
-        fn(begin, end);
+    for (int i = 0; !done(); ++i) {
+        if (i < 2048)
+            relax();
+        else
+            std::this_thread::yield();
+    }
 }
 
 } // namespace
@@ -31,8 +35,11 @@ void runPart(const std::function<void(int, int)> &fn, int n, int parts, int inde
 ThreadPool::ThreadPool(int threads)
     : m_threads(std::max(1, threads))
 {
+    // Workers start from the generation of construction: one that starts late must still see
+    // everything published after it (the stop request above all).
+    const unsigned start = m_generation.load();
     for (int i = 1; i < m_threads; ++i)
-        m_workers.emplace_back([this, i] { workerLoop(i); });
+        m_workers.emplace_back([this, start] { workerLoop(start); });
 }
 
 ThreadPool::~ThreadPool()
@@ -47,66 +54,73 @@ ThreadPool::~ThreadPool()
         w.join();
 }
 
+void ThreadPool::runParts(Job &job)
+{
+    for (;;) {
+        const int part = job.next.fetch_add(1);
+        if (part >= job.parts)
+            return;
+        const int begin = static_cast<int>(static_cast<long long>(job.n) * part / job.parts);
+        const int end = static_cast<int>(static_cast<long long>(job.n) * (part + 1) / job.parts);
+        if (begin < end)
+            (*job.fn)(begin, end);
+        job.done.fetch_add(1);
+    }
+}
+
 void ThreadPool::parallelFor(int n, const std::function<void(int, int)> &fn, int minPerTask)
 {
     if (n <= 0)
         return;
-    const int parts = std::min(m_threads, std::max(1, n / std::max(1, minPerTask)));
-    if (parts == 1) {
+    const int parts = std::min(m_threads * 3, std::max(1, n / std::max(1, minPerTask)));
+    if (parts == 1 || m_threads == 1) {
         fn(0, n);
         return;
     }
-    m_fn = &fn;
-    m_n = n;
-    m_parts = parts;
-    // Every worker acknowledges every loop, so none can still be reading this one's parameters
-    // when the next loop starts.
-    m_pending.store(m_threads - 1, std::memory_order_relaxed);
+    Job job;
+    job.fn = &fn;
+    job.n = n;
+    job.parts = parts;
+    m_job.store(&job);
     {
         // Publishing under the mutex pairs with the sleepers' predicate check.
         std::lock_guard lock(m_mutex);
-        m_generation.fetch_add(1, std::memory_order_release);
+        m_generation.fetch_add(1);
     }
     if (m_sleepers.load() > 0)
         m_wake.notify_all();
-    runPart(fn, n, parts, 0);
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; m_pending.load(std::memory_order_acquire) != 0; ++i) {
-        if (i < 4096 || std::chrono::steady_clock::now() - start < kSpin)
-            relax();
-        else
-            std::this_thread::yield();
-    }
+    runParts(job);
+    waitUntil([&] { return job.done.load() == parts; });
+    // No worker may still hold the job when it goes out of scope.
+    m_job.store(nullptr);
+    waitUntil([&] { return m_inside.load() == 0; });
 }
 
-void ThreadPool::workerLoop(int index)
+void ThreadPool::workerLoop(unsigned seen)
 {
-    unsigned seen = 0;
     for (;;) {
-        unsigned gen = m_generation.load(std::memory_order_acquire);
-        if (gen == seen) {
+        if (m_generation.load() == seen) {
             const auto start = std::chrono::steady_clock::now();
-            for (int i = 0;; ++i) {
+            for (int i = 1;; ++i) {
                 relax();
-                gen = m_generation.load(std::memory_order_acquire);
-                if (gen != seen)
+                if (m_generation.load() != seen)
                     break;
                 if ((i & 255) == 0 && std::chrono::steady_clock::now() - start > kSpin) {
                     std::unique_lock lock(m_mutex);
                     m_sleepers.fetch_add(1);
-                    m_wake.wait(lock, [&] { return m_generation.load() != seen; });
+                    m_wake.wait(lock, [&] { return m_generation.load() != seen || m_stop.load(); });
                     m_sleepers.fetch_sub(1);
-                    gen = m_generation.load();
                     break;
                 }
             }
         }
-        seen = gen;
+        seen = m_generation.load();
         if (m_stop.load())
             return;
-        if (index < m_parts)
-            runPart(*m_fn, m_n, m_parts, index);
-        m_pending.fetch_sub(1, std::memory_order_acq_rel);
+        m_inside.fetch_add(1);
+        if (Job *job = m_job.load())
+            runParts(*job);
+        m_inside.fetch_sub(1);
     }
 }
 

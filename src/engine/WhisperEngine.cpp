@@ -207,6 +207,7 @@ std::vector<TranscriptionResult> WhisperEngine::transcribe(const std::string &au
 std::vector<TranscriptionResult> WhisperEngine::transcribeSamples(const std::vector<float> &pcm,
                                                                   const DecodingOptions &options)
 {
+    std::lock_guard lock(m_transcribing);
     if (options.threads > 0)
         setThreads(options.threads);
     if (pcm.empty())

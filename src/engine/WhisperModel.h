@@ -2,6 +2,7 @@
 
 #include "engine/Vocabulary.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ struct Hparams
 // A weight matrix stored as `rows` rows of `cols` contiguous floats (the file's ne = [cols, rows]).
 struct Linear
 {
-    std::vector<float> weight;
+    std::vector<float> weight;      // float32, or empty when the weight is kept in halves
+    std::vector<uint16_t> weightHalf; // the decoder's per-token weights from non-f32 files
     std::vector<float> bias; // empty when the layer has none
     int in = 0, out = 0;
 };
@@ -61,7 +63,8 @@ public:
     Norm encoderLnPost;
 
     std::vector<float> decoderPositional; // nTextCtx x state
-    std::vector<float> tokenEmbedding;    // nVocab x state
+    std::vector<float> tokenEmbedding;    // nVocab x state (f32 files)
+    std::vector<uint16_t> tokenEmbeddingHalf; // the same in halves (other files)
     std::vector<DecoderLayer> decoderLayers;
     Norm decoderLn;
 

@@ -62,6 +62,8 @@ public:
 
     // The process's one profile on Settings::shared(), made on first use.
     static UserProfile &shared();
+    // The same object, under the name the window and onboarding views use for it.
+    static UserProfile &sharedAccessor() { return shared(); }
 
     // Reads the settings; mainScreenTopInset decides the recorder's default layout (a screen
     // with a camera housing has a top inset; Linux screens have none).

@@ -73,9 +73,9 @@ QStringList briefAssetLines(const WorkflowCapsule &capsule)
     const qsizetype count = capsule.screenshotIDs.size();
     if (count == 0)
         return {QStringLiteral("- No screenshots attached.")};
-    return {QStringLiteral("- ") + QString::number(count)
-            + (count == 1 ? QStringLiteral(" screenshot") : QStringLiteral(" screenshots"))
-            + QStringLiteral(" attached to this capture.")};
+    return {QStringLiteral("- ") + QString::number(count) +
+            (count == 1 ? QStringLiteral(" screenshot") : QStringLiteral(" screenshots")) +
+            QStringLiteral(" attached to this capture.")};
 }
 
 QString generateBrief(const WorkflowCapsule &capsule, std::optional<WorkflowKind> kind)
@@ -84,9 +84,9 @@ QString generateBrief(const WorkflowCapsule &capsule, std::optional<WorkflowKind
     QString goal = capsule.spokenIntent.trimmed();
     if (goal.isEmpty())
         goal = briefTitle(chosen);
-    return QStringLiteral("# Agent Brief: ") + briefTitle(chosen) + QStringLiteral("\n\n## Goal\n") + goal
-           + QStringLiteral("\n\n## Context\n") + briefContextLines(capsule).join(QLatin1Char('\n'))
-           + QStringLiteral("\n\n## Assets\n") + briefAssetLines(capsule).join(QLatin1Char('\n'))
-           + QStringLiteral("\n\n## Instructions\n") + briefInstructions(chosen) + QStringLiteral("\n\n## Output\n")
-           + briefOutput(chosen);
+    return QStringLiteral("# Agent Brief: ") + briefTitle(chosen) + QStringLiteral("\n\n## Goal\n") + goal +
+           QStringLiteral("\n\n## Context\n") + briefContextLines(capsule).join(QLatin1Char('\n')) +
+           QStringLiteral("\n\n## Assets\n") + briefAssetLines(capsule).join(QLatin1Char('\n')) +
+           QStringLiteral("\n\n## Instructions\n") + briefInstructions(chosen) +
+           QStringLiteral("\n\n## Output\n") + briefOutput(chosen);
 }

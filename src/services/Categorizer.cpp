@@ -17,23 +17,24 @@ QList<QString> phrases(std::initializer_list<const char *> list)
 const QList<QString> &Categorizer::taskKeywords()
 {
     static const QList<QString> list = phrases(
-        {"need to", "follow up", "remind", "schedule", "book", "call", "email", "deadline", "todo", "to do", "action",
-         "must", "should", "need to buy", "need to get", "pick up", "shopping", "grocery", "list of", "buy",
-         "purchase", "order"});
+        {"need to",  "follow up", "remind",  "schedule", "book",     "call",        "email",       "deadline",
+         "todo",     "to do",     "action",  "must",     "should",   "need to buy", "need to get", "pick up",
+         "shopping", "grocery",   "list of", "buy",      "purchase", "order"});
     return list;
 }
 
 const QList<QString> &Categorizer::ideaKeywords()
 {
-    static const QList<QString> list = phrases({"what if", "idea", "feature", "maybe we", "could we", "imagine",
-                                                "concept", "wouldn't it be", "proposal", "brainstorm"});
+    static const QList<QString> list =
+        phrases({"what if", "idea", "feature", "maybe we", "could we", "imagine", "concept", "wouldn't it be",
+                 "proposal", "brainstorm"});
     return list;
 }
 
 const QList<QString> &Categorizer::meetingKeywords()
 {
-    static const QList<QString> list = phrases({"meeting", "call with", "sync with", "discussed", "decided", "agreed",
-                                                "team", "standup", "sprint", "we talked"});
+    static const QList<QString> list = phrases({"meeting", "call with", "sync with", "discussed", "decided",
+                                                "agreed", "team", "standup", "sprint", "we talked"});
     return list;
 }
 
@@ -47,8 +48,8 @@ const QList<QString> &Categorizer::journalKeywords()
 
 const QList<QString> &Categorizer::referenceKeywords()
 {
-    static const QList<QString> list = phrases({"the address is", "the number is", "password", "link is", "url",
-                                                "fyi", "for reference", "definition", "according to"});
+    static const QList<QString> list = phrases({"the address is", "the number is", "password", "link is",
+                                                "url", "fyi", "for reference", "definition", "according to"});
     return list;
 }
 

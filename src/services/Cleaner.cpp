@@ -90,7 +90,7 @@ QString firstWord(const QString &item)
 
 const QSet<QString> &Cleaner::fillerWords()
 {
-    static const QSet<QString> words{QStringLiteral("um"), QStringLiteral("uh"), QStringLiteral("ah"),
+    static const QSet<QString> words{QStringLiteral("um"), QStringLiteral("uh"),  QStringLiteral("ah"),
                                      QStringLiteral("er"), QStringLiteral("hmm"), QStringLiteral("mhm")};
     return words;
 }
@@ -98,10 +98,10 @@ const QSet<QString> &Cleaner::fillerWords()
 const QSet<QString> &Cleaner::transitionMarkers()
 {
     static const QSet<QString> markers{
-        QStringLiteral("also"),   QStringLiteral("another"),      QStringLiteral("next"),
-        QStringLiteral("then"),   QStringLiteral("finally"),      QStringLiteral("lastly"),
-        QStringLiteral("first"),  QStringLiteral("second"),       QStringLiteral("third"),
-        QStringLiteral("one thing"), QStringLiteral("the main thing"), QStringLiteral("action item"),
+        QStringLiteral("also"),       QStringLiteral("another"),        QStringLiteral("next"),
+        QStringLiteral("then"),       QStringLiteral("finally"),        QStringLiteral("lastly"),
+        QStringLiteral("first"),      QStringLiteral("second"),         QStringLiteral("third"),
+        QStringLiteral("one thing"),  QStringLiteral("the main thing"), QStringLiteral("action item"),
         QStringLiteral("for example")};
     return markers;
 }
@@ -109,16 +109,16 @@ const QSet<QString> &Cleaner::transitionMarkers()
 const QSet<QString> &Cleaner::actionVerbs()
 {
     static const QSet<QString> verbs{
-        QStringLiteral("add"),      QStringLiteral("build"),     QStringLiteral("call"),
-        QStringLiteral("check"),    QStringLiteral("clean"),     QStringLiteral("complete"),
-        QStringLiteral("contact"),  QStringLiteral("create"),    QStringLiteral("delete"),
-        QStringLiteral("design"),   QStringLiteral("email"),     QStringLiteral("fix"),
-        QStringLiteral("follow"),   QStringLiteral("implement"), QStringLiteral("install"),
-        QStringLiteral("make"),     QStringLiteral("move"),      QStringLiteral("notify"),
-        QStringLiteral("open"),     QStringLiteral("prepare"),   QStringLiteral("publish"),
-        QStringLiteral("remove"),   QStringLiteral("review"),    QStringLiteral("schedule"),
-        QStringLiteral("send"),     QStringLiteral("set"),       QStringLiteral("share"),
-        QStringLiteral("test"),     QStringLiteral("update"),    QStringLiteral("upgrade"),
+        QStringLiteral("add"),     QStringLiteral("build"),     QStringLiteral("call"),
+        QStringLiteral("check"),   QStringLiteral("clean"),     QStringLiteral("complete"),
+        QStringLiteral("contact"), QStringLiteral("create"),    QStringLiteral("delete"),
+        QStringLiteral("design"),  QStringLiteral("email"),     QStringLiteral("fix"),
+        QStringLiteral("follow"),  QStringLiteral("implement"), QStringLiteral("install"),
+        QStringLiteral("make"),    QStringLiteral("move"),      QStringLiteral("notify"),
+        QStringLiteral("open"),    QStringLiteral("prepare"),   QStringLiteral("publish"),
+        QStringLiteral("remove"),  QStringLiteral("review"),    QStringLiteral("schedule"),
+        QStringLiteral("send"),    QStringLiteral("set"),       QStringLiteral("share"),
+        QStringLiteral("test"),    QStringLiteral("update"),    QStringLiteral("upgrade"),
         QStringLiteral("write")};
     return verbs;
 }
@@ -207,7 +207,8 @@ bool Cleaner::startsWithTransition(const QString &sentence)
     for (const QString &marker : transitionMarkers()) {
         if (lower == marker)
             return true;
-        if (lower.size() > marker.size() && lower.startsWith(marker) && lower[marker.size()] == QLatin1Char(' '))
+        if (lower.size() > marker.size() && lower.startsWith(marker) &&
+            lower[marker.size()] == QLatin1Char(' '))
             return true;
     }
     return false;

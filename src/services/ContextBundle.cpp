@@ -26,7 +26,8 @@ QString abbreviatedDate(const QDateTime &dateTime)
 QString ContextBundle::render() const
 {
     QStringList blocks;
-    blocks.append(QStringLiteral("**Voice note \u2014 ") + abbreviatedDate(note.createdAt) + QStringLiteral("**"));
+    blocks.append(QStringLiteral("**Voice note \u2014 ") + abbreviatedDate(note.createdAt) +
+                  QStringLiteral("**"));
     blocks.append(note.displayText());
 
     QStringList images;
@@ -36,12 +37,13 @@ QString ContextBundle::render() const
         if (!file.open(QIODevice::ReadOnly))
             continue;
         // Positions count every path, so a missing file leaves a gap in the numbering.
-        images.append(QStringLiteral("![Screenshot ") + QString::number(i + 1)
-                      + QStringLiteral("](data:image/png;base64,") + QString::fromLatin1(file.readAll().toBase64())
-                      + QLatin1Char(')'));
+        images.append(QStringLiteral("![Screenshot ") + QString::number(i + 1) +
+                      QStringLiteral("](data:image/png;base64,") +
+                      QString::fromLatin1(file.readAll().toBase64()) + QLatin1Char(')'));
     }
     if (!images.isEmpty()) {
-        blocks.append(QStringLiteral("**Screenshots (") + QString::number(images.size()) + QStringLiteral(")**"));
+        blocks.append(QStringLiteral("**Screenshots (") + QString::number(images.size()) +
+                      QStringLiteral(")**"));
         blocks.append(images);
     }
     return blocks.join(QStringLiteral("\n\n"));

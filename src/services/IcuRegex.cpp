@@ -30,7 +30,8 @@ IcuRegex::IcuRegex(const QString &pattern, uint32_t flags)
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
     const icu::UnicodeString source(false, reinterpret_cast<const UChar *>(pattern.utf16()), pattern.size());
-    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(source, flags, parseError, status));
+    std::unique_ptr<icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(source, flags, parseError, status));
     if (U_SUCCESS(status))
         m_pattern = std::move(compiled);
 }
@@ -108,7 +109,8 @@ QString IcuRegex::escape(const QString &text)
     escaped.reserve(text.size() * 2);
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool plain = u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        const bool plain =
+            u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
         if (!plain && u >= 0x21 && u < 0x7f)
             escaped.append(QLatin1Char('\\'));
         escaped.append(c);

@@ -59,6 +59,7 @@ struct ModelDownloader::Transfer
     QCryptographicHash sha1{QCryptographicHash::Sha1};
     QCryptographicHash sha256{QCryptographicHash::Sha256};
     qint64 written = 0;
+    bool linked = false;
     qint64 expectedSize = -1;
     QByteArray expectedSha256;
     QString error;
@@ -216,11 +217,10 @@ QCoro::Task<QString> ModelDownloader::download(QString variant, DownloadProgress
             QStringLiteral("The model hub did not say how large %1 is, so the download cannot be checked.")
                 .arg(fileName));
     }
-    if (transfer.written != transfer.expectedSize) {
-        throw SpeechEngineError(
-            QStringLiteral("The model hub sent %1 of %2 where %3 were announced; nothing was kept.")
-                .arg(sizeText(transfer.written), fileName, sizeText(transfer.expectedSize)));
-    }
+    // Whether the connection broke or simply ended early depends on the server; either way
+    // the file is short.
+    if (transfer.written != transfer.expectedSize)
+        throw SpeechEngineError(transfer.cutOffMessage());
     const QByteArray sha256 = transfer.sha256.result().toHex();
     const QByteArray sha1 = transfer.sha1.result().toHex();
     const QByteArray publishedSha1 = m_publishedSha1.value(fileName).toLower();
@@ -269,10 +269,13 @@ QCoro::Task<> ModelDownloader::fetch(QUrl url, Transfer &transfer,
         const auto abortSoon = [reply] {
             QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         };
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, [&, hop] {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, [&] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            // The hub states the stored file's size and SHA-256 on its first answer only.
-            if (hop == 0) {
+            // The hub states the stored file's size and SHA-256 on its resolve answer, before
+            // handing over to its content store (a renamed repository adds a hop before it).
+            if (!transfer.linked
+                && (reply->hasRawHeader("X-Linked-Size") || reply->hasRawHeader("X-Linked-Etag"))) {
+                transfer.linked = true;
                 bool ok = false;
                 const qint64 linkedSize = reply->rawHeader("X-Linked-Size").trimmed().toLongLong(&ok);
                 if (ok && linkedSize >= 0)

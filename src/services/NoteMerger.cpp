@@ -69,15 +69,16 @@ void sortScreenshotsByTime(QList<NoteScreenshot> &screenshots)
 {
     // NaN timestamps sort last, so the order stays a strict weak ordering.
     const auto key = [](const NoteScreenshot &s) { return std::isnan(s.timestamp) ? INFINITY : s.timestamp; };
-    std::stable_sort(screenshots.begin(), screenshots.end(), [&](const NoteScreenshot &a, const NoteScreenshot &b) {
-        const double ka = key(a);
-        const double kb = key(b);
-        if (ka != kb)
-            return ka < kb;
-        if (std::isnan(a.timestamp) != std::isnan(b.timestamp))
-            return !std::isnan(a.timestamp);
-        return pathOf(a.imageURL) < pathOf(b.imageURL);
-    });
+    std::stable_sort(screenshots.begin(), screenshots.end(),
+                     [&](const NoteScreenshot &a, const NoteScreenshot &b) {
+                         const double ka = key(a);
+                         const double kb = key(b);
+                         if (ka != kb)
+                             return ka < kb;
+                         if (std::isnan(a.timestamp) != std::isnan(b.timestamp))
+                             return !std::isnan(a.timestamp);
+                         return pathOf(a.imageURL) < pathOf(b.imageURL);
+                     });
 }
 
 QString mergedTranscript(const QList<Note> &notes)
@@ -158,7 +159,8 @@ QList<NoteSourceRecording> mergedSourceRecordings(const QList<Note> &notes)
     return recordings;
 }
 
-std::optional<Note> mergeNotes(const QList<Note> &notes, const QUuid &newId, const std::optional<QString> &title,
+std::optional<Note> mergeNotes(const QList<Note> &notes, const QUuid &newId,
+                               const std::optional<QString> &title,
                                const std::optional<QList<NoteScreenshot>> &screenshots,
                                const std::optional<QList<NoteSourceRecording>> &sourceRecordings)
 {
@@ -197,8 +199,8 @@ std::optional<Note> mergeNotes(const QList<Note> &notes, const QUuid &newId, con
 
 QString screenshotsFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Vellicot/screenshots");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Vellicot/screenshots");
 }
 
 std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &notes, const QUuid &newId,
@@ -228,32 +230,35 @@ std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &no
 }
 
 std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const NoteScreenshot &screenshot,
-                                                          const QString &destinationFolder, const QUuid &newId,
-                                                          QString *error)
+                                                          const QString &destinationFolder,
+                                                          const QUuid &newId, QString *error)
 {
     const QString source = pathOf(screenshot.imageURL);
     const QFileInfo sourceInfo(source);
     // A leading dot starts a hidden name, not an extension.
-    QString extension = sourceInfo.completeBaseName().isEmpty() && sourceInfo.fileName().count(QLatin1Char('.')) == 1
-                            ? QString()
-                            : sourceInfo.suffix();
+    QString extension =
+        sourceInfo.completeBaseName().isEmpty() && sourceInfo.fileName().count(QLatin1Char('.')) == 1
+            ? QString()
+            : sourceInfo.suffix();
     if (extension.isEmpty())
         extension = QStringLiteral("png");
-    const QString name = newId.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-combined-")
-                         + QString::number(position) + QLatin1Char('.') + extension;
+    const QString name = newId.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-combined-") +
+                         QString::number(position) + QLatin1Char('.') + extension;
     const QString destination = QDir(destinationFolder).filePath(name);
 
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
         QFile existing(destination);
         if (!existing.remove()) {
-            setError(error, QStringLiteral("Could not replace %1: %2").arg(destination, existing.errorString()));
+            setError(error,
+                     QStringLiteral("Could not replace %1: %2").arg(destination, existing.errorString()));
             return std::nullopt;
         }
     }
     QFile file(source);
     if (source.isEmpty() || !file.copy(destination)) {
-        setError(error, QStringLiteral("Could not copy %1: %2")
-                            .arg(source.isEmpty() ? screenshot.imageURL.toString() : source, file.errorString()));
+        setError(error,
+                 QStringLiteral("Could not copy %1: %2")
+                     .arg(source.isEmpty() ? screenshot.imageURL.toString() : source, file.errorString()));
         return std::nullopt;
     }
 

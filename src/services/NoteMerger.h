@@ -18,10 +18,10 @@
 
 // The combined note, or none for an empty list. Touches no file. The copied screenshots of
 // copyMergedScreenshots are passed as `screenshots`.
-std::optional<Note> mergeNotes(const QList<Note> &notes, const QUuid &newId,
-                               const std::optional<QString> &title = std::nullopt,
-                               const std::optional<QList<NoteScreenshot>> &screenshots = std::nullopt,
-                               const std::optional<QList<NoteSourceRecording>> &sourceRecordings = std::nullopt);
+std::optional<Note>
+mergeNotes(const QList<Note> &notes, const QUuid &newId, const std::optional<QString> &title = std::nullopt,
+           const std::optional<QList<NoteScreenshot>> &screenshots = std::nullopt,
+           const std::optional<QList<NoteSourceRecording>> &sourceRecordings = std::nullopt);
 
 // Copies every screenshot file of the notes, in merged order, into the screenshots folder as
 // "<NEW-ID>-combined-<position>.<extension>". On the first failure returns none with the file
@@ -29,8 +29,8 @@ std::optional<Note> mergeNotes(const QList<Note> &notes, const QUuid &newId,
 std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &notes, const QUuid &newId,
                                                            QString *error = nullptr);
 std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const NoteScreenshot &screenshot,
-                                                          const QString &destinationFolder, const QUuid &newId,
-                                                          QString *error = nullptr);
+                                                          const QString &destinationFolder,
+                                                          const QUuid &newId, QString *error = nullptr);
 // Where every note's screenshot files live: <data>/Vellicot/screenshots.
 QString screenshotsFolder();
 

@@ -25,7 +25,7 @@ RichTextFormat richFormat(const QTextCharFormat &format, const QFont &fallback)
     RichTextFormat rich;
     rich.pointSize = sizeOf(format, fallback);
     rich.bold = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() >= QFont::DemiBold
-                                                             : fallback.weight() >= QFont::DemiBold;
+                                                            : fallback.weight() >= QFont::DemiBold;
     rich.italic = format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : fallback.italic();
     rich.underline = format.fontUnderline();
     rich.strikeOut = format.fontStrikeOut();
@@ -37,10 +37,7 @@ RichTextFormat richFormat(const QTextCharFormat &format, const QFont &fallback)
 
 } // namespace
 
-RichTextDocument::RichTextDocument()
-    : m_paragraphs(1)
-{
-}
+RichTextDocument::RichTextDocument() : m_paragraphs(1) {}
 
 RichTextDocument RichTextDocument::fromPlainText(const QString &text, const RichTextFormat &format)
 {

@@ -12,7 +12,12 @@
 
 namespace {
 
-enum class Destination { Text, Skip, ColorTable };
+enum class Destination
+{
+    Text,
+    Skip,
+    ColorTable
+};
 
 struct GroupState
 {
@@ -66,28 +71,29 @@ bool isPlainText(char c)
 bool isSkippedDestination(QByteArrayView word)
 {
     static const QList<QByteArrayView> skipped{
-        "fonttbl", "stylesheet", "info",     "pict",      "object",  "header",     "headerl", "headerr",
-        "headerf", "footer",     "footerl",  "footerr",   "footerf", "footnote",   "annotation", "fldinst",
-        "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "filetbl", "themedata",
-        "colorschememapping", "datastore", "latentstyles", "xmlnstbl", "pgdsctbl", "bkmkstart", "bkmkend",
-        "nonshppict", "private", "userprops", "docvar", "template", "xe", "tc", "txe", "atnid", "atnauthor"};
+        "fonttbl",    "stylesheet",   "info",       "pict",     "object",    "header",
+        "headerl",    "headerr",      "headerf",    "footer",   "footerl",   "footerr",
+        "footerf",    "footnote",     "annotation", "fldinst",  "listtable", "listoverridetable",
+        "revtbl",     "rsidtbl",      "generator",  "filetbl",  "themedata", "colorschememapping",
+        "datastore",  "latentstyles", "xmlnstbl",   "pgdsctbl", "bkmkstart", "bkmkend",
+        "nonshppict", "private",      "userprops",  "docvar",   "template",  "xe",
+        "tc",         "txe",          "atnid",      "atnauthor"};
     return skipped.contains(word);
 }
 
 bool isUnderlineOn(QByteArrayView word)
 {
-    static const QList<QByteArrayView> styles{"ul",       "uld",      "uldash",     "uldashd",   "uldashdd",
-                                              "uldb",     "ulhwave",  "ulldash",    "ulth",      "ulthd",
-                                              "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave",
-                                              "ulw",      "ulwave"};
+    static const QList<QByteArrayView> styles{
+        "ul",         "uld",       "uldash",     "uldashd", "uldashdd", "uldb",
+        "ulhwave",    "ulldash",   "ulth",       "ulthd",   "ulthdash", "ulthdashd",
+        "ulthdashdd", "ulthldash", "ululdbwave", "ulw",     "ulwave"};
     return styles.contains(word);
 }
 
 class Parser
 {
 public:
-    explicit Parser(QByteArrayView data)
-        : m_data(data)
+    explicit Parser(QByteArrayView data) : m_data(data)
     {
         m_defaultFormat.pointSize = RichTextFormat::rtfDefaultSize;
     }
@@ -95,8 +101,8 @@ public:
     std::optional<RichTextDocument> parse(RtfReader::Error &error)
     {
         qsizetype start = 0;
-        while (start < m_data.size() && (m_data[start] == ' ' || m_data[start] == '\r' || m_data[start] == '\n'
-                                         || m_data[start] == '\t'))
+        while (start < m_data.size() && (m_data[start] == ' ' || m_data[start] == '\r' ||
+                                         m_data[start] == '\n' || m_data[start] == '\t'))
             ++start;
         if (!m_data.sliced(start).startsWith("{\\rtf")) {
             error = RtfReader::Error::NotRtf;
@@ -204,8 +210,8 @@ private:
         const QByteArrayView word = m_data.sliced(wordStart, qMin<qsizetype>(m_position - wordStart, 32));
         std::optional<int> parameter;
         bool negative = false;
-        if (m_position < m_data.size() && m_data[m_position] == '-' && m_position + 1 < m_data.size()
-            && isDigit(m_data[m_position + 1])) {
+        if (m_position < m_data.size() && m_data[m_position] == '-' && m_position + 1 < m_data.size() &&
+            isDigit(m_data[m_position + 1])) {
             negative = true;
             ++m_position;
         }
@@ -279,7 +285,8 @@ private:
     {
         if (word == "bin") {
             // Binary data is skipped whole; the length cannot reach past the input.
-            const qsizetype length = qBound<qsizetype>(0, qsizetype(parameter.value_or(0)), m_data.size() - m_position);
+            const qsizetype length =
+                qBound<qsizetype>(0, qsizetype(parameter.value_or(0)), m_data.size() - m_position);
             m_position += length;
             return;
         }
@@ -315,7 +322,8 @@ private:
             return;
         }
         if (word == "ansicpg" && parameter) {
-            if (Converter converter = openConverter(QByteArray("cp" + QByteArray::number(*parameter)).constData()))
+            if (Converter converter =
+                    openConverter(QByteArray("cp" + QByteArray::number(*parameter)).constData()))
                 m_codepage = std::move(converter);
             return;
         }
@@ -364,14 +372,14 @@ private:
         if (group.destination != Destination::Text)
             return;
         static const QHash<QByteArrayView, QString> characters{
-            {"tab", QStringLiteral("\t")},         {"cell", QStringLiteral("\t")},
-            {"nestcell", QStringLiteral("\t")},    {"line", QString(QChar(QChar::LineSeparator))},
-            {"emdash", QStringLiteral("\u2014")},  {"endash", QStringLiteral("\u2013")},
-            {"emspace", QStringLiteral("\u2003")}, {"enspace", QStringLiteral("\u2002")},
-            {"qmspace", QStringLiteral("\u2005")}, {"bullet", QStringLiteral("\u2022")},
-            {"lquote", QStringLiteral("\u2018")},  {"rquote", QStringLiteral("\u2019")},
+            {"tab", QStringLiteral("\t")},           {"cell", QStringLiteral("\t")},
+            {"nestcell", QStringLiteral("\t")},      {"line", QString(QChar(QChar::LineSeparator))},
+            {"emdash", QStringLiteral("\u2014")},    {"endash", QStringLiteral("\u2013")},
+            {"emspace", QStringLiteral("\u2003")},   {"enspace", QStringLiteral("\u2002")},
+            {"qmspace", QStringLiteral("\u2005")},   {"bullet", QStringLiteral("\u2022")},
+            {"lquote", QStringLiteral("\u2018")},    {"rquote", QStringLiteral("\u2019")},
             {"ldblquote", QStringLiteral("\u201c")}, {"rdblquote", QStringLiteral("\u201d")},
-            {"zwj", QStringLiteral("\u200d")},     {"zwnj", QStringLiteral("\u200c")}};
+            {"zwj", QStringLiteral("\u200d")},       {"zwnj", QStringLiteral("\u200c")}};
         if (const auto it = characters.constFind(word); it != characters.cend()) {
             appendText(*it);
         } else if (word == "par" || word == "sect" || word == "page" || word == "row") {
@@ -415,9 +423,9 @@ private:
             UErrorCode status = U_ZERO_ERROR;
             ucnv_reset(m_codepage.get());
             decoded.resize(m_bytes.size() * 2 + 2);
-            const int32_t length = ucnv_toUChars(m_codepage.get(), reinterpret_cast<UChar *>(decoded.data()),
-                                                 int32_t(decoded.size()), m_bytes.constData(),
-                                                 int32_t(m_bytes.size()), &status);
+            const int32_t length =
+                ucnv_toUChars(m_codepage.get(), reinterpret_cast<UChar *>(decoded.data()),
+                              int32_t(decoded.size()), m_bytes.constData(), int32_t(m_bytes.size()), &status);
             decoded.resize(U_SUCCESS(status) ? length : 0);
         }
         if (decoded.isEmpty())
@@ -481,6 +489,11 @@ private:
 
 std::optional<RichTextDocument> RtfReader::read(QByteArrayView data, Error *error)
 {
+    if (data.size() > maxInputSize) {
+        if (error)
+            *error = Error::TooLarge;
+        return std::nullopt;
+    }
     Error result = Error::None;
     std::optional<RichTextDocument> document = Parser(data).parse(result);
     if (error)

@@ -14,13 +14,17 @@ class RichTextDocument;
 class RtfReader
 {
 public:
-    enum class Error {
+    enum class Error
+    {
         None,
-        NotRtf,  // the data does not open with "{\rtf"
-        TooDeep, // groups nested beyond maxDepth
+        NotRtf,   // the data does not open with "{\rtf"
+        TooDeep,  // groups nested beyond maxDepth
+        TooLarge, // more than maxInputSize bytes
     };
 
     static constexpr int maxDepth = 200;
+    // Far beyond any note; keeps the memory a hostile document can claim bounded.
+    static constexpr qsizetype maxInputSize = 32 * 1024 * 1024;
 
     static std::optional<RichTextDocument> read(QByteArrayView data, Error *error = nullptr);
     // Replaces the content of `document`; false (and `document` untouched) when nothing was read.

@@ -2,6 +2,7 @@
 
 #include "services/RichTextDocument.h"
 
+#include <QHash>
 #include <QTextDocument>
 
 namespace {
@@ -9,16 +10,14 @@ namespace {
 class Writer
 {
 public:
-    explicit Writer(const RichTextDocument &document)
-        : m_document(document)
-    {
-    }
+    explicit Writer(const RichTextDocument &document) : m_document(document) {}
 
     QByteArray run()
     {
         collectColors();
         m_out.reserve(1024 + m_document.toPlainText().size() * 2);
-        m_out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset0 Sans Serif;}}\n");
+        m_out.append(
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset0 Sans Serif;}}\n");
         if (!m_colors.isEmpty()) {
             m_out.append("{\\colortbl;");
             for (QRgb color : m_colors) {
@@ -53,8 +52,10 @@ private:
     {
         for (const RichTextParagraph &paragraph : m_document.paragraphs()) {
             for (const RichTextRun &run : paragraph.runs) {
-                if (run.format.color && !m_colors.contains(*run.format.color))
+                if (run.format.color && !m_colorIndex.contains(*run.format.color)) {
                     m_colors.append(*run.format.color);
+                    m_colorIndex.insert(*run.format.color, int(m_colors.size()));
+                }
             }
         }
     }
@@ -80,7 +81,7 @@ private:
         if (from.strikeOut != to.strikeOut)
             to.strikeOut ? word("strike") : word("strike", 0);
         if (from.color != to.color)
-            word("cf", to.color ? int(m_colors.indexOf(*to.color)) + 1 : 0);
+            word("cf", to.color ? m_colorIndex.value(*to.color) : 0);
     }
 
     void writeText(const QString &text)
@@ -114,6 +115,7 @@ private:
 
     const RichTextDocument &m_document;
     QList<QRgb> m_colors;
+    QHash<QRgb, int> m_colorIndex; // 1-based: entry 0 of the table is the automatic colour
     QByteArray m_out;
     bool m_pendingDelimiter = false;
 };

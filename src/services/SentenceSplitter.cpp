@@ -30,7 +30,8 @@ QList<SentenceSplitter::Range> SentenceSplitter::ranges(const QString &text)
         return result;
     icu::BreakIterator *iterator = sentenceIterator();
     UErrorCode status = U_ZERO_ERROR;
-    UText *ut = utext_openUChars(nullptr, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
+    UText *ut =
+        utext_openUChars(nullptr, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
     if (!iterator || U_FAILURE(status)) {
         if (ut)
             utext_close(ut);
@@ -58,7 +59,8 @@ QStringList SentenceSplitter::trimmedSentences(const QString &text)
 {
     QStringList sentences;
     for (const Range &range : ranges(text)) {
-        const QString sentence = QStringView(text).mid(range.start, range.end - range.start).trimmed().toString();
+        const QString sentence =
+            QStringView(text).mid(range.start, range.end - range.start).trimmed().toString();
         if (!sentence.isEmpty())
             sentences.append(sentence);
     }

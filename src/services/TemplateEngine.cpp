@@ -22,7 +22,8 @@ const IcuRegex &labelPattern(const QStringList &labels)
         escaped.reserve(labels.size());
         for (const QString &label : labels)
             escaped.append(IcuRegex::escape(label));
-        const QString pattern = QStringLiteral(R"((?i)\b()") + escaped.join(QLatin1Char('|')) + QStringLiteral(R"()\b:?\s*)");
+        const QString pattern =
+            QStringLiteral(R"((?i)\b()") + escaped.join(QLatin1Char('|')) + QStringLiteral(R"()\b:?\s*)");
         if (cache.size() > 64)
             cache.clear();
         it = cache.insert(labels, std::make_shared<const IcuRegex>(pattern));
@@ -86,7 +87,8 @@ QHash<QString, QString> parseSpokenSlots(const QString &text, const QStringList 
 
 QString renderTemplate(const QString &transcript, const Template &tmpl, const QString &senderName)
 {
-    const QStringList labels = tmpl.slotOrder.isEmpty() ? QStringList{QStringLiteral("content")} : tmpl.slotOrder;
+    const QStringList labels =
+        tmpl.slotOrder.isEmpty() ? QStringList{QStringLiteral("content")} : tmpl.slotOrder;
     QHash<QString, QString> values = parseSpokenSlots(transcript, labels);
     const bool multiSlot = labels.size() >= 2;
     if (multiSlot) {

@@ -77,7 +77,12 @@ Transcriber::Transcriber(std::shared_ptr<SpeechEngine> engine, QObject *parent)
 {
 }
 
-Transcriber::~Transcriber() = default;
+Transcriber::~Transcriber()
+{
+    // Nobody is left to use a model still on its way.
+    if (m_cancellation)
+        m_cancellation->cancel();
+}
 
 QCoro::Task<> Transcriber::ensureModelLoaded(ModelSize model)
 {

@@ -1,4 +1,5 @@
 // The small operators, against values worked out by hand.
+#include "engine/HalfGemv.h"
 #include "engine/Ops.h"
 #include "engine/TensorTypes.h"
 #include "engine/ThreadPool.h"
@@ -25,6 +26,15 @@ TEST(Ops, GeluIsTheTanhApproximation)
         SCOPED_TRACE(r.x);
         EXPECT_NEAR(ops::gelu(r.x), r.expected, 2e-6);
     }
+}
+
+TEST(Ops, FastExpIsAccurate)
+{
+    for (float x = -80.0f; x <= 80.0f; x += 0.37f) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(ops::fastExp(x) / std::exp(x), 1.0f, 1e-6f);
+    }
+    EXPECT_EQ(ops::fastExp(0.0f), 1.0f);
 }
 
 TEST(Ops, LayerNormUsesTheBiasedVarianceAndEpsilon)
@@ -151,6 +161,47 @@ TEST(TensorTypes, QuantizedBlocksDecode)
         tensortypes::toFloat(TensorType::Q5_1, c, out, 32);
         EXPECT_FLOAT_EQ(out[0], 3 * 0.5f - 1);
         EXPECT_FLOAT_EQ(out[17], 19 * 0.5f - 1);
+    }
+}
+
+TEST(TensorTypes, FloatToHalfRoundsToNearestEven)
+{
+    struct Row { float value; uint16_t bits; };
+    for (const Row &r : {Row{1.0f, 0x3C00}, Row{-2.0f, 0xC000}, Row{65504.0f, 0x7BFF}, Row{65520.0f, 0x7C00},
+                         Row{1.0f + 1.0f / 2048, 0x3C00}, Row{1.0f + 3.0f / 2048, 0x3C02}, Row{5.9604645e-8f, 0x0001},
+                         Row{2.9802322e-8f, 0x0000}, Row{6.1035156e-5f, 0x0400}, Row{0.0f, 0x0000}}) {
+        SCOPED_TRACE(r.value);
+        EXPECT_EQ(HalfGemv::floatToHalf(r.value), r.bits);
+    }
+    for (uint32_t bits = 0; bits < 0x7C00; bits += 7) // every finite half survives the round trip
+        ASSERT_EQ(HalfGemv::floatToHalf(tensortypes::halfToFloat(static_cast<uint16_t>(bits))), bits);
+}
+
+// The vector kernel handles rows in fours and columns in eights: odd sizes exercise every tail.
+TEST(Ops, HalfMatrixVectorProductMatchesPlainSum)
+{
+    const int rows = 7, cols = 37;
+    std::vector<uint16_t> w(static_cast<size_t>(rows) * cols);
+    std::vector<float> x(static_cast<size_t>(cols)), y(static_cast<size_t>(rows));
+    for (size_t i = 0; i < w.size(); ++i)
+        w[i] = HalfGemv::floatToHalf(static_cast<float>(static_cast<int>(i % 11) - 5) * 0.25f);
+    for (int c = 0; c < cols; ++c)
+        x[static_cast<size_t>(c)] = static_cast<float>(c % 5) - 2.0f;
+    HalfGemv::run(w.data(), x.data(), y.data(), rows, cols);
+    for (int r = 0; r < rows; ++r) {
+        double expected = 0;
+        for (int c = 0; c < cols; ++c)
+            expected += tensortypes::halfToFloat(w[static_cast<size_t>(r) * cols + c]) * x[static_cast<size_t>(c)];
+        EXPECT_FLOAT_EQ(y[static_cast<size_t>(r)], static_cast<float>(expected)) << r;
+    }
+    ThreadPool pool(3);
+    std::vector<float> bias(static_cast<size_t>(rows), 1.0f), z(static_cast<size_t>(rows) * 2);
+    std::vector<float> x2 = x;
+    x2.insert(x2.end(), x.begin(), x.end());
+    ops::linearHalf(x2.data(), 2, cols, w.data(), bias.data(), rows, z.data(), &pool);
+    for (int r = 0; r < rows; ++r) {
+        EXPECT_FLOAT_EQ(z[static_cast<size_t>(r)], y[static_cast<size_t>(r)] + 1.0f);
+        EXPECT_FLOAT_EQ(z[static_cast<size_t>(rows + r)], y[static_cast<size_t>(r)] + 1.0f);
     }
 }
 

@@ -32,16 +32,16 @@ bool MicrophoneInput::start(QString *error)
             *error = tr("No microphone is connected.");
         return false;
     }
-    m_source = std::make_unique<QAudioSource>(device, device.preferredFormat());
+    m_source = new QAudioSource(device, device.preferredFormat(), this);
     m_device = m_source->start();
     if (!m_device || m_source->error() != QAudio::NoError) {
         if (error)
             *error = tr("The microphone \"%1\" could not be opened.").arg(device.description());
-        m_source.reset();
+        stop();
         return false;
     }
     connect(m_device, &QIODevice::readyRead, this, &MicrophoneInput::readAvailable);
-    connect(m_source.get(), &QAudioSource::stateChanged, this, &MicrophoneInput::handleStateChange);
+    connect(m_source, &QAudioSource::stateChanged, this, &MicrophoneInput::handleStateChange);
     return true;
 }
 
@@ -54,7 +54,8 @@ void MicrophoneInput::stop()
     if (m_device)
         m_device->disconnect(this);
     m_source->stop();
-    m_source.reset();
+    m_source->deleteLater();
+    m_source.clear();
     m_device.clear();
 }
 

@@ -5,8 +5,6 @@
 #include <QAudioDevice>
 #include <QPointer>
 
-#include <memory>
-
 class QAudioSource;
 class QIODevice;
 
@@ -28,6 +26,7 @@ private:
     void readAvailable();
     void handleStateChange();
 
-    std::unique_ptr<QAudioSource> m_source;
+    // Released with deleteLater: stop() may run inside one of the source's own signals.
+    QPointer<QAudioSource> m_source;
     QPointer<QIODevice> m_device;
 };

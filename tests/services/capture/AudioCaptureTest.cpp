@@ -1,4 +1,5 @@
 #include "SoundFile.h"
+#include "WaitUntil.h"
 
 #include "platform/fake/FakeAudioInput.h"
 #include "platform/fake/FakePermissionsBackend.h"
@@ -280,7 +281,7 @@ TEST_F(AudioCaptureTest, MaximumDurationStopsLikeAManualStop)
     capture.setMaxDurationSeconds(0.2);
     ASSERT_FALSE(capture.start().has_value());
     input.pushSamples(constant(0.5f, 100));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 5000));
     EXPECT_FALSE(capture.isRecording());
     EXPECT_FALSE(input.isRunning());
     EXPECT_EQ(finished.first(), capture.currentFileURL());
@@ -292,7 +293,7 @@ TEST_F(AudioCaptureTest, CountsWholeSecondsAndRestartsTheCount)
     capture.setMaxDurationSeconds(60);
     ASSERT_FALSE(capture.start().has_value());
     EXPECT_EQ(capture.elapsedSeconds(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(capture.elapsedSeconds(), 2, 5000);
+    ASSERT_TRUE(waitUntil([&] { return capture.elapsedSeconds() == 2; }, 5000));
     capture.stop();
     // The count stays after the end and restarts with the next recording.
     EXPECT_EQ(capture.elapsedSeconds(), 2);
@@ -322,7 +323,7 @@ TEST_F(AudioCaptureTest, AMicrophoneThatFallsSilentEndsTheRecording)
     ASSERT_FALSE(capture.start().has_value());
     input.pushSamples(constant(0.5f, 480));
     const QUrl url = capture.currentFileURL();
-    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
+    ASSERT_TRUE(waitUntil([&] { return failed.size() == 1; }, 5000));
     EXPECT_FALSE(capture.isRecording());
     EXPECT_FALSE(input.isRunning());
     EXPECT_EQ(failed.first(), url);

@@ -1,4 +1,5 @@
 #include "SoundFile.h"
+#include "WaitUntil.h"
 
 #include "platform/audio/MicrophoneInput.h"
 #include "platform/x11/X11PermissionsBackend.h"
@@ -40,7 +41,7 @@ TEST(MicrophoneRecording, RecordsTwoSecondsOfTheDefaultMicrophone)
     const QAudioFormat format = input.format();
     ASSERT_TRUE(format.isValid()) << "no microphone in this session";
     ASSERT_FALSE(capture.start().has_value());
-    QTRY_COMPARE_WITH_TIMEOUT(capture.elapsedSeconds(), 2, 5000);
+    ASSERT_TRUE(waitUntil([&] { return capture.elapsedSeconds() == 2; }, 5000));
     capture.stop();
     feed.kill();
     feed.waitForFinished();

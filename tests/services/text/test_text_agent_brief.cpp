@@ -23,14 +23,15 @@ TEST(AgentBrief, WholeBriefForTheBuildKind)
     c.screenshotIDs = {QUuid::createUuid(), QUuid::createUuid()};
     c.workflowKind = WorkflowKind::build;
     EXPECT_EQ(generateBrief(c),
-              QStringLiteral("# Agent Brief: Build from this context\n\n"
-                             "## Goal\ncheck the login flow\n\n"
-                             "## Context\n- App: Safari\n- Bundle ID: com.apple.Safari\n\n"
-                             "## Assets\n- 2 screenshots attached to this capture.\n\n"
-                             "## Instructions\nTurn the provided context into a concrete implementation task with "
-                             "scope, constraints, acceptance criteria, and a practical first step.\n\n"
-                             "## Output\nReturn an implementation plan with acceptance criteria and likely files or "
-                             "areas to inspect."));
+              QStringLiteral(
+                  "# Agent Brief: Build from this context\n\n"
+                  "## Goal\ncheck the login flow\n\n"
+                  "## Context\n- App: Safari\n- Bundle ID: com.apple.Safari\n\n"
+                  "## Assets\n- 2 screenshots attached to this capture.\n\n"
+                  "## Instructions\nTurn the provided context into a concrete implementation task with "
+                  "scope, constraints, acceptance criteria, and a practical first step.\n\n"
+                  "## Output\nReturn an implementation plan with acceptance criteria and likely files or "
+                  "areas to inspect."));
 }
 
 TEST(AgentBrief, KindChoice)
@@ -41,15 +42,17 @@ TEST(AgentBrief, KindChoice)
     const QString extract = generateBrief(c, WorkflowKind::extractActions);
     EXPECT_TRUE(extract.startsWith(QStringLiteral("# Agent Brief: Extract next actions\n")));
     EXPECT_TRUE(extract.endsWith(QStringLiteral("## Output\nReturn a concise checklist of next actions.")));
-    EXPECT_TRUE(extract.contains(QStringLiteral("## Instructions\nExtract concrete next actions from the provided "
-                                                "context. Prefer specific, ordered tasks over general advice.")));
+    EXPECT_TRUE(
+        extract.contains(QStringLiteral("## Instructions\nExtract concrete next actions from the provided "
+                                        "context. Prefer specific, ordered tasks over general advice.")));
     EXPECT_TRUE(generateBrief(c).endsWith(
         QStringLiteral("## Output\nReturn findings ordered by severity, then a short recommendation.")));
 }
 
 TEST(AgentBrief, BlankIntentBecomesTheTitle)
 {
-    EXPECT_TRUE(generateBrief(capsule(QStringLiteral("  \n "))).contains(QStringLiteral("## Goal\nReview this context\n")));
+    EXPECT_TRUE(generateBrief(capsule(QStringLiteral("  \n ")))
+                    .contains(QStringLiteral("## Goal\nReview this context\n")));
 }
 
 TEST(AgentBrief, ContextLines)

@@ -37,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{"Empty", "", ""}, Case{"BlankAudioOnly", "[BLANK_AUDIO]", ""},
                     Case{"SpacedSquare", "Hello [ blank audio ] world", "Hello world"},
                     Case{"Parentheses", "a (Blank-Audio) b", "a b"},
-                    Case{"AngleSilence", "<silence> ok", "ok"},
-                    Case{"NoSeparator", "[blankaudio]", ""},
+                    Case{"AngleSilence", "<silence> ok", "ok"}, Case{"NoSeparator", "[blankaudio]", ""},
                     Case{"DoubleUnderscore", "[BLANK__AUDIO]", ""},
                     Case{"AngleBlank", "one < Blank_Audio > two", "one two"},
                     Case{"SilenceInParenthesesStays", "(silence)", "(silence)"},
@@ -59,27 +58,30 @@ TEST_P(Clean, GivesTheCleanStyle)
 
 INSTANTIATE_TEST_SUITE_P(
     Cleaner, Clean,
-    testing::Values(
-        Case{"Empty", "", ""}, Case{"FillersOnly", "um uh hmm", ""}, Case{"NoiseOnly", "[BLANK_AUDIO] [silence]", ""},
-        Case{"NoiseAndFillers", "[BLANK_AUDIO] Um, hmm...", ""}, Case{"Repeat", "I I think", "I think."},
-        Case{"FillerInsideRepeat", "the um the cat", "The cat."},
-        Case{"RepeatKeepsFirstForm", "Hello, hello world", "Hello, world."},
-        Case{"OnlyImmediateRepeats", "the cat the", "The cat the."},
-        Case{"LeadingFiller", "Um, so we start", "So we start."},
-        Case{"NotFillers", "umm uh-huh yes", "Umm uh-huh yes."},
-        Case{"KeepsEndMark", "is it done?", "Is it done?"},
-        Case{"TwoSentencesOneParagraph", "We met. Then we ate.", "We met. Then we ate."},
-        Case{"ThreeParagraphs", "We met. Then we ate. Also we left.", "We met.\n\nThen we ate.\n\nAlso we left."},
-        Case{"MarkerWithComma", "We met. Also, we ate. We left.", "We met. Also, we ate. We left."},
-        Case{"TransitionFallback", "first we plan then we build finally we ship",
-             "First we plan.\n\nThen we build.\n\nFinally we ship."},
-        Case{"SingleTransition", "we plan then we build", "We plan then we build."},
-        Case{"ApostropheInsideWord", "don't don't stop", "Don't stop."},
-        Case{"FullUpperCaseOfFirstCharacter", "\u00dfo gut", "SSo gut."},
-        Case{"AccentedFirstCluster", "e\u0301cole ouverte", "E\u0301cole ouverte."},
-        Case{"EmojiKeepsAndGetsEndMark", "\U0001F600 great news", "\U0001F600 great news."},
-        Case{"EmojiRepeat", "\U0001F44D \U0001F44D ok", "\U0001F44D ok."},
-        Case{"PunctuationOnlyWord", "well - - fine", "Well - fine."}),
+    testing::Values(Case{"Empty", "", ""}, Case{"FillersOnly", "um uh hmm", ""},
+                    Case{"NoiseOnly", "[BLANK_AUDIO] [silence]", ""},
+                    Case{"NoiseAndFillers", "[BLANK_AUDIO] Um, hmm...", ""},
+                    Case{"Repeat", "I I think", "I think."},
+                    Case{"FillerInsideRepeat", "the um the cat", "The cat."},
+                    Case{"RepeatKeepsFirstForm", "Hello, hello world", "Hello, world."},
+                    Case{"OnlyImmediateRepeats", "the cat the", "The cat the."},
+                    Case{"LeadingFiller", "Um, so we start", "So we start."},
+                    Case{"NotFillers", "umm uh-huh yes", "Umm uh-huh yes."},
+                    Case{"KeepsEndMark", "is it done?", "Is it done?"},
+                    Case{"TwoSentencesOneParagraph", "We met. Then we ate.", "We met. Then we ate."},
+                    Case{"ThreeParagraphs", "We met. Then we ate. Also we left.",
+                         "We met.\n\nThen we ate.\n\nAlso we left."},
+                    Case{"MarkerWithComma", "We met. Also, we ate. We left.",
+                         "We met. Also, we ate. We left."},
+                    Case{"TransitionFallback", "first we plan then we build finally we ship",
+                         "First we plan.\n\nThen we build.\n\nFinally we ship."},
+                    Case{"SingleTransition", "we plan then we build", "We plan then we build."},
+                    Case{"ApostropheInsideWord", "don't don't stop", "Don't stop."},
+                    Case{"FullUpperCaseOfFirstCharacter", "\u00dfo gut", "SSo gut."},
+                    Case{"AccentedFirstCluster", "e\u0301cole ouverte", "E\u0301cole ouverte."},
+                    Case{"EmojiKeepsAndGetsEndMark", "\U0001F600 great news", "\U0001F600 great news."},
+                    Case{"EmojiRepeat", "\U0001F44D \U0001F44D ok", "\U0001F44D ok."},
+                    Case{"PunctuationOnlyWord", "well - - fine", "Well - fine."}),
     caseName);
 
 class ListStyles : public testing::Test
@@ -96,7 +98,8 @@ TEST_F(ListStyles, Bullets)
 
 TEST_F(ListStyles, Tasks)
 {
-    EXPECT_EQ(Cleaner::tasks(q("Send the file. Maybe later.")), q("- [ ] Send the file.\n\u2022 Maybe later."));
+    EXPECT_EQ(Cleaner::tasks(q("Send the file. Maybe later.")),
+              q("- [ ] Send the file.\n\u2022 Maybe later."));
     EXPECT_EQ(Cleaner::tasks(q("Fix: the door. Email, Bob. Sending it.")),
               q("- [ ] Fix: the door.\n- [ ] Email, Bob.\n\u2022 Sending it."));
     EXPECT_EQ(Cleaner::tasks(QString()), QString());

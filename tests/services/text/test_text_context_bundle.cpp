@@ -56,7 +56,8 @@ TEST_F(ContextBundleTest, EmptyTextKeepsItsBlock)
 
 TEST_F(ContextBundleTest, NoiseOnlyCleanTextFallsBackToRaw)
 {
-    const QString rendered = ContextBundle{note(QStringLiteral("[BLANK_AUDIO]"), QStringLiteral(" raw  [silence] text"))}.render();
+    const QString rendered =
+        ContextBundle{note(QStringLiteral("[BLANK_AUDIO]"), QStringLiteral(" raw  [silence] text"))}.render();
     EXPECT_TRUE(rendered.endsWith(QStringLiteral("\n\nraw text")));
 }
 
@@ -65,18 +66,23 @@ TEST_F(ContextBundleTest, ScreenshotsInlinedWithGapsForMissingFiles)
     const QByteArray png1("\x89PNG one", 8);
     const QByteArray png3("\x89PNG three\xff", 11);
     Note n = note(QStringLiteral("Text"));
-    n.screenshots = {screenshot(QStringLiteral("one.png"), &png1), screenshot(QStringLiteral("two.png"), nullptr),
+    n.screenshots = {screenshot(QStringLiteral("one.png"), &png1),
+                     screenshot(QStringLiteral("two.png"), nullptr),
                      screenshot(QStringLiteral("three.png"), &png3)};
     const QString rendered = ContextBundle{n}.render();
-    EXPECT_EQ(rendered, header(rendered) + QStringLiteral("\n\nText\n\n**Screenshots (2)**\n\n![Screenshot 1](data:image/png;base64,")
-                            + QString::fromLatin1(png1.toBase64()) + QStringLiteral(")\n\n![Screenshot 3](data:image/png;base64,")
-                            + QString::fromLatin1(png3.toBase64()) + QStringLiteral(")"));
+    EXPECT_EQ(rendered, header(rendered) +
+                            QStringLiteral(
+                                "\n\nText\n\n**Screenshots (2)**\n\n![Screenshot 1](data:image/png;base64,") +
+                            QString::fromLatin1(png1.toBase64()) +
+                            QStringLiteral(")\n\n![Screenshot 3](data:image/png;base64,") +
+                            QString::fromLatin1(png3.toBase64()) + QStringLiteral(")"));
 }
 
 TEST_F(ContextBundleTest, AllScreenshotsMissingGiveNoHeading)
 {
     Note n = note(QStringLiteral("Text"));
-    n.screenshots = {screenshot(QStringLiteral("a.png"), nullptr), screenshot(QStringLiteral("b.png"), nullptr)};
+    n.screenshots = {screenshot(QStringLiteral("a.png"), nullptr),
+                     screenshot(QStringLiteral("b.png"), nullptr)};
     const QString rendered = ContextBundle{n}.render();
     EXPECT_EQ(rendered, header(rendered) + QStringLiteral("\n\nText"));
 }

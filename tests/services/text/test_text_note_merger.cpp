@@ -104,16 +104,21 @@ TEST(MergedTranscript, DropsLinesAlreadySaid)
         QString expected;
     } cases[] = {
         {"RepeatAcrossNotesIgnoringCase",
-         {note(0, QStringLiteral("Buy milk\nCall the bank")), note(5, QStringLiteral("  call the bank \nBook flights"))},
+         {note(0, QStringLiteral("Buy milk\nCall the bank")),
+          note(5, QStringLiteral("  call the bank \nBook flights"))},
          QStringLiteral("Buy milk\nCall the bank\n\nBook flights")},
         {"NoteWithNothingNewAddsNoSeparator",
          {note(0, QStringLiteral("a\nb")), note(1, QStringLiteral("B\n\nA")), note(2, QStringLiteral("c"))},
          QStringLiteral("a\nb\n\nc")},
         {"RepeatInsideOneNote", {note(0, QStringLiteral("x\nx\n\n y"))}, QStringLiteral("x\ny")},
         {"EmptyCleanUsesRaw", {note(0, QString(), QStringLiteral("raw text"))}, QStringLiteral("raw text")},
-        {"NoiseMarkersStay", {note(0, QStringLiteral("[BLANK_AUDIO] hi"))}, QStringLiteral("[BLANK_AUDIO] hi")},
+        {"NoiseMarkersStay",
+         {note(0, QStringLiteral("[BLANK_AUDIO] hi"))},
+         QStringLiteral("[BLANK_AUDIO] hi")},
         {"AllEmpty", {note(0, QString(), QString()), note(1, QStringLiteral("\n \n"))}, QString()},
-        {"UnicodeCaseFolding", {note(0, QStringLiteral("\u00c9T\u00c9 \U0001F600")), note(1, QStringLiteral("\u00e9t\u00e9 \U0001F600"))},
+        {"UnicodeCaseFolding",
+         {note(0, QStringLiteral("\u00c9T\u00c9 \U0001F600")),
+          note(1, QStringLiteral("\u00e9t\u00e9 \U0001F600"))},
          QStringLiteral("\u00c9T\u00c9 \U0001F600")},
     };
     for (const auto &c : cases) {
@@ -154,13 +159,19 @@ TEST(MergeNotes, SourceRecordings)
     withAudio.durationSeconds = 12;
     withAudio.title = QStringLiteral("A");
     Note combined = note(5, QStringLiteral("combined"));
-    const NoteSourceRecording inner{QUuid::createUuid(), QUuid::createUuid(), std::nullopt, at(-10), 3,
-                                    QUrl::fromLocalFile(QStringLiteral("/audio/inner.caf")), QStringLiteral("inner")};
+    const NoteSourceRecording inner{QUuid::createUuid(),
+                                    QUuid::createUuid(),
+                                    std::nullopt,
+                                    at(-10),
+                                    3,
+                                    QUrl::fromLocalFile(QStringLiteral("/audio/inner.caf")),
+                                    QStringLiteral("inner")};
     combined.sourceRecordings = {inner};
     combined.audioURL = QUrl::fromLocalFile(QStringLiteral("/audio/ignored.caf"));
     const Note silent = note(9, QStringLiteral("no audio"));
 
-    const QList<NoteSourceRecording> recordings = mergeNotes({silent, combined, withAudio}, QUuid::createUuid())->sourceRecordings;
+    const QList<NoteSourceRecording> recordings =
+        mergeNotes({silent, combined, withAudio}, QUuid::createUuid())->sourceRecordings;
     ASSERT_EQ(recordings.size(), 2);
     EXPECT_EQ(recordings[0].sourceNoteID, withAudio.id);
     EXPECT_EQ(recordings[0].title, withAudio.title);
@@ -171,20 +182,23 @@ TEST(MergeNotes, SourceRecordings)
     EXPECT_EQ(recordings[1], inner);
 
     const QList<NoteSourceRecording> given{inner};
-    EXPECT_EQ(mergeNotes({withAudio}, QUuid::createUuid(), std::nullopt, std::nullopt, given)->sourceRecordings, given);
+    EXPECT_EQ(
+        mergeNotes({withAudio}, QUuid::createUuid(), std::nullopt, std::nullopt, given)->sourceRecordings,
+        given);
 }
 
 TEST(SortScreenshotsByTime, TimeThenPath)
 {
-    QList<NoteScreenshot> screenshots{shot(QStringLiteral("/s/b.png"), 5.0), shot(QStringLiteral("/s/z.png"), 2.0),
-                                      shot(QStringLiteral("/s/a.png"), 5.0), shot(QStringLiteral("/s/n.png"), qQNaN()),
-                                      shot(QStringLiteral("/s/c.png"), 0.5)};
+    QList<NoteScreenshot> screenshots{
+        shot(QStringLiteral("/s/b.png"), 5.0), shot(QStringLiteral("/s/z.png"), 2.0),
+        shot(QStringLiteral("/s/a.png"), 5.0), shot(QStringLiteral("/s/n.png"), qQNaN()),
+        shot(QStringLiteral("/s/c.png"), 0.5)};
     sortScreenshotsByTime(screenshots);
     QStringList order;
     for (const NoteScreenshot &s : screenshots)
         order.append(QFileInfo(s.imageURL.toLocalFile()).baseName());
-    EXPECT_EQ(order, (QStringList{QStringLiteral("c"), QStringLiteral("z"), QStringLiteral("a"), QStringLiteral("b"),
-                                  QStringLiteral("n")}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("c"), QStringLiteral("z"), QStringLiteral("a"),
+                                  QStringLiteral("b"), QStringLiteral("n")}));
 }
 
 TEST(SortNotesByCreatedAt, StableOldestFirst)
@@ -237,7 +251,8 @@ TEST_F(CopyMergedScreenshots, CopiesInMergedOrderUnderNewNames)
     second.screenshots = {shot(source(QStringLiteral("early.JPG"), "early"), 2.0),
                           shot(source(QStringLiteral("bare"), "bare"), 9.0)};
     const QUuid id = QUuid::createUuid();
-    const QString prefix = screenshotsFolder() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper();
+    const QString prefix =
+        screenshotsFolder() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper();
     // A file already holding a target name is replaced.
     QDir().mkpath(screenshotsFolder());
     QFile stale(prefix + QStringLiteral("-combined-1.png"));
@@ -249,7 +264,8 @@ TEST_F(CopyMergedScreenshots, CopiesInMergedOrderUnderNewNames)
     const std::optional<QList<NoteScreenshot>> copies = copyMergedScreenshots({second, first}, id, &error);
     ASSERT_TRUE(copies) << error.toStdString();
     ASSERT_EQ(copies->size(), 3);
-    const QStringList expectedPaths{prefix + QStringLiteral("-combined-0.JPG"), prefix + QStringLiteral("-combined-1.png"),
+    const QStringList expectedPaths{prefix + QStringLiteral("-combined-0.JPG"),
+                                    prefix + QStringLiteral("-combined-1.png"),
                                     prefix + QStringLiteral("-combined-2.png")};
     const QList<QByteArray> expectedContent{"early", "late", "bare"};
     const QList<double> expectedTimes{2.0, 5.0, 9.0};
@@ -271,8 +287,8 @@ TEST_F(CopyMergedScreenshots, CopiesInMergedOrderUnderNewNames)
 TEST_F(CopyMergedScreenshots, WithoutScreenshotsNoFolderIsMade)
 {
     QString error;
-    const std::optional<QList<NoteScreenshot>> copies =
-        copyMergedScreenshots({note(0, QStringLiteral("a")), note(1, QStringLiteral("b"))}, QUuid::createUuid(), &error);
+    const std::optional<QList<NoteScreenshot>> copies = copyMergedScreenshots(
+        {note(0, QStringLiteral("a")), note(1, QStringLiteral("b"))}, QUuid::createUuid(), &error);
     ASSERT_TRUE(copies);
     EXPECT_TRUE(copies->isEmpty());
     EXPECT_FALSE(QFileInfo::exists(screenshotsFolder()));
@@ -289,7 +305,8 @@ TEST_F(CopyMergedScreenshots, MissingSourceFailsAndKeepsEarlierCopies)
     QString error;
     EXPECT_FALSE(copyMergedScreenshots({n}, id, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("gone.png"))) << error.toStdString();
-    const QString prefix = screenshotsFolder() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper();
+    const QString prefix =
+        screenshotsFolder() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper();
     EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("-combined-0.png")));
     EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("-combined-2.png")));
 }
@@ -297,11 +314,12 @@ TEST_F(CopyMergedScreenshots, MissingSourceFailsAndKeepsEarlierCopies)
 TEST_F(CopyMergedScreenshots, UnremovableTargetFails)
 {
     const QUuid id = QUuid::createUuid();
-    const QString target = screenshotsFolder() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper()
-                           + QStringLiteral("-combined-0.png");
+    const QString target = screenshotsFolder() + QLatin1Char('/') +
+                           id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-combined-0.png");
     ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/occupied")));
     QString error;
-    EXPECT_FALSE(copyScreenshotForMergedNote(0, shot(source(QStringLiteral("s.png"), "s"), 0), screenshotsFolder(), id, &error));
+    EXPECT_FALSE(copyScreenshotForMergedNote(0, shot(source(QStringLiteral("s.png"), "s"), 0),
+                                             screenshotsFolder(), id, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

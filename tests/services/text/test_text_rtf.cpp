@@ -48,38 +48,49 @@ RichTextDocument paragraphs(std::initializer_list<std::initializer_list<RichText
 
 std::vector<RoundTripCase> roundTripCases()
 {
-    const RichTextFormat heading = with([](auto &f) { f.pointSize = RichTextFormat::headingSize; f.bold = true; });
+    const RichTextFormat heading = with([](auto &f) {
+        f.pointSize = RichTextFormat::headingSize;
+        f.bold = true;
+    });
     return {
         {"Empty", RichTextDocument()},
         {"PlainParagraphs", RichTextDocument::fromPlainText(QStringLiteral("one\ntwo\n\nfour"))},
         {"TrailingEmptyParagraph", RichTextDocument::fromPlainText(QStringLiteral("one\n"))},
-        {"HeadingAndBody", paragraphs({{{QStringLiteral("Title"), heading}}, {{QStringLiteral("Text"), body()}}})},
-        {"AllStyles",
-         paragraphs({{{QStringLiteral("b"), with([](auto &f) { f.bold = true; })},
-                      {QStringLiteral("i"), with([](auto &f) { f.italic = true; })},
-                      {QStringLiteral("u"), with([](auto &f) { f.underline = true; })},
-                      {QStringLiteral("s"), with([](auto &f) { f.strikeOut = true; })},
-                      {QStringLiteral("all"), with([](auto &f) {
-                           f.bold = f.italic = f.underline = f.strikeOut = true;
-                       })},
-                      {QStringLiteral("plain"), body()}}})},
+        {"HeadingAndBody",
+         paragraphs({{{QStringLiteral("Title"), heading}}, {{QStringLiteral("Text"), body()}}})},
+        {"AllStyles", paragraphs({{{QStringLiteral("b"), with([](auto &f) { f.bold = true; })},
+                                   {QStringLiteral("i"), with([](auto &f) { f.italic = true; })},
+                                   {QStringLiteral("u"), with([](auto &f) { f.underline = true; })},
+                                   {QStringLiteral("s"), with([](auto &f) { f.strikeOut = true; })},
+                                   {QStringLiteral("all"), with([](auto &f) {
+                                        f.bold = f.italic = f.underline = f.strikeOut = true;
+                                    })},
+                                   {QStringLiteral("plain"), body()}}})},
         {"Colours",
          paragraphs({{{QStringLiteral("red"), with([](auto &f) { f.color = qRgb(255, 0, 0); })},
                       {QStringLiteral("auto"), body()},
                       {QStringLiteral("teal"), with([](auto &f) { f.color = qRgb(0x2f, 0x7f, 0x74); })}},
                      {{QStringLiteral("red again"), with([](auto &f) { f.color = qRgb(255, 0, 0); })}}})},
-        {"OddSizes",
-         paragraphs({{{QStringLiteral("small"), with([](auto &f) { f.pointSize = 12; })},
-                      {QStringLiteral("half"), with([](auto &f) { f.pointSize = 13.5; })}}})},
-        {"TabsAndLineBreaks",
-         paragraphs({{{QStringLiteral("a\tb\u2028c"), body()}}})},
-        {"SpecialCharacters",
-         paragraphs({{{QStringLiteral("back\\slash {braces} 5\\b0"), body()}}})},
-        {"DigitsAfterControlWords",
-         paragraphs({{{QStringLiteral("1"), with([](auto &f) { f.bold = true; })}, {QStringLiteral("2"), body()}}})},
+        {"OddSizes", paragraphs({{{QStringLiteral("small"), with([](auto &f) { f.pointSize = 12; })},
+                                  {QStringLiteral("half"), with([](auto &f) { f.pointSize = 13.5; })}}})},
+        {"TabsAndLineBreaks", paragraphs({{{QStringLiteral("a\tb\u2028c"), body()}}})},
+        {"SpecialCharacters", paragraphs({{{QStringLiteral("back\\slash {braces} 5\\b0"), body()}}})},
+        {"DigitsAfterControlWords", paragraphs({{{QStringLiteral("1"), with([](auto &f) { f.bold = true; })},
+                                                 {QStringLiteral("2"), body()}}})},
         {"Unicode",
-         paragraphs({{{QStringLiteral("caf\u00e9 \u2014 \u6f22\u5b57 \U0001F600 \U0001F44D\U0001F3FD \uffff"), body()}}})},
+         paragraphs({{{QStringLiteral("caf\u00e9 \u2014 \u6f22\u5b57 \U0001F600 \U0001F44D\U0001F3FD \uffff"),
+                       body()}}})},
         {"ControlCharacters", paragraphs({{{QStringLiteral("a\u0001b\u001fc"), body()}}})},
+        {"ManyColours",
+         [] {
+             RichTextDocument document;
+             for (int i = 0; i < 300; ++i) {
+                 RichTextFormat format;
+                 format.color = qRgb(i % 256, i / 256, 7);
+                 document.appendText(QString::number(i), format);
+             }
+             return document;
+         }()},
     };
 }
 
@@ -119,7 +130,10 @@ TEST(RtfWriter, WritesTheExpectedBytes)
 {
     RichTextDocument document;
     document.appendText(QStringLiteral("Hi "), RichTextFormat{});
-    document.appendText(QStringLiteral("there\u2019s"), with([](auto &f) { f.bold = true; f.color = qRgb(1, 2, 3); }));
+    document.appendText(QStringLiteral("there\u2019s"), with([](auto &f) {
+                            f.bold = true;
+                            f.color = qRgb(1, 2, 3);
+                        }));
     document.appendParagraph();
     const QByteArray expected = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
                                 "{\\fonttbl{\\f0\\fnil\\fcharset0 Sans Serif;}}\n"
@@ -144,7 +158,8 @@ TEST(RtfReader, ReadsCommonRtf)
         {"SurrogatePair", "{\\rtf1 \\u-10179?\\u-8704?}", QStringLiteral("\U0001F600")},
         {"CodePage1252", "{\\rtf1\\ansi caf\\'e9 \\'93q\\'94}", QStringLiteral("caf\u00e9 \u201cq\u201d")},
         {"ShiftJis", "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0}", QStringLiteral("\u3042")},
-        {"NamedCharacters", "{\\rtf1 a\\emdash b\\tab c\\line d\\bullet}", QStringLiteral("a\u2014b\tc\nd\u2022")},
+        {"NamedCharacters", "{\\rtf1 a\\emdash b\\tab c\\line d\\bullet}",
+         QStringLiteral("a\u2014b\tc\nd\u2022")},
         {"ParagraphForms", "{\\rtf1 a\\par b\\\nc\\\rd}", QStringLiteral("a\nb\nc\nd")},
         {"RawNewlinesIgnored", "{\\rtf1 a\r\nb}", QStringLiteral("ab")},
         {"SkippedDestinations",
@@ -164,9 +179,10 @@ TEST(RtfReader, ReadsCommonRtf)
 
 TEST(RtfReader, ReadsFormattingOfTheSubset)
 {
-    const std::optional<RichTextDocument> document = RtfReader::read(
-        "{\\rtf1{\\colortbl;\\red10\\green20\\blue30;}\\fs44\\b H\\par\\pard\\plain\\fs34 a{\\i b}\\ul c\\ulnone\\cf1 d"
-        "\\cf0\\strike e\\strike0 f}");
+    const std::optional<RichTextDocument> document =
+        RtfReader::read("{\\rtf1{\\colortbl;\\red10\\green20\\blue30;}\\fs44\\b H\\par\\pard\\plain\\fs34 "
+                        "a{\\i b}\\ul c\\ulnone\\cf1 d"
+                        "\\cf0\\strike e\\strike0 f}");
     ASSERT_TRUE(document);
     ASSERT_EQ(document->paragraphs().size(), 2);
     const QList<RichTextRun> &heading = document->paragraphs()[0].runs;
@@ -211,6 +227,37 @@ TEST(RtfReader, DepthLimit)
     EXPECT_EQ(error, RtfReader::Error::TooDeep);
     // Far beyond the limit: still an error, not a stack overflow.
     EXPECT_FALSE(RtfReader::read(nested(1'000'000), &error));
+}
+
+// A document cut anywhere, as a failed write could leave it, still reads as far as it goes.
+TEST(RtfReader, EveryTruncationOfWriterOutputReads)
+{
+    RichTextDocument document;
+    RichTextFormat bold;
+    bold.bold = true;
+    bold.color = qRgb(200, 10, 10);
+    document.appendText(QStringLiteral("caf\u00e9 {x}\t"), RichTextFormat{});
+    document.appendText(QStringLiteral("\U0001F600 bold"), bold);
+    document.appendParagraph();
+    document.appendText(QStringLiteral("end\u2028line"), RichTextFormat{});
+    const QByteArray rtf = RtfWriter::write(document);
+    for (qsizetype length = 5; length <= rtf.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::optional<RichTextDocument> read = RtfReader::read(rtf.left(length));
+        ASSERT_TRUE(read);
+        EXPECT_LE(read->toPlainText().size(), document.toPlainText().size() + 1);
+    }
+}
+
+TEST(RtfReader, RefusesInputBeyondTheSizeLimit)
+{
+    QByteArray rtf("{\\rtf1 ");
+    rtf.append(QByteArray(RtfReader::maxInputSize - rtf.size() + 1, 'a'));
+    RtfReader::Error error = RtfReader::Error::None;
+    EXPECT_FALSE(RtfReader::read(rtf, &error));
+    EXPECT_EQ(error, RtfReader::Error::TooLarge);
+    rtf.chop(1);
+    EXPECT_TRUE(RtfReader::read(rtf, &error));
 }
 
 TEST(RtfReader, HugeInputStaysLinear)

@@ -97,6 +97,23 @@ TEST_F(ModelDownloaderTest, FetchesVerifiesAndReportsProgressToTheEnd)
               QList<QByteArray>({"/ggerganov/whisper.cpp/resolve/main/ggml-small.bin", "/cdn/ggml-small.bin"}));
 }
 
+TEST_F(ModelDownloaderTest, FollowsAMovedRepositoryAndStillChecksTheHubsChecksum)
+{
+    m_hub.behaviour().repositoryMoved = true;
+    m_hub.behaviour().linkedEtag = '"' + QByteArray(64, 'b') + '"';
+    const Outcome outcome = runDownload(m_downloader, kVariant);
+    EXPECT_TRUE(outcome.error.contains(QLatin1String("does not match its published checksum")))
+        << outcome.error.toStdString();
+    EXPECT_EQ(m_hub.requestedPaths().size(), 3);
+    EXPECT_EQ(folderEntries(), QStringList());
+
+    m_hub.behaviour().linkedEtag.clear();
+    EXPECT_EQ(runDownload(m_downloader, kVariant).error, QString());
+    EXPECT_EQ(m_hub.requestedPaths().mid(3),
+              QList<QByteArray>({"/ggerganov/whisper.cpp/resolve/main/ggml-small.bin",
+                                 "/moved/ggerganov/whisper.cpp/resolve/main/ggml-small.bin", "/cdn/ggml-small.bin"}));
+}
+
 TEST_F(ModelDownloaderTest, VerifiedModelIsNotFetchedAgainUntilItChanges)
 {
     ASSERT_EQ(runDownload(m_downloader, kVariant).error, QString());
@@ -161,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "does not match its published checksum"},
         FailureRow{"SizeMismatch", [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedSize = "99999999"; },
-                   "where 99999999 bytes were announced"},
+                   "of 99999999 bytes"},
         FailureRow{"MoreThanAnnounced", [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedSize = "1000"; },
                    "more than the announced 1000 bytes"},
         FailureRow{"CutConnection", [](TestHub::Behaviour &b, ModelDownloader &) { b.cutAfter = 100000; },

@@ -41,13 +41,18 @@ void TestHub::serve(const QString &fileName, const QByteArray &content)
     m_files.insert(fileName, content);
 }
 
-void TestHub::answer(QTcpSocket *socket, const QByteArray &path)
+void TestHub::answer(QTcpSocket *socket, QByteArray path)
 {
     ++m_requestCount;
     m_paths << path;
     QByteArray head;
     QByteArray body;
-    if (path.startsWith(kResolvePrefix) && m_files.contains(QString::fromUtf8(path.mid(kResolvePrefix.size())))) {
+    const bool moved = path.startsWith("/moved/");
+    if (moved)
+        path = path.mid(6);
+    if (m_behaviour.repositoryMoved && !moved && path.startsWith(kResolvePrefix)) {
+        head = "HTTP/1.1 307 Temporary Redirect\r\nLocation: /moved" + path + "\r\n";
+    } else if (path.startsWith(kResolvePrefix) && m_files.contains(QString::fromUtf8(path.mid(kResolvePrefix.size())))) {
         const QString name = QString::fromUtf8(path.mid(kResolvePrefix.size()));
         const QByteArray &content = m_files[name];
         const QByteArray etag = m_behaviour.linkedEtag.isEmpty()

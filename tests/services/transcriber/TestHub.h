@@ -23,6 +23,7 @@ public:
         QByteArray redirectTo;          // default: this hub's /cdn/ address
         qint64 cutAfter = -1;           // close the connection after this many body bytes
         qint64 stallAfter = -1;         // stop sending (but keep the connection) after this many
+        bool repositoryMoved = false;   // the resolve address first redirects to /moved/...
     };
 
     explicit TestHub(QObject *parent = nullptr);
@@ -34,7 +35,7 @@ public:
     QList<QByteArray> requestedPaths() const { return m_paths; }
 
 private:
-    void answer(QTcpSocket *socket, const QByteArray &path);
+    void answer(QTcpSocket *socket, QByteArray path);
 
     QTcpServer m_server;
     QHash<QString, QByteArray> m_files;

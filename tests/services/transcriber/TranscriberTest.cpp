@@ -387,7 +387,7 @@ TEST_F(TranscriberTest, ProgressIsClampedIntoRange)
     ASSERT_TRUE(finished(call));
 }
 
-TEST(TranscriberLifetime, ProgressAfterTheDriverIsGoneIsDropped)
+TEST(TranscriberLifetime, DriverGoneCancelsItsDownloadAndDropsLateProgress)
 {
     auto engine = std::make_shared<FakeSpeechEngine>();
     engine->holdDownloads = true;
@@ -396,11 +396,12 @@ TEST(TranscriberLifetime, ProgressAfterTheDriverIsGoneIsDropped)
     ASSERT_EQ(engine->downloads().size(), 1u);
     engine->downloads()[0].onProgress({0.5, 1, 2});
     transcriber.reset();
+    EXPECT_TRUE(engine->downloads()[0].cancellation->isCancelled());
     engine->downloads()[0].onProgress({0.7, 1, 2});
     QCoreApplication::processEvents();
     engine->finishDownload(0);
     QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_TRUE(engine->loads().isEmpty());
 }
 
 TEST_F(TranscriberTest, RunningTranscriptionKeepsItsEngineThroughASwitch)

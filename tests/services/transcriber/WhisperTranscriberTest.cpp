@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,28 @@ TEST_F(WhisperTranscriberTest, DamagedModelFailsWithTheEnginesMessage)
     (void)transcribe(m_transcriber, engineFixture("clip-short.wav"), text);
     ASSERT_TRUE(waitUntil([&] { return text->done; }));
     EXPECT_EQ(text->error, QString::fromUtf8(TranscriberError(TranscriberError::Code::notReady).what()));
+}
+
+TEST(WhisperTranscriberDefaults, FollowsHfEndpointIntoTheCacheAndRefusesAnUnpublishedFile)
+{
+    // The application's own wiring: published checksums, the user's cache folder, HF_ENDPOINT.
+    TestHub hub;
+    hub.serve(QStringLiteral("ggml-small.bin"), readFixture("ref-model.bin"));
+    qputenv("HF_ENDPOINT", hub.endpoint().toString().toUtf8());
+    Transcriber transcriber;
+    auto call = std::make_shared<Call>();
+    (void)load(transcriber, call);
+    ASSERT_TRUE(waitUntil([&] { return call->done; }, 60000));
+    qunsetenv("HF_ENDPOINT");
+
+    EXPECT_GE(hub.requestCount(), 2);
+    EXPECT_TRUE(call->error.contains(QLatin1String("does not match its published checksum")))
+        << call->error.toStdString();
+    EXPECT_EQ(transcriber.status(), Transcriber::Status::failed(call->error));
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                      + QStringLiteral("/Vellicot/models/openai_whisper-small"));
+    EXPECT_TRUE(folder.exists());
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST(WhisperSpeechModelOptions, DriverOptionsMapOntoTheEngine)
