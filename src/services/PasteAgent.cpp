@@ -20,7 +20,7 @@ PasteAgent::PasteAgent(Clipboard &clipboard, FrontmostApplication &frontmost, Ke
 bool PasteAgent::isTerminalEmulator(const QString &applicationId)
 {
     static const QSet<QString> terminals{
-        // macOS identifiers, should one arrive from a synced note or template
+        // the terminals of the capture-context table by their macOS identifiers
         QStringLiteral("com.apple.Terminal"), QStringLiteral("com.googlecode.iterm2"),
         QStringLiteral("net.kovidgoyal.kitty"), QStringLiteral("com.github.wez.wezterm"),
         // Linux: reverse-DNS ids and lower-cased window classes
