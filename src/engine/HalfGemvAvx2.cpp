@@ -26,14 +26,33 @@ inline __m256 loadHalf8(const uint16_t *p)
 void halfGemvAvx2(const uint16_t *weight, const float *x, float *y, int rows, int cols)
 {
     const int vecCols = cols & ~7;
+    const int pairCols = cols & ~15;
     int r = 0;
-    // Four rows at a time share each load of x.
+    // Four rows at a time share each load of x; two accumulators per row keep more loads in flight.
     for (; r + 4 <= rows; r += 4) {
         const uint16_t *w0 = weight + static_cast<size_t>(r) * cols;
         const uint16_t *w1 = w0 + cols, *w2 = w1 + cols, *w3 = w2 + cols;
         __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(),
                a3 = _mm256_setzero_ps();
-        for (int c = 0; c < vecCols; c += 8) {
+        __m256 b0 = _mm256_setzero_ps(), b1 = _mm256_setzero_ps(), b2 = _mm256_setzero_ps(),
+               b3 = _mm256_setzero_ps();
+        int c = 0;
+        for (; c < pairCols; c += 16) {
+            const __m256 xv = _mm256_loadu_ps(x + c), xw = _mm256_loadu_ps(x + c + 8);
+            a0 = _mm256_fmadd_ps(loadHalf8(w0 + c), xv, a0);
+            a1 = _mm256_fmadd_ps(loadHalf8(w1 + c), xv, a1);
+            a2 = _mm256_fmadd_ps(loadHalf8(w2 + c), xv, a2);
+            a3 = _mm256_fmadd_ps(loadHalf8(w3 + c), xv, a3);
+            b0 = _mm256_fmadd_ps(loadHalf8(w0 + c + 8), xw, b0);
+            b1 = _mm256_fmadd_ps(loadHalf8(w1 + c + 8), xw, b1);
+            b2 = _mm256_fmadd_ps(loadHalf8(w2 + c + 8), xw, b2);
+            b3 = _mm256_fmadd_ps(loadHalf8(w3 + c + 8), xw, b3);
+        }
+        a0 = _mm256_add_ps(a0, b0);
+        a1 = _mm256_add_ps(a1, b1);
+        a2 = _mm256_add_ps(a2, b2);
+        a3 = _mm256_add_ps(a3, b3);
+        for (; c < vecCols; c += 8) {
             const __m256 xv = _mm256_loadu_ps(x + c);
             a0 = _mm256_fmadd_ps(loadHalf8(w0 + c), xv, a0);
             a1 = _mm256_fmadd_ps(loadHalf8(w1 + c), xv, a1);

@@ -18,7 +18,7 @@ struct Hparams
 struct Linear
 {
     std::vector<float> weight;      // float32, or empty when the weight is kept in halves
-    std::vector<uint16_t> weightHalf; // the decoder's per-token weights from non-f32 files
+    std::vector<uint16_t> weightHalf; // the weights of non-f32 files (all but the cross-attention keys/values)
     std::vector<float> bias; // empty when the layer has none
     int in = 0, out = 0;
 };
