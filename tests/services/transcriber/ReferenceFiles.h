@@ -9,7 +9,7 @@
 // The engine's fixtures, shared with its own tests.
 inline QString engineFixture(const char *name)
 {
-    return QString::fromStdString(testpaths::source(std::string("tests/data/engine/") + name));
+    return QString::fromStdString(testpaths::data(std::string("engine/") + name));
 }
 
 inline QByteArray readFixture(const char *name)
