@@ -43,6 +43,8 @@ engine::DecodingOptions WhisperSpeechModel::engineOptions(const SpeechDecodingOp
     decoding.firstTokenLogProbThreshold = options.firstTokenLogProbThreshold;
     decoding.noSpeechThreshold = options.noSpeechThreshold;
     decoding.windowClipTime = options.windowClipTime;
+    // The driver sets no limit on the first timestamp; the engine's own default has one.
+    decoding.maxInitialTimestamp = std::nullopt;
     // Language detection, word timestamps and parallel windows are not engine options: the
     // engine detects only when no language is given, and decodes windows one after another.
     return decoding;
