@@ -1,0 +1,18 @@
+#pragma once
+
+#include "model/CaptureContext.h"
+
+#include <QString>
+
+#include <optional>
+
+// The application that was in front when a recording started. bundleID holds the
+// application id (reverse-DNS id or lower-cased WM_CLASS class on Linux).
+struct DetectedContext {
+    std::optional<QString> bundleID;
+    std::optional<QString> windowTitle;
+    CaptureContext captureContext = CaptureContext::general;
+    std::optional<QString> appName;
+
+    friend bool operator==(const DetectedContext &, const DetectedContext &) = default;
+};

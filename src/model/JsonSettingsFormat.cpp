@@ -1,0 +1,140 @@
+#include "model/JsonSettingsFormat.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Integers beyond 2^53 do not survive a JSON number, so they are written as text.
+constexpr qint64 largestExactInteger = qint64(1) << 53;
+
+QJsonObject encode(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return {{QStringLiteral("bool"), value.toBool()}};
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qint64 number = value.toLongLong();
+        if (std::llabs(number) < largestExactInteger)
+            return {{QStringLiteral("int"), double(number)}};
+        return {{QStringLiteral("int"), QString::number(number)}};
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return {{QStringLiteral("double"), value.toDouble()}};
+    case QMetaType::QString:
+        return {{QStringLiteral("string"), value.toString()}};
+    case QMetaType::QByteArray:
+        return {{QStringLiteral("bytes"), QString::fromLatin1(value.toByteArray().toBase64())}};
+    case QMetaType::QStringList:
+        return {{QStringLiteral("strings"), QJsonArray::fromStringList(value.toStringList())}};
+    default:
+        break;
+    }
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << value;
+    return {{QStringLiteral("variant"), QString::fromLatin1(bytes.toBase64())}};
+}
+
+QVariant decode(const QJsonObject &object)
+{
+    if (object.size() != 1)
+        return {};
+    const QString type = object.begin().key();
+    const QJsonValue value = object.begin().value();
+    if (type == u"bool" && value.isBool())
+        return value.toBool();
+    if (type == u"int") {
+        qint64 number = 0;
+        bool ok = false;
+        if (value.isDouble() && value.toDouble() == std::trunc(value.toDouble())) {
+            number = qint64(value.toDouble());
+            ok = true;
+        } else {
+            number = value.toString().toLongLong(&ok);
+        }
+        if (!ok)
+            return {};
+        // Small integers come back as int, as they were most likely stored.
+        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+            return int(number);
+        return number;
+    }
+    if (type == u"double" && value.isDouble())
+        return value.toDouble();
+    if (type == u"string" && value.isString())
+        return value.toString();
+    if (type == u"bytes" && value.isString()) {
+        auto bytes = QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        return bytes ? QVariant(*bytes) : QVariant();
+    }
+    if (type == u"strings" && value.isArray()) {
+        QStringList list;
+        for (const QJsonValue &item : value.toArray())
+            list.append(item.toString());
+        return list;
+    }
+    if (type == u"variant" && value.isString()) {
+        const QByteArray bytes = QByteArray::fromBase64(value.toString().toLatin1());
+        QDataStream stream(bytes);
+        QVariant variant;
+        stream >> variant;
+        return stream.status() == QDataStream::Ok ? variant : QVariant();
+    }
+    return {};
+}
+
+} // namespace
+
+namespace JsonSettingsFormat {
+
+QSettings::Format format()
+{
+    static const QSettings::Format registered =
+        QSettings::registerFormat(QStringLiteral("json"), &JsonSettingsFormat::read, &JsonSettingsFormat::write);
+    return registered;
+}
+
+bool read(QIODevice &device, QSettings::SettingsMap &map)
+{
+    const QByteArray bytes = device.readAll();
+    if (bytes.trimmed().isEmpty())
+        return true;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject root = document.object();
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        // A member this build cannot read is left out rather than failing the whole file.
+        const QVariant value = it.value().isObject() ? decode(it.value().toObject()) : QVariant();
+        if (value.isValid())
+            map.insert(it.key(), value);
+    }
+    return true;
+}
+
+bool write(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    QJsonObject root;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        root.insert(it.key(), encode(it.value()));
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return device.write(bytes) == bytes.size();
+}
+
+} // namespace JsonSettingsFormat

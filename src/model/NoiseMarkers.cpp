@@ -1,0 +1,92 @@
+#include "model/NoiseMarkers.h"
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+icu::UnicodeString toIcu(const QString &text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+struct Patterns {
+    std::array<std::unique_ptr<icu::RegexPattern>, 5> noise;
+    std::unique_ptr<icu::RegexPattern> whitespace;
+
+    Patterns()
+    {
+        static const char16_t *const sources[] = {
+            u"(?i)\\[\\s*blank[_\\-\\s]*audio\\s*\\]",
+            u"(?i)<\\s*blank[_\\-\\s]*audio\\s*>",
+            u"(?i)\\(\\s*blank[_\\-\\s]*audio\\s*\\)",
+            u"(?i)\\[\\s*silence\\s*\\]",
+            u"(?i)<\\s*silence\\s*>",
+        };
+        for (std::size_t i = 0; i < noise.size(); ++i)
+            noise[i] = compile(sources[i]);
+        whitespace = compile(u"\\s+");
+    }
+
+    static std::unique_ptr<icu::RegexPattern> compile(const char16_t *source)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError parseError;
+        std::unique_ptr<icu::RegexPattern> pattern(
+            icu::RegexPattern::compile(icu::UnicodeString(source), 0, parseError, status));
+        return U_SUCCESS(status) ? std::move(pattern) : nullptr;
+    }
+};
+
+const Patterns &patterns()
+{
+    static const Patterns instance;
+    return instance;
+}
+
+icu::UnicodeString replaceAll(const icu::RegexPattern *pattern, const icu::UnicodeString &text)
+{
+    if (!pattern)
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
+    if (U_FAILURE(status))
+        return text;
+    icu::UnicodeString result = matcher->replaceAll(icu::UnicodeString(u" "), status);
+    return U_SUCCESS(status) ? result : text;
+}
+
+} // namespace
+
+namespace NoiseMarkers {
+
+QString collapseWhitespace(const QString &text)
+{
+    return fromIcu(replaceAll(patterns().whitespace.get(), toIcu(text))).trimmed();
+}
+
+QString strip(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    icu::UnicodeString current = toIcu(text);
+    for (const auto &pattern : patterns().noise)
+        current = replaceAll(pattern.get(), current);
+    return fromIcu(replaceAll(patterns().whitespace.get(), current)).trimmed();
+}
+
+QString displayText(const QString &transcriptClean, const QString &transcriptRaw)
+{
+    const QString clean = strip(transcriptClean);
+    return clean.isEmpty() ? strip(transcriptRaw) : clean;
+}
+
+} // namespace NoiseMarkers

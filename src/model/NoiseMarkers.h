@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The speech engine's noise markers (blank-audio and silence tags). The records need the
+// stripped text for a note's display text; the clean-up services use the same rules.
+namespace NoiseMarkers {
+
+// The text without noise markers, every run of white space made one space, trimmed.
+QString strip(const QString &text);
+// Every run of white space (line breaks included) made one space, trimmed.
+QString collapseWhitespace(const QString &text);
+// The display text of a note: the stripped clean transcript, or the stripped raw one
+// when that is empty.
+QString displayText(const QString &transcriptClean, const QString &transcriptRaw);
+
+} // namespace NoiseMarkers

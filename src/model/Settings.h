@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+// The application's stored settings: QSettings (organisation "Vellicot") in the typed JSON
+// format, plus a signal per changed key, which QSettings lacks. Main thread only.
+class Settings : public QObject
+{
+    Q_OBJECT
+
+public:
+    // ~/.config/Vellicot/Vellicot.json (follows XDG_CONFIG_HOME); made on first use.
+    static Settings &shared();
+
+    // Settings kept in the given file; for tests and tools.
+    explicit Settings(const QString &filePath, QObject *parent = nullptr);
+    ~Settings() override;
+
+    // An invalid QVariant when the key is absent.
+    QVariant value(const QString &key) const;
+    bool contains(const QString &key) const;
+    // Stores the value (also when it equals the stored one) and emits valueChanged.
+    void setValue(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+    void sync();
+    QString fileName() const;
+
+Q_SIGNALS:
+    void valueChanged(const QString &key);
+
+private:
+    explicit Settings(std::unique_ptr<QSettings> settings);
+    void keepUnreadableFile();
+
+    std::unique_ptr<QSettings> m_settings;
+};

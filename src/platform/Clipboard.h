@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QMimeData;
+
+// The desktop clipboard (the one Ctrl+C and Ctrl+V use).
+class Clipboard
+{
+public:
+    virtual ~Clipboard() = default;
+
+    virtual std::optional<QString> text() = 0;
+    virtual void setText(const QString &text) = 0;
+    // A copy of every format on the clipboard; null when the clipboard is empty.
+    virtual std::unique_ptr<QMimeData> snapshot() = 0;
+    virtual void restore(std::unique_ptr<QMimeData> data) = 0;
+};

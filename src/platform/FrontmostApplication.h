@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/RunningApplication.h"
+
+#include <optional>
+
+// The application window in front of the user, and bringing it back to the front.
+class FrontmostApplication
+{
+public:
+    virtual ~FrontmostApplication() = default;
+
+    // None when no window is active or the active window is gone.
+    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    // The window's current title (empty when it has an empty one); none when the window is gone.
+    virtual std::optional<QString> windowTitle(const RunningApplication &application) = 0;
+    // Asks the window manager to activate the window; false when the window is gone.
+    virtual bool activate(const RunningApplication &application) = 0;
+};

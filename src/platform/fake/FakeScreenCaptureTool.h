@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/ScreenCaptureTool.h"
+
+#include <QImage>
+#include <QList>
+#include <QStringList>
+
+// A screenshot tool that writes a prepared picture, or behaves like a cancelled or broken
+// tool, and records each run.
+class FakeScreenCaptureTool : public ScreenCaptureTool
+{
+public:
+    enum class Behaviour {
+        writeImage,   // exit 0 with `image` written as PNG
+        writeGarbage, // exit 0 with bytes that are no image
+        writeNothing, // exit 0 without a file
+        cancel,       // exit 1 without a file, as after Escape
+        failToLaunch, // the program cannot be started
+    };
+
+    Behaviour behaviour = Behaviour::writeImage;
+    QImage image;
+
+    struct Run {
+        Selection selection;
+        QString outputPath;
+    };
+    QList<Run> runs;
+
+    FakeScreenCaptureTool();
+
+    QCoro::Task<Outcome> capture(Selection selection, QString outputPath) override;
+};

@@ -1,0 +1,82 @@
+#include "platform/process/MaimScreenCaptureTool.h"
+
+#include <QCoroSignal>
+#include <QProcess>
+
+MaimScreenCaptureTool::MaimScreenCaptureTool(QString program)
+    : m_program(std::move(program))
+{
+}
+
+void MaimScreenCaptureTool::setFullScreenTimeLimit(std::chrono::milliseconds limit)
+{
+    m_fullScreenLimit = limit;
+}
+
+void MaimScreenCaptureTool::setInteractiveTimeLimit(std::chrono::milliseconds limit)
+{
+    m_interactiveLimit = limit;
+}
+
+QStringList MaimScreenCaptureTool::arguments(Selection selection, const QString &outputPath)
+{
+    // -u: no pointer in the picture; -q: no chatter about compositors on stderr.
+    QStringList args{QStringLiteral("-u"), QStringLiteral("-q"), QStringLiteral("--format=png")};
+    switch (selection) {
+    case Selection::fullScreen:
+        break;
+    case Selection::window:
+        // A tolerance this large turns every press into a click, and a click selects the
+        // window under the pointer.
+        args << QStringLiteral("-s") << QStringLiteral("--tolerance=9999999");
+        break;
+    case Selection::region:
+        args << QStringLiteral("-s");
+        break;
+    }
+    // "--" keeps a path that starts with a dash from being read as an option.
+    args << QStringLiteral("--") << outputPath;
+    return args;
+}
+
+QCoro::Task<ScreenCaptureTool::Outcome> MaimScreenCaptureTool::capture(Selection selection, QString outputPath)
+{
+    Outcome outcome;
+    QProcess process;
+    process.setProgram(m_program);
+    process.setArguments(arguments(selection, outputPath));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+
+    // Wait for the start by signal: a program that cannot be started must fail at once,
+    // not after a start-up timeout.
+    process.start();
+    while (process.state() == QProcess::Starting)
+        co_await qCoro(&process, &QProcess::stateChanged);
+    if (process.error() == QProcess::FailedToStart) {
+        outcome.errorText = process.errorString();
+        co_return outcome;
+    }
+    outcome.launched = true;
+
+    if (process.state() != QProcess::NotRunning) {
+        const auto limit = selection == Selection::fullScreen ? m_fullScreenLimit : m_interactiveLimit;
+        const auto finished = co_await qCoro(&process, &QProcess::finished,
+                                             limit.count() > 0 ? limit : std::chrono::milliseconds(-1));
+        if (!finished.has_value()) {
+            outcome.timedOut = true;
+            outcome.errorText = QStringLiteral("The screenshot tool did not finish in time.");
+            process.kill();
+            process.waitForFinished(2000);
+            co_return outcome;
+        }
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        outcome.errorText = QStringLiteral("The screenshot tool stopped unexpectedly.");
+        co_return outcome;
+    }
+    outcome.exitCode = process.exitCode();
+    if (outcome.exitCode != 0)
+        outcome.errorText = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    co_return outcome;
+}

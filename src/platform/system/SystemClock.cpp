@@ -1,0 +1,6 @@
+#include "platform/system/SystemClock.h"
+
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTimeUtc();
+}

@@ -1,0 +1,164 @@
+#include "platform/x11/X11FrontmostApplication.h"
+
+#include "platform/xdg/DesktopEntries.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+X11FrontmostApplication::X11FrontmostApplication(std::shared_ptr<X11Connection> connection)
+    : m_connection(std::move(connection))
+{
+}
+
+std::optional<unsigned long> X11FrontmostApplication::activeWindow()
+{
+    if (!m_connection)
+        return std::nullopt;
+    Display *display = m_connection->display();
+    X11ErrorTrap trap(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char *data = nullptr;
+    const int status = XGetWindowProperty(display, m_connection->rootWindow(),
+                                          m_connection->atom("_NET_ACTIVE_WINDOW"), 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &remaining, &data);
+    std::optional<unsigned long> window;
+    if (status == Success && type == XA_WINDOW && format == 32 && count == 1 && data) {
+        const Window value = *reinterpret_cast<Window *>(data);
+        if (value != None)
+            window = value;
+    }
+    if (data)
+        XFree(data);
+    return window;
+}
+
+std::optional<QString> X11FrontmostApplication::utf8Property(unsigned long window, const char *name)
+{
+    Display *display = m_connection->display();
+    X11ErrorTrap trap(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char *data = nullptr;
+    // Titles are short; 64 KiB bounds what a hostile window can make us read.
+    const int status = XGetWindowProperty(display, window, m_connection->atom(name), 0, 16384, False,
+                                          m_connection->atom("UTF8_STRING"), &type, &format, &count,
+                                          &remaining, &data);
+    std::optional<QString> value;
+    if (status == Success && trap.sync() == 0 && type == m_connection->atom("UTF8_STRING") && format == 8)
+        value = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(count));
+    if (data)
+        XFree(data);
+    return value;
+}
+
+std::optional<RunningApplication> X11FrontmostApplication::frontmostApplication()
+{
+    const std::optional<unsigned long> window = activeWindow();
+    if (!window)
+        return std::nullopt;
+    Display *display = m_connection->display();
+    RunningApplication application;
+    application.windowId = *window;
+
+    QString windowClass;
+    {
+        X11ErrorTrap trap(display);
+        XClassHint hint{nullptr, nullptr};
+        const Status ok = XGetClassHint(display, *window, &hint);
+        // openbox leaves a destroyed window's id behind: the window is simply not there.
+        if (trap.sync() == BadWindow)
+            return std::nullopt;
+        if (ok) {
+            if (hint.res_class)
+                windowClass = QString::fromLocal8Bit(hint.res_class);
+        }
+        if (hint.res_name)
+            XFree(hint.res_name);
+        if (hint.res_class)
+            XFree(hint.res_class);
+    }
+
+    {
+        X11ErrorTrap trap(display);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display, *window, m_connection->atom("_NET_WM_PID"), 0, 1, False, XA_CARDINAL,
+                               &type, &format, &count, &remaining, &data) == Success
+            && type == XA_CARDINAL && format == 32 && count == 1 && data) {
+            application.processId = qint64(*reinterpret_cast<unsigned long *>(data));
+        }
+        if (data)
+            XFree(data);
+    }
+
+    if (const auto gtkId = utf8Property(*window, "_GTK_APPLICATION_ID"); gtkId && !gtkId->isEmpty()) {
+        application.applicationId = *gtkId;
+    } else if (const auto desktopFile = utf8Property(*window, "_KDE_NET_WM_DESKTOP_FILE");
+               desktopFile && !desktopFile->isEmpty()) {
+        application.applicationId = *desktopFile;
+    } else {
+        application.applicationId = windowClass.toLower();
+    }
+    application.name = DesktopEntries::applicationName(application.applicationId, windowClass);
+    if (application.name.isEmpty())
+        application.name = windowClass;
+    return application;
+}
+
+std::optional<QString> X11FrontmostApplication::windowTitle(const RunningApplication &application)
+{
+    if (!m_connection || application.windowId == 0)
+        return std::nullopt;
+    if (auto title = utf8Property(application.windowId, "_NET_WM_NAME"))
+        return title;
+    Display *display = m_connection->display();
+    X11ErrorTrap trap(display);
+    XTextProperty property{nullptr, None, 0, 0};
+    std::optional<QString> title;
+    // WM_NAME may be STRING or COMPOUND_TEXT (Qt writes the latter).
+    if (XGetWMName(display, application.windowId, &property) && trap.sync() == 0) {
+        char **list = nullptr;
+        int count = 0;
+        if (property.nitems == 0) {
+            title = QString();
+        } else if (Xutf8TextPropertyToTextList(display, &property, &list, &count) >= Success && count > 0 && list) {
+            title = QString::fromUtf8(list[0]);
+        }
+        if (list)
+            XFreeStringList(list);
+    }
+    if (property.value)
+        XFree(property.value);
+    return title;
+}
+
+bool X11FrontmostApplication::activate(const RunningApplication &application)
+{
+    if (!m_connection || application.windowId == 0)
+        return false;
+    Display *display = m_connection->display();
+    X11ErrorTrap trap(display);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, application.windowId, &attributes) || trap.sync() != 0)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = application.windowId;
+    event.xclient.message_type = m_connection->atom("_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // source: a pager, so the window manager does not refuse it
+    event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[2] = 0;
+    XSendEvent(display, m_connection->rootWindow(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    return trap.sync() == 0;
+}

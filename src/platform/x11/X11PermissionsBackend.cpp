@@ -1,0 +1,81 @@
+#include "platform/x11/X11PermissionsBackend.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <X11/Xlib.h>
+
+namespace {
+
+// A short-lived connection of our own: the checks are rare and must not depend on which
+// Qt platform plugin runs the application.
+struct DisplayConnection {
+    Display *display = XOpenDisplay(nullptr);
+    ~DisplayConnection()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+};
+
+bool displayHasExtension(const char *name)
+{
+    DisplayConnection connection;
+    if (!connection.display)
+        return false;
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    return XQueryExtension(connection.display, name, &opcode, &event, &error) == True;
+}
+
+bool displayIsReachable()
+{
+    return DisplayConnection().display != nullptr;
+}
+
+} // namespace
+
+MicAuthorization X11PermissionsBackend::micAuthorizationStatus() const
+{
+    return MicAuthorization::authorized;
+}
+
+QCoro::Task<bool> X11PermissionsBackend::requestMicAccess()
+{
+    co_return true;
+}
+
+bool X11PermissionsBackend::isAccessibilityTrusted(bool /*prompt*/)
+{
+    return displayHasExtension("XTEST");
+}
+
+bool X11PermissionsBackend::preflightScreenCapture() const
+{
+    return displayIsReachable();
+}
+
+bool X11PermissionsBackend::requestScreenCapture()
+{
+    return displayIsReachable();
+}
+
+void X11PermissionsBackend::activateApplication()
+{
+    // No question is ever shown on X11, so there is nothing to bring forward.
+}
+
+void X11PermissionsBackend::openPrivacySettings(PrivacyPane /*pane*/)
+{
+}
+
+void X11PermissionsBackend::revealApplication()
+{
+    // Opening the folder is what every file manager supports; selecting the file would
+    // need each manager's own interface.
+    const QString folder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}

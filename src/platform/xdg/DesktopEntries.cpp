@@ -1,0 +1,121 @@
+#include "platform/xdg/DesktopEntries.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QStandardPaths>
+
+namespace {
+
+struct Entry
+{
+    QString name;
+    QString startupWMClass;
+    bool valid = false;
+};
+
+// Only the [Desktop Entry] group matters; values are UTF-8 and keys may carry a locale.
+Entry readEntry(const QString &path)
+{
+    Entry entry;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 1024 * 1024)
+        return entry;
+    const QString localeName = QLocale().name();               // "de_DE"
+    const QString language = localeName.section(QLatin1Char('_'), 0, 0); // "de"
+    QString exactName;
+    QString languageName;
+    bool inMainGroup = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (key == QLatin1String("Name"))
+            entry.name = value;
+        else if (key == QLatin1String("Name[%1]").arg(localeName))
+            exactName = value;
+        else if (key == QLatin1String("Name[%1]").arg(language))
+            languageName = value;
+        else if (key == QLatin1String("StartupWMClass"))
+            entry.startupWMClass = value;
+    }
+    if (!exactName.isEmpty())
+        entry.name = exactName;
+    else if (!languageName.isEmpty())
+        entry.name = languageName;
+    entry.valid = !entry.name.isEmpty();
+    return entry;
+}
+
+} // namespace
+
+QStringList DesktopEntries::applicationFolders()
+{
+    QStringList folders;
+    for (const QString &base : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders << base + QStringLiteral("/applications");
+    return folders;
+}
+
+QString DesktopEntries::applicationName(const QString &applicationId, const QString &windowClass)
+{
+    // Every recording asks; reading all entries each time would cost a folder scan. Installing
+    // or removing an application changes a folder's time, which drops what was remembered.
+    static QHash<QString, QString> cache;
+    static QString cacheStamp;
+    const QStringList folders = applicationFolders();
+    QString stamp;
+    for (const QString &folder : folders)
+        stamp += QString::number(QFileInfo(folder).lastModified().toMSecsSinceEpoch()) + QLatin1Char(',');
+    if (stamp != cacheStamp) {
+        cache.clear();
+        cacheStamp = stamp;
+    }
+    const QString key = applicationId + QLatin1Char('\n') + windowClass;
+    auto cached = cache.constFind(key);
+    if (cached != cache.cend())
+        return *cached;
+    const QString name = lookUp(folders, applicationId, windowClass);
+    cache.insert(key, name);
+    return name;
+}
+
+QString DesktopEntries::lookUp(const QStringList &folders, const QString &applicationId, const QString &windowClass)
+{
+    if (!applicationId.isEmpty() && !applicationId.contains(QLatin1Char('/'))) {
+        for (const QString &folder : folders) {
+            const Entry entry = readEntry(folder + QLatin1Char('/') + applicationId + QStringLiteral(".desktop"));
+            if (entry.valid)
+                return entry.name;
+        }
+    }
+    if (windowClass.isEmpty())
+        return {};
+    Entry byFileName;
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        const QStringList files = dir.entryList({QStringLiteral("*.desktop")}, QDir::Files);
+        for (const QString &file : files) {
+            const Entry entry = readEntry(dir.filePath(file));
+            if (!entry.valid)
+                continue;
+            if (entry.startupWMClass.compare(windowClass, Qt::CaseInsensitive) == 0)
+                return entry.name;
+            if (!byFileName.valid && file.chopped(8).compare(windowClass, Qt::CaseInsensitive) == 0)
+                byFileName = entry;
+        }
+    }
+    return byFileName.valid ? byFileName.name : QString();
+}

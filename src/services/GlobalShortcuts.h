@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/KeyBinding.h"
+#include "platform/KeyGrabber.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class Settings;
+
+// Named, user-rebindable system-wide shortcuts. Each name has a default binding; the user's
+// own binding is stored in the settings under the name itself, in KeyBinding's stored form
+// (a string, so any settings format keeps it).
+class GlobalShortcuts : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Status {
+        NotRegistered,
+        Active,
+        Taken,       // another program holds the combination: the shortcut does nothing
+        Unsupported, // the key is not on this keyboard, or there is no display
+        Duplicate,   // another of our shortcuts already uses the binding
+    };
+    Q_ENUM(Status)
+
+    GlobalShortcuts(KeyGrabber &grabber, Settings &settings, QObject *parent = nullptr);
+    ~GlobalShortcuts() override;
+
+    // Grabs the stored binding of the name, or its default when none is stored.
+    void registerShortcut(const QString &name, const KeyBinding &defaultBinding);
+    KeyBinding binding(const QString &name) const;
+    KeyBinding defaultBinding(const QString &name) const;
+    Status status(const QString &name) const;
+
+    // Stores the binding and grabs it in place of the old one. False (nothing changed) for an
+    // invalid binding or one another of our shortcuts already uses.
+    bool setBinding(const QString &name, const KeyBinding &binding);
+    void resetToDefault(const QString &name);
+
+    // While suspended nothing is grabbed, so a shortcut recorder of ours receives the keys
+    // (the current shortcut included) instead of them starting a recording. Bindings set
+    // meanwhile are stored and grabbed on resuming.
+    void setSuspended(bool suspended);
+    bool isSuspended() const { return m_suspended; }
+
+Q_SIGNALS:
+    void activated(const QString &name);
+    void statusChanged(const QString &name, GlobalShortcuts::Status status);
+
+private:
+    struct Entry
+    {
+        KeyBinding defaultBinding;
+        KeyBinding binding;
+        Status status = Status::NotRegistered;
+    };
+
+    void grabEntry(const QString &name, Entry &entry);
+    void releaseEntry(const QString &name, Entry &entry);
+    void storeBinding(const QString &name, const KeyBinding &binding);
+    void handlePressed(const KeyBinding &binding);
+
+    QPointer<KeyGrabber> m_grabber;
+    Settings &m_settings;
+    QHash<QString, Entry> m_entries;
+    bool m_suspended = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+class Settings;
+class UpdaterController;
+
+// The application's one handle on its updater: the update check is made on first use and
+// kept, already started, for the life of the manager.
+class UpdateManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString statusText READ statusText CONSTANT)
+
+public:
+    // The appcast address; the check is refused unless it is HTTPS.
+    static inline const QString feedURLKey = QStringLiteral("vellicot.updateFeedURL");
+
+    // settings (and network, when given) are not owned and must outlive the manager.
+    explicit UpdateManager(Settings &settings, QNetworkAccessManager *network = nullptr, QObject *parent = nullptr);
+
+    QString statusText() const { return m_statusText; }
+
+    // Made, started and kept on the first call; later calls return the same controller.
+    UpdaterController *updaterController();
+
+private:
+    Settings &m_settings;
+    QNetworkAccessManager *m_network;
+    QString m_statusText = QStringLiteral("Updates ready");
+    UpdaterController *m_controller = nullptr;
+};

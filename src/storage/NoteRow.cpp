@@ -1,0 +1,507 @@
+#include "storage/NoteRow.h"
+
+#include "model/StoredForms.h"
+#include "storage/DatabaseError.h"
+
+#include <QJsonArray>
+#include <QHash>
+#include <QJsonDocument>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <variant>
+
+namespace {
+
+using ColumnValue = std::variant<std::monostate, qint64, double, QByteArray /* text */, std::optional<QByteArray> /* blob */>;
+
+struct EncodedColumn {
+    const char *name;
+    ColumnValue value;
+};
+
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+ColumnValue optionalText(const std::optional<QString> &text)
+{
+    return text ? ColumnValue(utf8(*text)) : ColumnValue();
+}
+
+ColumnValue optionalUuid(const std::optional<QUuid> &uuid)
+{
+    return uuid ? ColumnValue(utf8(StoredForms::uuidText(*uuid))) : ColumnValue();
+}
+
+std::vector<EncodedColumn> encode(const Note &note)
+{
+    QJsonArray paths;
+    for (const QString &path : note.screenshotPaths())
+        paths.append(path);
+    return {
+        {"id", utf8(StoredForms::uuidText(note.id))},
+        {"createdAt", StoredForms::unixSeconds(note.createdAt)},
+        {"durationSeconds", note.durationSeconds},
+        {"audioURL", note.audioURL ? ColumnValue(utf8(StoredForms::urlText(*note.audioURL))) : ColumnValue()},
+        {"title", optionalText(note.title)},
+        {"transcriptRaw", utf8(note.transcriptRaw)},
+        {"transcriptClean", utf8(note.transcriptClean)},
+        {"formattedTranscriptData", note.formattedTranscriptData ? ColumnValue(note.formattedTranscriptData) : ColumnValue()},
+        {"category", utf8(rawValue(note.category))},
+        {"categoryConfidence", double(note.categoryConfidence)},
+        {"categorySource", utf8(rawValue(note.categorySource))},
+        {"customCategoryId", optionalUuid(note.customCategoryId)},
+        {"captureContext", note.captureContext ? ColumnValue(utf8(rawValue(*note.captureContext))) : ColumnValue()},
+        {"screenshotPaths", StoredForms::compactJson(paths)},
+        {"screenshotMetadata", StoredForms::compactJson(NoteScreenshot::listToJson(note.screenshots))},
+        {"sourceRecordings", StoredForms::compactJson(NoteSourceRecording::listToJson(note.sourceRecordings))},
+        {"syncedAt", note.syncedAt ? ColumnValue(StoredForms::unixSeconds(*note.syncedAt)) : ColumnValue()},
+        {"userId", optionalUuid(note.userId)},
+        {"templateId", optionalUuid(note.templateId)},
+    };
+}
+
+void bind(SQLite::Statement &statement, int index, const ColumnValue &value)
+{
+    if (const auto *integer = std::get_if<qint64>(&value))
+        statement.bind(index, int64_t(*integer));
+    else if (const auto *real = std::get_if<double>(&value))
+        statement.bind(index, *real);
+    else if (const auto *text = std::get_if<QByteArray>(&value))
+        statement.bind(index, text->toStdString());
+    else if (const auto *blob = std::get_if<std::optional<QByteArray>>(&value); blob && *blob)
+        statement.bind(index, (*blob)->constData(), int((*blob)->size()));
+    else
+        statement.bind(index);
+}
+
+// Column positions of a "SELECT *" on note, found by name once per query.
+struct Columns {
+    int id = -1, createdAt = -1, durationSeconds = -1, audioURL = -1, title = -1, transcriptRaw = -1,
+        transcriptClean = -1, formattedTranscriptData = -1, category = -1, categoryConfidence = -1,
+        categorySource = -1, customCategoryId = -1, captureContext = -1, screenshotPath = -1,
+        screenshotPaths = -1, screenshotMetadata = -1, sourceRecordings = -1, syncedAt = -1, userId = -1,
+        templateId = -1;
+
+    explicit Columns(sqlite3_stmt *statement)
+    {
+        const std::pair<const char *, int *> wanted[] = {
+            {"id", &id},
+            {"createdAt", &createdAt},
+            {"durationSeconds", &durationSeconds},
+            {"audioURL", &audioURL},
+            {"title", &title},
+            {"transcriptRaw", &transcriptRaw},
+            {"transcriptClean", &transcriptClean},
+            {"formattedTranscriptData", &formattedTranscriptData},
+            {"category", &category},
+            {"categoryConfidence", &categoryConfidence},
+            {"categorySource", &categorySource},
+            {"customCategoryId", &customCategoryId},
+            {"captureContext", &captureContext},
+            {"screenshotPath", &screenshotPath},
+            {"screenshotPaths", &screenshotPaths},
+            {"screenshotMetadata", &screenshotMetadata},
+            {"sourceRecordings", &sourceRecordings},
+            {"syncedAt", &syncedAt},
+            {"userId", &userId},
+            {"templateId", &templateId},
+        };
+        const int count = sqlite3_column_count(statement);
+        for (int i = 0; i < count; ++i) {
+            const char *name = sqlite3_column_name(statement, i);
+            for (const auto &[wantedName, index] : wanted) {
+                if (qstrcmp(name, wantedName) == 0)
+                    *index = i;
+            }
+        }
+    }
+};
+
+// Notes decoded by an earlier full read, by a 128-bit hash of their whole row. Every save is
+// followed by a read of the whole table and nearly every row comes back unchanged: reusing
+// its note spares decoding and allocating all of its text again. A hit gives exactly what a
+// fresh decode would (rows with rebuilt legacy screenshots, whose ids are fresh on every
+// read, are never kept). Each full read keeps only the rows it saw. One per database thread.
+struct RowHash {
+    size_t first = 0;
+    size_t second = 0;
+    friend bool operator==(const RowHash &, const RowHash &) = default;
+};
+
+size_t qHash(const RowHash &hash, size_t seed = 0) noexcept
+{
+    return hash.first ^ seed;
+}
+
+RowHash hashRow(sqlite3_stmt *statement)
+{
+    // Two chains with different seeds; Qt's hash is seeded AES where the CPU has it.
+    RowHash hash{0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full};
+    const int count = sqlite3_column_count(statement);
+    for (int column = 0; column < count; ++column) {
+        const int type = sqlite3_column_type(statement, column);
+        QByteArrayView bytes;
+        qint64 number = 0;
+        double real = 0;
+        switch (type) {
+        case SQLITE_INTEGER:
+            number = sqlite3_column_int64(statement, column);
+            bytes = QByteArrayView(reinterpret_cast<const char *>(&number), sizeof number);
+            break;
+        case SQLITE_FLOAT:
+            real = sqlite3_column_double(statement, column);
+            bytes = QByteArrayView(reinterpret_cast<const char *>(&real), sizeof real);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            bytes = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                                   sqlite3_column_bytes(statement, column));
+            break;
+        default:
+            break;
+        }
+        const size_t mark = size_t(type) * 0x100000001b3ull + size_t(bytes.size());
+        hash.first = qHash(bytes, hash.first ^ mark);
+        hash.second = qHash(bytes, hash.second + mark);
+    }
+    return hash;
+}
+
+struct DecodedRow {
+    double createdAt = 0;
+    Note note;
+};
+
+class RowMemo
+{
+public:
+    const DecodedRow *find(const RowHash &hash)
+    {
+        if (auto it = m_current.constFind(hash); it != m_current.cend())
+            return &*it;
+        if (auto it = m_previous.constFind(hash); it != m_previous.cend())
+            return &*m_current.insert(hash, *it);
+        return nullptr;
+    }
+    void keep(const RowHash &hash, const DecodedRow &row) { m_current.insert(hash, row); }
+    void beginGeneration()
+    {
+        m_previous = std::move(m_current);
+        m_current.clear();
+    }
+    void endGeneration() { m_previous.clear(); }
+
+private:
+    QHash<RowHash, DecodedRow> m_current;
+    QHash<RowHash, DecodedRow> m_previous;
+};
+
+RowMemo &rowMemo()
+{
+    thread_local RowMemo memo;
+    return memo;
+}
+
+// Reads one row of the current step. Text is decoded straight from SQLite's buffers, and
+// JSON is parsed only in the list columns, since the whole table is read after every write.
+class RowReader
+{
+public:
+    RowReader(sqlite3_stmt *statement, const Columns &columns)
+        : m_statement(statement)
+        , m_columns(columns)
+    {
+    }
+
+    Note decode(double *createdAtSeconds, bool *rebuiltScreenshots) const
+    {
+        Note note;
+        const auto idText = optionalText(m_columns.id);
+        const auto id = idText ? StoredForms::parseUuid(*idText) : std::nullopt;
+        if (!id)
+            invalid(idText.value_or(QString()), "id");
+        note.id = *id;
+        const auto fail = [&](const char *column) { invalid(*idText, column); };
+
+        if (!isNumber(m_columns.createdAt))
+            fail("createdAt");
+        *createdAtSeconds = sqlite3_column_double(m_statement, m_columns.createdAt);
+        note.createdAt = StoredForms::fromUnixSeconds(*createdAtSeconds);
+        if (!isNumber(m_columns.durationSeconds))
+            fail("durationSeconds");
+        note.durationSeconds = sqlite3_column_int64(m_statement, m_columns.durationSeconds);
+        if (const auto url = optionalText(m_columns.audioURL))
+            note.audioURL = StoredForms::parseUrl(*url);
+        note.title = optionalText(m_columns.title);
+        const auto raw = optionalText(m_columns.transcriptRaw);
+        const auto clean = optionalText(m_columns.transcriptClean);
+        if (!raw)
+            fail("transcriptRaw");
+        if (!clean)
+            fail("transcriptClean");
+        note.transcriptRaw = *raw;
+        note.transcriptClean = *clean;
+        note.formattedTranscriptData = blob(m_columns.formattedTranscriptData);
+        const auto category = optionalText(m_columns.category);
+        if (!category)
+            fail("category");
+        note.category = fromRawValue<NoteCategory>(*category).value_or(NoteCategory::uncategorized);
+        if (!isNumber(m_columns.categoryConfidence))
+            fail("categoryConfidence");
+        note.categoryConfidence = float(sqlite3_column_double(m_statement, m_columns.categoryConfidence));
+        const auto source = optionalText(m_columns.categorySource);
+        if (!source)
+            fail("categorySource");
+        note.categorySource = fromRawValue<CategorySource>(*source).value_or(CategorySource::aiAuto);
+        note.customCategoryId = uuid(m_columns.customCategoryId);
+        if (const auto context = optionalText(m_columns.captureContext))
+            note.captureContext = fromRawValue<CaptureContext>(*context);
+        note.screenshots = screenshots(note.id, rebuiltScreenshots);
+        if (auto json = parsedJson(m_columns.sourceRecordings))
+            note.sourceRecordings = NoteSourceRecording::listFromJson(*json).value_or(QList<NoteSourceRecording>());
+        if (isNumber(m_columns.syncedAt))
+            note.syncedAt = StoredForms::fromUnixSeconds(sqlite3_column_double(m_statement, m_columns.syncedAt));
+        note.userId = uuid(m_columns.userId);
+        note.templateId = uuid(m_columns.templateId);
+        return note;
+    }
+
+private:
+    [[noreturn]] static void invalid(const QString &id, const char *column)
+    {
+        throw DatabaseError(SQLITE_ERROR,
+                            QStringLiteral("Invalid note row \"%1\": column %2").arg(id, QLatin1StringView(column)));
+    }
+
+    bool isNull(int column) const { return column < 0 || sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+
+    bool isNumber(int column) const
+    {
+        if (column < 0)
+            return false;
+        const int type = sqlite3_column_type(m_statement, column);
+        return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    }
+
+    std::optional<QString> optionalText(int column) const
+    {
+        if (column < 0 || sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+            return std::nullopt;
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
+    }
+
+    std::optional<QByteArray> blob(int column) const
+    {
+        if (isNull(column))
+            return std::nullopt;
+        const void *data = sqlite3_column_blob(m_statement, column);
+        return QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(m_statement, column));
+    }
+
+    std::optional<QUuid> uuid(int column) const
+    {
+        const auto text = optionalText(column);
+        return text ? StoredForms::parseUuid(*text) : std::nullopt;
+    }
+
+    // The JSON array in a text column; none when NULL or not an array.
+    std::optional<QJsonArray> parsedJson(int column) const
+    {
+        if (column < 0 || sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+            return std::nullopt;
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        const int size = sqlite3_column_bytes(m_statement, column);
+        if (size == 2 && data[0] == '[' && data[1] == ']')
+            return QJsonArray();
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(data, size));
+        if (!document.isArray())
+            return std::nullopt;
+        return document.array();
+    }
+
+    static NoteScreenshot legacyScreenshot(const QUuid &noteID, const QString &path)
+    {
+        return NoteScreenshot{QUuid::createUuid(), noteID, QUrl::fromLocalFile(path), 0};
+    }
+
+    // Newest stored form first: the metadata records, then the list of paths, then the single
+    // path of the oldest builds. A list that does not read counts as absent.
+    QList<NoteScreenshot> screenshots(const QUuid &noteID, bool *rebuilt) const
+    {
+        *rebuilt = false;
+        if (const auto json = parsedJson(m_columns.screenshotMetadata)) {
+            if (auto list = NoteScreenshot::listFromJson(*json))
+                return *list;
+        }
+        if (const auto json = parsedJson(m_columns.screenshotPaths)) {
+            QList<NoteScreenshot> list;
+            bool allText = true;
+            for (const QJsonValue &path : *json) {
+                allText = allText && path.isString();
+                list.append(legacyScreenshot(noteID, path.toString()));
+            }
+            if (allText) {
+                *rebuilt = !list.isEmpty();
+                return list;
+            }
+        }
+        if (const auto path = optionalText(m_columns.screenshotPath)) {
+            *rebuilt = true;
+            return {legacyScreenshot(noteID, *path)};
+        }
+        return {};
+    }
+
+    sqlite3_stmt *m_statement;
+    const Columns &m_columns;
+};
+
+// A prepared statement on the raw handle, for the hot full read.
+class RawStatement
+{
+public:
+    RawStatement(SQLite::Database &db, const char *sql)
+        : m_db(db)
+    {
+        check(sqlite3_prepare_v2(db.getHandle(), sql, -1, &m_statement, nullptr));
+    }
+    ~RawStatement() { sqlite3_finalize(m_statement); }
+    RawStatement(const RawStatement &) = delete;
+    RawStatement &operator=(const RawStatement &) = delete;
+
+    sqlite3_stmt *get() const { return m_statement; }
+
+    bool step()
+    {
+        const int result = sqlite3_step(m_statement);
+        if (result == SQLITE_ROW)
+            return true;
+        if (result != SQLITE_DONE)
+            check(result);
+        return false;
+    }
+
+    void check(int result) const
+    {
+        if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE)
+            throw DatabaseError(result & 0xff, QString::fromUtf8(sqlite3_errmsg(m_db.getHandle())));
+    }
+
+private:
+    SQLite::Database &m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+QList<Note> readRows(RawStatement &statement, RowMemo *memo)
+{
+    std::vector<DecodedRow> rows;
+    std::optional<Columns> columns;
+    while (statement.step()) {
+        if (!columns)
+            columns.emplace(statement.get());
+        RowHash hash;
+        if (memo) {
+            hash = hashRow(statement.get());
+            if (const DecodedRow *known = memo->find(hash)) {
+                rows.push_back(*known);
+                continue;
+            }
+        }
+        RowReader reader(statement.get(), *columns);
+        DecodedRow row;
+        bool rebuiltScreenshots = false;
+        row.note = reader.decode(&row.createdAt, &rebuiltScreenshots);
+        if (memo && !rebuiltScreenshots)
+            memo->keep(hash, row);
+        rows.push_back(std::move(row));
+    }
+    // Sorted here rather than by SQL: an ORDER BY without an index would copy every row,
+    // transcripts included, through SQLite's sorter.
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.createdAt > b.createdAt; });
+    QList<Note> notes;
+    notes.reserve(qsizetype(rows.size()));
+    for (auto &row : rows)
+        notes.append(std::move(row.note));
+    return notes;
+}
+
+} // namespace
+
+namespace NoteRow {
+
+const QList<const char *> &encodedColumns()
+{
+    static const QList<const char *> names = [] {
+        QList<const char *> list;
+        for (const EncodedColumn &column : encode(Note()))
+            list.append(column.name);
+        return list;
+    }();
+    return names;
+}
+
+void save(SQLite::Database &db, const Note &note)
+{
+    const std::vector<EncodedColumn> columns = encode(note);
+    std::string assignments;
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+        if (i > 1)
+            assignments += ", ";
+        assignments += std::string("\"") + columns[i].name + "\" = ?";
+    }
+    SQLite::Statement update(db, "UPDATE \"note\" SET " + assignments + " WHERE \"id\" = ?");
+    for (std::size_t i = 1; i < columns.size(); ++i)
+        bind(update, int(i), columns[i].value);
+    bind(update, int(columns.size()), columns[0].value);
+    if (update.exec() > 0)
+        return;
+
+    std::string names;
+    std::string placeholders;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        names += std::string(i ? ", " : "") + "\"" + columns[i].name + "\"";
+        placeholders += i ? ", ?" : "?";
+    }
+    SQLite::Statement insert(db, "INSERT INTO \"note\" (" + names + ") VALUES (" + placeholders + ")");
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        bind(insert, int(i + 1), columns[i].value);
+    insert.exec();
+}
+
+std::optional<Note> fetch(SQLite::Database &db, const QUuid &id)
+{
+    RawStatement statement(db, "SELECT * FROM \"note\" WHERE \"id\" = ?");
+    const QByteArray key = StoredForms::uuidText(id).toUtf8();
+    statement.check(sqlite3_bind_text(statement.get(), 1, key.constData(), int(key.size()), SQLITE_TRANSIENT));
+    const QList<Note> notes = readRows(statement, nullptr);
+    if (notes.isEmpty())
+        return std::nullopt;
+    return notes.first();
+}
+
+QList<Note> fetchAll(SQLite::Database &db)
+{
+    RawStatement statement(db, "SELECT * FROM \"note\"");
+    RowMemo &memo = rowMemo();
+    memo.beginGeneration();
+    QList<Note> notes = readRows(statement, &memo);
+    memo.endGeneration();
+    return notes;
+}
+
+void remove(SQLite::Database &db, const QUuid &id)
+{
+    SQLite::Statement statement(db, "DELETE FROM \"note\" WHERE \"id\" = ?");
+    statement.bind(1, StoredForms::uuidText(id).toStdString());
+    statement.exec();
+}
+
+} // namespace NoteRow

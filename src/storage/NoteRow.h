@@ -1,0 +1,30 @@
+#pragma once
+
+#include "model/Note.h"
+
+#include <QList>
+#include <QUuid>
+
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+// The row form of a note in the "note" table and the queries on it. Runs on the database
+// thread. A row that cannot be made into a note at all (an id that is no UUID, a missing or
+// non-convertible value in a required column; possible only in a file edited from outside)
+// throws DatabaseError naming the row.
+namespace NoteRow {
+
+// The columns the encoder writes, in order; the legacy "screenshotPath" is never written.
+const QList<const char *> &encodedColumns();
+
+// Updates the row with the note's id, or inserts one when there is none.
+void save(SQLite::Database &db, const Note &note);
+std::optional<Note> fetch(SQLite::Database &db, const QUuid &id);
+// Every note, newest first by createdAt (equal times in no defined order).
+QList<Note> fetchAll(SQLite::Database &db);
+void remove(SQLite::Database &db, const QUuid &id);
+
+} // namespace NoteRow

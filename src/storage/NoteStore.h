@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/Note.h"
+
+#include <QList>
+#include <QObject>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class Database;
+
+namespace SQLite {
+class Database;
+}
+
+// The one place where notes are written and read. Keeps every note in memory, newest first;
+// every write is followed by a full re-read that replaces the list.
+//
+// Errors: every operation throws DatabaseError out of the awaited task when the database
+// fails; the list then keeps its previous value. Nothing is retried or logged here.
+class NoteStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<Note> notes READ notes NOTIFY notesChanged)
+
+public:
+    // Opens and migrates the database file of the user's data folder; throws DatabaseError
+    // naming the file. Called once at start-up; the connection is shared with TemplateStore.
+    static std::shared_ptr<Database> openNoteDatabase();
+    // Runs the missing migrations on a connection (Database::open does this itself).
+    static void registerMigrations(SQLite::Database &db);
+
+    explicit NoteStore(std::shared_ptr<Database> database, QObject *parent = nullptr);
+
+    QList<Note> notes() const { return m_notes; }
+    std::shared_ptr<Database> database() const { return m_database; }
+
+    // Update-or-insert, then re-read. updateNote is the same operation under the name the
+    // later edits use.
+    QCoro::Task<> saveNote(Note note);
+    QCoro::Task<> updateNote(Note note);
+    // Deletes the row, then the note's screenshot files and, with deleteAudio, its audio
+    // file and its source recordings' audio files (file URLs only; removal errors are
+    // ignored); then re-reads. The row goes first, so a failed delete leaves the note whole.
+    QCoro::Task<> deleteNote(QUuid id, bool deleteAudio);
+    QCoro::Task<> reloadNotes();
+
+Q_SIGNALS:
+    void notesChanged();
+
+private:
+    std::shared_ptr<Database> m_database;
+    QList<Note> m_notes;
+};

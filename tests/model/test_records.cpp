@@ -1,0 +1,184 @@
+#include "model/AnyCategory.h"
+#include "model/Note.h"
+#include "model/RecordingState.h"
+#include "model/StoredForms.h"
+#include "model/NoiseMarkers.h"
+#include "model/WorkflowCapsule.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
+namespace {
+
+Note sampleNote()
+{
+    Note note;
+    note.id = QUuid::fromString(QStringLiteral("0A1B2C3D-0000-4000-8000-000000000001"));
+    note.createdAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    note.durationSeconds = 42;
+    note.audioURL = QUrl::fromLocalFile(QStringLiteral("/home/u/Audio/a b.caf"));
+    note.transcriptRaw = QStringLiteral("raw words");
+    note.transcriptClean = QStringLiteral("Clean words.");
+    note.category = NoteCategory::task;
+    note.categoryConfidence = 0.75f;
+    note.categorySource = CategorySource::userOverridden;
+    note.captureContext = CaptureContext::code;
+    note.screenshots = {{QUuid::createUuid(), note.id, QUrl::fromLocalFile(QStringLiteral("/s/one%.png")), 1.5}};
+    return note;
+}
+
+} // namespace
+
+TEST(RawValues, ExactCaseSensitiveMatch)
+{
+    EXPECT_EQ(fromRawValue<NoteCategory>(u"idea"), NoteCategory::idea);
+    EXPECT_FALSE(fromRawValue<NoteCategory>(u"Idea"));
+    EXPECT_EQ(fromRawValue<CategorySource>(u"ai_auto"), CategorySource::aiAuto);
+    EXPECT_FALSE(fromRawValue<CategorySource>(u"AI_AUTO"));
+    EXPECT_EQ(fromRawValue<WorkflowKind>(u"extractActions"), WorkflowKind::extractActions);
+    EXPECT_FALSE(fromRawValue<WorkflowKind>(u"extractactions"));
+    EXPECT_FALSE(fromRawValue<WorkflowKind>(u"extract"));
+    EXPECT_EQ(allCases<NoteCategory>().size(), 6u);
+    EXPECT_EQ(allCases<NoteCategory>().back(), NoteCategory::uncategorized);
+}
+
+TEST(Note, JsonRoundTripKeepsEveryField)
+{
+    Note note = sampleNote();
+    note.title = QStringLiteral("Title");
+    note.formattedTranscriptData = QByteArray("{\\rtf1 x}");
+    note.customCategoryId = QUuid::createUuid();
+    note.templateId = QUuid::createUuid();
+    note.sourceRecordings = {{QUuid::createUuid(), note.id, std::nullopt,
+                              QDateTime::fromSecsSinceEpoch(0, Qt::UTC), 3,
+                              QUrl::fromLocalFile(QStringLiteral("/a.caf")), QStringLiteral("p")}};
+    const QByteArray json = StoredForms::compactJson(note.toJson());
+    EXPECT_TRUE(json.contains("\\/")) << "slashes are escaped in the written text";
+    const auto read = Note::fromJson(QJsonDocument::fromJson(json).object());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, note);
+}
+
+TEST(Note, JsonReadingRules)
+{
+    const QJsonObject written = sampleNote().toJson();
+    EXPECT_FALSE(written.contains(QStringLiteral("title"))) << "absent optionals have no key";
+
+    struct Case {
+        const char *name;
+        const char *key;
+        QJsonValue value; // undefined removes the key
+        bool readable;
+    };
+    const Case cases[] = {
+        {"missing screenshots fails", "screenshots", QJsonValue(QJsonValue::Undefined), false},
+        {"null title reads as absent", "title", QJsonValue(QJsonValue::Null), true},
+        {"unknown category is an error", "category", QStringLiteral("Idea"), false},
+        {"wrong type fails", "durationSeconds", QStringLiteral("42"), false},
+        {"lower-case uuid is accepted", "id", QStringLiteral("0a1b2c3d-0000-4000-8000-000000000001"), true},
+        {"text that is no url fails", "audioURL", QStringLiteral("not a url ::"), false},
+        {"unknown keys are ignored", "extra", 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject object = written;
+        if (c.value.isUndefined())
+            object.remove(QLatin1StringView(c.key));
+        else
+            object.insert(QLatin1StringView(c.key), c.value);
+        EXPECT_EQ(Note::fromJson(object).has_value(), c.readable);
+    }
+}
+
+TEST(NoteSourceRecording, EpochIsNegativeFromReferenceDate)
+{
+    NoteSourceRecording recording{QUuid::createUuid(), QUuid::createUuid(), std::nullopt,
+                                  QDateTime::fromSecsSinceEpoch(0, Qt::UTC), 1,
+                                  QUrl::fromLocalFile(QStringLiteral("/a.caf")), QString()};
+    EXPECT_EQ(recording.toJson().value(QStringLiteral("createdAt")).toDouble(), -978307200.0);
+}
+
+TEST(Note, DerivedValues)
+{
+    Note note = sampleNote();
+    EXPECT_EQ(note.screenshotPaths(), QStringList{QStringLiteral("/s/one%.png")});
+
+    const CustomCategory work{QUuid::createUuid(), QStringLiteral("Work"), QStringLiteral("briefcase"), QStringLiteral("112233")};
+    note.customCategoryId = work.id;
+    EXPECT_EQ(note.resolvedCategory({work}), AnyCategory::custom(work));
+    EXPECT_EQ(note.resolvedCategory({}), AnyCategory::system(NoteCategory::task));
+
+    // Without sources the note stands for itself, with a fresh id each time.
+    note.transcriptClean = QStringLiteral("[BLANK_AUDIO]");
+    const auto first = note.sourceRecordingsOrSelf();
+    const auto second = note.sourceRecordingsOrSelf();
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_NE(first[0].id, second[0].id);
+    EXPECT_EQ(first[0].sourceNoteID, note.id);
+    EXPECT_EQ(first[0].transcriptPreview, QStringLiteral("raw words"));
+    note.audioURL.reset();
+    EXPECT_TRUE(note.sourceRecordingsOrSelf().isEmpty());
+    note.sourceRecordings = first;
+    EXPECT_EQ(note.sourceRecordingsOrSelf(), first);
+}
+
+TEST(AnyCategory, SystemNeverEqualsCustom)
+{
+    const CustomCategory idea{QUuid::createUuid(), QStringLiteral("Idea"), QStringLiteral("lightbulb.fill"), QStringLiteral("2f7f74")};
+    EXPECT_NE(AnyCategory::system(NoteCategory::idea), AnyCategory::custom(idea));
+    CustomCategory recoloured = idea;
+    recoloured.colorHex = QStringLiteral("000000");
+    EXPECT_NE(AnyCategory::custom(idea), AnyCategory::custom(recoloured));
+    EXPECT_EQ(AnyCategory::system(NoteCategory::meeting).displayName(), QStringLiteral("Meeting Note"));
+    EXPECT_EQ(AnyCategory::system(NoteCategory::uncategorized).colorHex(), QStringLiteral("9b8f80"));
+}
+
+TEST(RecordingState, EqualityComparesPayloads)
+{
+    Note a = sampleNote();
+    Note b = a;
+    EXPECT_EQ(RecordingState::saved(a), RecordingState::saved(b));
+    b.categoryConfidence = 0.5f;
+    EXPECT_NE(RecordingState::saved(a), RecordingState::saved(b));
+    EXPECT_NE(RecordingState::transcriptionFailed(QStringLiteral("a")), RecordingState::transcriptionFailed(QStringLiteral("b")));
+    EXPECT_EQ(RecordingState::idle(), RecordingState());
+    EXPECT_NE(RecordingState::idle(), RecordingState::processing());
+}
+
+TEST(WorkflowCapsule, JsonOmitsAbsentFields)
+{
+    WorkflowCapsule capsule{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), QStringLiteral("fix it"),
+                            std::nullopt, QStringLiteral("code"), std::nullopt, {}, std::nullopt, std::nullopt};
+    const QJsonObject object = capsule.toJson();
+    EXPECT_TRUE(object.value(QStringLiteral("screenshotIDs")).isArray());
+    EXPECT_FALSE(object.contains(QStringLiteral("workflowKind")));
+    EXPECT_FALSE(object.contains(QStringLiteral("generatedBrief")));
+    auto read = WorkflowCapsule::fromJson(object);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, capsule);
+    read->generatedBrief = QStringLiteral("brief");
+    EXPECT_NE(*read, capsule);
+}
+
+TEST(NoiseMarkers, StripsMarkersAndWhitespace)
+{
+    struct Case {
+        const char *name;
+        QString input;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"empty", QString(), QString()},
+        {"blank audio marker", QStringLiteral("[BLANK_AUDIO]"), QString()},
+        {"spaced marker", QStringLiteral("Hello [ blank audio ] world"), QStringLiteral("Hello world")},
+        {"parenthesised", QStringLiteral("a (Blank-Audio) b"), QStringLiteral("a b")},
+        {"silence tag", QStringLiteral("<silence> ok"), QStringLiteral("ok")},
+        {"silence in parentheses stays", QStringLiteral("(silence)"), QStringLiteral("(silence)")},
+        {"whitespace collapsed", QStringLiteral("one\n\n  two\t"), QStringLiteral("one two")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NoiseMarkers::strip(c.input), c.expected);
+    }
+}

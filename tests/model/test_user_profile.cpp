@@ -1,0 +1,193 @@
+#include "model/Settings.h"
+#include "model/Template.h"
+#include "model/UserProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+class UserProfileTest : public ::testing::Test
+{
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("settings.json")); }
+
+    // Writes values through one Settings object, then reads them back through a fresh one,
+    // as the next launch would.
+    std::unique_ptr<Settings> relaunch(const QVariantMap &stored = {})
+    {
+        {
+            Settings writer(path());
+            for (auto it = stored.begin(); it != stored.end(); ++it)
+                writer.setValue(it.key(), it.value());
+            writer.sync();
+        }
+        return std::make_unique<Settings>(path());
+    }
+
+    QTemporaryDir m_dir;
+};
+
+QString uuidText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+TEST_F(UserProfileTest, DefaultsWriteOnlyTheDefaultTemplate)
+{
+    auto settings = relaunch();
+    UserProfile profile(*settings);
+    EXPECT_EQ(profile.name(), QString());
+    EXPECT_EQ(profile.useCase(), UserProfile::UseCase::mixed);
+    EXPECT_TRUE(profile.autoPaste());
+    EXPECT_TRUE(profile.cleanupEnabled());
+    EXPECT_TRUE(profile.localOnly());
+    EXPECT_EQ(profile.transcriptionLanguage(), QStringLiteral("auto"));
+    EXPECT_FALSE(profile.translateToEnglish());
+    EXPECT_EQ(profile.savedConfirmationDuration(), 6.0);
+    EXPECT_EQ(profile.errorDisplayDuration(), 4.0);
+    EXPECT_EQ(profile.cleanupStyle(), CleanupStyle::clean);
+    EXPECT_EQ(profile.defaultTemplateID(), Template::genericCleanID());
+    EXPECT_TRUE(profile.customCategories().isEmpty());
+    EXPECT_TRUE(profile.soundFeedbackEnabled());
+    EXPECT_EQ(profile.transcriptionModel(),
+              UserProfile::isArmMachine() ? TranscriberModelSize::medium : TranscriberModelSize::small);
+    EXPECT_EQ(profile.pillPositionMode(), PillPositionMode::free);
+    EXPECT_FALSE(profile.rightCommandShortcutEnabled());
+    EXPECT_EQ(profile.maxRecordingMinutes(), 30);
+
+    settings->sync();
+    Settings reread(path());
+    EXPECT_EQ(reread.value(UserProfile::defaultTemplateIDKey), uuidText(Template::genericCleanID()));
+    int stored = 0;
+    for (const QString &key : {UserProfile::nameKey, UserProfile::autoPasteKey, UserProfile::cleanupStyleKey,
+                               UserProfile::transcriptionModelKey, UserProfile::pillPositionModeKey,
+                               UserProfile::maxRecordingMinutesKey, UserProfile::customCategoriesKey})
+        stored += reread.contains(key);
+    EXPECT_EQ(stored, 0);
+}
+
+TEST_F(UserProfileTest, StoredValuesComeBackWithTheirTypes)
+{
+    {
+        auto settings = relaunch();
+        UserProfile profile(*settings);
+        profile.setAutoPaste(false);
+        profile.setSavedConfirmationDuration(2.5);
+        profile.setMaxRecordingMinutes(12);
+        profile.setName(QStringLiteral("Ada"));
+        profile.setTranscriptionModel(TranscriberModelSize::large);
+        profile.setCustomCategories({{QUuid::createUuid(), QStringLiteral("Work/Home"), QStringLiteral("house"), QStringLiteral("aabbcc")}});
+        profile.setUseCase(UserProfile::UseCase::tasks);
+        settings->sync();
+    }
+    Settings settings(path());
+    EXPECT_EQ(settings.value(UserProfile::autoPasteKey).typeId(), QMetaType::Bool);
+    EXPECT_EQ(settings.value(UserProfile::savedConfirmationDurationKey).typeId(), QMetaType::Double);
+    EXPECT_EQ(settings.value(UserProfile::maxRecordingMinutesKey).typeId(), QMetaType::Int);
+    EXPECT_EQ(settings.value(UserProfile::nameKey).typeId(), QMetaType::QString);
+    EXPECT_EQ(settings.value(UserProfile::customCategoriesKey).typeId(), QMetaType::QByteArray);
+    EXPECT_FALSE(settings.contains(UserProfile::useCaseKey));
+
+    UserProfile profile(settings);
+    EXPECT_FALSE(profile.autoPaste());
+    EXPECT_EQ(profile.savedConfirmationDuration(), 2.5);
+    EXPECT_EQ(profile.maxRecordingMinutes(), 12);
+    EXPECT_EQ(profile.name(), QStringLiteral("Ada"));
+    EXPECT_EQ(profile.transcriptionModel(), TranscriberModelSize::large);
+    ASSERT_EQ(profile.customCategories().size(), 1);
+    EXPECT_EQ(profile.customCategories()[0].name, QStringLiteral("Work/Home"));
+    EXPECT_EQ(profile.useCase(), UserProfile::UseCase::mixed);
+}
+
+TEST_F(UserProfileTest, WrongTypesFallBack)
+{
+    auto settings = relaunch({
+        {UserProfile::autoPasteKey, QStringLiteral("no")},
+        {UserProfile::translateToEnglishKey, QStringLiteral("yes")},
+        {UserProfile::maxRecordingMinutesKey, QStringLiteral("ten")},
+        {UserProfile::savedConfirmationDurationKey, QStringLiteral("long")},
+        {UserProfile::transcriptionModelKey, QStringLiteral("openai_whisper-tiny")},
+        {UserProfile::cleanupStyleKey, QStringLiteral("email")},
+        {UserProfile::customCategoriesKey, QByteArray("not json")},
+        {UserProfile::nameKey, 42},
+    });
+    UserProfile profile(*settings);
+    EXPECT_TRUE(profile.autoPaste());
+    EXPECT_FALSE(profile.translateToEnglish());
+    EXPECT_EQ(profile.maxRecordingMinutes(), 30);
+    EXPECT_EQ(profile.savedConfirmationDuration(), 6.0);
+    EXPECT_EQ(profile.transcriptionModel(),
+              UserProfile::isArmMachine() ? TranscriberModelSize::medium : TranscriberModelSize::small);
+    EXPECT_EQ(profile.defaultTemplateID(), Template::emailReplyID());
+    EXPECT_TRUE(profile.customCategories().isEmpty());
+    EXPECT_EQ(profile.name(), QStringLiteral("42"));
+    EXPECT_EQ(settings->value(UserProfile::customCategoriesKey), QByteArray("not json")) << "bad bytes stay until assigned";
+}
+
+TEST_F(UserProfileTest, DefaultTemplateIdentifier)
+{
+    struct Case {
+        const char *name;
+        QVariant stored;
+        QUuid expected;
+        QVariant storedAfter;
+    };
+    const QString lower = Template::standupID().toString(QUuid::WithoutBraces).toLower();
+    const Case cases[] = {
+        {"lower case is kept unchanged", lower, Template::standupID(), lower},
+        {"not a uuid is replaced", QStringLiteral("nonsense"), Template::genericCleanID(), uuidText(Template::genericCleanID())},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = relaunch({{UserProfile::defaultTemplateIDKey, c.stored}});
+        UserProfile profile(*settings);
+        EXPECT_EQ(profile.defaultTemplateID(), c.expected);
+        EXPECT_EQ(settings->value(UserProfile::defaultTemplateIDKey), c.storedAfter);
+    }
+    auto settings = relaunch();
+    UserProfile profile(*settings);
+    profile.setDefaultTemplateID(std::nullopt);
+    EXPECT_FALSE(settings->contains(UserProfile::defaultTemplateIDKey));
+}
+
+TEST_F(UserProfileTest, EveryAssignmentPublishesAndStores)
+{
+    auto settings = relaunch();
+    UserProfile profile(*settings);
+    QSignalSpy published(&profile, &UserProfile::autoPasteChanged);
+    QSignalSpy stored(settings.get(), &Settings::valueChanged);
+    profile.setAutoPaste(true);
+    profile.setAutoPaste(true);
+    EXPECT_EQ(published.count(), 2);
+    EXPECT_EQ(stored.count(), 2);
+    EXPECT_EQ(stored.at(0).at(0).toString(), UserProfile::autoPasteKey);
+}
+
+TEST_F(UserProfileTest, NotchScreenDefaultsToNotchLayout)
+{
+    auto settings = relaunch();
+    EXPECT_EQ(UserProfile(*settings, 32).pillPositionMode(), PillPositionMode::notch);
+    EXPECT_FALSE(settings->contains(UserProfile::pillPositionModeKey));
+}
+
+TEST_F(UserProfileTest, UnreadableSettingsFileIsKept)
+{
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ this is not json");
+    file.close();
+    Settings settings(path());
+    UserProfile profile(settings);
+    EXPECT_TRUE(profile.autoPaste());
+    const QStringList copies = QDir(m_dir.path()).entryList({QStringLiteral("settings.json.unreadable-*")});
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(m_dir.filePath(copies[0]));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("{ this is not json"));
+}

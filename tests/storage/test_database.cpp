@@ -1,0 +1,159 @@
+#include "StorageFixture.h"
+
+#include "model/StoredForms.h"
+#include "storage/Migrations.h"
+#include "storage/NoteStore.h"
+#include "storage/StoragePaths.h"
+
+#include <QDir>
+
+#include <SQLiteCpp/Statement.h>
+
+TEST_F(StorageFixture, NewDatabaseRecordsTheElevenMigrationsInOrder)
+{
+    auto database = openDatabase();
+    const QStringList expected{
+        QStringLiteral("v1_notes"), QStringLiteral("v2_custom_category_id"), QStringLiteral("v3_title"),
+        QStringLiteral("v4_formatted_transcript"), QStringLiteral("v5_capture_context"),
+        QStringLiteral("v6_screenshot_path"), QStringLiteral("v7_screenshot_paths"),
+        QStringLiteral("v8_screenshot_metadata"), QStringLiteral("v9_templates"),
+        QStringLiteral("v10_note_template_id"), QStringLiteral("v11_note_source_recordings")};
+    EXPECT_EQ(Migrations::names(), expected);
+    database.reset();
+    SQLite::Database raw = rawConnection();
+    EXPECT_EQ(Migrations::applied(raw), expected);
+
+    // The note table has its twenty columns in the documented order.
+    SQLite::Statement columns(raw, "SELECT name FROM pragma_table_info('note')");
+    QStringList names;
+    while (columns.executeStep())
+        names.append(QString::fromStdString(columns.getColumn(0).getString()));
+    EXPECT_EQ(names.size(), 20);
+    EXPECT_EQ(names.first(), QStringLiteral("id"));
+    EXPECT_EQ(names.last(), QStringLiteral("sourceRecordings"));
+}
+
+TEST_F(StorageFixture, DefaultLocationIsTheGenericDataFolder)
+{
+    EXPECT_TRUE(StoragePaths::databaseFile().endsWith(QStringLiteral("/Vellicot/vellicot.sqlite")));
+    EXPECT_TRUE(StoragePaths::databaseFile().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    EXPECT_EQ(StoragePaths::audioDirectory(), StoragePaths::dataDirectory() + QStringLiteral("/Audio"));
+}
+
+// A file left by a build that stopped after `step` migrations, holding one note made with
+// the columns it had, upgrades without losing it.
+class EarlierMigrationStep : public StorageFixture, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EarlierMigrationStep, UpgradesWithoutLosingRows)
+{
+    const int step = GetParam();
+    QDir().mkpath(QFileInfo(databasePath()).absolutePath());
+    {
+        SQLite::Database raw = rawConnection();
+        Migrations::migrate(raw, step);
+        ASSERT_EQ(Migrations::applied(raw).size(), step);
+        raw.exec("INSERT INTO note (id, createdAt, durationSeconds, audioURL, transcriptRaw, transcriptClean, category, "
+                 "categoryConfidence, categorySource) VALUES ('0A000000-0000-4000-8000-000000000001', 100, 5, "
+                 "'file:///tmp/a%20b.caf', 'raw', 'clean', 'idea', 0.5, 'user_confirmed')");
+        if (step >= 3)
+            raw.exec("UPDATE note SET title = 'Old title'");
+        if (step >= 6)
+            raw.exec("UPDATE note SET screenshotPath = '/tmp/old.png'");
+        if (step >= 9)
+            raw.exec("INSERT INTO template (id, name, body, createdAt, updatedAt) VALUES "
+                     "('0B000000-0000-4000-8000-000000000001', 'Mine', '{{content}}', 1, 1)");
+    }
+    auto database = openDatabase();
+    NoteStore store(database);
+    await(store.reloadNotes());
+    ASSERT_EQ(store.notes().size(), 1);
+    const Note note = store.notes().first();
+    EXPECT_EQ(StoredForms::uuidText(note.id), QStringLiteral("0A000000-0000-4000-8000-000000000001"));
+    EXPECT_EQ(note.createdAt, QDateTime::fromSecsSinceEpoch(100, Qt::UTC));
+    EXPECT_EQ(note.audioURL, QUrl::fromLocalFile(QStringLiteral("/tmp/a b.caf")));
+    EXPECT_EQ(note.category, NoteCategory::idea);
+    EXPECT_EQ(note.categorySource, CategorySource::userConfirmed);
+    EXPECT_EQ(note.title.has_value(), step >= 3);
+    EXPECT_EQ(note.screenshots.size(), step >= 6 ? 1 : 0);
+    EXPECT_FALSE(note.templateId);
+    EXPECT_TRUE(note.sourceRecordings.isEmpty());
+    database.reset();
+    SQLite::Database raw = rawConnection();
+    EXPECT_EQ(Migrations::applied(raw), Migrations::names());
+    if (step >= 9) {
+        SQLite::Statement count(raw, "SELECT COUNT(*) FROM template WHERE name = 'Mine'");
+        count.executeStep();
+        EXPECT_EQ(count.getColumn(0).getInt(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, EarlierMigrationStep, ::testing::Range(1, 11),
+                         [](const auto &info) { return "after_" + std::to_string(info.param) + "_migrations"; });
+
+// Files that this build must not touch: opening fails, names the file, and leaves every byte.
+TEST_F(StorageFixture, UnusableFilesAreLeftUnchanged)
+{
+    struct Case {
+        const char *name;
+        std::function<QByteArray(StorageFixture &)> make;
+    };
+    const Case cases[] = {
+        {"not a database", [](StorageFixture &) { return QByteArray("These are my notes, not SQLite.\n").repeated(300); }},
+        {"damaged database",
+         [](StorageFixture &f) {
+             f.openDatabase().reset();
+             QFile file(f.databasePath());
+             file.open(QIODevice::ReadOnly);
+             QByteArray bytes = file.readAll();
+             // Keep the header, wreck the pages after it.
+             for (qsizetype i = 4096 + 16; i < bytes.size(); i += 7)
+                 bytes[i] = char(0xA5);
+             return bytes;
+         }},
+        {"migration from a newer build",
+         [](StorageFixture &f) {
+             f.openDatabase().reset();
+             {
+                 SQLite::Database raw = f.rawConnection();
+                 raw.exec("INSERT INTO vellicot_migrations (identifier) VALUES ('v12_future')");
+             }
+             QFile file(f.databasePath());
+             file.open(QIODevice::ReadOnly);
+             return file.readAll();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(databasePath());
+        const QByteArray bytes = c.make(*this);
+        {
+            QDir().mkpath(QFileInfo(databasePath()).absolutePath());
+            QFile file(databasePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        try {
+            openDatabase();
+            ADD_FAILURE() << "opening should fail";
+        } catch (const DatabaseError &error) {
+            EXPECT_TRUE(error.message().contains(databasePath())) << error.what();
+        }
+        QFile file(databasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes);
+        EXPECT_FALSE(QFile::exists(databasePath() + QStringLiteral("-journal")));
+    }
+}
+
+TEST_F(StorageFixture, UncreatableFolderIsReported)
+{
+    const QString blocker = touch(QStringLiteral("blocker"));
+    try {
+        Database::open(blocker + QStringLiteral("/Vellicot/vellicot.sqlite"));
+        ADD_FAILURE() << "opening should fail";
+    } catch (const DatabaseError &error) {
+        EXPECT_TRUE(error.message().contains(blocker)) << error.what();
+    }
+}

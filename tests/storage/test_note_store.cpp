@@ -1,0 +1,243 @@
+#include "StorageFixture.h"
+
+#include "model/StoredForms.h"
+#include "storage/NoteStore.h"
+
+#include <QSignalSpy>
+
+#include <SQLiteCpp/Statement.h>
+
+namespace {
+
+class NoteStoreTest : public StorageFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_database = openDatabase();
+        m_store = std::make_unique<NoteStore>(m_database);
+    }
+
+    // The stored text of one column of a note's row.
+    QString column(const QUuid &id, const char *name)
+    {
+        SQLite::Database raw = rawConnection();
+        SQLite::Statement query(raw, std::string("SELECT ") + name + " FROM note WHERE id = ?");
+        query.bind(1, StoredForms::uuidText(id).toStdString());
+        if (!query.executeStep() || query.getColumn(0).isNull())
+            return QStringLiteral("<null>");
+        return QString::fromStdString(query.getColumn(0).getString());
+    }
+
+    void execRaw(const char *sql)
+    {
+        SQLite::Database raw = rawConnection();
+        raw.exec(sql);
+    }
+
+    std::shared_ptr<Database> m_database;
+    std::unique_ptr<NoteStore> m_store;
+};
+
+} // namespace
+
+TEST_F(NoteStoreTest, SavedNotesComeBackNewestFirstAndWhole)
+{
+    Note full = makeNote(QStringLiteral("eleven"), 11 * 3600);
+    full.audioURL = QUrl::fromLocalFile(QStringLiteral("/data/Audio/x y.caf"));
+    full.title = QStringLiteral("T/itle");
+    full.formattedTranscriptData = QByteArray("{\\rtf1\\ansi x}", 14);
+    full.category = NoteCategory::meeting;
+    full.categoryConfidence = 0.3f;
+    full.categorySource = CategorySource::userOverridden;
+    full.customCategoryId = QUuid::createUuid();
+    full.captureContext = CaptureContext::browser;
+    full.templateId = QUuid::createUuid();
+    full.screenshots = {{QUuid::createUuid(), full.id, QUrl::fromLocalFile(QStringLiteral("/s/1.png")), 2.5}};
+    full.sourceRecordings = {{QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("src"),
+                              QDateTime::fromSecsSinceEpoch(0, Qt::UTC), 4,
+                              QUrl::fromLocalFile(QStringLiteral("/a.caf")), QStringLiteral("preview")}};
+
+    QSignalSpy changed(m_store.get(), &NoteStore::notesChanged);
+    await(m_store->saveNote(makeNote(QStringLiteral("ten"), 10 * 3600)));
+    await(m_store->saveNote(makeNote(QStringLiteral("twelve"), 12 * 3600)));
+    await(m_store->saveNote(full));
+    EXPECT_EQ(changed.count(), 3);
+
+    const QList<Note> notes = m_store->notes();
+    ASSERT_EQ(notes.size(), 3);
+    EXPECT_EQ(notes[0].transcriptRaw, QStringLiteral("twelve"));
+    EXPECT_EQ(notes[1], full);
+    EXPECT_EQ(notes[2].transcriptRaw, QStringLiteral("ten"));
+    EXPECT_EQ(column(full.id, "screenshotPaths"), QStringLiteral("[\"\\/s\\/1.png\"]"));
+    EXPECT_EQ(column(full.id, "screenshotPath"), QStringLiteral("<null>"));
+
+    // Saving an existing id replaces the row; the note is listed once.
+    full.transcriptClean = QStringLiteral("edited");
+    full.title.reset();
+    await(m_store->updateNote(full));
+    ASSERT_EQ(m_store->notes().size(), 3);
+    EXPECT_EQ(m_store->notes()[1], full);
+}
+
+TEST_F(NoteStoreTest, EmptyListsAreStoredAsEmptyArrays)
+{
+    const Note note = makeNote(QStringLiteral("plain"), 1);
+    await(m_store->saveNote(note));
+    for (const char *name : {"screenshotPaths", "screenshotMetadata", "sourceRecordings"})
+        EXPECT_EQ(column(note.id, name), QStringLiteral("[]")) << name;
+    EXPECT_EQ(m_store->notes().first(), note);
+}
+
+// Rows written by older builds or edited from outside read with the documented fallbacks.
+TEST_F(NoteStoreTest, RowDecodingFallbacks)
+{
+    struct Case {
+        const char *name;
+        const char *assignments; // SQL SET clause applied to the stored row
+        std::function<void(const Note &)> check;
+    };
+    const Case cases[] = {
+        {"paths without metadata", "screenshotMetadata = NULL, screenshotPaths = '[\"/a.png\",\"/b.png\"]'",
+         [](const Note &n) {
+             ASSERT_EQ(n.screenshots.size(), 2);
+             EXPECT_EQ(n.screenshotPaths(), (QStringList{QStringLiteral("/a.png"), QStringLiteral("/b.png")}));
+             EXPECT_EQ(n.screenshots[0].timestamp, 0);
+             EXPECT_EQ(n.screenshots[0].noteID, n.id);
+         }},
+        {"single legacy path", "screenshotMetadata = NULL, screenshotPaths = NULL, screenshotPath = '/old.png'",
+         [](const Note &n) { EXPECT_EQ(n.screenshotPaths(), QStringList{QStringLiteral("/old.png")}); }},
+        {"empty paths win over the legacy path", "screenshotMetadata = NULL, screenshotPaths = '[]', screenshotPath = '/old.png'",
+         [](const Note &n) { EXPECT_TRUE(n.screenshots.isEmpty()); }},
+        {"unreadable metadata falls to paths", "screenshotMetadata = '{oops', screenshotPaths = '[\"/c.png\"]'",
+         [](const Note &n) { EXPECT_EQ(n.screenshotPaths(), QStringList{QStringLiteral("/c.png")}); }},
+        {"foreign enum texts", "category = 'IDEA', categorySource = 'robot', captureContext = 'spaceship'",
+         [](const Note &n) {
+             EXPECT_EQ(n.category, NoteCategory::uncategorized);
+             EXPECT_EQ(n.categorySource, CategorySource::aiAuto);
+             EXPECT_FALSE(n.captureContext);
+         }},
+        {"bad optional ids and lists", "templateId = 'nope', userId = '', sourceRecordings = 'not json'",
+         [](const Note &n) {
+             EXPECT_FALSE(n.templateId);
+             EXPECT_FALSE(n.userId);
+             EXPECT_TRUE(n.sourceRecordings.isEmpty());
+         }},
+        {"lower-case custom category", "customCategoryId = '0c000000-0000-4000-8000-0000000000ab'",
+         [](const Note &n) { EXPECT_EQ(n.customCategoryId, QUuid::fromString(QStringLiteral("0C000000-0000-4000-8000-0000000000AB"))); }},
+        {"epoch creation date", "createdAt = 0",
+         [](const Note &n) { EXPECT_EQ(n.createdAt, QDateTime::fromSecsSinceEpoch(0, Qt::UTC)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Note note = makeNote(QStringLiteral("legacy"), 50);
+        note.screenshots = {{QUuid::createUuid(), note.id, QUrl::fromLocalFile(QStringLiteral("/new.png")), 1}};
+        await(m_store->saveNote(note));
+        execRaw((std::string("UPDATE note SET ") + c.assignments).c_str());
+        await(m_store->reloadNotes());
+        ASSERT_EQ(m_store->notes().size(), 1);
+        c.check(m_store->notes().first());
+        await(m_store->deleteNote(note.id, false));
+    }
+}
+
+TEST_F(NoteStoreTest, LegacyScreenshotIdsSettleOnceSaved)
+{
+    const Note note = makeNote(QStringLiteral("legacy"), 50);
+    await(m_store->saveNote(note));
+    execRaw("UPDATE note SET screenshotMetadata = NULL, screenshotPaths = NULL, screenshotPath = '/old.png'");
+    await(m_store->reloadNotes());
+    const QUuid first = m_store->notes().first().screenshots.first().id;
+    await(m_store->reloadNotes());
+    EXPECT_NE(m_store->notes().first().screenshots.first().id, first);
+
+    await(m_store->saveNote(m_store->notes().first()));
+    const QUuid saved = m_store->notes().first().screenshots.first().id;
+    await(m_store->reloadNotes());
+    EXPECT_EQ(m_store->notes().first().screenshots.first().id, saved);
+    EXPECT_EQ(column(note.id, "screenshotPath"), QStringLiteral("/old.png"));
+}
+
+TEST_F(NoteStoreTest, UnreadableRowFailsTheReloadAndKeepsTheList)
+{
+    await(m_store->saveNote(makeNote(QStringLiteral("good"), 1)));
+    execRaw("INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) VALUES ('not-a-uuid', 2, 'x', 'y')");
+    const auto error = failureOf(m_store->reloadNotes());
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->message().contains(QStringLiteral("not-a-uuid")));
+    EXPECT_EQ(m_store->notes().size(), 1);
+}
+
+TEST_F(NoteStoreTest, DeleteRemovesRowAndFiles)
+{
+    struct Case {
+        const char *name;
+        bool deleteAudio;
+        bool audioRemoved;
+    };
+    for (const Case &c : {Case{"with audio", true, true}, Case{"keeping audio for a combined note", false, false}}) {
+        SCOPED_TRACE(c.name);
+        Note note = makeNote(QStringLiteral("bye"), 5);
+        note.audioURL = QUrl::fromLocalFile(touch(QStringLiteral("note.caf")));
+        const QString source = touch(QStringLiteral("source.caf"));
+        note.sourceRecordings = {{QUuid::createUuid(), QUuid::createUuid(), std::nullopt, note.createdAt, 1,
+                                  QUrl::fromLocalFile(source), QString()}};
+        // The first screenshot is already gone; the second is still removed.
+        note.screenshots = {{QUuid::createUuid(), note.id, QUrl::fromLocalFile(filePath(QStringLiteral("gone.png"))), 0},
+                            {QUuid::createUuid(), note.id, QUrl::fromLocalFile(touch(QStringLiteral("shot.png"))), 1}};
+        await(m_store->saveNote(note));
+        await(m_store->deleteNote(note.id, c.deleteAudio));
+        EXPECT_TRUE(m_store->notes().isEmpty());
+        EXPECT_FALSE(QFile::exists(filePath(QStringLiteral("shot.png"))));
+        EXPECT_EQ(QFile::exists(note.audioURL->toLocalFile()), !c.audioRemoved);
+        EXPECT_EQ(QFile::exists(source), !c.audioRemoved);
+    }
+}
+
+TEST_F(NoteStoreTest, DeletingAnUnknownIdStillRepublishes)
+{
+    await(m_store->saveNote(makeNote(QStringLiteral("stay"), 5)));
+    QSignalSpy changed(m_store.get(), &NoteStore::notesChanged);
+    await(m_store->deleteNote(QUuid::createUuid(), true));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(m_store->notes().size(), 1);
+}
+
+TEST_F(NoteStoreTest, NonFileAudioUrlIsNeverRemoved)
+{
+    Note note = makeNote(QStringLiteral("remote"), 5);
+    note.audioURL = QUrl(QStringLiteral("https://example.org/") + touch(QStringLiteral("remote.caf")));
+    await(m_store->saveNote(note));
+    await(m_store->deleteNote(note.id, true));
+    EXPECT_TRUE(QFile::exists(filePath(QStringLiteral("remote.caf"))));
+}
+
+// A row that cannot be deleted keeps its files: the audio of a note that is still listed
+// must not disappear.
+TEST_F(NoteStoreTest, FailedRowDeleteKeepsTheFiles)
+{
+    Note note = makeNote(QStringLiteral("keep"), 5);
+    note.audioURL = QUrl::fromLocalFile(touch(QStringLiteral("keep.caf")));
+    note.screenshots = {{QUuid::createUuid(), note.id, QUrl::fromLocalFile(touch(QStringLiteral("keep.png"))), 0}};
+    await(m_store->saveNote(note));
+    execRaw("CREATE TRIGGER refuse BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    const auto error = failureOf(m_store->deleteNote(note.id, true));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->message().contains(QStringLiteral("refused")));
+    EXPECT_TRUE(QFile::exists(note.audioURL->toLocalFile()));
+    EXPECT_TRUE(QFile::exists(filePath(QStringLiteral("keep.png"))));
+    EXPECT_EQ(m_store->notes().size(), 1);
+}
+
+TEST_F(NoteStoreTest, WriteErrorsReachTheCallerAndKeepTheList)
+{
+    await(m_store->saveNote(makeNote(QStringLiteral("first"), 1)));
+    execRaw("CREATE TRIGGER refuse BEFORE INSERT ON note BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    QSignalSpy changed(m_store.get(), &NoteStore::notesChanged);
+    const auto error = failureOf(m_store->saveNote(makeNote(QStringLiteral("second"), 2)));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->message().contains(QStringLiteral("disk says no")));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(m_store->notes().size(), 1);
+}
