@@ -1,6 +1,7 @@
 #include "engine/Decoder.h"
 
 #include "engine/Engine.h"
+#include "engine/HalfGemv.h"
 #include "engine/Ops.h"
 #include "engine/TensorTypes.h"
 #include "engine/ThreadPool.h"
@@ -8,6 +9,7 @@
 #include <cblas.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
@@ -20,22 +22,63 @@ Decoder::Decoder(const WhisperModel &model, ThreadPool &pool)
     m_selfK.resize(static_cast<size_t>(hp.nTextLayer));
     m_selfV.resize(static_cast<size_t>(hp.nTextLayer));
     m_crossK.resize(static_cast<size_t>(hp.nTextLayer));
-    m_crossV.resize(static_cast<size_t>(hp.nTextLayer));
+    m_crossVt.resize(static_cast<size_t>(hp.nTextLayer));
 }
 
 void Decoder::setAudio(const std::vector<float> &encoderOutput)
 {
-    const int T = m_model.hparams.nTextState;
+    const int T = m_model.hparams.nTextState, heads = m_model.hparams.nTextHead, d = T / heads;
     m_audioRows = static_cast<int>(encoderOutput.size() / static_cast<size_t>(T));
+    const int rows = m_audioRows;
+    m_crossTmp.resize(encoderOutput.size());
     for (size_t i = 0; i < m_model.decoderLayers.size(); ++i) {
         const DecoderLayer &l = m_model.decoderLayers[i];
         m_crossK[i].resize(encoderOutput.size());
-        m_crossV[i].resize(encoderOutput.size());
-        ops::linear(encoderOutput.data(), m_audioRows, T, l.crossKey.weight.data(), nullptr, T, m_crossK[i].data(), &m_pool);
-        ops::linear(encoderOutput.data(), m_audioRows, T, l.crossValue.weight.data(), l.crossValue.bias.data(), T,
-                    m_crossV[i].data(), &m_pool);
+        m_crossVt[i].resize(encoderOutput.size());
+        ops::linear(encoderOutput.data(), rows, T, l.crossKey.weight.data(), nullptr, T, m_crossTmp.data(), &m_pool);
+        uint16_t *k = m_crossK[i].data();
+        const float *tmp = m_crossTmp.data();
+        m_pool.parallelFor(rows, [=](int r0, int r1) {
+            for (int r = r0; r < r1; ++r)
+                for (int h = 0; h < heads; ++h)
+                    for (int c = 0; c < d; ++c)
+                        k[(static_cast<size_t>(h) * rows + r) * d + c]
+                            = HalfGemv::floatToHalf(tmp[static_cast<size_t>(r) * T + h * d + c]);
+        }, 64);
+        ops::linear(encoderOutput.data(), rows, T, l.crossValue.weight.data(), l.crossValue.bias.data(), T,
+                    m_crossTmp.data(), &m_pool);
+        uint16_t *vt = m_crossVt[i].data();
+        m_pool.parallelFor(T, [=](int c0, int c1) {
+            for (int c = c0; c < c1; ++c)
+                for (int r = 0; r < rows; ++r)
+                    vt[static_cast<size_t>(c) * rows + r] = HalfGemv::floatToHalf(tmp[static_cast<size_t>(r) * T + c]);
+        }, 8);
     }
     m_past = 0;
+}
+
+void Decoder::crossAttention(size_t layer, int n)
+{
+    const int T = m_model.hparams.nTextState, heads = m_model.hparams.nTextHead, d = T / heads;
+    const int rows = m_audioRows;
+    const uint16_t *k = m_crossK[layer].data(), *vt = m_crossVt[layer].data();
+    const float *q = m_q.data();
+    float *out = m_attn.data();
+    const float scale = 1.0f / std::sqrt(static_cast<float>(d));
+    m_pool.parallelFor(heads * n, [=](int t0, int t1) {
+        thread_local std::vector<float> scores, qh;
+        scores.resize(static_cast<size_t>(rows));
+        qh.resize(static_cast<size_t>(d));
+        for (int t = t0; t < t1; ++t) {
+            const int h = t % heads, r = t / heads;
+            for (int c = 0; c < d; ++c)
+                qh[static_cast<size_t>(c)] = q[static_cast<size_t>(r) * T + h * d + c] * scale;
+            HalfGemv::run(k + static_cast<size_t>(h) * rows * d, qh.data(), scores.data(), rows, d);
+            ops::softmaxRows(scores.data(), 1, rows);
+            HalfGemv::run(vt + static_cast<size_t>(h) * d * rows, scores.data(), out + static_cast<size_t>(r) * T + h * d,
+                          d, rows);
+        }
+    });
 }
 
 void Decoder::forward(const int *tokens, int n)
@@ -98,8 +141,7 @@ void Decoder::forward(const int *tokens, int n)
 
         ops::layerNorm(x, m_h.data(), n, T, l.crossLn.weight.data(), l.crossLn.bias.data(), &m_pool);
         project(l.crossQuery, m_h.data(), n, m_q.data());
-        ops::multiHeadAttention(m_q.data(), m_crossK[li].data(), m_crossV[li].data(), n, m_audioRows, heads, d,
-                                m_attn.data(), false, 0, &m_pool);
+        crossAttention(li, n);
         project(l.crossOut, m_attn.data(), n, m_h.data());
         for (size_t i = 0; i < nt; ++i)
             x[i] += m_h[i];

@@ -2,6 +2,7 @@
 
 #include "engine/WhisperModel.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -28,7 +29,13 @@ private:
     const WhisperModel &m_model;
     ThreadPool &m_pool;
     int m_past = 0, m_rows = 0, m_audioRows = 0;
-    std::vector<std::vector<float>> m_selfK, m_selfV, m_crossK, m_crossV;
+    void crossAttention(size_t layer, int n);
+
+    std::vector<std::vector<float>> m_selfK, m_selfV;
+    // Cross-attention keys [head][audio row][d] and transposed values [head][d][audio row] in halves:
+    // every decoded token reads all of them, so their size sets the speed of a step.
+    std::vector<std::vector<uint16_t>> m_crossK, m_crossVt;
+    std::vector<float> m_crossTmp;
     std::vector<float> m_x, m_h, m_q, m_k, m_v, m_attn, m_mlp;
 };
 
