@@ -1,5 +1,7 @@
 #include "engine/TensorTypes.h"
 
+#include "engine/HalfGemv.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -99,6 +101,10 @@ void toFloat(TensorType type, const uint8_t *src, float *dst, size_t count)
         std::memcpy(dst, src, count * 4);
         return;
     case TensorType::F16:
+        if (HalfGemv::usesVectorUnit()) {
+            detail::halfToFloatF16c(src, dst, count);
+            return;
+        }
         for (size_t i = 0; i < count; ++i)
             dst[i] = halfToFloat(readU16(src + 2 * i));
         return;

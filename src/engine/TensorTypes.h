@@ -21,4 +21,8 @@ float halfToFloat(uint16_t h);
 void toFloat(TensorType type, const uint8_t *src, float *dst, size_t count);
 
 } // namespace tensortypes
+
+namespace detail {
+void halfToFloatF16c(const uint8_t *src, float *dst, size_t count);
+}
 } // namespace engine
