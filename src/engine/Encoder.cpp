@@ -1,6 +1,7 @@
 #include "engine/Encoder.h"
 
 #include "engine/Ops.h"
+#include "engine/TensorTypes.h"
 #include "engine/ThreadPool.h"
 
 namespace engine {
@@ -9,6 +10,20 @@ Encoder::Encoder(const WhisperModel &model, ThreadPool &pool)
     : m_model(model)
     , m_pool(pool)
 {
+}
+
+const float *Encoder::widen(const Linear &l, std::vector<float> &buffer)
+{
+    if (l.weightHalf.empty())
+        return l.weight.data();
+    buffer.resize(l.weightHalf.size());
+    const uint16_t *src = l.weightHalf.data();
+    float *dst = buffer.data();
+    m_pool.parallelFor(static_cast<int>(buffer.size()), [=](int b, int e) {
+        for (int i = b; i < e; ++i)
+            dst[i] = tensortypes::halfToFloat(src[i]);
+    }, 1 << 16);
+    return dst;
 }
 
 void Encoder::encode(const float *melWindow)
@@ -38,17 +53,17 @@ void Encoder::encode(const float *melWindow)
     float *x = m_out.data();
     for (const EncoderLayer &l : m_model.encoderLayers) {
         ops::layerNorm(x, m_h.data(), N, S, l.attnLn.weight.data(), l.attnLn.bias.data(), &m_pool);
-        ops::linear(m_h.data(), N, S, l.query.weight.data(), l.query.bias.data(), S, m_q.data(), &m_pool);
-        ops::linear(m_h.data(), N, S, l.key.weight.data(), nullptr, S, m_k.data(), &m_pool);
-        ops::linear(m_h.data(), N, S, l.value.weight.data(), l.value.bias.data(), S, m_v.data(), &m_pool);
+        ops::linear(m_h.data(), N, S, widen(l.query, m_wq), l.query.bias.data(), S, m_q.data(), &m_pool);
+        ops::linear(m_h.data(), N, S, widen(l.key, m_wk), nullptr, S, m_k.data(), &m_pool);
+        ops::linear(m_h.data(), N, S, widen(l.value, m_wv), l.value.bias.data(), S, m_v.data(), &m_pool);
         ops::multiHeadAttention(m_q.data(), m_k.data(), m_v.data(), N, N, heads, d, m_attn.data(), false, 0, &m_pool);
-        ops::linear(m_attn.data(), N, S, l.out.weight.data(), l.out.bias.data(), S, m_h.data(), &m_pool);
+        ops::linear(m_attn.data(), N, S, widen(l.out, m_wo), l.out.bias.data(), S, m_h.data(), &m_pool);
         ops::addInPlace(x, m_h.data(), ns, &m_pool);
 
         ops::layerNorm(x, m_h.data(), N, S, l.mlpLn.weight.data(), l.mlpLn.bias.data(), &m_pool);
-        ops::linear(m_h.data(), N, S, l.fc1.weight.data(), l.fc1.bias.data(), 4 * S, m_mlp.data(), &m_pool);
+        ops::linear(m_h.data(), N, S, widen(l.fc1, m_w1), l.fc1.bias.data(), 4 * S, m_mlp.data(), &m_pool);
         ops::geluInPlace(m_mlp.data(), m_mlp.size(), &m_pool);
-        ops::linear(m_mlp.data(), N, 4 * S, l.fc2.weight.data(), l.fc2.bias.data(), S, m_h.data(), &m_pool);
+        ops::linear(m_mlp.data(), N, 4 * S, widen(l.fc2, m_w2), l.fc2.bias.data(), S, m_h.data(), &m_pool);
         ops::addInPlace(x, m_h.data(), ns, &m_pool);
     }
     ops::layerNorm(x, x, N, S, m_model.encoderLnPost.weight.data(), m_model.encoderLnPost.bias.data(), &m_pool);

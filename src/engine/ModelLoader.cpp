@@ -280,10 +280,10 @@ std::unique_ptr<WhisperModel> ModelLoader::load(const std::string &path)
                   C = hp.nTextCtx;
     std::map<std::string, Expected> expected;
     auto linear = [&](const std::string &name, Linear &l, int64_t inDim, int64_t outDim, bool bias,
-                      bool perToken = false) {
+                      bool halves = false) {
         l.in = static_cast<int>(inDim);
         l.out = static_cast<int>(outDim);
-        expected[name + ".weight"] = {{inDim, outDim}, &l.weight, perToken ? &l.weightHalf : nullptr};
+        expected[name + ".weight"] = {{inDim, outDim}, &l.weight, halves ? &l.weightHalf : nullptr};
         if (bias)
             expected[name + ".bias"] = {{outDim}, &l.bias};
     };
@@ -302,13 +302,14 @@ std::unique_ptr<WhisperModel> ModelLoader::load(const std::string &path)
         const std::string p = "encoder.blocks." + std::to_string(i);
         EncoderLayer &l = model->encoderLayers[static_cast<size_t>(i)];
         norm(p + ".attn_ln", l.attnLn, S);
-        linear(p + ".attn.query", l.query, S, S, true);
-        linear(p + ".attn.key", l.key, S, S, false);
-        linear(p + ".attn.value", l.value, S, S, true);
-        linear(p + ".attn.out", l.out, S, S, true);
+        // Halves in memory too: widened one layer at a time while encoding.
+        linear(p + ".attn.query", l.query, S, S, true, true);
+        linear(p + ".attn.key", l.key, S, S, false, true);
+        linear(p + ".attn.value", l.value, S, S, true, true);
+        linear(p + ".attn.out", l.out, S, S, true, true);
         norm(p + ".mlp_ln", l.mlpLn, S);
-        linear(p + ".mlp.0", l.fc1, S, 4 * S, true);
-        linear(p + ".mlp.2", l.fc2, 4 * S, S, true);
+        linear(p + ".mlp.0", l.fc1, S, 4 * S, true, true);
+        linear(p + ".mlp.2", l.fc2, 4 * S, S, true, true);
     }
     norm("encoder.ln_post", model->encoderLnPost, S);
     expected["decoder.positional_embedding"] = {{T, C}, &model->decoderPositional};

@@ -242,6 +242,13 @@ void attentionHead(const float *q, int ldq, const float *k, int ldk, const float
                    float *out, int ldo, bool causal, int firstPos, float *scores)
 {
     const float scale = 1.0f / std::sqrt(static_cast<float>(d));
+    if (nq == 1) {
+        // One query (a decoder step): matrix-vector products, without a matrix product's packing.
+        cblas_sgemv(CblasRowMajor, CblasNoTrans, nk, d, scale, k, ldk, q, 1, 0.0f, scores, 1);
+        softmaxRows(scores, 1, nk);
+        cblas_sgemv(CblasRowMajor, CblasTrans, nk, d, 1.0f, v, ldv, scores, 1, 0.0f, out, 1);
+        return;
+    }
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, nq, nk, d, scale, q, ldq, k, ldk, 0.0f, scores, nk);
     if (causal) {
         for (int i = 0; i < nq; ++i)

@@ -22,7 +22,7 @@ struct Hparams
 struct Linear
 {
     FloatWeights weight;    // float32, or empty when the weight is kept in halves
-    HalfWeights weightHalf; // the decoder's per-token weights from non-f32 files
+    HalfWeights weightHalf; // the weights of non-f32 files (all but the cross-attention keys/values)
     FloatWeights bias;      // empty when the layer has none
     int in = 0, out = 0;
 };
