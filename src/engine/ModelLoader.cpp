@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace engine {
@@ -164,8 +165,12 @@ void loadPieces(const FileReader &in, const std::vector<Piece> &pieces)
         }
     };
     std::vector<std::thread> threads;
-    for (unsigned t = 1; t < workers && t < pieces.size(); ++t)
-        threads.emplace_back(work);
+    try {
+        for (unsigned t = 1; t < workers && t < pieces.size(); ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error &) {
+        // Fewer threads only make the load slower; the ones running still take every piece.
+    }
     work();
     for (auto &t : threads)
         t.join();
