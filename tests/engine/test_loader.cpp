@@ -1,8 +1,11 @@
 // Loading model files: the reference model, other shapes made by the generator, and damaged files.
 #include "EngineTestSupport.h"
 
+#include "engine/TensorTypes.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -240,6 +243,29 @@ TEST(GeneratedModel, Float32FileMatchesFloat16File)
     const std::vector<int> prompt{50258, 50259, 50359, 50363};
     const Comparison c = compare(f32->decodeLogits(prompt), f16.decodeLogits(prompt));
     EXPECT_LE(c.maxAbs, 1e-3);
+}
+
+// Rows of halves go through the vector unit where the CPU has one: every value, from an odd
+// address and with a count that leaves a remainder, must decode as the single-value table does.
+TEST(TensorTypes, HalfRowsDecodeLikeSingleValues)
+{
+    // Descending, so the remainder holds ordinary numbers rather than NaNs.
+    auto valueAt = [](uint32_t i) { return static_cast<uint16_t>(65535 - i); };
+    std::vector<uint8_t> bytes(1 + 2 * 65536);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        bytes[1 + 2 * i] = static_cast<uint8_t>(valueAt(i) & 0xFF);
+        bytes[2 + 2 * i] = static_cast<uint8_t>(valueAt(i) >> 8);
+    }
+    const size_t count = 65536 - 3;
+    std::vector<float> out(count);
+    engine::tensortypes::toFloat(engine::TensorType::F16, bytes.data() + 1, out.data(), count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const float expected = engine::tensortypes::halfToFloat(valueAt(i));
+        if (std::isnan(expected))
+            ASSERT_TRUE(std::isnan(out[i])) << valueAt(i);
+        else
+            ASSERT_EQ(std::memcmp(&out[i], &expected, 4), 0) << valueAt(i);
+    }
 }
 
 } // namespace
