@@ -62,6 +62,8 @@ TEST(Transcription, FailingWindowFallsBackToTheNextTemperature)
 
     // A repetitive window (high compression ratio) falls back too.
     engine::DecodingOptions c = driverOptions();
+    c.logProbThreshold.reset();
+    c.firstTokenLogProbThreshold.reset();
     c.compressionRatioThreshold = 0.5;
     EXPECT_FLOAT_EQ(static_cast<float>(e.transcribeSamples(clip("short"), c)[0].segments[0].temperature), 0.2f);
 
