@@ -1,7 +1,6 @@
 #include "engine/ModelLoader.h"
 
 #include "engine/Engine.h"
-#include "engine/HalfGemv.h"
 #include "engine/TensorTypes.h"
 
 #include <unistd.h>
@@ -139,8 +138,7 @@ void loadPiece(const FileReader &in, const Piece &p, std::vector<uint8_t> &raw, 
     }
     floats.resize(p.count);
     tensortypes::toFloat(p.type, raw.data(), floats.data(), p.count);
-    for (uint64_t i = 0; i < p.count; ++i)
-        p.half[p.first + i] = HalfGemv::floatToHalf(floats[i]);
+    tensortypes::toHalf(floats.data(), p.half + p.first, p.count);
 }
 
 // The pieces are independent, and one thread can neither convert nor fault in fresh memory
@@ -389,10 +387,10 @@ std::unique_ptr<WhisperModel> ModelLoader::load(const std::string &path)
             half->resize(elements);
         else
             dst.resize(elements);
-        // Pieces of about 1 MB spread the work evenly and keep each worker's buffers small.
+        // Pieces of about 256K values spread the work evenly and keep each worker's buffers small.
         const uint64_t rowBytes = static_cast<uint64_t>(ne[0]) / bv * static_cast<uint64_t>(tensortypes::blockBytes(ttype));
         const uint64_t rows = elements / static_cast<uint64_t>(ne[0]);
-        const uint64_t rowsPerPiece = std::max<uint64_t>(1, (uint64_t(1) << 20) / rowBytes);
+        const uint64_t rowsPerPiece = std::max<uint64_t>(1, (uint64_t(1) << 18) / static_cast<uint64_t>(ne[0]));
         for (uint64_t r = 0; r < rows; r += rowsPerPiece) {
             const uint64_t n = std::min(rowsPerPiece, rows - r);
             pieces.push_back({ttype, dataOffset + r * rowBytes, n * rowBytes, r * static_cast<uint64_t>(ne[0]),

@@ -94,6 +94,16 @@ static uint32_t readU32(const uint8_t *p)
         | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+void toHalf(const float *src, uint16_t *dst, size_t count)
+{
+    if (HalfGemv::usesVectorUnit()) {
+        detail::floatToHalfF16c(src, dst, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        dst[i] = HalfGemv::floatToHalf(src[i]);
+}
+
 void toFloat(TensorType type, const uint8_t *src, float *dst, size_t count)
 {
     switch (type) {

@@ -1,6 +1,7 @@
 // Loading model files: the reference model, other shapes made by the generator, and damaged files.
 #include "EngineTestSupport.h"
 
+#include "engine/HalfGemv.h"
 #include "engine/TensorTypes.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,29 @@ TEST(TensorTypes, HalfRowsDecodeLikeSingleValues)
         else
             ASSERT_EQ(std::memcmp(&out[i], &expected, 4), 0) << valueAt(i);
     }
+}
+
+// Quantized weights are rounded to halves a row at a time, by the vector unit where there is one:
+// it must round exactly as the single-value rounding does (ties, subnormals, overflow).
+TEST(TensorTypes, FloatRowsRoundLikeSingleValues)
+{
+    std::vector<float> floats;
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 4093) {
+        float f;
+        const uint32_t b = static_cast<uint32_t>(bits);
+        std::memcpy(&f, &b, 4);
+        if (!std::isnan(f))
+            floats.push_back(f);
+    }
+    // Exact ties between two halves, where rounding to even decides.
+    for (uint32_t h = 0; h < 0x7BFF; ++h)
+        floats.push_back((engine::tensortypes::halfToFloat(static_cast<uint16_t>(h))
+                          + engine::tensortypes::halfToFloat(static_cast<uint16_t>(h + 1))) / 2);
+    floats.push_back(65520.0f); // the first value that rounds to infinity
+    std::vector<uint16_t> halves(floats.size());
+    engine::tensortypes::toHalf(floats.data(), halves.data(), floats.size());
+    for (size_t i = 0; i < floats.size(); ++i)
+        ASSERT_EQ(halves[i], engine::HalfGemv::floatToHalf(floats[i])) << floats[i];
 }
 
 } // namespace
