@@ -55,7 +55,7 @@ int main(int argc, char **argv)
             } catch (const std::exception &e) {
                 std::fprintf(stderr, "%s\n", e.what());
             }
-            // Report before the engine is torn down: unmapping is not part of the load.
+            // Report before the engine is torn down: unmapping does not belong to the load.
             if (write(fds[1], &ms, sizeof ms) != static_cast<ssize_t>(sizeof ms))
                 _exit(1);
             _exit(ms < 0 ? 1 : 0);

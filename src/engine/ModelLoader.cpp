@@ -109,7 +109,7 @@ struct Expected
 };
 
 // A run of whole rows of one tensor, read and converted by one worker.
-struct Piece
+struct Slice
 {
     TensorType type;
     uint64_t offset, bytes;   // in the file
@@ -119,7 +119,7 @@ struct Piece
     const std::string *name;
 };
 
-void loadPiece(const FileReader &in, const Piece &p, std::vector<uint8_t> &raw, std::vector<float> &floats)
+void loadSlice(const FileReader &in, const Slice &p, std::vector<uint8_t> &raw, std::vector<float> &floats)
 {
     const std::string what = "the tensor \"" + *p.name + "\"";
     if (p.half && p.type == TensorType::F16) {
@@ -141,9 +141,9 @@ void loadPiece(const FileReader &in, const Piece &p, std::vector<uint8_t> &raw, 
     tensortypes::toHalf(floats.data(), p.half + p.first, p.count);
 }
 
-// The pieces are independent, and one thread can neither convert nor fault in fresh memory
+// The slices are independent, and one thread can neither convert nor fault in fresh memory
 // fast enough for a model of hundreds of MB.
-void loadPieces(const FileReader &in, const std::vector<Piece> &pieces)
+void loadSlices(const FileReader &in, const std::vector<Slice> &slices)
 {
     const unsigned workers = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u);
     std::atomic<size_t> next{0};
@@ -153,21 +153,21 @@ void loadPieces(const FileReader &in, const std::vector<Piece> &pieces)
         std::vector<uint8_t> raw;
         std::vector<float> floats;
         try {
-            for (size_t i = next++; i < pieces.size(); i = next++)
-                loadPiece(in, pieces[i], raw, floats);
+            for (size_t i = next++; i < slices.size(); i = next++)
+                loadSlice(in, slices[i], raw, floats);
         } catch (...) {
             std::lock_guard<std::mutex> lock(errorMutex);
             if (!error)
                 error = std::current_exception();
-            next = pieces.size();
+            next = slices.size();
         }
     };
     std::vector<std::thread> threads;
     try {
-        for (unsigned t = 1; t < workers && t < pieces.size(); ++t)
+        for (unsigned t = 1; t < workers && t < slices.size(); ++t)
             threads.emplace_back(work);
     } catch (const std::system_error &) {
-        // Fewer threads only make the load slower; the ones running still take every piece.
+        // Fewer threads only make the load slower; the ones running still take every slice.
     }
     work();
     for (auto &t : threads)
@@ -338,7 +338,7 @@ std::unique_ptr<WhisperModel> ModelLoader::load(const std::string &path)
     norm("decoder.ln", model->decoderLn, T);
 
     std::set<std::string> seen;
-    std::vector<Piece> pieces;
+    std::vector<Slice> slices;
     while (!in.atEnd()) {
         const int32_t nDims = in.readI32("a tensor header");
         const int32_t nameLen = in.readI32("a tensor header");
@@ -387,13 +387,13 @@ std::unique_ptr<WhisperModel> ModelLoader::load(const std::string &path)
             half->resize(elements);
         else
             dst.resize(elements);
-        // Pieces of about 256K values spread the work evenly and keep each worker's buffers small.
+        // Slices of about 256K values spread the work evenly and keep each worker's buffers small.
         const uint64_t rowBytes = static_cast<uint64_t>(ne[0]) / bv * static_cast<uint64_t>(tensortypes::blockBytes(ttype));
         const uint64_t rows = elements / static_cast<uint64_t>(ne[0]);
-        const uint64_t rowsPerPiece = std::max<uint64_t>(1, (uint64_t(1) << 18) / static_cast<uint64_t>(ne[0]));
-        for (uint64_t r = 0; r < rows; r += rowsPerPiece) {
-            const uint64_t n = std::min(rowsPerPiece, rows - r);
-            pieces.push_back({ttype, dataOffset + r * rowBytes, n * rowBytes, r * static_cast<uint64_t>(ne[0]),
+        const uint64_t rowsPerSlice = std::max<uint64_t>(1, (uint64_t(1) << 18) / static_cast<uint64_t>(ne[0]));
+        for (uint64_t r = 0; r < rows; r += rowsPerSlice) {
+            const uint64_t n = std::min(rowsPerSlice, rows - r);
+            slices.push_back({ttype, dataOffset + r * rowBytes, n * rowBytes, r * static_cast<uint64_t>(ne[0]),
                               n * static_cast<uint64_t>(ne[0]), half ? nullptr : dst.data(),
                               half ? half->data() : nullptr, &it->first});
         }
@@ -403,7 +403,7 @@ std::unique_ptr<WhisperModel> ModelLoader::load(const std::string &path)
             if (!seen.count(name))
                 throw EngineError("The model file is truncated or incomplete: the tensor \"" + name + "\" is missing.");
     }
-    loadPieces(in, pieces);
+    loadSlices(in, slices);
     model->tensorCount = static_cast<int>(seen.size());
     return model;
 }
