@@ -1,15 +1,22 @@
 #include "engine/ModelLoader.h"
 
 #include "engine/Engine.h"
-#include "engine/HalfGemv.h"
 #include "engine/TensorTypes.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace engine {
 
@@ -52,6 +59,31 @@ public:
             throw EngineError("The model file could not be read at " + what + ".");
         m_offset += bytes;
     }
+    // Steps over `bytes` that readAt will fetch later; checked against the file like a read.
+    void skip(uint64_t bytes, const std::string &what)
+    {
+        if (bytes > remaining())
+            throw EngineError("The model file is truncated: it ends inside " + what + ".");
+        m_offset += bytes;
+        if (std::fseek(m_file, static_cast<long>(m_offset), SEEK_SET) != 0)
+            throw EngineError("The model file could not be read at " + what + ".");
+    }
+    uint64_t offset() const { return m_offset; }
+    // Safe to call from several threads at once: it does not move the sequential position.
+    void readAt(void *dst, uint64_t offset, uint64_t bytes, const std::string &what) const
+    {
+        auto *out = static_cast<uint8_t *>(dst);
+        while (bytes > 0) {
+            const ssize_t got = ::pread(fileno(m_file), out, static_cast<size_t>(bytes), static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                throw EngineError("The model file could not be read at " + what + ".");
+            out += got;
+            offset += static_cast<uint64_t>(got);
+            bytes -= static_cast<uint64_t>(got);
+        }
+    }
     int32_t readI32(const std::string &what)
     {
         uint8_t b[4];
@@ -70,11 +102,79 @@ private:
 struct Expected
 {
     std::vector<int64_t> ne;
-    std::vector<float> *dst;
+    FloatWeights *dst;
     // Where the tensor goes when it is not float32 in the file: the decoder reads these weights once
     // per token, and halves halve that traffic (exact for f16 files).
-    std::vector<uint16_t> *half = nullptr;
+    HalfWeights *half = nullptr;
 };
+
+// A run of whole rows of one tensor, read and converted by one worker.
+struct Slice
+{
+    TensorType type;
+    uint64_t offset, bytes;   // in the file
+    uint64_t first, count;    // elements
+    float *dst;
+    uint16_t *half;
+    const std::string *name;
+};
+
+void loadSlice(const FileReader &in, const Slice &p, std::vector<uint8_t> &raw, std::vector<float> &floats)
+{
+    const std::string what = "the tensor \"" + *p.name + "\"";
+    if (p.half && p.type == TensorType::F16) {
+        in.readAt(p.half + p.first, p.offset, p.bytes, what);
+        return;
+    }
+    if (!p.half && p.type == TensorType::F32) {
+        in.readAt(p.dst + p.first, p.offset, p.bytes, what);
+        return;
+    }
+    raw.resize(p.bytes);
+    in.readAt(raw.data(), p.offset, p.bytes, what);
+    if (!p.half) {
+        tensortypes::toFloat(p.type, raw.data(), p.dst + p.first, p.count);
+        return;
+    }
+    floats.resize(p.count);
+    tensortypes::toFloat(p.type, raw.data(), floats.data(), p.count);
+    tensortypes::toHalf(floats.data(), p.half + p.first, p.count);
+}
+
+// The slices are independent, and one thread can neither convert nor fault in fresh memory
+// fast enough for a model of hundreds of MB.
+void loadSlices(const FileReader &in, const std::vector<Slice> &slices)
+{
+    const unsigned workers = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8u);
+    std::atomic<size_t> next{0};
+    std::mutex errorMutex;
+    std::exception_ptr error;
+    auto work = [&] {
+        std::vector<uint8_t> raw;
+        std::vector<float> floats;
+        try {
+            for (size_t i = next++; i < slices.size(); i = next++)
+                loadSlice(in, slices[i], raw, floats);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(errorMutex);
+            if (!error)
+                error = std::current_exception();
+            next = slices.size();
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned t = 1; t < workers && t < slices.size(); ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error &) {
+        // Fewer threads only make the load slower; the ones running still take every slice.
+    }
+    work();
+    for (auto &t : threads)
+        t.join();
+    if (error)
+        std::rethrow_exception(error);
+}
 
 void checkRange(const char *name, int value, int lo, int hi)
 {
@@ -238,8 +338,7 @@ std::unique_ptr<WhisperModel> ModelLoader::load(const std::string &path)
     norm("decoder.ln", model->decoderLn, T);
 
     std::set<std::string> seen;
-    std::vector<uint8_t> chunk;
-    std::vector<float> floats;
+    std::vector<Slice> slices;
     while (!in.atEnd()) {
         const int32_t nDims = in.readI32("a tensor header");
         const int32_t nameLen = in.readI32("a tensor header");
@@ -278,32 +377,25 @@ std::unique_ptr<WhisperModel> ModelLoader::load(const std::string &path)
         const uint64_t bytes = elements / bv * static_cast<uint64_t>(tensortypes::blockBytes(ttype));
         if (bytes > in.remaining())
             throw EngineError("The model file is truncated: it ends inside the tensor \"" + name + "\".");
+        const uint64_t dataOffset = in.offset();
+        in.skip(bytes, "the tensor \"" + name + "\"");
 
-        std::vector<float> &dst = *it->second.dst;
-        std::vector<uint16_t> *half = ttype == TensorType::F32 ? nullptr : it->second.half;
+        // Only now, with the whole tensor known to be in the file, is its memory taken.
+        FloatWeights &dst = *it->second.dst;
+        HalfWeights *half = ttype == TensorType::F32 ? nullptr : it->second.half;
         if (half)
             half->resize(elements);
         else
             dst.resize(elements);
-        // Converted in pieces so a large tensor never exists twice in memory.
+        // Slices of about 256K values spread the work evenly and keep each worker's buffers small.
         const uint64_t rowBytes = static_cast<uint64_t>(ne[0]) / bv * static_cast<uint64_t>(tensortypes::blockBytes(ttype));
         const uint64_t rows = elements / static_cast<uint64_t>(ne[0]);
-        const uint64_t rowsPerChunk = std::max<uint64_t>(1, (uint64_t(4) << 20) / rowBytes);
-        for (uint64_t r = 0; r < rows; r += rowsPerChunk) {
-            const uint64_t n = std::min(rowsPerChunk, rows - r);
-            const uint64_t first = r * static_cast<uint64_t>(ne[0]), count = n * static_cast<uint64_t>(ne[0]);
-            chunk.resize(n * rowBytes);
-            in.read(chunk.data(), n * rowBytes, "the tensor \"" + name + "\"");
-            if (half && ttype == TensorType::F16) {
-                std::memcpy(half->data() + first, chunk.data(), count * 2);
-            } else if (half) {
-                floats.resize(count);
-                tensortypes::toFloat(ttype, chunk.data(), floats.data(), count);
-                for (uint64_t i = 0; i < count; ++i)
-                    (*half)[first + i] = HalfGemv::floatToHalf(floats[i]);
-            } else {
-                tensortypes::toFloat(ttype, chunk.data(), dst.data() + first, count);
-            }
+        const uint64_t rowsPerSlice = std::max<uint64_t>(1, (uint64_t(1) << 18) / static_cast<uint64_t>(ne[0]));
+        for (uint64_t r = 0; r < rows; r += rowsPerSlice) {
+            const uint64_t n = std::min(rowsPerSlice, rows - r);
+            slices.push_back({ttype, dataOffset + r * rowBytes, n * rowBytes, r * static_cast<uint64_t>(ne[0]),
+                              n * static_cast<uint64_t>(ne[0]), half ? nullptr : dst.data(),
+                              half ? half->data() : nullptr, &it->first});
         }
     }
     if (seen.size() != expected.size()) {
@@ -311,6 +403,7 @@ std::unique_ptr<WhisperModel> ModelLoader::load(const std::string &path)
             if (!seen.count(name))
                 throw EngineError("The model file is truncated or incomplete: the tensor \"" + name + "\" is missing.");
     }
+    loadSlices(in, slices);
     model->tensorCount = static_cast<int>(seen.size());
     return model;
 }

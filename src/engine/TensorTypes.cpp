@@ -1,5 +1,7 @@
 #include "engine/TensorTypes.h"
 
+#include "engine/HalfGemv.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -92,6 +94,16 @@ static uint32_t readU32(const uint8_t *p)
         | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+void toHalf(const float *src, uint16_t *dst, size_t count)
+{
+    if (HalfGemv::usesVectorUnit()) {
+        detail::floatToHalfF16c(src, dst, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        dst[i] = HalfGemv::floatToHalf(src[i]);
+}
+
 void toFloat(TensorType type, const uint8_t *src, float *dst, size_t count)
 {
     switch (type) {
@@ -99,6 +111,10 @@ void toFloat(TensorType type, const uint8_t *src, float *dst, size_t count)
         std::memcpy(dst, src, count * 4);
         return;
     case TensorType::F16:
+        if (HalfGemv::usesVectorUnit()) {
+            detail::halfToFloatF16c(src, dst, count);
+            return;
+        }
         for (size_t i = 0; i < count; ++i)
             dst[i] = halfToFloat(readU16(src + 2 * i));
         return;

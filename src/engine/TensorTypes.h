@@ -19,6 +19,13 @@ int blockBytes(TensorType type);
 float halfToFloat(uint16_t h);
 // Converts `count` values (a multiple of the block size) of `type` at `src` to float32.
 void toFloat(TensorType type, const uint8_t *src, float *dst, size_t count);
+// Rounds `count` floats to halves (nearest even).
+void toHalf(const float *src, uint16_t *dst, size_t count);
 
 } // namespace tensortypes
+
+namespace detail {
+void halfToFloatF16c(const uint8_t *src, float *dst, size_t count);
+void floatToHalfF16c(const float *src, uint16_t *dst, size_t count);
+}
 } // namespace engine

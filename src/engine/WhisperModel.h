@@ -1,12 +1,16 @@
 #pragma once
 
 #include "engine/Vocabulary.h"
+#include "engine/WeightAllocator.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+using FloatWeights = std::vector<float, WeightAllocator<float>>;
+using HalfWeights = std::vector<uint16_t, WeightAllocator<uint16_t>>;
 
 struct Hparams
 {
@@ -17,15 +21,15 @@ struct Hparams
 // A weight matrix stored as `rows` rows of `cols` contiguous floats (the file's ne = [cols, rows]).
 struct Linear
 {
-    std::vector<float> weight;      // float32, or empty when the weight is kept in halves
-    std::vector<uint16_t> weightHalf; // the weights of non-f32 files (all but the cross-attention keys/values)
-    std::vector<float> bias; // empty when the layer has none
+    FloatWeights weight;    // float32, or empty when the weight is kept in halves
+    HalfWeights weightHalf; // the weights of non-f32 files (all but the cross-attention keys/values)
+    FloatWeights bias;      // empty when the layer has none
     int in = 0, out = 0;
 };
 
 struct Norm
 {
-    std::vector<float> weight, bias;
+    FloatWeights weight, bias;
 };
 
 struct EncoderLayer
@@ -56,15 +60,15 @@ public:
     Vocabulary vocabulary;
     int tensorCount = 0;
 
-    std::vector<float> encoderPositional; // nAudioCtx x state
-    std::vector<float> conv1Weight, conv1Bias; // state x (nMels * 3), state
-    std::vector<float> conv2Weight, conv2Bias; // state x (state * 3), state
+    FloatWeights encoderPositional; // nAudioCtx x state
+    FloatWeights conv1Weight, conv1Bias; // state x (nMels * 3), state
+    FloatWeights conv2Weight, conv2Bias; // state x (state * 3), state
     std::vector<EncoderLayer> encoderLayers;
     Norm encoderLnPost;
 
-    std::vector<float> decoderPositional; // nTextCtx x state
-    std::vector<float> tokenEmbedding;    // nVocab x state (f32 files)
-    std::vector<uint16_t> tokenEmbeddingHalf; // the same in halves (other files)
+    FloatWeights decoderPositional; // nTextCtx x state
+    FloatWeights tokenEmbedding;    // nVocab x state (f32 files)
+    HalfWeights tokenEmbeddingHalf; // the same in halves (other files)
     std::vector<DecoderLayer> decoderLayers;
     Norm decoderLn;
 

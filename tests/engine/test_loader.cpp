@@ -1,8 +1,12 @@
 // Loading model files: the reference model, other shapes made by the generator, and damaged files.
 #include "EngineTestSupport.h"
 
+#include "engine/HalfGemv.h"
+#include "engine/TensorTypes.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -240,6 +244,52 @@ TEST(GeneratedModel, Float32FileMatchesFloat16File)
     const std::vector<int> prompt{50258, 50259, 50359, 50363};
     const Comparison c = compare(f32->decodeLogits(prompt), f16.decodeLogits(prompt));
     EXPECT_LE(c.maxAbs, 1e-3);
+}
+
+// Rows of halves go through the vector unit where the CPU has one: every value, from an odd
+// address and with a count that leaves a remainder, must decode as the single-value table does.
+TEST(TensorTypes, HalfRowsDecodeLikeSingleValues)
+{
+    // Descending, so the remainder holds ordinary numbers rather than NaNs.
+    auto valueAt = [](uint32_t i) { return static_cast<uint16_t>(65535 - i); };
+    std::vector<uint8_t> bytes(1 + 2 * 65536);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        bytes[1 + 2 * i] = static_cast<uint8_t>(valueAt(i) & 0xFF);
+        bytes[2 + 2 * i] = static_cast<uint8_t>(valueAt(i) >> 8);
+    }
+    const size_t count = 65536 - 3;
+    std::vector<float> out(count);
+    engine::tensortypes::toFloat(engine::TensorType::F16, bytes.data() + 1, out.data(), count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const float expected = engine::tensortypes::halfToFloat(valueAt(i));
+        if (std::isnan(expected))
+            ASSERT_TRUE(std::isnan(out[i])) << valueAt(i);
+        else
+            ASSERT_EQ(std::memcmp(&out[i], &expected, 4), 0) << valueAt(i);
+    }
+}
+
+// Quantized weights are rounded to halves a row at a time, by the vector unit where there is one:
+// it must round exactly as the single-value rounding does (ties, subnormals, overflow).
+TEST(TensorTypes, FloatRowsRoundLikeSingleValues)
+{
+    std::vector<float> floats;
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 4093) {
+        float f;
+        const uint32_t b = static_cast<uint32_t>(bits);
+        std::memcpy(&f, &b, 4);
+        if (!std::isnan(f))
+            floats.push_back(f);
+    }
+    // Exact ties between two halves, where rounding to even decides.
+    for (uint32_t h = 0; h < 0x7BFF; ++h)
+        floats.push_back((engine::tensortypes::halfToFloat(static_cast<uint16_t>(h))
+                          + engine::tensortypes::halfToFloat(static_cast<uint16_t>(h + 1))) / 2);
+    floats.push_back(65520.0f); // the first value that rounds to infinity
+    std::vector<uint16_t> halves(floats.size());
+    engine::tensortypes::toHalf(floats.data(), halves.data(), floats.size());
+    for (size_t i = 0; i < floats.size(); ++i)
+        ASSERT_EQ(halves[i], engine::HalfGemv::floatToHalf(floats[i])) << floats[i];
 }
 
 } // namespace
