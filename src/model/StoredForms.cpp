@@ -11,18 +11,35 @@ QString uuidText(const QUuid &uuid)
 
 std::optional<QUuid> parseUuid(QStringView text)
 {
+    // By hand from the fixed form: every full read of the notes parses several per row, and
+    // QUuid::fromString costs several times this.
     if (text.size() != 36)
         return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+    quint8 bytes[16];
+    int nibbles = 0;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = text[i].unicode();
         if (i == 8 || i == 13 || i == 18 || i == 23) {
             if (c != u'-')
                 return std::nullopt;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
-            return std::nullopt;
+            continue;
         }
+        int value;
+        if (c >= u'0' && c <= u'9')
+            value = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            value = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            value = c - u'A' + 10;
+        else
+            return std::nullopt;
+        if (nibbles % 2 == 0)
+            bytes[nibbles / 2] = quint8(value << 4);
+        else
+            bytes[nibbles / 2] |= quint8(value);
+        ++nibbles;
     }
-    return QUuid::fromString(text);
+    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char *>(bytes), 16));
 }
 
 double unixSeconds(const QDateTime &date)
