@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <variant>
 
 namespace {
@@ -209,6 +210,33 @@ RowMemo &rowMemo()
     return memo;
 }
 
+// The stored JSON with every escaped forward slash written plainly: the same document, but
+// Qt's parser takes its fast path only for strings without escapes, and every URL in the
+// list columns is written with escaped slashes. A backslash always starts an escape pair
+// in valid JSON, so pairs are copied whole and "\\/" stays an escaped backslash.
+QByteArray withPlainSlashes(const char *data, int size)
+{
+    const char *end = data + size;
+    const char *backslash = static_cast<const char *>(memchr(data, '\\', size_t(size)));
+    if (!backslash)
+        return QByteArray::fromRawData(data, size);
+    QByteArray plain;
+    plain.reserve(size);
+    const char *from = data;
+    while (backslash) {
+        plain.append(from, backslash - from);
+        if (backslash + 1 < end && backslash[1] == '/') {
+            plain.append('/');
+        } else {
+            plain.append(backslash, std::min<qsizetype>(2, end - backslash));
+        }
+        from = std::min(backslash + 2, end);
+        backslash = static_cast<const char *>(memchr(from, '\\', size_t(end - from)));
+    }
+    plain.append(from, end - from);
+    return plain;
+}
+
 // Reads one row of the current step. Text is decoded straight from SQLite's buffers, and
 // JSON is parsed only in the list columns, since the whole table is read after every write.
 class RowReader
@@ -321,7 +349,7 @@ private:
         const int size = sqlite3_column_bytes(m_statement, column);
         if (size == 2 && data[0] == '[' && data[1] == ']')
             return QJsonArray();
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(data, size));
+        const QJsonDocument document = QJsonDocument::fromJson(withPlainSlashes(data, size));
         if (!document.isArray())
             return std::nullopt;
         return document.array();
