@@ -125,26 +125,33 @@ struct Columns {
     }
 };
 
-// Notes decoded by an earlier full read, by a 128-bit hash of their whole row. Every save is
-// followed by a read of the whole table and nearly every row comes back unchanged: reusing
-// its note spares decoding and allocating all of its text again. A hit gives exactly what a
-// fresh decode would (rows with rebuilt legacy screenshots, whose ids are fresh on every
-// read, are never kept). Each full read keeps only the rows it saw. One per database thread.
-struct RowHash {
-    size_t first = 0;
-    size_t second = 0;
-    friend bool operator==(const RowHash &, const RowHash &) = default;
+// Notes decoded by an earlier full read, by their row's id and a 64-bit hash of the whole
+// row. Every save is followed by a read of the whole table and nearly every row comes back
+// unchanged: reusing its note spares decoding and allocating all of its text again. Ids are
+// unique, so a wrong hit needs a changed row whose hash collides with its old one. A hit
+// gives exactly what a fresh decode would (rows with rebuilt legacy screenshots, whose ids
+// are fresh on every read, are never kept). Each full read keeps only the rows it saw. One
+// per database thread.
+struct RowKey {
+    size_t row = 0;
+    size_t id = 0;
+    friend bool operator==(const RowKey &, const RowKey &) = default;
 };
 
-size_t qHash(const RowHash &hash, size_t seed = 0) noexcept
+size_t qHash(const RowKey &key, size_t seed = 0) noexcept
 {
-    return hash.first ^ seed;
+    return key.row ^ seed;
 }
 
-RowHash hashRow(sqlite3_stmt *statement)
+QByteArrayView columnBytes(sqlite3_stmt *statement, int column)
 {
-    // Two chains with different seeds; Qt's hash is seeded AES where the CPU has it.
-    RowHash hash{0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full};
+    return QByteArrayView(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+}
+
+RowKey rowKey(sqlite3_stmt *statement, int idColumn)
+{
+    RowKey key{0x9e3779b97f4a7c15ull, 0};
     const int count = sqlite3_column_count(statement);
     for (int column = 0; column < count; ++column) {
         const int type = sqlite3_column_type(statement, column);
@@ -162,46 +169,47 @@ RowHash hashRow(sqlite3_stmt *statement)
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB:
-            bytes = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(statement, column)),
-                                   sqlite3_column_bytes(statement, column));
+            bytes = columnBytes(statement, column);
             break;
         default:
             break;
         }
+        // Type and length go into the seed, so moving bytes between columns changes the hash.
         const size_t mark = size_t(type) * 0x100000001b3ull + size_t(bytes.size());
-        hash.first = qHash(bytes, hash.first ^ mark);
-        hash.second = qHash(bytes, hash.second + mark);
+        key.row = qHash(bytes, key.row ^ mark);
     }
-    return hash;
+    if (idColumn >= 0)
+        key.id = qHash(columnBytes(statement, idColumn), 0xc2b2ae3d27d4eb4full);
+    return key;
 }
-
-struct DecodedRow {
-    double createdAt = 0;
-    Note note;
-};
 
 class RowMemo
 {
 public:
-    const DecodedRow *find(const RowHash &hash)
+    // The note of an unchanged row, marked as seen by the current read; null when unknown.
+    const Note *find(const RowKey &key)
     {
-        if (auto it = m_current.constFind(hash); it != m_current.cend())
-            return &*it;
-        if (auto it = m_previous.constFind(hash); it != m_previous.cend())
-            return &*m_current.insert(hash, *it);
-        return nullptr;
+        const auto it = m_entries.find(key);
+        if (it == m_entries.end())
+            return nullptr;
+        it->seen = m_generation;
+        return &it->note;
     }
-    void keep(const RowHash &hash, const DecodedRow &row) { m_current.insert(hash, row); }
-    void beginGeneration()
+    void keep(const RowKey &key, const Note &note) { m_entries.insert(key, Entry{note, m_generation}); }
+    void beginRead() { ++m_generation; }
+    // Forgets the rows the read did not see: deleted or changed since.
+    void endRead()
     {
-        m_previous = std::move(m_current);
-        m_current.clear();
+        m_entries.removeIf([this](const auto &entry) { return entry.value().seen != m_generation; });
     }
-    void endGeneration() { m_previous.clear(); }
 
 private:
-    QHash<RowHash, DecodedRow> m_current;
-    QHash<RowHash, DecodedRow> m_previous;
+    struct Entry {
+        Note note;
+        quint64 seen = 0;
+    };
+    QHash<RowKey, Entry> m_entries;
+    quint64 m_generation = 0;
 };
 
 RowMemo &rowMemo()
@@ -430,34 +438,39 @@ private:
 
 QList<Note> readRows(RawStatement &statement, RowMemo *memo)
 {
-    std::vector<DecodedRow> rows;
+    std::vector<Note> decoded;
+    // Sorted by these small pairs rather than by moving whole notes around.
+    std::vector<std::pair<double, std::size_t>> order;
     std::optional<Columns> columns;
     while (statement.step()) {
         if (!columns)
             columns.emplace(statement.get());
-        RowHash hash;
+        RowKey key;
         if (memo) {
-            hash = hashRow(statement.get());
-            if (const DecodedRow *known = memo->find(hash)) {
-                rows.push_back(*known);
+            key = rowKey(statement.get(), columns->id);
+            if (const Note *known = memo->find(key)) {
+                // The row's own seconds, as a decode would sort it (the note keeps milliseconds).
+                order.emplace_back(sqlite3_column_double(statement.get(), columns->createdAt), decoded.size());
+                decoded.push_back(*known);
                 continue;
             }
         }
         RowReader reader(statement.get(), *columns);
-        DecodedRow row;
+        double createdAt = 0;
         bool rebuiltScreenshots = false;
-        row.note = reader.decode(&row.createdAt, &rebuiltScreenshots);
+        Note note = reader.decode(&createdAt, &rebuiltScreenshots);
         if (memo && !rebuiltScreenshots)
-            memo->keep(hash, row);
-        rows.push_back(std::move(row));
+            memo->keep(key, note);
+        order.emplace_back(createdAt, decoded.size());
+        decoded.push_back(std::move(note));
     }
     // Sorted here rather than by SQL: an ORDER BY without an index would copy every row,
     // transcripts included, through SQLite's sorter.
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.createdAt > b.createdAt; });
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<Note> notes;
-    notes.reserve(qsizetype(rows.size()));
-    for (auto &row : rows)
-        notes.append(std::move(row.note));
+    notes.reserve(qsizetype(order.size()));
+    for (const auto &[createdAt, index] : order)
+        notes.append(std::move(decoded[index]));
     return notes;
 }
 
@@ -519,9 +532,9 @@ QList<Note> fetchAll(SQLite::Database &db)
 {
     RawStatement statement(db, "SELECT * FROM \"note\"");
     RowMemo &memo = rowMemo();
-    memo.beginGeneration();
+    memo.beginRead();
     QList<Note> notes = readRows(statement, &memo);
-    memo.endGeneration();
+    memo.endRead();
     return notes;
 }
 
