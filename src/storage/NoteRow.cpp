@@ -1,6 +1,7 @@
 #include "storage/NoteRow.h"
 
 #include "model/StoredForms.h"
+#include "storage/CompactListReader.h"
 #include "storage/DatabaseError.h"
 
 #include <QJsonArray>
@@ -300,7 +301,9 @@ public:
         if (const auto context = optionalText(m_columns.captureContext))
             note.captureContext = fromRawValue<CaptureContext>(*context);
         note.screenshots = screenshots(note.id, rebuiltScreenshots);
-        if (auto json = parsedJson(m_columns.sourceRecordings))
+        if (auto compact = CompactListReader::sourceRecordings(text(m_columns.sourceRecordings)))
+            note.sourceRecordings = std::move(*compact);
+        else if (auto json = parsedJson(m_columns.sourceRecordings))
             note.sourceRecordings = NoteSourceRecording::listFromJson(*json).value_or(QList<NoteSourceRecording>());
         if (isNumber(m_columns.syncedAt))
             note.syncedAt = StoredForms::fromUnixSeconds(sqlite3_column_double(m_statement, m_columns.syncedAt));
@@ -348,6 +351,15 @@ private:
         return text ? StoredForms::parseUuid(*text) : std::nullopt;
     }
 
+    // The bytes of a text column; empty when it holds no text.
+    QByteArrayView text(int column) const
+    {
+        if (column < 0 || sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+            return {};
+        return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
+                              sqlite3_column_bytes(m_statement, column));
+    }
+
     // The JSON array in a text column; none when NULL or not an array.
     std::optional<QJsonArray> parsedJson(int column) const
     {
@@ -373,6 +385,8 @@ private:
     QList<NoteScreenshot> screenshots(const QUuid &noteID, bool *rebuilt) const
     {
         *rebuilt = false;
+        if (auto compact = CompactListReader::screenshots(text(m_columns.screenshotMetadata)))
+            return std::move(*compact);
         if (const auto json = parsedJson(m_columns.screenshotMetadata)) {
             if (auto list = NoteScreenshot::listFromJson(*json))
                 return *list;
