@@ -9,28 +9,31 @@ QString uuidText(const QUuid &uuid)
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::optional<QUuid> parseUuid(QStringView text)
+namespace {
+
+// By hand from the fixed form: every full read of the notes parses several per row, and
+// QUuid::fromString costs several times this.
+template<typename At>
+std::optional<QUuid> parseUuidText(qsizetype size, At at)
 {
-    // By hand from the fixed form: every full read of the notes parses several per row, and
-    // QUuid::fromString costs several times this.
-    if (text.size() != 36)
+    if (size != 36)
         return std::nullopt;
     quint8 bytes[16];
     int nibbles = 0;
     for (qsizetype i = 0; i < 36; ++i) {
-        const char16_t c = text[i].unicode();
+        const char32_t c = at(i);
         if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != u'-')
+            if (c != U'-')
                 return std::nullopt;
             continue;
         }
         int value;
-        if (c >= u'0' && c <= u'9')
-            value = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            value = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            value = c - u'A' + 10;
+        if (c >= U'0' && c <= U'9')
+            value = int(c - U'0');
+        else if (c >= U'a' && c <= U'f')
+            value = int(c - U'a') + 10;
+        else if (c >= U'A' && c <= U'F')
+            value = int(c - U'A') + 10;
         else
             return std::nullopt;
         if (nibbles % 2 == 0)
@@ -40,6 +43,20 @@ std::optional<QUuid> parseUuid(QStringView text)
         ++nibbles;
     }
     return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char *>(bytes), 16));
+}
+
+} // namespace
+
+std::optional<QUuid> parseUuid(QStringView text)
+{
+    return parseUuidText(text.size(), [text](qsizetype i) { return char32_t(text[i].unicode()); });
+}
+
+std::optional<QUuid> parseUuid(QByteArrayView utf8)
+{
+    // A byte outside ASCII is no hexadecimal digit, so no text the other overload accepts is
+    // lost and none it refuses is taken.
+    return parseUuidText(utf8.size(), [utf8](qsizetype i) { return char32_t(uchar(utf8[i])); });
 }
 
 double unixSeconds(const QDateTime &date)

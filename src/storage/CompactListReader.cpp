@@ -17,12 +17,12 @@ bool isDigit(char c)
 
 // The checks JsonFields applies to the same values; a value that fails them is left to the
 // general reader, which reports it.
-std::optional<QUuid> uuidFrom(const QByteArray &text)
+std::optional<QUuid> uuidFrom(QByteArrayView text)
 {
-    return StoredForms::parseUuid(QString::fromUtf8(text));
+    return StoredForms::parseUuid(text);
 }
 
-std::optional<QUrl> urlFrom(const QByteArray &text)
+std::optional<QUrl> urlFrom(QByteArrayView text)
 {
     return StoredForms::parseUrl(QString::fromUtf8(text));
 }
@@ -49,17 +49,22 @@ bool CompactListReader::take(char c)
     return false;
 }
 
-bool CompactListReader::readString(QByteArray *out)
+bool CompactListReader::readString(QByteArrayView *out, QByteArray *scratch)
 {
     if (!take('"'))
         return false;
-    out->clear();
     bool ascii = true;
+    bool escaped = false;
     const char *from = m_at;
     while (m_at < m_end) {
         const char c = *m_at;
         if (c == '"') {
-            out->append(from, m_at - from);
+            if (escaped) {
+                scratch->append(from, m_at - from);
+                *out = *scratch;
+            } else {
+                *out = QByteArrayView(from, m_at - from);
+            }
             ++m_at;
             // Qt's parser refuses malformed UTF-8 (the whole document fails); leave that to it.
             return ascii || QUtf8StringView(*out).isValidUtf8();
@@ -72,18 +77,22 @@ bool CompactListReader::readString(QByteArray *out)
             ++m_at;
             continue;
         }
-        out->append(from, m_at - from);
+        if (!escaped) {
+            scratch->resize(0); // keeps its capacity for the next string
+            escaped = true;
+        }
+        scratch->append(from, m_at - from);
         if (m_at + 1 >= m_end)
             return false;
         switch (m_at[1]) {
-        case '"': out->append('"'); break;
-        case '\\': out->append('\\'); break;
-        case '/': out->append('/'); break;
-        case 'b': out->append('\b'); break;
-        case 'f': out->append('\f'); break;
-        case 'n': out->append('\n'); break;
-        case 'r': out->append('\r'); break;
-        case 't': out->append('\t'); break;
+        case '"': scratch->append('"'); break;
+        case '\\': scratch->append('\\'); break;
+        case '/': scratch->append('/'); break;
+        case 'b': scratch->append('\b'); break;
+        case 'f': scratch->append('\f'); break;
+        case 'n': scratch->append('\n'); break;
+        case 'r': scratch->append('\r'); break;
+        case 't': scratch->append('\t'); break;
         default: return false; // \u and the rest
         }
         m_at += 2;
@@ -140,7 +149,7 @@ bool CompactListReader::readValue(Value *out)
         return false;
     if (*m_at == '"') {
         out->kind = Kind::string;
-        return readString(&out->text);
+        return readString(&out->text, &m_valueScratch);
     }
     if (*m_at == '-' || isDigit(*m_at)) {
         out->kind = Kind::number;
@@ -161,7 +170,7 @@ bool CompactListReader::readArray(Begin begin, Field field, End end)
         return false;
     if (take(']'))
         return m_at == m_end;
-    QByteArray key;
+    QByteArrayView key;
     Value value;
     do {
         if (!take('{'))
@@ -169,7 +178,7 @@ bool CompactListReader::readArray(Begin begin, Field field, End end)
         begin();
         if (!take('}')) {
             do {
-                if (!readString(&key) || !take(':') || !readValue(&value) || !field(key, value))
+                if (!readString(&key, &m_keyScratch) || !take(':') || !readValue(&value) || !field(key, value))
                     return false;
             } while (take(','));
             if (!take('}'))
@@ -187,7 +196,7 @@ std::optional<QList<NoteScreenshot>> CompactListReader::screenshots(QByteArrayVi
     QList<NoteScreenshot> list;
     NoteScreenshot item;
     unsigned seen = 0;
-    const auto field = [&](const QByteArray &key, const Value &value) {
+    const auto field = [&](QByteArrayView key, const Value &value) {
         // A key read twice is left to the general reader, and so is null in a required field.
         const auto once = [&](unsigned bit, Kind kind) {
             if (seen & bit || value.kind != kind)
@@ -249,7 +258,7 @@ std::optional<QList<NoteSourceRecording>> CompactListReader::sourceRecordings(QB
     QList<NoteSourceRecording> list;
     NoteSourceRecording item;
     unsigned seen = 0;
-    const auto field = [&](const QByteArray &key, const Value &value) {
+    const auto field = [&](QByteArrayView key, const Value &value) {
         const auto once = [&](unsigned bit, Kind kind) {
             if (seen & bit || value.kind != kind)
                 return false;

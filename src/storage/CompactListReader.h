@@ -24,7 +24,7 @@ private:
     enum class Kind { string, number, null, other };
     struct Value {
         Kind kind = Kind::other;
-        QByteArray text; // UTF-8 of a string, escapes resolved
+        QByteArrayView text; // UTF-8 of a string, escapes resolved; valid until the next read
         double number = 0;
     };
 
@@ -34,11 +34,14 @@ private:
     // text is not in the expected form or field refused a value.
     template<typename Begin, typename Field, typename End>
     bool readArray(Begin begin, Field field, End end);
-    bool readString(QByteArray *out);
+    // A string without escapes is handed out in place, one with escapes resolved in scratch.
+    bool readString(QByteArrayView *out, QByteArray *scratch);
     bool readValue(Value *out);
     bool readNumber(double *out);
     bool take(char c);
 
     const char *m_at;
     const char *m_end;
+    QByteArray m_keyScratch;
+    QByteArray m_valueScratch;
 };

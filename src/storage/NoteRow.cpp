@@ -260,12 +260,11 @@ public:
     Note decode(double *createdAtSeconds, bool *rebuiltScreenshots) const
     {
         Note note;
-        const auto idText = optionalText(m_columns.id);
-        const auto id = idText ? StoredForms::parseUuid(*idText) : std::nullopt;
+        const auto id = uuid(m_columns.id);
         if (!id)
-            invalid(idText.value_or(QString()), "id");
+            invalid(optionalText(m_columns.id).value_or(QString()), "id");
         note.id = *id;
-        const auto fail = [&](const char *column) { invalid(*idText, column); };
+        const auto fail = [&](const char *column) { invalid(*optionalText(m_columns.id), column); };
 
         if (!isNumber(m_columns.createdAt))
             fail("createdAt");
@@ -347,8 +346,9 @@ private:
 
     std::optional<QUuid> uuid(int column) const
     {
-        const auto text = optionalText(column);
-        return text ? StoredForms::parseUuid(*text) : std::nullopt;
+        if (column < 0 || sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+            return std::nullopt;
+        return StoredForms::parseUuid(text(column));
     }
 
     // The bytes of a text column; empty when it holds no text.
