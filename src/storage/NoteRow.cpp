@@ -198,6 +198,8 @@ public:
     }
     void keep(const RowKey &key, const Note &note) { m_entries.insert(key, Entry{note, m_generation}); }
     void beginRead() { ++m_generation; }
+    // Rows kept by the reads so far: the size the next read most likely has.
+    qsizetype size() const { return m_entries.size(); }
     // Forgets the rows the read did not see: deleted or changed since.
     void endRead()
     {
@@ -455,6 +457,10 @@ QList<Note> readRows(RawStatement &statement, RowMemo *memo)
     std::vector<Note> decoded;
     // Sorted by these small pairs rather than by moving whole notes around.
     std::vector<std::pair<double, std::size_t>> order;
+    if (memo) {
+        decoded.reserve(std::size_t(memo->size()));
+        order.reserve(std::size_t(memo->size()));
+    }
     std::optional<Columns> columns;
     while (statement.step()) {
         if (!columns)
