@@ -157,7 +157,8 @@ Fixture &fixture()
     return instance;
 }
 
-// Opening checks the file (quick_check reads every page) and its migrations.
+// Opening an up-to-date file: its header, schema and migration records (the full page check
+// runs only before migrations would write).
 void BM_OpenDatabase(benchmark::State &state)
 {
     Stopwatch watch;

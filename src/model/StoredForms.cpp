@@ -9,20 +9,54 @@ QString uuidText(const QUuid &uuid)
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
+namespace {
+
+// By hand from the fixed form: every full read of the notes parses several per row, and
+// QUuid::fromString costs several times this.
+template<typename At>
+std::optional<QUuid> parseUuidText(qsizetype size, At at)
+{
+    if (size != 36)
+        return std::nullopt;
+    quint8 bytes[16];
+    int nibbles = 0;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char32_t c = at(i);
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != U'-')
+                return std::nullopt;
+            continue;
+        }
+        int value;
+        if (c >= U'0' && c <= U'9')
+            value = int(c - U'0');
+        else if (c >= U'a' && c <= U'f')
+            value = int(c - U'a') + 10;
+        else if (c >= U'A' && c <= U'F')
+            value = int(c - U'A') + 10;
+        else
+            return std::nullopt;
+        if (nibbles % 2 == 0)
+            bytes[nibbles / 2] = quint8(value << 4);
+        else
+            bytes[nibbles / 2] |= quint8(value);
+        ++nibbles;
+    }
+    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char *>(bytes), 16));
+}
+
+} // namespace
+
 std::optional<QUuid> parseUuid(QStringView text)
 {
-    if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != u'-')
-                return std::nullopt;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
-            return std::nullopt;
-        }
-    }
-    return QUuid::fromString(text);
+    return parseUuidText(text.size(), [text](qsizetype i) { return char32_t(text[i].unicode()); });
+}
+
+std::optional<QUuid> parseUuid(QByteArrayView utf8)
+{
+    // A byte outside ASCII is no hexadecimal digit, so no text the other overload accepts is
+    // lost and none it refuses is taken.
+    return parseUuidText(utf8.size(), [utf8](qsizetype i) { return char32_t(uchar(utf8[i])); });
 }
 
 double unixSeconds(const QDateTime &date)

@@ -23,6 +23,7 @@ inline constexpr double referenceDateOffset = 978307200.0;
 QString uuidText(const QUuid &uuid);
 // Canonical 8-4-4-4-12 text in either letter case; anything else gives none.
 std::optional<QUuid> parseUuid(QStringView text);
+std::optional<QUuid> parseUuid(QByteArrayView utf8);
 
 double unixSeconds(const QDateTime &date);
 QDateTime fromUnixSeconds(double seconds);

@@ -78,7 +78,10 @@ Database::~Database()
 
 void Database::openOnWorker()
 {
-    auto db = std::make_unique<SQLite::Database>(m_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // Only this worker thread ever touches the connection: SQLite's own per-call locking
+    // would be pure overhead on the full reads.
+    auto db = std::make_unique<SQLite::Database>(m_path.toStdString(),
+                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
     // The whole note table is read after every write; reading it through a memory map
     // instead of a read call per page keeps that fast. Nothing of the file changes.
     db->exec("PRAGMA mmap_size = 268435456");
@@ -86,16 +89,21 @@ void Database::openOnWorker()
     // briefly: wait for it instead of failing the save or the start-up migration.
     db->setBusyTimeout(5000);
     // The first read tells whether the file is a database at all (SQLITE_NOTADB otherwise);
-    // nothing has been written yet.
+    // nothing has been written yet. Reading the migration records walks the schema and the
+    // bookkeeping table, so damage there fails here too.
     db->exec("SELECT count(*) FROM sqlite_master");
-    // A damaged file must not be migrated or written: that could destroy what is left.
-    SQLite::Statement check(*db, "PRAGMA quick_check(1)");
-    if (check.executeStep()) {
-        const std::string verdict = check.getColumn(0).getString();
-        if (verdict != "ok")
-            throw DatabaseError(SQLITE_CORRUPT, QStringLiteral("the file is damaged (%1)").arg(QString::fromStdString(verdict)));
+    // A damaged file must not be migrated: that could destroy what is left. Checking every
+    // page is only worth its time before such a write; a file that is up to date is not
+    // written at opening, and damage in the notes surfaces as SQLite's own error when the
+    // first load reads them.
+    if (Migrations::applied(*db) != Migrations::names()) {
+        SQLite::Statement check(*db, "PRAGMA quick_check(1)");
+        if (check.executeStep()) {
+            const std::string verdict = check.getColumn(0).getString();
+            if (verdict != "ok")
+                throw DatabaseError(SQLITE_CORRUPT, QStringLiteral("the file is damaged (%1)").arg(QString::fromStdString(verdict)));
+        }
     }
-    check.reset();
     Migrations::migrate(*db);
     m_db = std::move(db);
 }

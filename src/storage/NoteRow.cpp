@@ -1,6 +1,7 @@
 #include "storage/NoteRow.h"
 
 #include "model/StoredForms.h"
+#include "storage/CompactListReader.h"
 #include "storage/DatabaseError.h"
 
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <variant>
 
 namespace {
@@ -124,26 +126,33 @@ struct Columns {
     }
 };
 
-// Notes decoded by an earlier full read, by a 128-bit hash of their whole row. Every save is
-// followed by a read of the whole table and nearly every row comes back unchanged: reusing
-// its note spares decoding and allocating all of its text again. A hit gives exactly what a
-// fresh decode would (rows with rebuilt legacy screenshots, whose ids are fresh on every
-// read, are never kept). Each full read keeps only the rows it saw. One per database thread.
-struct RowHash {
-    size_t first = 0;
-    size_t second = 0;
-    friend bool operator==(const RowHash &, const RowHash &) = default;
+// Notes decoded by an earlier full read, by their row's id and a 64-bit hash of the whole
+// row. Every save is followed by a read of the whole table and nearly every row comes back
+// unchanged: reusing its note spares decoding and allocating all of its text again. Ids are
+// unique, so a wrong hit needs a changed row whose hash collides with its old one. A hit
+// gives exactly what a fresh decode would (rows with rebuilt legacy screenshots, whose ids
+// are fresh on every read, are never kept). Each full read keeps only the rows it saw. One
+// per database thread.
+struct RowKey {
+    size_t row = 0;
+    size_t id = 0;
+    friend bool operator==(const RowKey &, const RowKey &) = default;
 };
 
-size_t qHash(const RowHash &hash, size_t seed = 0) noexcept
+size_t qHash(const RowKey &key, size_t seed = 0) noexcept
 {
-    return hash.first ^ seed;
+    return key.row ^ seed;
 }
 
-RowHash hashRow(sqlite3_stmt *statement)
+QByteArrayView columnBytes(sqlite3_stmt *statement, int column)
 {
-    // Two chains with different seeds; Qt's hash is seeded AES where the CPU has it.
-    RowHash hash{0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full};
+    return QByteArrayView(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+}
+
+RowKey rowKey(sqlite3_stmt *statement, int idColumn)
+{
+    RowKey key{0x9e3779b97f4a7c15ull, 0};
     const int count = sqlite3_column_count(statement);
     for (int column = 0; column < count; ++column) {
         const int type = sqlite3_column_type(statement, column);
@@ -161,52 +170,82 @@ RowHash hashRow(sqlite3_stmt *statement)
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB:
-            bytes = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(statement, column)),
-                                   sqlite3_column_bytes(statement, column));
+            bytes = columnBytes(statement, column);
             break;
         default:
             break;
         }
+        // Type and length go into the seed, so moving bytes between columns changes the hash.
         const size_t mark = size_t(type) * 0x100000001b3ull + size_t(bytes.size());
-        hash.first = qHash(bytes, hash.first ^ mark);
-        hash.second = qHash(bytes, hash.second + mark);
+        key.row = qHash(bytes, key.row ^ mark);
     }
-    return hash;
+    if (idColumn >= 0)
+        key.id = qHash(columnBytes(statement, idColumn), 0xc2b2ae3d27d4eb4full);
+    return key;
 }
-
-struct DecodedRow {
-    double createdAt = 0;
-    Note note;
-};
 
 class RowMemo
 {
 public:
-    const DecodedRow *find(const RowHash &hash)
+    // The note of an unchanged row, marked as seen by the current read; null when unknown.
+    const Note *find(const RowKey &key)
     {
-        if (auto it = m_current.constFind(hash); it != m_current.cend())
-            return &*it;
-        if (auto it = m_previous.constFind(hash); it != m_previous.cend())
-            return &*m_current.insert(hash, *it);
-        return nullptr;
+        const auto it = m_entries.find(key);
+        if (it == m_entries.end())
+            return nullptr;
+        it->seen = m_generation;
+        return &it->note;
     }
-    void keep(const RowHash &hash, const DecodedRow &row) { m_current.insert(hash, row); }
-    void beginGeneration()
+    void keep(const RowKey &key, const Note &note) { m_entries.insert(key, Entry{note, m_generation}); }
+    void beginRead() { ++m_generation; }
+    // Rows kept by the reads so far: the size the next read most likely has.
+    qsizetype size() const { return m_entries.size(); }
+    // Forgets the rows the read did not see: deleted or changed since.
+    void endRead()
     {
-        m_previous = std::move(m_current);
-        m_current.clear();
+        m_entries.removeIf([this](const auto &entry) { return entry.value().seen != m_generation; });
     }
-    void endGeneration() { m_previous.clear(); }
 
 private:
-    QHash<RowHash, DecodedRow> m_current;
-    QHash<RowHash, DecodedRow> m_previous;
+    struct Entry {
+        Note note;
+        quint64 seen = 0;
+    };
+    QHash<RowKey, Entry> m_entries;
+    quint64 m_generation = 0;
 };
 
 RowMemo &rowMemo()
 {
     thread_local RowMemo memo;
     return memo;
+}
+
+// The stored JSON with every escaped forward slash written plainly: the same document, but
+// Qt's parser takes its fast path only for strings without escapes, and every URL in the
+// list columns is written with escaped slashes. A backslash always starts an escape pair
+// in valid JSON, so pairs are copied whole and "\\/" stays an escaped backslash.
+QByteArray withPlainSlashes(const char *data, int size)
+{
+    const char *end = data + size;
+    const char *backslash = static_cast<const char *>(memchr(data, '\\', size_t(size)));
+    if (!backslash)
+        return QByteArray::fromRawData(data, size);
+    QByteArray plain;
+    plain.reserve(size);
+    const char *from = data;
+    while (backslash) {
+        plain.append(from, backslash - from);
+        if (backslash + 1 < end && backslash[1] == '/') {
+            plain.append('/');
+        } else {
+            plain.append(backslash, std::min<qsizetype>(2, end - backslash));
+        }
+        from = std::min(backslash + 2, end);
+        backslash = static_cast<const char *>(memchr(from, '\\', size_t(end - from)));
+    }
+    plain.append(from, end - from);
+    return plain;
 }
 
 // Reads one row of the current step. Text is decoded straight from SQLite's buffers, and
@@ -223,12 +262,11 @@ public:
     Note decode(double *createdAtSeconds, bool *rebuiltScreenshots) const
     {
         Note note;
-        const auto idText = optionalText(m_columns.id);
-        const auto id = idText ? StoredForms::parseUuid(*idText) : std::nullopt;
+        const auto id = uuid(m_columns.id);
         if (!id)
-            invalid(idText.value_or(QString()), "id");
+            invalid(optionalText(m_columns.id).value_or(QString()), "id");
         note.id = *id;
-        const auto fail = [&](const char *column) { invalid(*idText, column); };
+        const auto fail = [&](const char *column) { invalid(*optionalText(m_columns.id), column); };
 
         if (!isNumber(m_columns.createdAt))
             fail("createdAt");
@@ -264,7 +302,9 @@ public:
         if (const auto context = optionalText(m_columns.captureContext))
             note.captureContext = fromRawValue<CaptureContext>(*context);
         note.screenshots = screenshots(note.id, rebuiltScreenshots);
-        if (auto json = parsedJson(m_columns.sourceRecordings))
+        if (auto compact = CompactListReader::sourceRecordings(text(m_columns.sourceRecordings)))
+            note.sourceRecordings = std::move(*compact);
+        else if (auto json = parsedJson(m_columns.sourceRecordings))
             note.sourceRecordings = NoteSourceRecording::listFromJson(*json).value_or(QList<NoteSourceRecording>());
         if (isNumber(m_columns.syncedAt))
             note.syncedAt = StoredForms::fromUnixSeconds(sqlite3_column_double(m_statement, m_columns.syncedAt));
@@ -308,8 +348,18 @@ private:
 
     std::optional<QUuid> uuid(int column) const
     {
-        const auto text = optionalText(column);
-        return text ? StoredForms::parseUuid(*text) : std::nullopt;
+        if (column < 0 || sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+            return std::nullopt;
+        return StoredForms::parseUuid(text(column));
+    }
+
+    // The bytes of a text column; empty when it holds no text.
+    QByteArrayView text(int column) const
+    {
+        if (column < 0 || sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+            return {};
+        return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
+                              sqlite3_column_bytes(m_statement, column));
     }
 
     // The JSON array in a text column; none when NULL or not an array.
@@ -321,7 +371,7 @@ private:
         const int size = sqlite3_column_bytes(m_statement, column);
         if (size == 2 && data[0] == '[' && data[1] == ']')
             return QJsonArray();
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(data, size));
+        const QJsonDocument document = QJsonDocument::fromJson(withPlainSlashes(data, size));
         if (!document.isArray())
             return std::nullopt;
         return document.array();
@@ -337,6 +387,8 @@ private:
     QList<NoteScreenshot> screenshots(const QUuid &noteID, bool *rebuilt) const
     {
         *rebuilt = false;
+        if (auto compact = CompactListReader::screenshots(text(m_columns.screenshotMetadata)))
+            return std::move(*compact);
         if (const auto json = parsedJson(m_columns.screenshotMetadata)) {
             if (auto list = NoteScreenshot::listFromJson(*json))
                 return *list;
@@ -402,34 +454,43 @@ private:
 
 QList<Note> readRows(RawStatement &statement, RowMemo *memo)
 {
-    std::vector<DecodedRow> rows;
+    std::vector<Note> decoded;
+    // Sorted by these small pairs rather than by moving whole notes around.
+    std::vector<std::pair<double, std::size_t>> order;
+    if (memo) {
+        decoded.reserve(std::size_t(memo->size()));
+        order.reserve(std::size_t(memo->size()));
+    }
     std::optional<Columns> columns;
     while (statement.step()) {
         if (!columns)
             columns.emplace(statement.get());
-        RowHash hash;
+        RowKey key;
         if (memo) {
-            hash = hashRow(statement.get());
-            if (const DecodedRow *known = memo->find(hash)) {
-                rows.push_back(*known);
+            key = rowKey(statement.get(), columns->id);
+            if (const Note *known = memo->find(key)) {
+                // The row's own seconds, as a decode would sort it (the note keeps milliseconds).
+                order.emplace_back(sqlite3_column_double(statement.get(), columns->createdAt), decoded.size());
+                decoded.push_back(*known);
                 continue;
             }
         }
         RowReader reader(statement.get(), *columns);
-        DecodedRow row;
+        double createdAt = 0;
         bool rebuiltScreenshots = false;
-        row.note = reader.decode(&row.createdAt, &rebuiltScreenshots);
+        Note note = reader.decode(&createdAt, &rebuiltScreenshots);
         if (memo && !rebuiltScreenshots)
-            memo->keep(hash, row);
-        rows.push_back(std::move(row));
+            memo->keep(key, note);
+        order.emplace_back(createdAt, decoded.size());
+        decoded.push_back(std::move(note));
     }
     // Sorted here rather than by SQL: an ORDER BY without an index would copy every row,
     // transcripts included, through SQLite's sorter.
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.createdAt > b.createdAt; });
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<Note> notes;
-    notes.reserve(qsizetype(rows.size()));
-    for (auto &row : rows)
-        notes.append(std::move(row.note));
+    notes.reserve(qsizetype(order.size()));
+    for (const auto &[createdAt, index] : order)
+        notes.append(std::move(decoded[index]));
     return notes;
 }
 
@@ -491,9 +552,9 @@ QList<Note> fetchAll(SQLite::Database &db)
 {
     RawStatement statement(db, "SELECT * FROM \"note\"");
     RowMemo &memo = rowMemo();
-    memo.beginGeneration();
+    memo.beginRead();
     QList<Note> notes = readRows(statement, &memo);
-    memo.endGeneration();
+    memo.endRead();
     return notes;
 }
 

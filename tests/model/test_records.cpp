@@ -43,6 +43,36 @@ TEST(RawValues, ExactCaseSensitiveMatch)
     EXPECT_EQ(allCases<NoteCategory>().back(), NoteCategory::uncategorized);
 }
 
+TEST(StoredForms, UuidTextIsTheCanonicalFormInEitherCase)
+{
+    const QUuid expected = QUuid::fromString(QStringLiteral("{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}"));
+    struct Case {
+        const char *name;
+        QString text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"upper case", QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"), true},
+        {"lower case", QStringLiteral("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"), true},
+        {"mixed case", QStringLiteral("0a1B2c3D-4e5F-4a6B-8c7D-9e0F1a2B3c4D"), true},
+        {"braces", QStringLiteral("{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}"), false},
+        {"no dashes", QStringLiteral("0A1B2C3D4E5F4A6B8C7D9E0F1A2B3C4D"), false},
+        {"dash moved", QStringLiteral("0A1B2C3-D4E5F-4A6B-8C7D-9E0F1A2B3C4D"), false},
+        {"letter beyond f", QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4G"), false},
+        {"full-width digit", QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4\uFF11"), false},
+        {"empty", QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parsed = StoredForms::parseUuid(c.text);
+        EXPECT_EQ(parsed.has_value(), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(*parsed, expected);
+        }
+    }
+    EXPECT_EQ(StoredForms::uuidText(expected), QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"));
+}
+
 TEST(Note, JsonRoundTripKeepsEveryField)
 {
     Note note = sampleNote();

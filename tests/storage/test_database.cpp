@@ -112,6 +112,24 @@ TEST_F(StorageFixture, UnusableFilesAreLeftUnchanged)
                  bytes[i] = char(0xA5);
              return bytes;
          }},
+        {"damaged database awaiting migrations",
+         [](StorageFixture &f) {
+             QDir().mkpath(QFileInfo(f.databasePath()).absolutePath());
+             {
+                 SQLite::Database raw = f.rawConnection();
+                 Migrations::migrate(raw, 8);
+                 raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                          "INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) "
+                          "SELECT printf('%08d-0000-4000-8000-000000000000', i), i, hex(randomblob(500)), 'x' FROM n");
+             }
+             QFile file(f.databasePath());
+             file.open(QIODevice::ReadOnly);
+             QByteArray bytes = file.readAll();
+             // Schema and migration records stay readable; the last notes' pages are wrecked.
+             for (qsizetype i = bytes.size() - 2 * 4096 + 16; i < bytes.size(); i += 7)
+                 bytes[i] = char(0xA5);
+             return bytes;
+         }},
         {"migration from a newer build",
          [](StorageFixture &f) {
              f.openDatabase().reset();
@@ -156,4 +174,34 @@ TEST_F(StorageFixture, UncreatableFolderIsReported)
     } catch (const DatabaseError &error) {
         EXPECT_TRUE(error.message().contains(blocker)) << error.what();
     }
+}
+
+// Opening an up-to-date file writes nothing, so it skips the full page check; damage in the
+// notes then fails the first load with SQLite's own error, and the file stays as it was.
+TEST_F(StorageFixture, DamagedNotesFailTheFirstLoadAndStayUnchanged)
+{
+    openDatabase().reset();
+    {
+        SQLite::Database raw = rawConnection();
+        raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                 "INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) "
+                 "SELECT printf('%08d-0000-4000-8000-000000000000', i), i, hex(randomblob(500)), 'x' FROM n");
+    }
+    QFile file(databasePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    for (qsizetype i = bytes.size() - 2 * 4096 + 16; i < bytes.size(); i += 7)
+        bytes[i] = char(0xA5);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    auto database = openDatabase();
+    NoteStore store(database);
+    const auto error = failureOf(store.reloadNotes());
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(store.notes().isEmpty());
+    database.reset();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
 }

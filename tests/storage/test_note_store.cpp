@@ -56,7 +56,9 @@ TEST_F(NoteStoreTest, SavedNotesComeBackNewestFirstAndWhole)
     full.screenshots = {{QUuid::createUuid(), full.id, QUrl::fromLocalFile(QStringLiteral("/s/1.png")), 2.5}};
     full.sourceRecordings = {{QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("src"),
                               QDateTime::fromSecsSinceEpoch(0, Qt::UTC), 4,
-                              QUrl::fromLocalFile(QStringLiteral("/a.caf")), QStringLiteral("preview")}};
+                              QUrl::fromLocalFile(QStringLiteral("/a.caf")),
+                              // Escaped backslashes next to slashes must survive the JSON column.
+                              QStringLiteral("pre\\/view \\\\/ \"q\" a/b \\n\n\u00e9\U0001F600")}};
 
     QSignalSpy changed(m_store.get(), &NoteStore::notesChanged);
     await(m_store->saveNote(makeNote(QStringLiteral("ten"), 10 * 3600)));
