@@ -15,25 +15,31 @@ std::optional<unsigned long> X11FrontmostApplication::activeWindow()
 {
     if (!m_connection)
         return std::nullopt;
+    const auto window = longProperty(m_connection->rootWindow(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (!window || *window == None)
+        return std::nullopt;
+    return window;
+}
+
+std::optional<unsigned long> X11FrontmostApplication::longProperty(unsigned long window, const char *name,
+                                                                   unsigned long type)
+{
     Display *display = m_connection->display();
     X11ErrorTrap trap(display);
-    Atom type = None;
+    Atom actualType = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char *data = nullptr;
-    const int status = XGetWindowProperty(display, m_connection->rootWindow(),
-                                          m_connection->atom("_NET_ACTIVE_WINDOW"), 0, 1, False, XA_WINDOW,
-                                          &type, &format, &count, &remaining, &data);
-    std::optional<unsigned long> window;
-    if (status == Success && type == XA_WINDOW && format == 32 && count == 1 && data) {
-        const Window value = *reinterpret_cast<Window *>(data);
-        if (value != None)
-            window = value;
-    }
+    const int status = XGetWindowProperty(display, window, m_connection->atom(name), 0, 1, False, type,
+                                          &actualType, &format, &count, &remaining, &data);
+    std::optional<unsigned long> value;
+    // Xlib hands 32-bit items back as longs.
+    if (status == Success && actualType == type && format == 32 && count == 1 && data)
+        value = *reinterpret_cast<unsigned long *>(data);
     if (data)
         XFree(data);
-    return window;
+    return value;
 }
 
 std::optional<QString> X11FrontmostApplication::utf8Property(unsigned long window, const char *name)
@@ -84,21 +90,8 @@ std::optional<RunningApplication> X11FrontmostApplication::frontmostApplication(
             XFree(hint.res_class);
     }
 
-    {
-        X11ErrorTrap trap(display);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(display, *window, m_connection->atom("_NET_WM_PID"), 0, 1, False, XA_CARDINAL,
-                               &type, &format, &count, &remaining, &data) == Success
-            && type == XA_CARDINAL && format == 32 && count == 1 && data) {
-            application.processId = qint64(*reinterpret_cast<unsigned long *>(data));
-        }
-        if (data)
-            XFree(data);
-    }
+    if (const auto pid = longProperty(*window, "_NET_WM_PID", XA_CARDINAL))
+        application.processId = qint64(*pid);
 
     if (const auto gtkId = utf8Property(*window, "_GTK_APPLICATION_ID"); gtkId && !gtkId->isEmpty()) {
         application.applicationId = *gtkId;
