@@ -1,3 +1,4 @@
+#include "DesktopFixture.h"
 #include "LockState.h"
 #include "TestDesktop.h"
 
@@ -28,42 +29,7 @@ namespace {
 const KeyBinding shiftAltSpace{49, 0xa0000};
 const KeyBinding shiftAltD{2, 0xa0000};
 
-class DesktopTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        connection = X11Connection::open();
-        ASSERT_TRUE(connection) << "needs the X display of scripts/test-session";
-        setLock(LockKey::CapsLock, false);
-        setLock(LockKey::NumLock, false);
-    }
-    void TearDown() override
-    {
-        if (connection) {
-            setLock(LockKey::CapsLock, false);
-            setLock(LockKey::NumLock, false);
-        }
-    }
-
-    void setLock(LockKey key, bool on)
-    {
-        if (lockIsOn(*connection, key) != on) {
-            ASSERT_TRUE(xtestKeys({key == LockKey::CapsLock ? QStringLiteral("Caps_Lock") : QStringLiteral("Num_Lock")}));
-        }
-        ASSERT_TRUE(waitFor([&] { return lockIsOn(*connection, key) == on; }));
-    }
-
-    bool waitUntilFrontmost(X11FrontmostApplication &frontmost, quint64 window)
-    {
-        return waitFor([&] {
-            const auto application = frontmost.frontmostApplication();
-            return application && application->windowId == window;
-        });
-    }
-
-    std::shared_ptr<X11Connection> connection;
-};
+using DesktopTest = DesktopFixture;
 
 // ---- the window in front -------------------------------------------------------------------
 

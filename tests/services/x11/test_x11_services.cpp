@@ -1,4 +1,5 @@
 #include "FakeRecordingControl.h"
+#include "DesktopFixture.h"
 #include "LockState.h"
 #include "TestDesktop.h"
 
@@ -27,42 +28,18 @@ using testdesktop::xtestKeys;
 
 namespace {
 
-class DesktopServicesTest : public ::testing::Test
+class DesktopServicesTest : public DesktopFixture
 {
 protected:
     void SetUp() override
     {
-        connection = X11Connection::open();
-        ASSERT_TRUE(connection) << "needs the X display of scripts/test-session";
-        frontmost = std::make_unique<X11FrontmostApplication>(connection);
-        setLock(LockKey::CapsLock, false);
-        setLock(LockKey::NumLock, false);
-    }
-    void TearDown() override
-    {
-        if (connection) {
-            setLock(LockKey::CapsLock, false);
-            setLock(LockKey::NumLock, false);
-        }
+        DesktopFixture::SetUp();
+        if (connection)
+            frontmost = std::make_unique<X11FrontmostApplication>(connection);
     }
 
-    void setLock(LockKey key, bool on)
-    {
-        if (lockIsOn(*connection, key) != on) {
-            ASSERT_TRUE(xtestKeys({key == LockKey::CapsLock ? QStringLiteral("Caps_Lock") : QStringLiteral("Num_Lock")}));
-        }
-        ASSERT_TRUE(waitFor([&] { return lockIsOn(*connection, key) == on; }));
-    }
+    bool waitUntilFrontmost(quint64 window) { return DesktopFixture::waitUntilFrontmost(*frontmost, window); }
 
-    bool waitUntilFrontmost(quint64 window)
-    {
-        return waitFor([&] {
-            const auto application = frontmost->frontmostApplication();
-            return application && application->windowId == window;
-        });
-    }
-
-    std::shared_ptr<X11Connection> connection;
     std::unique_ptr<X11FrontmostApplication> frontmost;
 };
 
