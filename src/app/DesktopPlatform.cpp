@@ -16,7 +16,35 @@
 #include "platform/x11/X11KeystrokeSender.h"
 #include "platform/x11/X11PermissionsBackend.h"
 
+#include "services/ModelDownloader.h"
+#include "services/WhisperSpeechEngine.h"
+
+#include <QHostAddress>
 #include <QNetworkAccessManager>
+
+namespace {
+
+// A model hub on this computer (HF_ENDPOINT on the loopback address: a mirror the user runs
+// for themselves, or a test) may publish its own checksums in VELLICOT_MODEL_SHA1 as
+// "ggml-small.bin=<sha1>[,...]". A hub anywhere else is held to the pinned checksums.
+void acceptLocalHubChecksums(ModelDownloader &downloader)
+{
+    const QString published = qEnvironmentVariable("VELLICOT_MODEL_SHA1");
+    const QUrl endpoint = downloader.endpoint();
+    QHostAddress host;
+    const bool local = endpoint.host() == u"localhost" || (host.setAddress(endpoint.host()) && host.isLoopback());
+    if (published.isEmpty() || !local)
+        return;
+    QHash<QString, QByteArray> table = downloader.publishedSha1();
+    for (const QString &entry : published.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(QLatin1Char('='));
+        if (parts.size() == 2 && table.contains(parts.at(0).trimmed()))
+            table.insert(parts.at(0).trimmed(), parts.at(1).trimmed().toLatin1().toLower());
+    }
+    downloader.setPublishedSha1(table);
+}
+
+} // namespace
 
 std::unique_ptr<DesktopPlatform> DesktopPlatform::create()
 {
@@ -38,6 +66,9 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create()
     desktop->m_clock = std::make_unique<SystemClock>();
     desktop->m_scheduler = std::make_unique<QtScheduler>();
     desktop->m_network = std::make_unique<QNetworkAccessManager>();
+    auto engine = std::make_shared<WhisperSpeechEngine>();
+    acceptLocalHubChecksums(engine->downloader());
+    desktop->m_speechEngine = engine;
     return desktop;
 }
 
@@ -61,5 +92,6 @@ AppPlatform DesktopPlatform::platform() const
     p.settings = &Settings::shared();
     p.profile = &UserProfile::shared();
     p.network = m_network.get();
+    p.speechEngine = m_speechEngine;
     return p;
 }

@@ -34,4 +34,5 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    std::shared_ptr<SpeechEngine> m_speechEngine;
 };
