@@ -1,9 +1,9 @@
-#include "services/Categorizer.h"
-#include "services/Cleaner.h"
-#include "services/RichTextDocument.h"
-#include "services/RtfReader.h"
-#include "services/RtfWriter.h"
-#include "services/TemplateEngine.h"
+#include "services/text/Categorizer.h"
+#include "services/text/Cleaner.h"
+#include "services/text/RichTextDocument.h"
+#include "services/text/RtfReader.h"
+#include "services/text/RtfWriter.h"
+#include "services/text/TemplateEngine.h"
 
 #include "DictationSample.h"
 

@@ -1,6 +1,6 @@
-#include "services/Transcriber.h"
-#include "services/WhisperSpeechEngine.h"
-#include "services/WhisperSpeechModel.h"
+#include "services/speech/Transcriber.h"
+#include "services/speech/WhisperSpeechEngine.h"
+#include "services/speech/WhisperSpeechModel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -71,7 +71,7 @@ void MicrophoneInput::readAvailable()
     if (frameBytes > 0)
         data.truncate(data.size() - data.size() % frameBytes);
     if (!data.isEmpty())
-        emit bufferReady(data);
+        Q_EMIT bufferReady(data);
 }
 
 void MicrophoneInput::handleStateChange()
@@ -83,6 +83,6 @@ void MicrophoneInput::handleStateChange()
                                    ? tr("The microphone stopped working.")
                                    : tr("The microphone could not be read.");
         stop();
-        emit failed(reason);
+        Q_EMIT failed(reason);
     }
 }

@@ -38,7 +38,7 @@ bool FakeAudioInput::pushBuffer(const QByteArray &pcm)
 {
     if (!m_running)
         return false;
-    emit bufferReady(pcm);
+    Q_EMIT bufferReady(pcm);
     return true;
 }
 
@@ -50,7 +50,7 @@ bool FakeAudioInput::pushSamples(const QList<float> &samples)
 void FakeAudioInput::fail(const QString &error)
 {
     m_running = false;
-    emit failed(error);
+    Q_EMIT failed(error);
 }
 
 QByteArray FakeAudioInput::encode(const QList<float> &samples, const QAudioFormat &format)

@@ -26,14 +26,14 @@ public:
     void setScreens(const QList<ScreenDescription> &screens)
     {
         m_screens = screens;
-        emit screensChanged();
+        Q_EMIT screensChanged();
     }
     void setMainScreenInsets(const QMargins &insets)
     {
         if (m_screens.isEmpty())
             return;
         m_screens.first().safeAreaInsets = insets;
-        emit screensChanged();
+        Q_EMIT screensChanged();
     }
     void setCursorPosition(const QPoint &position) { m_cursor = position; }
 

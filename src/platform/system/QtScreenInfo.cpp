@@ -19,7 +19,7 @@ QtScreenInfo::QtScreenInfo(QObject *parent) : ScreenInfo(parent)
         watch(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
         watch(screen);
-        emit screensChanged();
+        Q_EMIT screensChanged();
     });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ScreenInfo::screensChanged);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &ScreenInfo::screensChanged);

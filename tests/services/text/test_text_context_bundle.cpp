@@ -1,4 +1,4 @@
-#include "services/ContextBundle.h"
+#include "services/text/ContextBundle.h"
 
 #include "QStringPrinter.h"
 

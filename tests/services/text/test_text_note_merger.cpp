@@ -1,7 +1,7 @@
-#include "services/NoteMerger.h"
+#include "services/text/NoteMerger.h"
 
-#include "services/RtfReader.h"
-#include "services/RtfWriter.h"
+#include "services/text/RtfReader.h"
+#include "services/text/RtfWriter.h"
 
 #include "QStringPrinter.h"
 
