@@ -3,7 +3,10 @@
 #include <QAudioSource>
 #include <QMediaDevices>
 
-MicrophoneInput::MicrophoneInput(QObject *parent) : AudioInput(parent) {}
+MicrophoneInput::MicrophoneInput(QObject *parent)
+    : AudioInput(parent)
+{
+}
 
 MicrophoneInput::~MicrophoneInput()
 {
@@ -80,8 +83,8 @@ void MicrophoneInput::handleStateChange()
         return;
     if (m_source->state() == QAudio::StoppedState && m_source->error() != QAudio::NoError) {
         const QString reason = m_source->error() == QAudio::FatalError
-                                   ? tr("The microphone stopped working.")
-                                   : tr("The microphone could not be read.");
+            ? tr("The microphone stopped working.")
+            : tr("The microphone could not be read.");
         stop();
         Q_EMIT failed(reason);
     }

@@ -5,8 +5,10 @@
 #include <cstring>
 
 FakeAudioInput::FakeAudioInput(QObject *parent)
-    : AudioInput(parent), m_format(makeFormat(48000, 1, QAudioFormat::Float))
-{}
+    : AudioInput(parent)
+    , m_format(makeFormat(48000, 1, QAudioFormat::Float))
+{
+}
 
 QAudioFormat FakeAudioInput::makeFormat(int sampleRate, int channels, QAudioFormat::SampleFormat sampleFormat)
 {

@@ -9,9 +9,10 @@ class FakeScreenInfo : public ScreenInfo
 
 public:
     explicit FakeScreenInfo(QObject *parent = nullptr)
-        : ScreenInfo(parent), m_screens{{QStringLiteral("fake-0"), QRect(0, 0, 1920, 1080),
-                                         QRect(0, 0, 1920, 1080), QMargins()}}
-    {}
+        : ScreenInfo(parent)
+        , m_screens{{QStringLiteral("fake-0"), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), QMargins()}}
+    {
+    }
 
     QList<ScreenDescription> screens() const override { return m_screens; }
     std::optional<ScreenDescription> mainScreen() const override

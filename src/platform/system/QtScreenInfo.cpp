@@ -13,7 +13,8 @@ ScreenDescription describe(const QScreen *screen)
 
 } // namespace
 
-QtScreenInfo::QtScreenInfo(QObject *parent) : ScreenInfo(parent)
+QtScreenInfo::QtScreenInfo(QObject *parent)
+    : ScreenInfo(parent)
 {
     for (QScreen *screen : QGuiApplication::screens())
         watch(screen);

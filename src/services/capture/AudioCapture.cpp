@@ -14,7 +14,9 @@
 #include <cstring>
 
 AudioCapture::AudioCapture(AudioInput *input, PermissionsBackend *permissions, QObject *parent)
-    : QObject(parent), m_input(input), m_permissions(permissions)
+    : QObject(parent)
+    , m_input(input)
+    , m_permissions(permissions)
 {
     m_elapsedTimer.setInterval(1000);
     m_elapsedTimer.setTimerType(Qt::PreciseTimer);
@@ -42,7 +44,7 @@ AudioCapture::~AudioCapture()
 QString AudioCapture::audioDirectory()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                         QStringLiteral("/Vellicot/Audio");
+        QStringLiteral("/Vellicot/Audio");
     if (!QDir().mkpath(path))
         return {};
     return path;
@@ -66,8 +68,7 @@ std::optional<AudioError> AudioCapture::start()
     // that changed a moment ago cannot mismatch it.
     const QAudioFormat format = m_input->format();
     const QString path = directory + QLatin1Char('/') +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                         QStringLiteral(".caf");
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".caf");
     if (!m_file.open(path, format)) {
         m_input->stop();
         return AudioError{AudioError::Code::fileError,

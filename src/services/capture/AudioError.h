@@ -5,8 +5,7 @@
 // Why a recording could not start or did not end normally.
 struct AudioError
 {
-    enum class Code
-    {
+    enum class Code {
         micPermissionDenied, // the microphone is not authorised
         noInput,             // no input device, or it could not be opened
         fileError,           // the audio folder or file could not be created

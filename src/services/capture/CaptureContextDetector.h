@@ -22,5 +22,6 @@ public:
 
     // The context of the application that is in front: the empty context without one, and
     // only the kind (general) for an application without an id.
-    static DetectedContext detect(FrontmostApplication &frontmost, const std::optional<RunningApplication> &application);
+    static DetectedContext detect(FrontmostApplication &frontmost,
+                                  const std::optional<RunningApplication> &application);
 };

@@ -5,7 +5,8 @@
 #include <QPointer>
 
 PermissionsManager::PermissionsManager(PermissionsBackend *backend, QObject *parent)
-    : QObject(parent), m_backend(backend)
+    : QObject(parent)
+    , m_backend(backend)
 {
     refresh();
 }

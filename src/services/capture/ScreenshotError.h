@@ -5,8 +5,7 @@
 // Why a screenshot could not be taken or stored.
 struct ScreenshotError
 {
-    enum class Code
-    {
+    enum class Code {
         permissionDenied, // no screen-capture access (full screen only)
         captureFailure,   // the non-interactive capture produced no image
         encodingFailed,   // an image cannot be turned into PNG data

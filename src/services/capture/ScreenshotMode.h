@@ -6,8 +6,7 @@
 #include <optional>
 
 // How a screenshot is taken; the raw values are what the mode picker stores.
-enum class ScreenshotMode
-{
+enum class ScreenshotMode {
     fullScreen, // the whole screen, without interaction
     window,     // one window that the user clicks
     region,     // a rectangle that the user draws

@@ -53,8 +53,10 @@ QString normalised(const QString &path)
 } // namespace
 
 ScreenshotService::ScreenshotService(ScreenCaptureTool *tool, PermissionsBackend *permissions)
-    : m_tool(tool), m_permissions(permissions)
-{}
+    : m_tool(tool)
+    , m_permissions(permissions)
+{
+}
 
 QCoro::Task<ScreenshotResult> ScreenshotService::capture(ScreenshotMode mode)
 {
@@ -113,7 +115,7 @@ QCoro::Task<ScreenshotResult> ScreenshotService::runTool(ScreenCaptureTool::Sele
 QString ScreenshotService::screenshotsDirectory()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Vellicot/screenshots");
+        QStringLiteral("/Vellicot/screenshots");
 }
 
 QString ScreenshotService::fileName(const QUuid &noteID, int index)

@@ -23,8 +23,8 @@ public:
 
     // Registers both shortcuts with their defaults and starts watching the key monitor (which
     // may be null where the desktop offers none: then only the shortcuts work).
-    HotkeyManager(RecordingControl &appState, UserProfile &profile, GlobalShortcuts &shortcuts, KeyMonitor *monitor,
-                  QObject *parent = nullptr);
+    HotkeyManager(RecordingControl &appState, UserProfile &profile, GlobalShortcuts &shortcuts,
+                  KeyMonitor *monitor, QObject *parent = nullptr);
     ~HotkeyManager() override;
 
 private:

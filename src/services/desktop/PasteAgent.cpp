@@ -21,25 +21,57 @@ bool PasteAgent::isTerminalEmulator(const QString &applicationId)
 {
     static const QSet<QString> terminals{
         // the terminals of the capture-context table by their macOS identifiers
-        QStringLiteral("com.apple.Terminal"), QStringLiteral("com.googlecode.iterm2"),
-        QStringLiteral("net.kovidgoyal.kitty"), QStringLiteral("com.github.wez.wezterm"),
+        QStringLiteral("com.apple.Terminal"),
+        QStringLiteral("com.googlecode.iterm2"),
+        QStringLiteral("net.kovidgoyal.kitty"),
+        QStringLiteral("com.github.wez.wezterm"),
         // Linux: reverse-DNS ids and lower-cased window classes
-        QStringLiteral("org.gnome.Terminal"), QStringLiteral("gnome-terminal"),
-        QStringLiteral("gnome-terminal-server"), QStringLiteral("org.gnome.Console"), QStringLiteral("kgx"),
-        QStringLiteral("org.gnome.Ptyxis"), QStringLiteral("ptyxis"), QStringLiteral("org.kde.konsole"),
-        QStringLiteral("konsole"), QStringLiteral("org.kde.yakuake"), QStringLiteral("yakuake"),
-        QStringLiteral("xfce4-terminal"), QStringLiteral("org.xfce.terminal"), QStringLiteral("kitty"),
-        QStringLiteral("alacritty"), QStringLiteral("org.alacritty.Alacritty"), QStringLiteral("org.wezfurlong.wezterm"),
-        QStringLiteral("wezterm"), QStringLiteral("foot"), QStringLiteral("footclient"),
-        QStringLiteral("com.gexperts.Tilix"), QStringLiteral("tilix"), QStringLiteral("terminator"),
-        QStringLiteral("lxterminal"), QStringLiteral("mate-terminal"), QStringLiteral("qterminal"),
-        QStringLiteral("xterm"), QStringLiteral("uxterm"), QStringLiteral("urxvt"), QStringLiteral("rxvt"),
-        QStringLiteral("st"), QStringLiteral("st-256color"), QStringLiteral("terminology"),
-        QStringLiteral("io.elementary.terminal"), QStringLiteral("com.raggesilver.BlackBox"),
-        QStringLiteral("guake"), QStringLiteral("tilda"), QStringLiteral("sakura"),
-        QStringLiteral("cool-retro-term"), QStringLiteral("deepin-terminal"), QStringLiteral("dev.warp.Warp"),
-        QStringLiteral("warp"), QStringLiteral("com.mitchellh.ghostty"), QStringLiteral("ghostty"),
-        QStringLiteral("contour"), QStringLiteral("org.contourterminal.Contour"),
+        QStringLiteral("org.gnome.Terminal"),
+        QStringLiteral("gnome-terminal"),
+        QStringLiteral("gnome-terminal-server"),
+        QStringLiteral("org.gnome.Console"),
+        QStringLiteral("kgx"),
+        QStringLiteral("org.gnome.Ptyxis"),
+        QStringLiteral("ptyxis"),
+        QStringLiteral("org.kde.konsole"),
+        QStringLiteral("konsole"),
+        QStringLiteral("org.kde.yakuake"),
+        QStringLiteral("yakuake"),
+        QStringLiteral("xfce4-terminal"),
+        QStringLiteral("org.xfce.terminal"),
+        QStringLiteral("kitty"),
+        QStringLiteral("alacritty"),
+        QStringLiteral("org.alacritty.Alacritty"),
+        QStringLiteral("org.wezfurlong.wezterm"),
+        QStringLiteral("wezterm"),
+        QStringLiteral("foot"),
+        QStringLiteral("footclient"),
+        QStringLiteral("com.gexperts.Tilix"),
+        QStringLiteral("tilix"),
+        QStringLiteral("terminator"),
+        QStringLiteral("lxterminal"),
+        QStringLiteral("mate-terminal"),
+        QStringLiteral("qterminal"),
+        QStringLiteral("xterm"),
+        QStringLiteral("uxterm"),
+        QStringLiteral("urxvt"),
+        QStringLiteral("rxvt"),
+        QStringLiteral("st"),
+        QStringLiteral("st-256color"),
+        QStringLiteral("terminology"),
+        QStringLiteral("io.elementary.terminal"),
+        QStringLiteral("com.raggesilver.BlackBox"),
+        QStringLiteral("guake"),
+        QStringLiteral("tilda"),
+        QStringLiteral("sakura"),
+        QStringLiteral("cool-retro-term"),
+        QStringLiteral("deepin-terminal"),
+        QStringLiteral("dev.warp.Warp"),
+        QStringLiteral("warp"),
+        QStringLiteral("com.mitchellh.ghostty"),
+        QStringLiteral("ghostty"),
+        QStringLiteral("contour"),
+        QStringLiteral("org.contourterminal.Contour"),
     };
     return terminals.contains(applicationId);
 }
@@ -74,7 +106,9 @@ void PasteAgent::sendPasteKeystroke(const QString &text, const std::optional<Run
 {
     // The keystroke lands in the window that is in front now, so that window decides its form.
     const std::optional<RunningApplication> receiver = m_frontmost.frontmostApplication();
-    const QString applicationId = receiver ? receiver->applicationId : target ? target->applicationId : QString();
+    const QString applicationId = receiver ? receiver->applicationId
+        : target                           ? target->applicationId
+                                           : QString();
     const auto shortcut = isTerminalEmulator(applicationId) ? KeystrokeSender::PasteShortcut::ControlShiftV
                                                             : KeystrokeSender::PasteShortcut::ControlV;
     if (!m_keys.sendPasteKeystroke(shortcut)) {

@@ -108,8 +108,8 @@ QString ModelDownloader::cacheFolder() const
 {
     if (!m_cacheFolder.isEmpty())
         return m_cacheFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/Vellicot/models");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+        QStringLiteral("/Vellicot/models");
 }
 
 void ModelDownloader::setCacheFolder(const QString &folder)
@@ -189,10 +189,9 @@ QCoro::Task<QString> ModelDownloader::download(QString variant, DownloadProgress
         path.chop(1);
     url.setPath(path + QStringLiteral("/ggerganov/whisper.cpp/resolve/main/") + fileName);
     if (!isAllowedUrl(url)) {
-        throw SpeechEngineError(
-            QStringLiteral("The model hub address %1 is not allowed: it must use https "
-                           "(plain http is accepted only for this computer).")
-                .arg(url.toDisplayString()));
+        throw SpeechEngineError(QStringLiteral("The model hub address %1 is not allowed: it must use https "
+                                               "(plain http is accepted only for this computer).")
+                                    .arg(url.toDisplayString()));
     }
 
     if (!QDir().mkpath(folder))
@@ -224,8 +223,8 @@ QCoro::Task<QString> ModelDownloader::download(QString variant, DownloadProgress
     const QByteArray sha256 = transfer.sha256.result().toHex();
     const QByteArray sha1 = transfer.sha1.result().toHex();
     const QByteArray publishedSha1 = m_publishedSha1.value(fileName).toLower();
-    if ((!transfer.expectedSha256.isEmpty() && sha256 != transfer.expectedSha256)
-        || (!publishedSha1.isEmpty() && sha1 != publishedSha1)) {
+    if ((!transfer.expectedSha256.isEmpty() && sha256 != transfer.expectedSha256) ||
+        (!publishedSha1.isEmpty() && sha1 != publishedSha1)) {
         throw SpeechEngineError(
             QStringLiteral("The downloaded model file %1 does not match its published checksum; "
                            "it was discarded.")
@@ -273,8 +272,8 @@ QCoro::Task<> ModelDownloader::fetch(QUrl url, Transfer &transfer,
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             // The hub states the stored file's size and SHA-256 on its resolve answer, before
             // handing over to its content store (a renamed repository adds a hop before it).
-            if (!transfer.linked
-                && (reply->hasRawHeader("X-Linked-Size") || reply->hasRawHeader("X-Linked-Etag"))) {
+            if (!transfer.linked &&
+                (reply->hasRawHeader("X-Linked-Size") || reply->hasRawHeader("X-Linked-Etag"))) {
                 transfer.linked = true;
                 bool ok = false;
                 const qint64 linkedSize = reply->rawHeader("X-Linked-Size").trimmed().toLongLong(&ok);
@@ -294,8 +293,8 @@ QCoro::Task<> ModelDownloader::fetch(QUrl url, Transfer &transfer,
             if (!accepting || !transfer.error.isEmpty())
                 return;
             if (transfer.file->write(data) != data.size()) {
-                transfer.error = QStringLiteral("Could not write the model file: %1")
-                                     .arg(transfer.file->errorString());
+                transfer.error =
+                    QStringLiteral("Could not write the model file: %1").arg(transfer.file->errorString());
                 abortSoon();
                 return;
             }
@@ -315,9 +314,8 @@ QCoro::Task<> ModelDownloader::fetch(QUrl url, Transfer &transfer,
 
         co_await reply;
         QObject::disconnect(reply, nullptr, &context, nullptr);
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) {
-            r->deleteLater();
-        });
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
+            reply, [](QNetworkReply *r) { r->deleteLater(); });
 
         if (cancellation && cancellation->isCancelled())
             throw cancelledError();
@@ -368,9 +366,9 @@ bool ModelDownloader::isVerified(const QString &filePath) const
     const QJsonObject json = QJsonDocument::fromJson(record.readAll()).object();
     const QByteArray publishedSha1 = m_publishedSha1.value(info.fileName()).toLower();
     // Trusted while the file is untouched since it was checked, so 1.5 GB is not hashed at every start.
-    return json.value(QLatin1String("size")).toInteger(-1) == info.size()
-        && json.value(QLatin1String("modified")).toInteger(-1) == info.lastModified().toMSecsSinceEpoch()
-        && (publishedSha1.isEmpty() || json.value(QLatin1String("sha1")).toString().toLatin1() == publishedSha1);
+    return json.value(QLatin1String("size")).toInteger(-1) == info.size() &&
+        json.value(QLatin1String("modified")).toInteger(-1) == info.lastModified().toMSecsSinceEpoch() &&
+        (publishedSha1.isEmpty() || json.value(QLatin1String("sha1")).toString().toLatin1() == publishedSha1);
 }
 
 void ModelDownloader::recordVerified(const QString &filePath, const QByteArray &sha1,

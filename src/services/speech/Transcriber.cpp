@@ -160,9 +160,8 @@ QCoro::Task<QString> Transcriber::transcribe(QUrl audioFile, std::optional<QStri
     std::shared_ptr<SpeechModel> whisper = m_whisper;
     const QString path = audioFile.isLocalFile() ? audioFile.toLocalFile() : audioFile.path();
     const SpeechDecodingOptions options = decodingOptions(language, translate);
-    QFuture<WorkerOutcome<QStringList>> work = runOnWorker([whisper, path, options] {
-        return whisper->transcribe(path, options);
-    });
+    QFuture<WorkerOutcome<QStringList>> work =
+        runOnWorker([whisper, path, options] { return whisper->transcribe(path, options); });
     WorkerOutcome<QStringList> outcome = co_await work;
     const QStringList texts = takeOutcome(std::move(outcome));
 
@@ -179,7 +178,8 @@ QCoro::Task<QString> Transcriber::transcribe(QUrl audioFile, std::optional<QStri
 SpeechDecodingOptions Transcriber::decodingOptions(const std::optional<QString> &language, bool translate)
 {
     SpeechDecodingOptions options;
-    options.task = translate ? SpeechDecodingOptions::Task::translate : SpeechDecodingOptions::Task::transcribe;
+    options.task =
+        translate ? SpeechDecodingOptions::Task::translate : SpeechDecodingOptions::Task::transcribe;
     if (language && *language != QLatin1String("auto"))
         options.language = *language;
     options.temperature = 0.0f;
@@ -264,9 +264,8 @@ QCoro::Task<QString> Transcriber::downloadModel(ModelSize model, quint64 generat
 QCoro::Task<std::shared_ptr<SpeechModel>> Transcriber::loadModel(QString folder)
 {
     std::shared_ptr<SpeechEngine> engine = m_engine;
-    QFuture<WorkerOutcome<std::shared_ptr<SpeechModel>>> work = runOnWorker([engine, folder] {
-        return engine->load(folder);
-    });
+    QFuture<WorkerOutcome<std::shared_ptr<SpeechModel>>> work =
+        runOnWorker([engine, folder] { return engine->load(folder); });
     WorkerOutcome<std::shared_ptr<SpeechModel>> outcome = co_await work;
     co_return takeOutcome(std::move(outcome));
 }

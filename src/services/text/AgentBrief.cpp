@@ -85,8 +85,8 @@ QString generateBrief(const WorkflowCapsule &capsule, std::optional<WorkflowKind
     if (goal.isEmpty())
         goal = briefTitle(chosen);
     return QStringLiteral("# Agent Brief: ") + briefTitle(chosen) + QStringLiteral("\n\n## Goal\n") + goal +
-           QStringLiteral("\n\n## Context\n") + briefContextLines(capsule).join(QLatin1Char('\n')) +
-           QStringLiteral("\n\n## Assets\n") + briefAssetLines(capsule).join(QLatin1Char('\n')) +
-           QStringLiteral("\n\n## Instructions\n") + briefInstructions(chosen) +
-           QStringLiteral("\n\n## Output\n") + briefOutput(chosen);
+        QStringLiteral("\n\n## Context\n") + briefContextLines(capsule).join(QLatin1Char('\n')) +
+        QStringLiteral("\n\n## Assets\n") + briefAssetLines(capsule).join(QLatin1Char('\n')) +
+        QStringLiteral("\n\n## Instructions\n") + briefInstructions(chosen) +
+        QStringLiteral("\n\n## Output\n") + briefOutput(chosen);
 }

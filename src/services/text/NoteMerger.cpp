@@ -200,7 +200,7 @@ std::optional<Note> mergeNotes(const QList<Note> &notes, const QUuid &newId,
 QString screenshotsFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Vellicot/screenshots");
+        QStringLiteral("/Vellicot/screenshots");
 }
 
 std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &notes, const QUuid &newId,
@@ -238,12 +238,12 @@ std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const No
     // A leading dot starts a hidden name, not an extension.
     QString extension =
         sourceInfo.completeBaseName().isEmpty() && sourceInfo.fileName().count(QLatin1Char('.')) == 1
-            ? QString()
-            : sourceInfo.suffix();
+        ? QString()
+        : sourceInfo.suffix();
     if (extension.isEmpty())
         extension = QStringLiteral("png");
     const QString name = newId.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-combined-") +
-                         QString::number(position) + QLatin1Char('.') + extension;
+        QString::number(position) + QLatin1Char('.') + extension;
     const QString destination = QDir(destinationFolder).filePath(name);
 
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {

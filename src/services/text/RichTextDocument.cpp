@@ -37,7 +37,10 @@ RichTextFormat richFormat(const QTextCharFormat &format, const QFont &fallback)
 
 } // namespace
 
-RichTextDocument::RichTextDocument() : m_paragraphs(1) {}
+RichTextDocument::RichTextDocument()
+    : m_paragraphs(1)
+{
+}
 
 RichTextDocument RichTextDocument::fromPlainText(const QString &text, const RichTextFormat &format)
 {

@@ -12,12 +12,7 @@
 
 namespace {
 
-enum class Destination
-{
-    Text,
-    Skip,
-    ColorTable
-};
+enum class Destination { Text, Skip, ColorTable };
 
 struct GroupState
 {
@@ -93,7 +88,8 @@ bool isUnderlineOn(QByteArrayView word)
 class Parser
 {
 public:
-    explicit Parser(QByteArrayView data) : m_data(data)
+    explicit Parser(QByteArrayView data)
+        : m_data(data)
     {
         m_defaultFormat.pointSize = RichTextFormat::rtfDefaultSize;
     }
@@ -101,8 +97,9 @@ public:
     std::optional<RichTextDocument> parse(RtfReader::Error &error)
     {
         qsizetype start = 0;
-        while (start < m_data.size() && (m_data[start] == ' ' || m_data[start] == '\r' ||
-                                         m_data[start] == '\n' || m_data[start] == '\t'))
+        while (
+            start < m_data.size() &&
+            (m_data[start] == ' ' || m_data[start] == '\r' || m_data[start] == '\n' || m_data[start] == '\t'))
             ++start;
         if (!m_data.sliced(start).startsWith("{\\rtf")) {
             error = RtfReader::Error::NotRtf;

@@ -14,8 +14,7 @@ class RichTextDocument;
 class RtfReader
 {
 public:
-    enum class Error
-    {
+    enum class Error {
         None,
         NotRtf,   // the data does not open with "{\rtf"
         TooDeep,  // groups nested beyond maxDepth

@@ -10,7 +10,10 @@ namespace {
 class Writer
 {
 public:
-    explicit Writer(const RichTextDocument &document) : m_document(document) {}
+    explicit Writer(const RichTextDocument &document)
+        : m_document(document)
+    {
+    }
 
     QByteArray run()
     {

@@ -8,8 +8,9 @@ const QString sparkleNamespace = QStringLiteral("http://www.andymatuschak.org/xm
 
 bool isSparkle(const QXmlStreamReader &xml, QStringView name)
 {
-    return xml.name() == name && (xml.namespaceUri() == sparkleNamespace ||
-                                  xml.qualifiedName() == QStringLiteral("sparkle:") + name.toString());
+    return xml.name() == name &&
+        (xml.namespaceUri() == sparkleNamespace ||
+         xml.qualifiedName() == QStringLiteral("sparkle:") + name.toString());
 }
 
 QString sparkleAttribute(const QXmlStreamAttributes &attributes, const QString &name)

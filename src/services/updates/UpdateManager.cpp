@@ -7,8 +7,11 @@
 #include <QUrl>
 
 UpdateManager::UpdateManager(Settings &settings, QNetworkAccessManager *network, QObject *parent)
-    : QObject(parent), m_settings(settings), m_network(network)
-{}
+    : QObject(parent)
+    , m_settings(settings)
+    , m_network(network)
+{
+}
 
 UpdaterController *UpdateManager::updaterController()
 {

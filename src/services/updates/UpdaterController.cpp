@@ -13,8 +13,10 @@
 
 UpdaterController::UpdaterController(const QUrl &feedURL, const QString &currentVersion,
                                      QNetworkAccessManager *network, QObject *parent)
-    : QObject(parent), m_feedURL(feedURL), m_currentVersion(currentVersion),
-      m_network(network ? network : new QNetworkAccessManager(this))
+    : QObject(parent)
+    , m_feedURL(feedURL)
+    , m_currentVersion(currentVersion)
+    , m_network(network ? network : new QNetworkAccessManager(this))
 {
     m_schedule.setInterval(std::chrono::hours(24));
     connect(&m_schedule, &QTimer::timeout, this, [this] { checkForUpdates(); });

@@ -20,8 +20,7 @@ class UpdaterController : public QObject
     Q_PROPERTY(QUrl releasePageURL READ releasePageURL NOTIFY stateChanged)
 
 public:
-    enum class State
-    {
+    enum class State {
         idle, // not checked yet
         checking,
         upToDate,

@@ -1,5 +1,5 @@
-#include "services/capture/PermissionsManager.h"
 #include "platform/fake/FakePermissionsBackend.h"
+#include "services/capture/PermissionsManager.h"
 
 #include <gtest/gtest.h>
 

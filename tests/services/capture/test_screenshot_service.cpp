@@ -1,6 +1,6 @@
-#include "services/capture/ScreenshotService.h"
 #include "platform/fake/FakePermissionsBackend.h"
 #include "platform/fake/FakeScreenCaptureTool.h"
+#include "services/capture/ScreenshotService.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@ public:
     QCoro::Task<> startRecording(bool quickDictation) override
     {
         calls << (quickDictation ? QStringLiteral("start quick") : QStringLiteral("start"));
-        if (state.is(RecordingState::Kind::idle) || state.is(RecordingState::Kind::transcriptionFailed)
-            || state.is(RecordingState::Kind::permissionDenied))
+        if (state.is(RecordingState::Kind::idle) || state.is(RecordingState::Kind::transcriptionFailed) ||
+            state.is(RecordingState::Kind::permissionDenied))
             state = RecordingState::recording(QDateTime::currentDateTime());
         co_return;
     }

@@ -2,11 +2,11 @@
 #include "platform/fake/FakeEventSounds.h"
 #include "platform/fake/FakeFrontmostApplication.h"
 #include "platform/fake/FakeKeystrokeSender.h"
-#include "services/desktop/PasteAgent.h"
 #include "platform/x11/X11FrontmostApplication.h"
 #include "platform/x11/X11KeyGrabber.h"
 #include "platform/x11/X11KeyMonitor.h"
 #include "platform/x11/X11KeystrokeSender.h"
+#include "services/desktop/PasteAgent.h"
 #include "services/desktop/SoundFeedbackPlayer.h"
 
 #include <QElapsedTimer>
@@ -20,7 +20,8 @@ namespace {
 
 // ---- paste ---------------------------------------------------------------------------------
 
-const RunningApplication editor{11, 100, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")};
+const RunningApplication editor{11, 100, QStringLiteral("org.gnome.TextEditor"),
+                                QStringLiteral("Text Editor")};
 const RunningApplication terminal{12, 101, QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal")};
 
 class PasteAgentTest : public ::testing::Test
@@ -35,7 +36,10 @@ protected:
         };
     }
 
-    bool waitFinished(int count = 1) { return QTest::qWaitFor([&] { return finished.size() >= count; }, 6000); }
+    bool waitFinished(int count = 1)
+    {
+        return QTest::qWaitFor([&] { return finished.size() >= count; }, 6000);
+    }
 
     FakeClipboard clipboard;
     FakeFrontmostApplication frontmost;
@@ -78,7 +82,8 @@ TEST_F(PasteAgentTest, TerminalInFrontGetsControlShiftV)
     frontmost.activationSucceeds = false; // the target is gone: the terminal stays in front
     agent.paste(QStringLiteral("ls"), editor);
     ASSERT_TRUE(waitFinished());
-    EXPECT_EQ(keys.sent, QList<KeystrokeSender::PasteShortcut>{KeystrokeSender::PasteShortcut::ControlShiftV});
+    EXPECT_EQ(keys.sent,
+              QList<KeystrokeSender::PasteShortcut>{KeystrokeSender::PasteShortcut::ControlShiftV});
 }
 
 TEST_F(PasteAgentTest, EmptyClipboardKeepsThePastedText)
@@ -94,7 +99,9 @@ TEST_F(PasteAgentTest, EmptyClipboardKeepsThePastedText)
 TEST_F(PasteAgentTest, SomethingCopiedMeanwhileIsKept)
 {
     clipboard.setText(QStringLiteral("old text"));
-    keys.onSend = [this](KeystrokeSender::PasteShortcut) { clipboard.setText(QStringLiteral("copied later")); };
+    keys.onSend = [this](KeystrokeSender::PasteShortcut) {
+        clipboard.setText(QStringLiteral("copied later"));
+    };
     agent.paste(QStringLiteral("dictated"), editor);
     ASSERT_TRUE(waitFinished());
     EXPECT_FALSE(finished[0][0].toBool());

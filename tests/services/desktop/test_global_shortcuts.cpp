@@ -1,6 +1,6 @@
 #include "model/Settings.h"
-#include "platform/KeyBinding.h"
 #include "platform/fake/FakeKeyGrabber.h"
+#include "platform/KeyBinding.h"
 #include "services/desktop/GlobalShortcuts.h"
 
 #include <QSignalSpy>
@@ -42,14 +42,18 @@ TEST_P(StoredForm, ReadsOnlyValidBindings)
 
 INSTANTIATE_TEST_SUITE_P(
     KeyBinding, StoredForm,
-    ::testing::Values(
-        StoredRow{"record_default", QStringLiteral(R"({"keyCode":49,"modifierFlags":655360})"), shiftAltSpace},
-        StoredRow{"written_by_us", shiftAltD.toStoredString(), shiftAltD},
-        StoredRow{"unknown_key_code", QStringLiteral(R"({"keyCode":52,"modifierFlags":655360})"), std::nullopt},
-        StoredRow{"foreign_flag_bits", QStringLiteral(R"({"keyCode":49,"modifierFlags":8388608})"), std::nullopt},
-        StoredRow{"negative_flags", QStringLiteral(R"({"keyCode":49,"modifierFlags":-1})"), std::nullopt},
-        StoredRow{"text_values", QStringLiteral(R"({"keyCode":"49","modifierFlags":"655360"})"), std::nullopt},
-        StoredRow{"not_json", QStringLiteral("Shift+Alt+Space"), std::nullopt}),
+    ::testing::Values(StoredRow{"record_default", QStringLiteral(R"({"keyCode":49,"modifierFlags":655360})"),
+                                shiftAltSpace},
+                      StoredRow{"written_by_us", shiftAltD.toStoredString(), shiftAltD},
+                      StoredRow{"unknown_key_code",
+                                QStringLiteral(R"({"keyCode":52,"modifierFlags":655360})"), std::nullopt},
+                      StoredRow{"foreign_flag_bits",
+                                QStringLiteral(R"({"keyCode":49,"modifierFlags":8388608})"), std::nullopt},
+                      StoredRow{"negative_flags", QStringLiteral(R"({"keyCode":49,"modifierFlags":-1})"),
+                                std::nullopt},
+                      StoredRow{"text_values", QStringLiteral(R"({"keyCode":"49","modifierFlags":"655360"})"),
+                                std::nullopt},
+                      StoredRow{"not_json", QStringLiteral("Shift+Alt+Space"), std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(KeyBinding, DisplayTextAndKeysymOfTheDefaults)
@@ -106,7 +110,8 @@ TEST_F(GlobalShortcutsTest, UsersBindingIsStoredUnderTheNameAndSurvivesARestart)
         EXPECT_EQ(grabber.grabbed, QList<KeyBinding>{ctrlAltK});
     }
     EXPECT_TRUE(grabber.grabbed.isEmpty()); // released with the facility
-    EXPECT_EQ(KeyBinding::fromStoredString(settings.value(QStringLiteral("startRecording")).toString()), ctrlAltK);
+    EXPECT_EQ(KeyBinding::fromStoredString(settings.value(QStringLiteral("startRecording")).toString()),
+              ctrlAltK);
 
     GlobalShortcuts shortcuts(grabber, settings);
     QSignalSpy activated(&shortcuts, &GlobalShortcuts::activated);

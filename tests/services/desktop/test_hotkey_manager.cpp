@@ -77,11 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShortcutRow{"idle_record", RecordingState::idle(), record, {QStringLiteral("start")}},
         ShortcutRow{"idle_quick", RecordingState::idle(), quick, {QStringLiteral("start quick")}},
-        ShortcutRow{"failed_quick", RecordingState::transcriptionFailed(QStringLiteral("x")), quick,
+        ShortcutRow{"failed_quick",
+                    RecordingState::transcriptionFailed(QStringLiteral("x")),
+                    quick,
                     {QStringLiteral("start quick")}},
         ShortcutRow{"denied_record", RecordingState::permissionDenied(), record, {QStringLiteral("start")}},
         ShortcutRow{"recording_record", RecordingState::recording({}), record, {QStringLiteral("stop")}},
-        ShortcutRow{"recording_quick_stops_too", RecordingState::recording({}), quick, {QStringLiteral("stop")}},
+        ShortcutRow{
+            "recording_quick_stops_too", RecordingState::recording({}), quick, {QStringLiteral("stop")}},
         ShortcutRow{"processing_ignored", RecordingState::processing(), record, {}},
         ShortcutRow{"saved_ignored", RecordingState::saved(Note{}), quick, {}}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -129,7 +132,11 @@ protected:
                 monitor.sendKeyDown(step.key);
         }
     }
-    int toggles() const { return int(appState.calls.count(QStringLiteral("start")) + appState.calls.count(QStringLiteral("stop"))); }
+    int toggles() const
+    {
+        return int(appState.calls.count(QStringLiteral("start")) +
+                   appState.calls.count(QStringLiteral("stop")));
+    }
 };
 
 TEST_P(RightSuperTap, TogglesOnlyForSuperAlone)
@@ -147,10 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
                 flags(Key::RightSuper, 0)},
                2},
         TapRow{"super_c_is_a_shortcut",
-               {flags(Key::RightSuper, super), down(Key::Other), flags(Key::RightSuper, 0)}, 0},
+               {flags(Key::RightSuper, super), down(Key::Other), flags(Key::RightSuper, 0)},
+               0},
         TapRow{"shift_held_before",
-               {flags(Key::OtherModifier, shift), flags(Key::RightSuper, shift | super), flags(Key::RightSuper, shift),
-                flags(Key::OtherModifier, 0)},
+               {flags(Key::OtherModifier, shift), flags(Key::RightSuper, shift | super),
+                flags(Key::RightSuper, shift), flags(Key::OtherModifier, 0)},
                0},
         TapRow{"shift_pressed_while_held",
                {flags(Key::RightSuper, super), flags(Key::OtherModifier, super | shift),
@@ -158,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                0},
         TapRow{"caps_lock_on", {flags(Key::RightSuper, caps | super), flags(Key::RightSuper, caps)}, 0},
         TapRow{"repeated_press_while_held",
-               {flags(Key::RightSuper, super), flags(Key::RightSuper, super), flags(Key::RightSuper, 0)}, 1},
+               {flags(Key::RightSuper, super), flags(Key::RightSuper, super), flags(Key::RightSuper, 0)},
+               1},
         TapRow{"release_without_press", {flags(Key::RightSuper, 0)}, 0},
         TapRow{"spoiled_tap_does_not_spoil_the_next",
                {flags(Key::RightSuper, super), down(Key::Other), flags(Key::RightSuper, 0),

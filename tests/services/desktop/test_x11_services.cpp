@@ -1,5 +1,5 @@
-#include "FakeRecordingControl.h"
 #include "DesktopFixture.h"
+#include "FakeRecordingControl.h"
 #include "LockState.h"
 #include "TestDesktop.h"
 
@@ -52,8 +52,8 @@ TEST_F(DesktopServicesTest, ContextOfTheActiveWindow)
     ASSERT_TRUE(waitUntilFrontmost(window.windowId()));
     const std::optional<RunningApplication> application = frontmost->frontmostApplication();
     EXPECT_EQ(CaptureContextDetector::detect(*frontmost, application),
-              (DetectedContext{QStringLiteral("slack"), QStringLiteral("#general – Team ✓"), CaptureContext::colleague,
-                               QStringLiteral("Slack")}));
+              (DetectedContext{QStringLiteral("slack"), QStringLiteral("#general – Team ✓"),
+                               CaptureContext::colleague, QStringLiteral("Slack")}));
 }
 
 // ---- paste into another application ---------------------------------------------------------
@@ -70,7 +70,8 @@ void PrintTo(const ClipboardRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class PasteIntoAnotherApplication : public DesktopServicesTest, public ::testing::WithParamInterface<ClipboardRow>
+class PasteIntoAnotherApplication : public DesktopServicesTest,
+                                    public ::testing::WithParamInterface<ClipboardRow>
 {
 };
 
@@ -202,16 +203,30 @@ INSTANTIATE_TEST_SUITE_P(
     X11, KeyboardTriggers,
     ::testing::Values(
         KeyboardRow{"record_shortcut", false, false, QStringLiteral("shift+alt+space"), {}, {S}},
-        KeyboardRow{"quick_dictation_shortcut", false, false, QStringLiteral("shift+alt+d"), {},
+        KeyboardRow{"quick_dictation_shortcut",
+                    false,
+                    false,
+                    QStringLiteral("shift+alt+d"),
+                    {},
                     {QStringLiteral("start quick")}},
-        KeyboardRow{"record_shortcut_with_caps_lock", true, false, QStringLiteral("shift+alt+space"), {}, {S}},
-        KeyboardRow{"other_modifiers_are_not_the_shortcut", false, false, QStringLiteral("ctrl+alt+space"), {}, {}},
+        KeyboardRow{
+            "record_shortcut_with_caps_lock", true, false, QStringLiteral("shift+alt+space"), {}, {S}},
+        KeyboardRow{
+            "other_modifiers_are_not_the_shortcut", false, false, QStringLiteral("ctrl+alt+space"), {}, {}},
         KeyboardRow{"right_super_tap_toggles_once", false, false, {}, {QStringLiteral("Super_R")}, {S}},
         KeyboardRow{"right_super_tap_with_num_lock", false, true, {}, {QStringLiteral("Super_R")}, {S}},
-        KeyboardRow{"right_super_c_is_a_shortcut", false, false, {},
-                    {QStringLiteral("down:Super_R"), QStringLiteral("c"), QStringLiteral("up:Super_R")}, {}},
-        KeyboardRow{"shift_spoils_the_tap", false, false, {},
-                    {QStringLiteral("down:Shift_L"), QStringLiteral("Super_R"), QStringLiteral("up:Shift_L")}, {}},
+        KeyboardRow{"right_super_c_is_a_shortcut",
+                    false,
+                    false,
+                    {},
+                    {QStringLiteral("down:Super_R"), QStringLiteral("c"), QStringLiteral("up:Super_R")},
+                    {}},
+        KeyboardRow{"shift_spoils_the_tap",
+                    false,
+                    false,
+                    {},
+                    {QStringLiteral("down:Shift_L"), QStringLiteral("Super_R"), QStringLiteral("up:Shift_L")},
+                    {}},
         KeyboardRow{"caps_lock_spoils_the_tap", true, false, {}, {QStringLiteral("Super_R")}, {}},
         KeyboardRow{"left_super_is_not_the_tap", false, false, {}, {QStringLiteral("Super_L")}, {}}),
     [](const auto &info) { return std::string(info.param.name); });

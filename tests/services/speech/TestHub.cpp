@@ -52,22 +52,24 @@ void TestHub::answer(QTcpSocket *socket, QByteArray path)
         path = path.mid(6);
     if (m_behaviour.repositoryMoved && !moved && path.startsWith(kResolvePrefix)) {
         head = "HTTP/1.1 307 Temporary Redirect\r\nLocation: /moved" + path + "\r\n";
-    } else if (path.startsWith(kResolvePrefix) && m_files.contains(QString::fromUtf8(path.mid(kResolvePrefix.size())))) {
+    } else if (path.startsWith(kResolvePrefix) &&
+               m_files.contains(QString::fromUtf8(path.mid(kResolvePrefix.size())))) {
         const QString name = QString::fromUtf8(path.mid(kResolvePrefix.size()));
         const QByteArray &content = m_files[name];
         const QByteArray etag = m_behaviour.linkedEtag.isEmpty()
             ? '"' + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() + '"'
             : m_behaviour.linkedEtag;
-        const QByteArray size
-            = m_behaviour.linkedSize.isEmpty() ? QByteArray::number(content.size()) : m_behaviour.linkedSize;
-        const QByteArray target
-            = m_behaviour.redirectTo.isEmpty() ? kCdnPrefix + name.toUtf8() : m_behaviour.redirectTo;
+        const QByteArray size =
+            m_behaviour.linkedSize.isEmpty() ? QByteArray::number(content.size()) : m_behaviour.linkedSize;
+        const QByteArray target =
+            m_behaviour.redirectTo.isEmpty() ? kCdnPrefix + name.toUtf8() : m_behaviour.redirectTo;
         const int status = m_behaviour.resolveStatus;
-        head = "HTTP/1.1 " + QByteArray::number(status) + (status == 302 ? " Found" : " Error")
-            + "\r\nX-Linked-Etag: " + etag + "\r\nX-Linked-Size: " + size
-            + (status == 302 ? "\r\nLocation: " + target : QByteArray()) + "\r\n";
+        head = "HTTP/1.1 " + QByteArray::number(status) + (status == 302 ? " Found" : " Error") +
+            "\r\nX-Linked-Etag: " + etag + "\r\nX-Linked-Size: " + size +
+            (status == 302 ? "\r\nLocation: " + target : QByteArray()) + "\r\n";
         body = status == 302 ? QByteArray() : QByteArray("no such thing");
-    } else if (path.startsWith(kCdnPrefix) && m_files.contains(QString::fromUtf8(path.mid(kCdnPrefix.size())))) {
+    } else if (path.startsWith(kCdnPrefix) &&
+               m_files.contains(QString::fromUtf8(path.mid(kCdnPrefix.size())))) {
         body = m_files[QString::fromUtf8(path.mid(kCdnPrefix.size()))];
         head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
     } else {

@@ -17,13 +17,13 @@ class TestHub : public QObject
 public:
     struct Behaviour
     {
-        QByteArray linkedEtag;          // default: the served file's SHA-256, quoted
-        QByteArray linkedSize;          // default: the served file's size
-        int resolveStatus = 302;        // another value answers the resolve address with that status
-        QByteArray redirectTo;          // default: this hub's /cdn/ address
-        qint64 cutAfter = -1;           // close the connection after this many body bytes
-        qint64 stallAfter = -1;         // stop sending (but keep the connection) after this many
-        bool repositoryMoved = false;   // the resolve address first redirects to /moved/...
+        QByteArray linkedEtag;        // default: the served file's SHA-256, quoted
+        QByteArray linkedSize;        // default: the served file's size
+        int resolveStatus = 302;      // another value answers the resolve address with that status
+        QByteArray redirectTo;        // default: this hub's /cdn/ address
+        qint64 cutAfter = -1;         // close the connection after this many body bytes
+        qint64 stallAfter = -1;       // stop sending (but keep the connection) after this many
+        bool repositoryMoved = false; // the resolve address first redirects to /moved/...
     };
 
     explicit TestHub(QObject *parent = nullptr);

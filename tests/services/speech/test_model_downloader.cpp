@@ -77,7 +77,8 @@ protected:
 TEST_F(ModelDownloaderTest, FetchesVerifiesAndReportsProgressToTheEnd)
 {
     QList<DownloadProgress> reports;
-    const Outcome outcome = runDownload(m_downloader, kVariant, [&](const DownloadProgress &p) { reports << p; });
+    const Outcome outcome =
+        runDownload(m_downloader, kVariant, [&](const DownloadProgress &p) { reports << p; });
 
     ASSERT_EQ(outcome.error, QString());
     EXPECT_EQ(outcome.folder, modelFolder());
@@ -93,8 +94,9 @@ TEST_F(ModelDownloaderTest, FetchesVerifiesAndReportsProgressToTheEnd)
     for (qsizetype i = 1; i < reports.size(); ++i)
         EXPECT_GE(reports[i].completedBytes, reports[i - 1].completedBytes);
     // The resolve address first, then the redirect's target.
-    EXPECT_EQ(m_hub.requestedPaths(),
-              QList<QByteArray>({"/ggerganov/whisper.cpp/resolve/main/ggml-small.bin", "/cdn/ggml-small.bin"}));
+    EXPECT_EQ(
+        m_hub.requestedPaths(),
+        QList<QByteArray>({"/ggerganov/whisper.cpp/resolve/main/ggml-small.bin", "/cdn/ggml-small.bin"}));
 }
 
 TEST_F(ModelDownloaderTest, FollowsAMovedRepositoryAndStillChecksTheHubsChecksum)
@@ -111,7 +113,8 @@ TEST_F(ModelDownloaderTest, FollowsAMovedRepositoryAndStillChecksTheHubsChecksum
     EXPECT_EQ(runDownload(m_downloader, kVariant).error, QString());
     EXPECT_EQ(m_hub.requestedPaths().mid(3),
               QList<QByteArray>({"/ggerganov/whisper.cpp/resolve/main/ggml-small.bin",
-                                 "/moved/ggerganov/whisper.cpp/resolve/main/ggml-small.bin", "/cdn/ggml-small.bin"}));
+                                 "/moved/ggerganov/whisper.cpp/resolve/main/ggml-small.bin",
+                                 "/cdn/ggml-small.bin"}));
 }
 
 TEST_F(ModelDownloaderTest, VerifiedModelIsNotFetchedAgainUntilItChanges)
@@ -120,7 +123,8 @@ TEST_F(ModelDownloaderTest, VerifiedModelIsNotFetchedAgainUntilItChanges)
     const int requests = m_hub.requestCount();
 
     QList<DownloadProgress> reports;
-    const Outcome again = runDownload(m_downloader, kVariant, [&](const DownloadProgress &p) { reports << p; });
+    const Outcome again =
+        runDownload(m_downloader, kVariant, [&](const DownloadProgress &p) { reports << p; });
     EXPECT_EQ(again.error, QString());
     EXPECT_EQ(again.folder, modelFolder());
     EXPECT_EQ(m_hub.requestCount(), requests);
@@ -150,7 +154,8 @@ void PrintTo(const FailureRow &row, std::ostream *os)
     *os << row.name;
 }
 
-class ModelDownloaderFailureTest : public ModelDownloaderTest, public ::testing::WithParamInterface<FailureRow>
+class ModelDownloaderFailureTest : public ModelDownloaderTest,
+                                   public ::testing::WithParamInterface<FailureRow>
 {
 };
 
@@ -166,35 +171,38 @@ TEST_P(ModelDownloaderFailureTest, FailsClearlyAndLeavesNoModelFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Transfers, ModelDownloaderFailureTest,
-    ::testing::Values(
-        FailureRow{"Sha256Mismatch",
-                   [](TestHub::Behaviour &b, ModelDownloader &) {
-                       b.linkedEtag = '"' + QByteArray(64, 'a') + '"';
-                   },
-                   "does not match its published checksum"},
-        FailureRow{"Sha1Mismatch",
-                   [](TestHub::Behaviour &, ModelDownloader &d) {
-                       d.setPublishedSha1(ModelDownloader::whisperCppPublishedSha1());
-                   },
-                   "does not match its published checksum"},
-        FailureRow{"SizeMismatch", [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedSize = "99999999"; },
-                   "of 99999999 bytes"},
-        FailureRow{"MoreThanAnnounced", [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedSize = "1000"; },
-                   "more than the announced 1000 bytes"},
-        FailureRow{"CutConnection", [](TestHub::Behaviour &b, ModelDownloader &) { b.cutAfter = 100000; },
-                   "was cut off after 100000 bytes"},
-        FailureRow{"HttpError", [](TestHub::Behaviour &b, ModelDownloader &) { b.resolveStatus = 404; },
-                   "answered HTTP 404"},
-        FailureRow{"RedirectToPlainHttpElsewhere",
-                   [](TestHub::Behaviour &b, ModelDownloader &) {
-                       b.redirectTo = "http://example.com/ggml-small.bin";
-                   },
-                   "which is not allowed"},
-        FailureRow{"PlainHttpHub",
-                   [](TestHub::Behaviour &, ModelDownloader &d) {
-                       d.setEndpoint(QUrl(QStringLiteral("http://example.com")));
-                   },
-                   "must use https"}),
+    ::testing::Values(FailureRow{"Sha256Mismatch",
+                                 [](TestHub::Behaviour &b, ModelDownloader &) {
+                                     b.linkedEtag = '"' + QByteArray(64, 'a') + '"';
+                                 },
+                                 "does not match its published checksum"},
+                      FailureRow{"Sha1Mismatch",
+                                 [](TestHub::Behaviour &, ModelDownloader &d) {
+                                     d.setPublishedSha1(ModelDownloader::whisperCppPublishedSha1());
+                                 },
+                                 "does not match its published checksum"},
+                      FailureRow{"SizeMismatch",
+                                 [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedSize = "99999999"; },
+                                 "of 99999999 bytes"},
+                      FailureRow{"MoreThanAnnounced",
+                                 [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedSize = "1000"; },
+                                 "more than the announced 1000 bytes"},
+                      FailureRow{"CutConnection",
+                                 [](TestHub::Behaviour &b, ModelDownloader &) { b.cutAfter = 100000; },
+                                 "was cut off after 100000 bytes"},
+                      FailureRow{"HttpError",
+                                 [](TestHub::Behaviour &b, ModelDownloader &) { b.resolveStatus = 404; },
+                                 "answered HTTP 404"},
+                      FailureRow{"RedirectToPlainHttpElsewhere",
+                                 [](TestHub::Behaviour &b, ModelDownloader &) {
+                                     b.redirectTo = "http://example.com/ggml-small.bin";
+                                 },
+                                 "which is not allowed"},
+                      FailureRow{"PlainHttpHub",
+                                 [](TestHub::Behaviour &, ModelDownloader &d) {
+                                     d.setEndpoint(QUrl(QStringLiteral("http://example.com")));
+                                 },
+                                 "must use https"}),
     [](const ::testing::TestParamInfo<FailureRow> &info) { return std::string(info.param.name); });
 
 TEST_F(ModelDownloaderTest, CancelledTransferStopsAndLeavesNoModelFile)
@@ -242,8 +250,10 @@ TEST_F(ModelDownloaderTest, EndpointFollowsHfEndpoint)
 
 TEST(ModelDownloaderNames, OnlyPublishedVariantsMapToFiles)
 {
-    EXPECT_EQ(ModelDownloader::fileNameForVariant(QStringLiteral("openai_whisper-small")), QStringLiteral("ggml-small.bin"));
-    EXPECT_EQ(ModelDownloader::fileNameForVariant(QStringLiteral("openai_whisper-medium")), QStringLiteral("ggml-medium.bin"));
+    EXPECT_EQ(ModelDownloader::fileNameForVariant(QStringLiteral("openai_whisper-small")),
+              QStringLiteral("ggml-small.bin"));
+    EXPECT_EQ(ModelDownloader::fileNameForVariant(QStringLiteral("openai_whisper-medium")),
+              QStringLiteral("ggml-medium.bin"));
     EXPECT_EQ(ModelDownloader::fileNameForVariant(QStringLiteral("openai_whisper-large-v3")),
               QStringLiteral("ggml-large-v3.bin"));
     for (const char *name : {"openai_whisper-../../x", "whisper-small", "openai_whisper-", "small"})
@@ -261,11 +271,16 @@ TEST(ModelDownloaderNames, HttpsIsRequiredExceptOnThisComputer)
         const char *url;
         bool allowed;
     } rows[] = {
-        {"https://huggingface.co", true},      {"https://hf-mirror.com/base", true},
-        {"http://huggingface.co", false},      {"http://127.0.0.1:8080", true},
-        {"http://127.0.0.2", true},            {"http://[::1]:9000", true},
-        {"http://localhost:1234", true},       {"http://192.168.1.10", false},
-        {"ftp://127.0.0.1/x", false},          {"file:///tmp/ggml-small.bin", false},
+        {"https://huggingface.co", true},
+        {"https://hf-mirror.com/base", true},
+        {"http://huggingface.co", false},
+        {"http://127.0.0.1:8080", true},
+        {"http://127.0.0.2", true},
+        {"http://[::1]:9000", true},
+        {"http://localhost:1234", true},
+        {"http://192.168.1.10", false},
+        {"ftp://127.0.0.1/x", false},
+        {"file:///tmp/ggml-small.bin", false},
         {"http://127.0.0.1.example.com", false},
     };
     for (const auto &row : rows)

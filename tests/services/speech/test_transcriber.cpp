@@ -87,8 +87,8 @@ protected:
     std::shared_ptr<Call> ensure(ModelSize model) { return start(m_transcriber.ensureModelLoaded(model)); }
     std::shared_ptr<Call> transcribe(std::optional<QString> language = std::nullopt, bool translate = false)
     {
-        return startText(
-            m_transcriber.transcribe(QUrl::fromLocalFile(QStringLiteral("/tmp/a b.caf")), language, translate));
+        return startText(m_transcriber.transcribe(QUrl::fromLocalFile(QStringLiteral("/tmp/a b.caf")),
+                                                  language, translate));
     }
     void loadReady(ModelSize model)
     {
@@ -170,7 +170,8 @@ TEST_F(TranscriberTest, CallForAnotherModelWhileLoadingWaitsThenSwitches)
     auto small = ensure(ModelSize::small);
     auto large = ensure(ModelSize::large);
     QList<Status> statuses;
-    QObject::connect(&m_transcriber, &Transcriber::statusChanged, [&] { statuses << m_transcriber.status(); });
+    QObject::connect(&m_transcriber, &Transcriber::statusChanged,
+                     [&] { statuses << m_transcriber.status(); });
 
     m_engine->finishDownload(0);
     ASSERT_TRUE(finished(small));
@@ -301,8 +302,9 @@ TEST_F(TranscriberTest, LanguageAndTaskReachTheEngine)
         ASSERT_EQ(call->error, QString());
         const SpeechDecodingOptions options = m_engine->transcriptionOptions().back();
         EXPECT_EQ(options.language, row.expected);
-        EXPECT_EQ(options.task, row.translate ? SpeechDecodingOptions::Task::translate
-                                              : SpeechDecodingOptions::Task::transcribe);
+        EXPECT_EQ(options.task,
+                  row.translate ? SpeechDecodingOptions::Task::translate
+                                : SpeechDecodingOptions::Task::transcribe);
         EXPECT_EQ(options, Transcriber::decodingOptions(row.language, row.translate));
     }
     EXPECT_EQ(m_engine->transcribedPaths().first(), QStringLiteral("/tmp/a b.caf"));
@@ -340,10 +342,15 @@ TEST_F(TranscriberTest, WindowTextsAreJoinedAndTrimmedOfSpacesAndTabs)
         QString expected;
     } rows[] = {
         {"no windows", {}, QString()},
-        {"two windows", {QStringLiteral("Hello there."), QStringLiteral("How are you?")},
+        {"two windows",
+         {QStringLiteral("Hello there."), QStringLiteral("How are you?")},
          QStringLiteral("Hello there. How are you?")},
-        {"spaces and tabs trimmed", {QStringLiteral(" \tone"), QStringLiteral("two \t")}, QStringLiteral("one two")},
-        {"line breaks stay", {QStringLiteral("\n one"), QStringLiteral("two\n ")}, QStringLiteral("\n one two\n")},
+        {"spaces and tabs trimmed",
+         {QStringLiteral(" \tone"), QStringLiteral("two \t")},
+         QStringLiteral("one two")},
+        {"line breaks stay",
+         {QStringLiteral("\n one"), QStringLiteral("two\n ")},
+         QStringLiteral("\n one two\n")},
         {"noise markers stay", {QStringLiteral("[BLANK_AUDIO]")}, QStringLiteral("[BLANK_AUDIO]")},
     };
     for (const auto &row : rows) {
@@ -378,8 +385,8 @@ TEST_F(TranscriberTest, ProgressIsClampedIntoRange)
         report(row.reported);
         // Reports hop to the main thread; wait for this one to land.
         ASSERT_TRUE(waitUntil([&] {
-            return m_transcriber.downloadedBytes() == row.published.completedBytes
-                && m_transcriber.totalBytes() == row.published.totalBytes;
+            return m_transcriber.downloadedBytes() == row.published.completedBytes &&
+                m_transcriber.totalBytes() == row.published.totalBytes;
         }));
         EXPECT_EQ(m_transcriber.downloadFraction(), row.published.fraction);
     }

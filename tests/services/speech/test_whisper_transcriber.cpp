@@ -40,8 +40,8 @@ QCoro::Task<> load(Transcriber &transcriber, std::shared_ptr<Call> call)
 QCoro::Task<> transcribe(Transcriber &transcriber, QString path, std::shared_ptr<Call> call)
 {
     try {
-        QCoro::Task<QString> transcription
-            = transcriber.transcribe(QUrl::fromLocalFile(path), QStringLiteral("auto"), false);
+        QCoro::Task<QString> transcription =
+            transcriber.transcribe(QUrl::fromLocalFile(path), QStringLiteral("auto"), false);
         call->text = co_await transcription;
     } catch (const std::exception &e) {
         call->error = QString::fromUtf8(e.what());
@@ -59,7 +59,8 @@ protected:
         m_engine->downloader().setEndpoint(m_hub.endpoint());
         m_engine->downloader().setCacheFolder(m_cache.path());
         m_engine->downloader().setPublishedSha1(
-            {{QStringLiteral("ggml-small.bin"), QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()}});
+            {{QStringLiteral("ggml-small.bin"),
+              QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()}});
     }
 
     std::shared_ptr<Call> loadSmall()
@@ -98,7 +99,8 @@ TEST_F(WhisperTranscriberTest, DownloadsLoadsAndTranscribesAcrossWindowsAsTheEng
 
     auto alone = engine::WhisperEngine::fromPath(engineFixture("ref-model.bin").toStdString());
     const auto windows = alone->transcribe(
-        clip.toStdString(), WhisperSpeechModel::engineOptions(Transcriber::decodingOptions(std::nullopt, false)));
+        clip.toStdString(),
+        WhisperSpeechModel::engineOptions(Transcriber::decodingOptions(std::nullopt, false)));
     ASSERT_GE(windows.size(), 2u) << "the 44-second clip spans more than one window";
     QStringList texts;
     for (const auto &window : windows)
@@ -140,8 +142,8 @@ TEST(WhisperTranscriberDefaults, FollowsHfEndpointIntoTheCacheAndRefusesAnUnpubl
     EXPECT_TRUE(call->error.contains(QLatin1String("does not match its published checksum")))
         << call->error.toStdString();
     EXPECT_EQ(transcriber.status(), Transcriber::Status::failed(call->error));
-    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                      + QStringLiteral("/Vellicot/models/openai_whisper-small"));
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                      QStringLiteral("/Vellicot/models/openai_whisper-small"));
     EXPECT_TRUE(folder.exists());
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
 }
@@ -161,8 +163,8 @@ TEST(WhisperSpeechModelOptions, DriverOptionsMapOntoTheEngine)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const engine::DecodingOptions o
-            = WhisperSpeechModel::engineOptions(Transcriber::decodingOptions(row.language, row.translate));
+        const engine::DecodingOptions o =
+            WhisperSpeechModel::engineOptions(Transcriber::decodingOptions(row.language, row.translate));
         EXPECT_EQ(o.language, row.engineLanguage);
         EXPECT_EQ(o.task, row.task);
         EXPECT_EQ(o.temperature, 0.0f);

@@ -27,15 +27,15 @@ QByteArray appcast(const QByteArray &items)
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
            "<channel><title>Vellicot</title>" +
-           items + "</channel></rss>";
+        items + "</channel></rss>";
 }
 
 QByteArray item(const QByteArray &version, const QByteArray &link)
 {
     return "<item><title>Version " + version + "</title><sparkle:shortVersionString>" + version +
-           "</sparkle:shortVersionString><link>" + link +
-           "</link><enclosure url=\"https://downloads.example.org/v.tar.gz\" length=\"1\" "
-           "type=\"application/octet-stream\"/></item>";
+        "</sparkle:shortVersionString><link>" + link +
+        "</link><enclosure url=\"https://downloads.example.org/v.tar.gz\" length=\"1\" "
+        "type=\"application/octet-stream\"/></item>";
 }
 
 // A one-answer web server on the loopback address.
