@@ -16,8 +16,8 @@
 #include "platform/x11/X11KeystrokeSender.h"
 #include "platform/x11/X11PermissionsBackend.h"
 
-#include "services/ModelDownloader.h"
-#include "services/WhisperSpeechEngine.h"
+#include "services/speech/ModelDownloader.h"
+#include "services/speech/WhisperSpeechEngine.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>

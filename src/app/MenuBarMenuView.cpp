@@ -6,9 +6,9 @@
 #include "model/AnyCategory.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
-#include "services/GlobalShortcuts.h"
-#include "services/HotkeyManager.h"
-#include "services/PermissionsManager.h"
+#include "services/desktop/GlobalShortcuts.h"
+#include "services/desktop/HotkeyManager.h"
+#include "services/capture/PermissionsManager.h"
 #include "storage/NoteStore.h"
 
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "app/VellicotApp.h"
+#include "shell/VellicotApp.h"
 
 #include <QApplication>
 #include <QIcon>

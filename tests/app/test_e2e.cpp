@@ -1,9 +1,9 @@
 #include "TestPaths.h"
 #include "WaitUntil.h"
-#include "services/transcriber/TestHub.h"
+#include "services/speech/TestHub.h"
 
-#include "services/Transcriber.h"
-#include "services/WhisperSpeechEngine.h"
+#include "services/speech/Transcriber.h"
+#include "services/speech/WhisperSpeechEngine.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
