@@ -99,7 +99,7 @@ protected:
     QString dataFolder() const { return home.filePath(QStringLiteral("data/Vellicot")); }
     QString modelCache() const { return home.filePath(QStringLiteral("cache/Vellicot/models")); }
 
-    void startApp()
+    QProcessEnvironment appEnvironment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.filePath(QStringLiteral("home")));
@@ -111,7 +111,12 @@ protected:
                    QStringLiteral("ggml-small.bin=")
                        + QString::fromLatin1(QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        app.setProcessEnvironment(env);
+        return env;
+    }
+
+    void startApp()
+    {
+        app.setProcessEnvironment(appEnvironment());
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
         ASSERT_TRUE(app.waitForStarted());
@@ -178,6 +183,55 @@ TEST_F(EndToEnd, ShortcutCaptureStoresTheNoteWithItsAudioAndTheEnginesTranscript
     EXPECT_GT(QFileInfo(audioPath).size(), 16000);
     EXPECT_FALSE(note.transcriptRaw.isEmpty());
     EXPECT_EQ(note.transcriptRaw, transcribeDirectly(hub, model, modelCache(), audioPath));
+}
+
+TEST_F(EndToEnd, ASecondStartHandsOverToTheRunningOneAndEnds)
+{
+    startApp();
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--name"), QStringLiteral("^Vellicot$"),
+                                               QStringLiteral("windowminimize")}));
+    pause(500);
+
+    QProcess second;
+    second.setProcessEnvironment(appEnvironment());
+    second.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(app.state(), QProcess::Running);
+    // The running copy brought its window back.
+    ASSERT_TRUE(waitUntil([]() {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^Vellicot$")});
+        search.waitForFinished(2000);
+        return search.exitCode() == 0;
+    }, 5000));
+}
+
+TEST_F(EndToEnd, ADatabaseThatCannotBeOpenedIsExplainedAndEndsTheStart)
+{
+    QDir().mkpath(dataFolder());
+    const QByteArray garbage("this is not a notes database, but it is someone's file");
+    QFile damaged(dataFolder() + QStringLiteral("/vellicot.sqlite"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(garbage);
+    damaged.close();
+
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    // The modal names the problem; dismissing it ends the process with a failure status.
+    ASSERT_TRUE(waitUntil([]() {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--name"), QStringLiteral("^Vellicot$"),
+                                               QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                               QStringLiteral("key"), QStringLiteral("Return")});
+    }, 10000));
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_EQ(app.exitCode(), 1);
+    EXPECT_EQ(readFile(damaged.fileName()), garbage);
+    EXPECT_FALSE(QFile::exists(modelCache())) << "nothing else started";
 }
 
 TEST_F(EndToEnd, QuickDictationPastesIntoAnotherWindowAndStoresNothing)
