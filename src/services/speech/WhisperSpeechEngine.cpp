@@ -10,7 +10,6 @@ WhisperSpeechEngine::WhisperSpeechEngine() = default;
 QCoro::Task<QString> WhisperSpeechEngine::download(QString variant, DownloadProgressCallback onProgress,
                                                    std::shared_ptr<DownloadCancellation> cancellation)
 {
-    // A named task: GCC 12 can destroy temporaries of a co_await expression twice.
     QCoro::Task<QString> downloading =
         m_downloader.download(variant, std::move(onProgress), std::move(cancellation));
     QString folder = co_await downloading;
