@@ -290,6 +290,7 @@ TEST_F(AudioCaptureTest, MaximumDurationStopsLikeAManualStop)
 TEST_F(AudioCaptureTest, CountsWholeSecondsAndRestartsTheCount)
 {
     capture.setMaxDurationSeconds(60);
+    capture.setSecondLength(std::chrono::milliseconds(50));
     ASSERT_FALSE(capture.start().has_value());
     EXPECT_EQ(capture.elapsedSeconds(), 0);
     ASSERT_TRUE(waitUntil([&] { return capture.elapsedSeconds() == 2; }, 5000));
