@@ -6,7 +6,8 @@ namespace AppPaths {
 
 QString dataDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vellicot");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QStringLiteral("/Vellicot");
 }
 
 QString databaseFile()
@@ -26,8 +27,8 @@ QString screenshotsDirectory()
 
 QString modelCacheDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/Vellicot/models");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+        QStringLiteral("/Vellicot/models");
 }
 
 } // namespace AppPaths

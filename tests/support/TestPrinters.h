@@ -23,7 +23,10 @@ inline void PrintTo(const QStringList &list, std::ostream *out)
 namespace testsupport {
 
 template<typename Row>
-concept NamedRow = requires(const Row &row, std::ostream &out) { out << row.name; };
+concept NamedRow = requires(const Row &row, std::ostream &out)
+{
+    out << row.name;
+};
 
 // GoogleTest finds printers next to the printed type: a table brings this one into its own
 // namespace with `using testsupport::PrintTo;`.
