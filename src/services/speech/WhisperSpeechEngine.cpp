@@ -1,5 +1,6 @@
 #include "services/speech/WhisperSpeechEngine.h"
 
+#include "engine/Engine.h"
 #include "services/speech/DownloadCancellation.h"
 #include "services/speech/WhisperSpeechModel.h"
 
