@@ -44,6 +44,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The paste agent's own waits for the target window to come to the front.
+const std::chrono::milliseconds fixedPasteWait = PasteAgent::Delays{}.activation + PasteAgent::Delays{}.keystroke;
+
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -111,7 +114,7 @@ struct Road
         p.speechEngine = engine;
         p.databasePath = dir.filePath(QStringLiteral("vellicot.sqlite"));
         app = std::make_unique<AppState>(p);
-        QTest::qWaitFor([this]() { return !app->templateStore()->templates().isEmpty(); }, 5000);
+        (void)QTest::qWaitFor([this]() { return !app->templateStore()->templates().isEmpty(); }, 5000);
         // The model is loaded before the first capture, as the warm-up does after start.
         auto loading = app->transcriber()->ensureModelLoaded(profile->transcriptionModel());
         QCoro::waitFor(loading);
@@ -138,17 +141,20 @@ void stopToPaste(benchmark::State &state, bool quick)
 
         const auto stop = Clock::now();
         road.app->stopRecording();
-        QTest::qWaitFor([&]() { return road.keystrokes.sent.size() > sent; }, 10000);
+        (void)QTest::qWaitFor([&]() { return road.keystrokes.sent.size() > sent; }, 10000);
         if (!road.clipboard.set || !keystroke) {
             state.SkipWithError("no paste");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*road.clipboard.set - stop).count());
         keystrokeTotal += std::chrono::duration<double>(*keystroke - stop).count()
-            - (PasteAgent::activationDelayMs + PasteAgent::keystrokeDelayMs) / 1000.0;
+            - std::chrono::duration<double>(fixedPasteWait).count();
         if (!quick)
             road.app->dismissSaved();
-        QTest::qWaitFor([&]() { return road.isIdle(); }, 5000);
+        if (!QTest::qWaitFor([&]() { return road.isIdle(); }, 5000)) {
+            state.SkipWithError("the capture did not end");
+            break;
+        }
     }
     state.counters["keystroke_overhead_ms"] = 1000.0 * keystrokeTotal / double(state.iterations());
 }
@@ -180,7 +186,7 @@ void BM_ShortcutToFirstAudioFrame(benchmark::State &state)
         });
         const auto press = Clock::now();
         road.grabber.press(HotkeyManager::startRecordingDefault);
-        QTest::qWaitFor([&]() { return firstFrame.has_value(); }, 5000);
+        (void)QTest::qWaitFor([&]() { return firstFrame.has_value(); }, 5000);
         QObject::disconnect(connection);
         if (!firstFrame) {
             state.SkipWithError("no audio");

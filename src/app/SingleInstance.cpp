@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -10,6 +11,12 @@ const QString objectPath = QStringLiteral("/org/vellicot/Vellicot");
 const QString interfaceName = QStringLiteral("org.vellicot.Vellicot.Instance");
 constexpr int activateTimeoutMs = 5000;
 } // namespace
+
+QString SingleInstance::serviceNameFor(const QString &dataDirectory)
+{
+    const QByteArray digest = QCryptographicHash::hash(dataDirectory.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return defaultServiceName + QStringLiteral(".data_") + QString::fromLatin1(digest);
+}
 
 SingleInstance::SingleInstance(QString serviceName, QObject *parent)
     : QObject(parent)
