@@ -23,9 +23,9 @@
 #include "services/desktop/HotkeyManager.h"
 #include "services/desktop/PasteAgent.h"
 #include "services/speech/Transcriber.h"
-#include "storage/TemplateStore.h"
 #include "storage/Database.h"
 #include "storage/NoteRow.h"
+#include "storage/TemplateStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +45,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The paste agent's own waits for the target window to come to the front.
-const std::chrono::milliseconds fixedPasteWait = PasteAgent::Delays{}.activation + PasteAgent::Delays{}.keystroke;
+const std::chrono::milliseconds fixedPasteWait =
+    PasteAgent::Delays{}.activation + PasteAgent::Delays{}.keystroke;
 
 double secondsSince(Clock::time_point start)
 {
@@ -95,7 +96,8 @@ struct Road
         fakeAudio.setFormat(FakeAudioInput::makeFormat(16000, 1, QAudioFormat::Int16));
         if (realMicrophone)
             realAudio = std::make_unique<MicrophoneInput>();
-        frontmost.frontmost = RunningApplication{1, 1, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text")};
+        frontmost.frontmost =
+            RunningApplication{1, 1, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text")};
         AppPlatform p;
         p.audioInput = realAudio ? realAudio.get() : static_cast<AudioInput *>(&fakeAudio);
         p.permissions = &permissions;
@@ -147,8 +149,8 @@ void stopToPaste(benchmark::State &state, bool quick)
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*road.clipboard.set - stop).count());
-        keystrokeTotal += std::chrono::duration<double>(*keystroke - stop).count()
-            - std::chrono::duration<double>(fixedPasteWait).count();
+        keystrokeTotal += std::chrono::duration<double>(*keystroke - stop).count() -
+            std::chrono::duration<double>(fixedPasteWait).count();
         if (!quick)
             road.app->dismissSaved();
         if (!QTest::qWaitFor([&]() { return road.isIdle(); }, 5000)) {
@@ -180,10 +182,11 @@ void BM_ShortcutToFirstAudioFrame(benchmark::State &state)
     Road road(true);
     for (auto _ : state) {
         std::optional<Clock::time_point> firstFrame;
-        auto connection = QObject::connect(road.realAudio.get(), &AudioInput::bufferReady, [&](const QByteArray &) {
-            if (!firstFrame)
-                firstFrame = Clock::now();
-        });
+        auto connection =
+            QObject::connect(road.realAudio.get(), &AudioInput::bufferReady, [&](const QByteArray &) {
+                if (!firstFrame)
+                    firstFrame = Clock::now();
+            });
         const auto press = Clock::now();
         road.grabber.press(HotkeyManager::startRecordingDefault);
         (void)QTest::qWaitFor([&]() { return firstFrame.has_value(); }, 5000);
@@ -205,9 +208,10 @@ Note storedNote(int index)
     note.createdAt = QDateTime::fromSecsSinceEpoch(1700000000 + qint64(index) * 600, Qt::UTC);
     note.durationSeconds = 120;
     note.audioURL = QUrl::fromLocalFile(QStringLiteral("/tmp/%1.caf").arg(index));
-    note.transcriptRaw = QStringLiteral("We should review the design for the release and then update the customers "
-                                        "about the timeline because the budget question remains open. ")
-                             .repeated(12);
+    note.transcriptRaw =
+        QStringLiteral("We should review the design for the release and then update the customers "
+                       "about the timeline because the budget question remains open. ")
+            .repeated(12);
     note.transcriptClean = note.transcriptRaw;
     note.category = NoteCategory::meeting;
     note.templateId = QUuid::createUuid();

@@ -60,7 +60,9 @@ std::optional<int> VellicotApp::start()
 #ifdef VELLICOT_HAVE_RECORDER
     appState.setFloatingRecorderController(new FloatingRecorderController(appState));
 #endif
-    auto makeMain = [&appState](QWidget *parent) -> QWidget * { return new MainWindowView(appState, parent); };
+    auto makeMain = [&appState](QWidget *parent) -> QWidget * {
+        return new MainWindowView(appState, parent);
+    };
     auto makeOnboarding = [&appState](QWidget *parent) -> QWidget * {
         auto *view = new OnboardingView(appState, parent);
         QObject::connect(view, &OnboardingView::completed, &appState.settings(), [&appState]() {
