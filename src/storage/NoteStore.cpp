@@ -10,13 +10,27 @@
 
 std::shared_ptr<Database> NoteStore::openNoteDatabase()
 {
-    return Database::open(StoragePaths::databaseFile());
+    std::shared_ptr<Database> database = Database::open(StoragePaths::databaseFile());
+    database->startQuickCheck();
+    return database;
 }
 
 void NoteStore::registerMigrations(SQLite::Database &db)
 {
     Migrations::migrate(db);
 }
+
+namespace {
+
+// A row's paths come from a file that anything could have edited: only the application's own
+// recordings and screenshots are ever removed.
+void removeOwnFile(const QString &path)
+{
+    if (StoragePaths::isOwnNoteFile(path))
+        QFile::remove(path);
+}
+
+} // namespace
 
 NoteStore::NoteStore(std::shared_ptr<Database> database, QObject *parent)
     : QObject(parent)
@@ -54,13 +68,13 @@ QCoro::Task<> NoteStore::deleteNote(QUuid id, bool deleteAudio)
 
     if (stored) {
         for (const QString &path : stored->screenshotPaths())
-            QFile::remove(path);
+            removeOwnFile(path);
         if (deleteAudio) {
             if (stored->audioURL && stored->audioURL->isLocalFile())
-                QFile::remove(stored->audioURL->toLocalFile());
+                removeOwnFile(stored->audioURL->toLocalFile());
             for (const NoteSourceRecording &source : stored->sourceRecordings) {
                 if (source.audioURL.isLocalFile())
-                    QFile::remove(source.audioURL.toLocalFile());
+                    removeOwnFile(source.audioURL.toLocalFile());
             }
         }
     }

@@ -11,4 +11,8 @@ QString databaseFile();
 QString audioDirectory();
 QString screenshotsDirectory();
 
+// Whether the path names a file inside the recordings or screenshots folder (after following
+// "..", and symbolic links among the folders above it), the only files a note's deletion may remove.
+bool isOwnNoteFile(const QString &path);
+
 } // namespace StoragePaths
