@@ -1,9 +1,11 @@
 #include "model/Settings.h"
 
 #include "model/JsonSettingsFormat.h"
+#include "model/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QtDebug>
 
 Settings &Settings::shared()
@@ -32,6 +34,8 @@ Settings::~Settings() = default;
 // user's old values are not lost without a trace.
 void Settings::keepUnreadableFile()
 {
+    // The folder QSettings would create with the default mode is made private first.
+    PrivateFiles::makeFolder(QFileInfo(m_settings->fileName()).absolutePath());
     if (m_settings->status() != QSettings::FormatError)
         return;
     const QString copy = m_settings->fileName() + QStringLiteral(".unreadable-")
