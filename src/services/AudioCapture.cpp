@@ -1,10 +1,13 @@
 #include "services/AudioCapture.h"
 
+#include "model/PrivateFiles.h"
+
 #include "platform/AudioInput.h"
 #include "platform/PermissionsBackend.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -43,7 +46,7 @@ QString AudioCapture::audioDirectory()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                          QStringLiteral("/Vellicot/Audio");
-    if (!QDir().mkpath(path))
+    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()) || !PrivateFiles::makeFolder(path))
         return {};
     return path;
 }

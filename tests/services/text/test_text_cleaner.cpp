@@ -81,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"AccentedFirstCluster", "e\u0301cole ouverte", "E\u0301cole ouverte."},
                     Case{"EmojiKeepsAndGetsEndMark", "\U0001F600 great news", "\U0001F600 great news."},
                     Case{"EmojiRepeat", "\U0001F44D \U0001F44D ok", "\U0001F44D ok."},
-                    Case{"PunctuationOnlyWord", "well - - fine", "Well - fine."}),
+                    Case{"PunctuationOnlyWord", "well - - fine", "Well - fine."},
+                    Case{"RepeatThatBeganASentence", "I went there. There was a cat.", "I went there. Was a cat."},
+                    Case{"FillerThatBeganASentence", "We met. Um we ate.", "We met. We ate."},
+                    Case{"LowerCaseAfterAnAbbreviationKept", "Bring fruit, e.g. um apples.",
+                         "Bring fruit, e.g. apples."}),
     caseName);
 
 class ListStyles : public testing::Test

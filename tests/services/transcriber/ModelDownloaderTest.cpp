@@ -143,6 +143,7 @@ struct FailureRow
     const char *name;
     std::function<void(TestHub::Behaviour &, ModelDownloader &)> arrange;
     const char *message;
+    bool refusedBeforeWriting = false; // not one byte of the body is taken
 };
 
 void PrintTo(const FailureRow &row, std::ostream *os)
@@ -157,9 +158,13 @@ class ModelDownloaderFailureTest : public ModelDownloaderTest, public ::testing:
 TEST_P(ModelDownloaderFailureTest, FailsClearlyAndLeavesNoModelFile)
 {
     GetParam().arrange(m_hub.behaviour(), m_downloader);
-    const Outcome outcome = runDownload(m_downloader, kVariant);
+    qint64 taken = 0;
+    const Outcome outcome
+        = runDownload(m_downloader, kVariant, [&](const DownloadProgress &p) { taken = p.completedBytes; });
 
     EXPECT_TRUE(outcome.folder.isEmpty());
+    if (GetParam().refusedBeforeWriting)
+        EXPECT_EQ(taken, 0);
     EXPECT_TRUE(outcome.error.contains(QLatin1String(GetParam().message))) << outcome.error.toStdString();
     EXPECT_EQ(folderEntries(), QStringList());
 }
@@ -190,6 +195,39 @@ INSTANTIATE_TEST_SUITE_P(
                        b.redirectTo = "http://example.com/ggml-small.bin";
                    },
                    "which is not allowed"},
+        FailureRow{"UnannouncedSizeCloseDelimited",
+                   [](TestHub::Behaviour &b, ModelDownloader &) {
+                       b.omitLinkedSize = true;
+                       b.length = TestHub::Behaviour::Length::closeDelimited;
+                   },
+                   "did not say how large ggml-small.bin is", true},
+        FailureRow{"UnannouncedSizeChunked",
+                   [](TestHub::Behaviour &b, ModelDownloader &) {
+                       b.omitLinkedSize = true;
+                       b.length = TestHub::Behaviour::Length::chunked;
+                   },
+                   "did not say how large ggml-small.bin is", true},
+        FailureRow{"ImplausibleLinkedSize",
+                   [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedSize = "99999999999999"; },
+                   "announced 99999999999999 bytes for ggml-small.bin, more than any speech model", true},
+        FailureRow{"ImplausibleContentLength",
+                   [](TestHub::Behaviour &b, ModelDownloader &) {
+                       b.omitLinkedSize = true;
+                       b.contentLength = "99999999999999";
+                   },
+                   "more than any speech model", true},
+        FailureRow{"TrickledBody",
+                   [](TestHub::Behaviour &b, ModelDownloader &d) {
+                       b.trickleIntervalMs = 20;
+                       d.setMinimumTransferRate(1000, 400);
+                   },
+                   "was too slow"},
+        FailureRow{"EndlessHeaders",
+                   [](TestHub::Behaviour &b, ModelDownloader &d) {
+                       b.endlessHeaderIntervalMs = 5;
+                       d.setMinimumTransferRate(1000, 400);
+                   },
+                   "did not answer within 0.4 seconds", true},
         FailureRow{"PlainHttpHub",
                    [](TestHub::Behaviour &, ModelDownloader &d) {
                        d.setEndpoint(QUrl(QStringLiteral("http://example.com")));
