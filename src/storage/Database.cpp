@@ -43,6 +43,19 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Why a folder cannot be made: the nearest part of its path that exists says it.
+QString uncreatableFolderCause(const QString &folder)
+{
+    QString existing = folder;
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    if (!QFileInfo(existing).isDir())
+        return QStringLiteral("\"%1\" is a file, not a folder").arg(existing);
+    if (::access(QFile::encodeName(existing).constData(), W_OK) != 0)
+        return QStringLiteral("\"%1\" cannot be written (%2)").arg(existing, systemError(errno));
+    return QStringLiteral("the system refused to create it");
+}
+
 // SQLite quietly opens a file it may not write read-only, and only the first write says
 // "attempt to write a readonly database"; the user needs to know which file and why.
 std::optional<QString> unwritableCause(const QString &path, sqlite3 *handle)
@@ -91,8 +104,8 @@ std::shared_ptr<Database> Database::open(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!PrivateFiles::makeFolder(folder)) {
-        throw DatabaseError(SQLITE_CANTOPEN,
-                            QStringLiteral("The folder \"%1\" for the database could not be created.").arg(folder));
+        throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("The folder \"%1\" for the database could not be created: %2.")
+                                                 .arg(folder, uncreatableFolderCause(folder)));
     }
     std::shared_ptr<Database> database(new Database(path));
     std::promise<std::exception_ptr> opened;

@@ -216,6 +216,7 @@ TEST_F(StorageFixture, UncreatableFolderIsReported)
         ADD_FAILURE() << "opening should fail";
     } catch (const DatabaseError &error) {
         EXPECT_TRUE(error.message().contains(blocker)) << error.what();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("is a file, not a folder"))) << error.what();
     }
 }
 
