@@ -365,8 +365,10 @@ QCoro::Task<> ModelDownloader::fetch(QUrl url, Transfer &transfer,
             }
             const QString seconds = QString::number(m_rateWindowMs / 1000.0);
             if (!answered) {
-                transfer.error = QStringLiteral("The model hub did not answer within %1 seconds; the download was stopped.")
-                                     .arg(seconds);
+                // No answer, or headers without end.
+                transfer.error = QStringLiteral("The model hub did not start sending %1 within %2 seconds; "
+                                                "the download was stopped.")
+                                     .arg(transfer.fileName, seconds);
             } else if (receivedInWindow == 0) {
                 transfer.error = QStringLiteral("The model download stalled: nothing arrived for %1 seconds.")
                                      .arg(seconds);

@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                        b.endlessHeaderIntervalMs = 5;
                        d.setMinimumTransferRate(1000, 400);
                    },
-                   "did not answer within 0.4 seconds", true},
+                   "did not start sending ggml-small.bin within 0.4 seconds", true},
         FailureRow{"PlainHttpHub",
                    [](TestHub::Behaviour &, ModelDownloader &d) {
                        d.setEndpoint(QUrl(QStringLiteral("http://example.com")));
