@@ -216,6 +216,13 @@ TEST_F(UserProfileTest, SettingsFolderAndFileArePrivate)
     };
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(modeOf(folder + QStringLiteral("/Vellicot.json")), 0600u);
+
+    // Left open by an earlier build: closed as soon as the settings are opened.
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ::chmod(QFile::encodeName(folder + QStringLiteral("/Vellicot.json")).constData(), 0644);
+    Settings reopened(folder + QStringLiteral("/Vellicot.json"));
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/Vellicot.json")), 0600u);
 }
 
 TEST_F(UserProfileTest, UnreadableSettingsFileIsKept)
