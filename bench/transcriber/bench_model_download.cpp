@@ -2,7 +2,7 @@
 // server thread on 127.0.0.1 against the hashing and writing on the main thread). Goal: the
 // peak stays a few MB above the process's size before the download, whatever the file's size.
 // Run: bench_model_download [MiB] (default 1024); prints the figures.
-#include "services/ModelDownloader.h"
+#include "services/speech/ModelDownloader.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -60,8 +60,8 @@ private:
     void answer(QTcpSocket *socket)
     {
         socket->readAll();
-        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_blocks * kBlockBytes)
-                      + "\r\nConnection: close\r\n\r\n");
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_blocks * kBlockBytes) +
+                      "\r\nConnection: close\r\n\r\n");
         auto sent = std::make_shared<qint64>(0);
         const auto more = [this, socket, sent] {
             // Keeps a few blocks queued, so the sender is never the slow side.
@@ -99,7 +99,8 @@ int main(int argc, char **argv)
     auto *anchor = new QObject;
     anchor->moveToThread(&senderThread);
     Sender *sender = nullptr;
-    QMetaObject::invokeMethod(anchor, [&] { sender = new Sender(blocks); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        anchor, [&] { sender = new Sender(blocks); }, Qt::BlockingQueuedConnection);
 
     QTemporaryDir cache;
     ModelDownloader downloader;

@@ -16,8 +16,8 @@ QStringList of(LinuxApplication application)
     case LinuxApplication::evolution:
         return {QStringLiteral("org.gnome.Evolution"), QStringLiteral("evolution")};
     case LinuxApplication::thunderbird:
-        return {QStringLiteral("thunderbird"), QStringLiteral("thunderbird-esr"), QStringLiteral("org.mozilla.thunderbird"),
-                QStringLiteral("org.mozilla.Thunderbird")};
+        return {QStringLiteral("thunderbird"), QStringLiteral("thunderbird-esr"),
+                QStringLiteral("org.mozilla.thunderbird"), QStringLiteral("org.mozilla.Thunderbird")};
     case LinuxApplication::obsidian:
         return {QStringLiteral("obsidian"), QStringLiteral("md.obsidian.Obsidian")};
     }

@@ -87,8 +87,8 @@ QString urlText(const QUrl &url)
     // every character a path segment may not hold as it is.
     if (url.isLocalFile() && url.host().isEmpty() && !url.hasQuery() && !url.hasFragment()) {
         static const QByteArray pathCharacters = "!$&'()*+,;=:@/";
-        return QStringLiteral("file://")
-            + QString::fromLatin1(url.path(QUrl::FullyDecoded).toUtf8().toPercentEncoding(pathCharacters));
+        return QStringLiteral("file://") +
+            QString::fromLatin1(url.path(QUrl::FullyDecoded).toUtf8().toPercentEncoding(pathCharacters));
     }
     return url.toString(QUrl::FullyEncoded);
 }

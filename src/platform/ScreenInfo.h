@@ -40,7 +40,7 @@ public:
         return main ? double(main->safeAreaInsets.top()) : 0.0;
     }
 
-signals:
+Q_SIGNALS:
     // A screen was added or removed, or one changed its geometry.
     void screensChanged();
 };

@@ -77,7 +77,8 @@ std::optional<QString> unwritableCause(const QString &path, sqlite3 *handle)
     // The rollback journal is made beside the file: without it no change can be saved.
     const QString folder = QFileInfo(path).absolutePath();
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
-        return QStringLiteral("the folder \"%1\" cannot be written, so SQLite cannot keep its journal there (%2)")
+        return QStringLiteral(
+                   "the folder \"%1\" cannot be written, so SQLite cannot keep its journal there (%2)")
             .arg(folder, systemError(errno));
     }
     return std::nullopt;
@@ -87,15 +88,18 @@ std::optional<QString> unwritableCause(const QString &path, sqlite3 *handle)
 // it was, and the user (or whoever repairs it) needs to know how far it got.
 QString migrationFailureMessage(const QString &path, const Migrations::Failure &failure)
 {
-    const QString head = QStringLiteral("The database \"%1\" could not be brought up to date: the migration \"%2\" "
-                                        "failed (%3).")
-                             .arg(path, failure.failed(), failure.cause());
+    const QString head =
+        QStringLiteral("The database \"%1\" could not be brought up to date: the migration \"%2\" "
+                       "failed (%3).")
+            .arg(path, failure.failed(), failure.cause());
     if (failure.appliedBefore().isEmpty())
         return head + QStringLiteral(" The file was left as it was.");
     QStringList quoted;
     for (const QString &name : failure.appliedBefore())
         quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
-    return head + QStringLiteral(" The migrations applied before it stay in the file: %1.").arg(quoted.join(QStringLiteral(", ")));
+    return head +
+        QStringLiteral(" The migrations applied before it stay in the file: %1.")
+            .arg(quoted.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -104,8 +108,9 @@ std::shared_ptr<Database> Database::open(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!PrivateFiles::makeFolder(folder)) {
-        throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("The folder \"%1\" for the database could not be created: %2.")
-                                                 .arg(folder, uncreatableFolderCause(folder)));
+        throw DatabaseError(SQLITE_CANTOPEN,
+                            QStringLiteral("The folder \"%1\" for the database could not be created: %2.")
+                                .arg(folder, uncreatableFolderCause(folder)));
     }
     std::shared_ptr<Database> database(new Database(path));
     std::promise<std::exception_ptr> opened;
@@ -123,8 +128,10 @@ std::shared_ptr<Database> Database::open(const QString &path)
     } catch (const Migrations::Failure &failure) {
         throw DatabaseError(failure.code(), migrationFailureMessage(path, failure));
     } catch (const DatabaseError &error) {
-        throw DatabaseError(error.code(), QStringLiteral("The database \"%1\" could not be opened: %2. The file was left as it was.")
-                                              .arg(path, error.message()));
+        throw DatabaseError(
+            error.code(),
+            QStringLiteral("The database \"%1\" could not be opened: %2. The file was left as it was.")
+                .arg(path, error.message()));
     }
     PrivateFiles::restrictFile(path);
     return database;
@@ -152,8 +159,8 @@ void Database::openOnWorker()
 {
     // Only this worker thread ever touches the connection: SQLite's own per-call locking
     // would be pure overhead on the full reads.
-    auto db = std::make_unique<SQLite::Database>(m_path.toStdString(),
-                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+    auto db = std::make_unique<SQLite::Database>(
+        m_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
     // The whole note table is read after every write; reading it through a memory map
     // instead of a read call per page keeps that fast. Nothing of the file changes.
     db->exec("PRAGMA mmap_size = 268435456");
@@ -175,7 +182,9 @@ void Database::openOnWorker()
         if (check.executeStep()) {
             const std::string verdict = check.getColumn(0).getString();
             if (verdict != "ok")
-                throw DatabaseError(SQLITE_CORRUPT, QStringLiteral("the file is damaged (%1)").arg(QString::fromStdString(verdict)));
+                throw DatabaseError(
+                    SQLITE_CORRUPT,
+                    QStringLiteral("the file is damaged (%1)").arg(QString::fromStdString(verdict)));
         }
     }
     Migrations::migrate(*db);
@@ -189,8 +198,9 @@ std::exception_ptr Database::run(Access access, const std::function<void(SQLite:
             throw DatabaseError(SQLITE_MISUSE, QStringLiteral("the database is not open"));
         if (access == Access::write)
             waitUntilWritable();
-        SQLite::Transaction transaction(*m_db, access == Access::write ? SQLite::TransactionBehavior::IMMEDIATE
-                                                                       : SQLite::TransactionBehavior::DEFERRED);
+        SQLite::Transaction transaction(*m_db,
+                                        access == Access::write ? SQLite::TransactionBehavior::IMMEDIATE
+                                                                : SQLite::TransactionBehavior::DEFERRED);
         body(*m_db);
         transaction.commit();
         return nullptr;

@@ -45,7 +45,8 @@ public:
     QCoro::Task<> updateNote(Note note);
     // Deletes the row, then the note's screenshot files and, with deleteAudio, its audio
     // file and its source recordings' audio files (file URLs inside the application's
-    // recordings and screenshots folders only; removal errors are ignored); then re-reads. The row goes first, so a failed delete leaves the note whole.
+    // recordings and screenshots folders only; removal errors are ignored); then re-reads. The row goes
+    // first, so a failed delete leaves the note whole.
     QCoro::Task<> deleteNote(QUuid id, bool deleteAudio);
     QCoro::Task<> reloadNotes();
 

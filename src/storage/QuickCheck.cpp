@@ -38,8 +38,8 @@ std::optional<QString> damageOf(const QString &path)
 
 QString keepCopy(const QString &path)
 {
-    const QString copy = path + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString copy = path + QStringLiteral(".damaged-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::copy(path, copy))
         return {};
     PrivateFiles::restrictFile(copy);

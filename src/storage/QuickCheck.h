@@ -8,7 +8,8 @@
 // can run beside the application's connection, and what follows when the file is damaged.
 namespace QuickCheck {
 
-struct Damage {
+struct Damage
+{
     QString cause;    // SQLite's first complaint
     QString keptCopy; // where the file was copied before anything else happened; empty when it could not be
 };

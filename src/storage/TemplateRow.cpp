@@ -41,7 +41,9 @@ QString text(const SQLite::Column &column)
 
 [[noreturn]] void invalidRow(const QString &id, const char *column)
 {
-    throw DatabaseError(SQLITE_ERROR, QStringLiteral("Invalid template row \"%1\": column %2").arg(id, QLatin1StringView(column)));
+    throw DatabaseError(
+        SQLITE_ERROR,
+        QStringLiteral("Invalid template row \"%1\": column %2").arg(id, QLatin1StringView(column)));
 }
 
 Template decode(SQLite::Statement &row)
@@ -68,7 +70,8 @@ Template decode(SQLite::Statement &row)
     t.name = requireText("name");
     t.body = requireText("body");
     t.slotOrder = decodeList(row.getColumn("slotOrder"));
-    t.cleanupStyle = fromRawValue<CleanupStyle>(text(row.getColumn("cleanupStyle"))).value_or(CleanupStyle::clean);
+    t.cleanupStyle =
+        fromRawValue<CleanupStyle>(text(row.getColumn("cleanupStyle"))).value_or(CleanupStyle::clean);
     t.triggerBundleIDs = decodeList(row.getColumn("triggerBundleIDs"));
     const SQLite::Column pattern = row.getColumn("triggerWindowTitlePattern");
     if (pattern.isText())
@@ -100,10 +103,11 @@ void bindAll(SQLite::Statement &statement, const Template &t)
     statement.bind(12, StoredForms::unixSeconds(t.updatedAt));
 }
 
-constexpr const char *insertSql =
-    "INSERT INTO \"template\" (\"id\", \"name\", \"body\", \"slotOrder\", \"cleanupStyle\", \"triggerBundleIDs\", "
-    "\"triggerWindowTitlePattern\", \"isBuiltIn\", \"isEnabled\", \"sortOrder\", \"createdAt\", \"updatedAt\") "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char *insertSql = "INSERT INTO \"template\" (\"id\", \"name\", \"body\", \"slotOrder\", "
+                                  "\"cleanupStyle\", \"triggerBundleIDs\", "
+                                  "\"triggerWindowTitlePattern\", \"isBuiltIn\", \"isEnabled\", "
+                                  "\"sortOrder\", \"createdAt\", \"updatedAt\") "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 // The factory fields a built-in row is compared against; parameters as bindFactoryFields binds them.
 constexpr const char *differsFromFactory = " AND (name IS NOT ?1 OR body IS NOT ?2 OR slotOrder IS NOT ?3 "
@@ -134,15 +138,17 @@ QList<Template> fetchAll(SQLite::Database &db)
 
 void upsert(SQLite::Database &db, const Template &t)
 {
-    SQLite::Statement statement(db, std::string(insertSql) +
-                                        " ON CONFLICT(\"id\") DO UPDATE SET \"name\" = excluded.\"name\", "
-                                        "\"body\" = excluded.\"body\", \"slotOrder\" = excluded.\"slotOrder\", "
-                                        "\"cleanupStyle\" = excluded.\"cleanupStyle\", "
-                                        "\"triggerBundleIDs\" = excluded.\"triggerBundleIDs\", "
-                                        "\"triggerWindowTitlePattern\" = excluded.\"triggerWindowTitlePattern\", "
-                                        "\"isBuiltIn\" = excluded.\"isBuiltIn\", \"isEnabled\" = excluded.\"isEnabled\", "
-                                        "\"sortOrder\" = excluded.\"sortOrder\", \"createdAt\" = excluded.\"createdAt\", "
-                                        "\"updatedAt\" = excluded.\"updatedAt\"");
+    SQLite::Statement statement(
+        db,
+        std::string(insertSql) +
+            " ON CONFLICT(\"id\") DO UPDATE SET \"name\" = excluded.\"name\", "
+            "\"body\" = excluded.\"body\", \"slotOrder\" = excluded.\"slotOrder\", "
+            "\"cleanupStyle\" = excluded.\"cleanupStyle\", "
+            "\"triggerBundleIDs\" = excluded.\"triggerBundleIDs\", "
+            "\"triggerWindowTitlePattern\" = excluded.\"triggerWindowTitlePattern\", "
+            "\"isBuiltIn\" = excluded.\"isBuiltIn\", \"isEnabled\" = excluded.\"isEnabled\", "
+            "\"sortOrder\" = excluded.\"sortOrder\", \"createdAt\" = excluded.\"createdAt\", "
+            "\"updatedAt\" = excluded.\"updatedAt\"");
     bindAll(statement, t);
     statement.exec();
 }
@@ -171,9 +177,11 @@ void seedBuiltInTemplates(SQLite::Database &db)
 void refreshBuiltInTemplates(SQLite::Database &db)
 {
     for (const Template &builtIn : Template::builtInTemplates()) {
-        SQLite::Statement update(db, std::string("UPDATE template\nSET name = ?1, body = ?2, slotOrder = ?3, cleanupStyle = ?4,\n"
-                                                 "    sortOrder = ?5, updatedAt = ?6\nWHERE id = ?7 AND isBuiltIn = 1")
-                                         + differsFromFactory);
+        SQLite::Statement update(
+            db,
+            std::string("UPDATE template\nSET name = ?1, body = ?2, slotOrder = ?3, cleanupStyle = ?4,\n"
+                        "    sortOrder = ?5, updatedAt = ?6\nWHERE id = ?7 AND isBuiltIn = 1") +
+                differsFromFactory);
         bindFactoryFields(update, builtIn);
         update.bind(6, StoredForms::unixSeconds(QDateTime::currentDateTimeUtc()));
         update.exec();
@@ -188,8 +196,10 @@ bool builtInTemplatesNeedWriting(SQLite::Database &db)
         missing.executeStep();
         if (missing.getColumn(0).getInt64() == 0)
             return true;
-        SQLite::Statement changed(db, std::string("SELECT COUNT(*) FROM template WHERE id = ?7 AND isBuiltIn = 1")
-                                          + differsFromFactory);
+        SQLite::Statement changed(
+            db,
+            std::string("SELECT COUNT(*) FROM template WHERE id = ?7 AND isBuiltIn = 1") +
+                differsFromFactory);
         bindFactoryFields(changed, builtIn);
         changed.executeStep();
         if (changed.getColumn(0).getInt64() != 0)

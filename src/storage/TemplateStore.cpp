@@ -20,8 +20,10 @@ bool titleMatches(const QString &pattern, const QString &title)
 {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
-    const icu::UnicodeString source(reinterpret_cast<const UChar *>(pattern.utf16()), int32_t(pattern.size()));
-    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(source, UREGEX_CASE_INSENSITIVE, parseError, status));
+    const icu::UnicodeString source(reinterpret_cast<const UChar *>(pattern.utf16()),
+                                    int32_t(pattern.size()));
+    std::unique_ptr<icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(source, UREGEX_CASE_INSENSITIVE, parseError, status));
     if (U_FAILURE(status) || !compiled)
         return false;
     const icu::UnicodeString text(reinterpret_cast<const UChar *>(title.utf16()), int32_t(title.size()));
@@ -54,7 +56,8 @@ void TemplateStore::seedAndRefreshBuiltIns()
 {
     try {
         // A healthy file whose built-ins are up to date is not written at every start.
-        if (!m_database->readBlocking([](SQLite::Database &db) { return TemplateRow::builtInTemplatesNeedWriting(db); }))
+        if (!m_database->readBlocking(
+                [](SQLite::Database &db) { return TemplateRow::builtInTemplatesNeedWriting(db); }))
             return;
         m_database->writeBlocking([](SQLite::Database &db) { TemplateRow::seedBuiltInTemplates(db); });
         m_database->writeBlocking([](SQLite::Database &db) { TemplateRow::refreshBuiltInTemplates(db); });
@@ -62,8 +65,9 @@ void TemplateStore::seedAndRefreshBuiltIns()
         // A damaged file is kept readable as it is; the quick check tells the user.
         if (m_database->writesRefused())
             return;
-        throw DatabaseError(error.code(), QStringLiteral("The database \"%1\" could not be prepared: %2.")
-                                              .arg(m_database->path(), error.message()));
+        throw DatabaseError(error.code(),
+                            QStringLiteral("The database \"%1\" could not be prepared: %2.")
+                                .arg(m_database->path(), error.message()));
     }
 }
 
@@ -138,7 +142,8 @@ std::optional<Template> TemplateStore::templateByID(const QUuid &id) const
     return std::nullopt;
 }
 
-Template TemplateStore::matchingTemplate(const DetectedContext &context, const std::optional<QUuid> &defaultTemplateID) const
+Template TemplateStore::matchingTemplate(const DetectedContext &context,
+                                         const std::optional<QUuid> &defaultTemplateID) const
 {
     const Template fallback = resolveTemplate(defaultTemplateID);
     if (!context.bundleID)
@@ -147,8 +152,10 @@ Template TemplateStore::matchingTemplate(const DetectedContext &context, const s
     for (const Template &t : m_templates) {
         if (!t.isEnabled || !t.triggerBundleIDs.contains(*context.bundleID))
             continue;
-        const bool blankPattern = !t.triggerWindowTitlePattern || t.triggerWindowTitlePattern->trimmed().isEmpty();
-        if (!blankPattern && (!context.windowTitle || !titleMatches(*t.triggerWindowTitlePattern, *context.windowTitle)))
+        const bool blankPattern =
+            !t.triggerWindowTitlePattern || t.triggerWindowTitlePattern->trimmed().isEmpty();
+        if (!blankPattern &&
+            (!context.windowTitle || !titleMatches(*t.triggerWindowTitlePattern, *context.windowTitle)))
             continue;
         kept.append(t);
     }

@@ -84,7 +84,8 @@ TEST_F(UserProfileTest, StoredValuesComeBackWithTheirTypes)
         profile.setMaxRecordingMinutes(12);
         profile.setName(QStringLiteral("Ada"));
         profile.setTranscriptionModel(TranscriberModelSize::large);
-        profile.setCustomCategories({{QUuid::createUuid(), QStringLiteral("Work/Home"), QStringLiteral("house"), QStringLiteral("aabbcc")}});
+        profile.setCustomCategories({{QUuid::createUuid(), QStringLiteral("Work/Home"),
+                                      QStringLiteral("house"), QStringLiteral("aabbcc")}});
         profile.setUseCase(UserProfile::UseCase::tasks);
         settings->sync();
     }
@@ -129,13 +130,15 @@ TEST_F(UserProfileTest, WrongTypesFallBack)
     EXPECT_EQ(profile.defaultTemplateID(), Template::emailReplyID());
     EXPECT_TRUE(profile.customCategories().isEmpty());
     EXPECT_EQ(profile.name(), QStringLiteral("42"));
-    EXPECT_EQ(settings->value(UserProfile::customCategoriesKey), QByteArray("not json")) << "bad bytes stay until assigned";
+    EXPECT_EQ(settings->value(UserProfile::customCategoriesKey), QByteArray("not json"))
+        << "bad bytes stay until assigned";
 }
 
 // A stored number that does not fit the property's 32 bits is a wrong value, not a number to cut down.
 TEST_F(UserProfileTest, MaximumRecordingMinutesOutsideTheRangeFallsBack)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QVariant stored;
         int minutes;
@@ -154,7 +157,8 @@ TEST_F(UserProfileTest, MaximumRecordingMinutesOutsideTheRangeFallsBack)
 
 TEST_F(UserProfileTest, DefaultTemplateIdentifier)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QVariant stored;
         QUuid expected;
@@ -163,7 +167,8 @@ TEST_F(UserProfileTest, DefaultTemplateIdentifier)
     const QString lower = Template::standupID().toString(QUuid::WithoutBraces).toLower();
     const Case cases[] = {
         {"lower case is kept unchanged", lower, Template::standupID(), lower},
-        {"not a uuid is replaced", QStringLiteral("nonsense"), Template::genericCleanID(), uuidText(Template::genericCleanID())},
+        {"not a uuid is replaced", QStringLiteral("nonsense"), Template::genericCleanID(),
+         uuidText(Template::genericCleanID())},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,7 +215,9 @@ TEST_F(UserProfileTest, SettingsFolderAndFileArePrivate)
     }
     ::umask(previous);
     const auto modeOf = [](const QString &path) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         ::stat(QFile::encodeName(path).constData(), &info);
         return info.st_mode & 0777;
     };

@@ -112,4 +112,3 @@ public:
 
     QTemporaryDir m_dir;
 };
-

@@ -22,7 +22,9 @@ QByteArray readAll(const QString &path)
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 0777;
 }
@@ -40,9 +42,10 @@ protected:
     {
         openDatabase().reset();
         SQLite::Database raw = rawConnection();
-        raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count)
-                 + ") INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) "
-                   "SELECT printf('%08d-0000-4000-8000-000000000000', i), i, 'note ' || i, 'x' FROM n");
+        raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                 std::to_string(count) +
+                 ") INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) "
+                 "SELECT printf('%08d-0000-4000-8000-000000000000', i), i, 'note ' || i, 'x' FROM n");
     }
 };
 
@@ -52,7 +55,8 @@ protected:
 // "attempt to write a readonly database" and no file name.
 TEST_F(DatabaseStartup, UnwritableFileIsRefusedNamingTheFileAndTheCause)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         bool needsNonRoot; // the superuser may write whatever the permissions say
         std::function<bool(DatabaseStartup &)> lock;
@@ -61,20 +65,27 @@ TEST_F(DatabaseStartup, UnwritableFileIsRefusedNamingTheFileAndTheCause)
     };
     const Case cases[] = {
         {"file mode 444", true,
-         [](DatabaseStartup &f) { return ::chmod(QFile::encodeName(f.databasePath()).constData(), 0444) == 0; },
+         [](DatabaseStartup &f) {
+             return ::chmod(QFile::encodeName(f.databasePath()).constData(), 0444) == 0;
+         },
          [](DatabaseStartup &f) { ::chmod(QFile::encodeName(f.databasePath()).constData(), 0600); },
          "the file is read-only"},
         {"read-only folder", true,
          [](DatabaseStartup &f) {
-             return ::chmod(QFile::encodeName(QFileInfo(f.databasePath()).absolutePath()).constData(), 0500) == 0;
+             return ::chmod(QFile::encodeName(QFileInfo(f.databasePath()).absolutePath()).constData(),
+                            0500) == 0;
          },
          [](DatabaseStartup &f) {
              ::chmod(QFile::encodeName(QFileInfo(f.databasePath()).absolutePath()).constData(), 0700);
          },
          "cannot be written"},
         {"immutable file", false,
-         [](DatabaseStartup &f) { return runTool(QStringLiteral("chattr"), {QStringLiteral("+i"), f.databasePath()}); },
-         [](DatabaseStartup &f) { runTool(QStringLiteral("chattr"), {QStringLiteral("-i"), f.databasePath()}); },
+         [](DatabaseStartup &f) {
+             return runTool(QStringLiteral("chattr"), {QStringLiteral("+i"), f.databasePath()});
+         },
+         [](DatabaseStartup &f) {
+             runTool(QStringLiteral("chattr"), {QStringLiteral("-i"), f.databasePath()});
+         },
          "immutable"},
     };
     makeDatabaseWithNotes(3);
@@ -106,7 +117,8 @@ TEST_F(DatabaseStartup, UnwritableFileIsRefusedNamingTheFileAndTheCause)
 TEST_F(DatabaseStartup, FolderAndFileArePrivate)
 {
     const mode_t previous = ::umask(022);
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::function<void(DatabaseStartup &)> prepare;
     };
@@ -150,7 +162,8 @@ TEST_F(DatabaseStartup, DamagedFileIsCopiedAsideAndNeverWritten)
     int indexRoot = 0;
     {
         SQLite::Database raw = rawConnection();
-        SQLite::Statement root(raw, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_note_1'");
+        SQLite::Statement root(raw,
+                               "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_note_1'");
         ASSERT_TRUE(root.executeStep());
         indexRoot = root.getColumn(0).getInt();
     }

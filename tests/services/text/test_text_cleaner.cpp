@@ -1,4 +1,4 @@
-#include "services/Cleaner.h"
+#include "services/text/Cleaner.h"
 
 #include "QStringPrinter.h"
 
@@ -58,34 +58,33 @@ TEST_P(Clean, GivesTheCleanStyle)
 
 INSTANTIATE_TEST_SUITE_P(
     Cleaner, Clean,
-    testing::Values(Case{"Empty", "", ""}, Case{"FillersOnly", "um uh hmm", ""},
-                    Case{"NoiseOnly", "[BLANK_AUDIO] [silence]", ""},
-                    Case{"NoiseAndFillers", "[BLANK_AUDIO] Um, hmm...", ""},
-                    Case{"Repeat", "I I think", "I think."},
-                    Case{"FillerInsideRepeat", "the um the cat", "The cat."},
-                    Case{"RepeatKeepsFirstForm", "Hello, hello world", "Hello, world."},
-                    Case{"OnlyImmediateRepeats", "the cat the", "The cat the."},
-                    Case{"LeadingFiller", "Um, so we start", "So we start."},
-                    Case{"NotFillers", "umm uh-huh yes", "Umm uh-huh yes."},
-                    Case{"KeepsEndMark", "is it done?", "Is it done?"},
-                    Case{"TwoSentencesOneParagraph", "We met. Then we ate.", "We met. Then we ate."},
-                    Case{"ThreeParagraphs", "We met. Then we ate. Also we left.",
-                         "We met.\n\nThen we ate.\n\nAlso we left."},
-                    Case{"MarkerWithComma", "We met. Also, we ate. We left.",
-                         "We met. Also, we ate. We left."},
-                    Case{"TransitionFallback", "first we plan then we build finally we ship",
-                         "First we plan.\n\nThen we build.\n\nFinally we ship."},
-                    Case{"SingleTransition", "we plan then we build", "We plan then we build."},
-                    Case{"ApostropheInsideWord", "don't don't stop", "Don't stop."},
-                    Case{"FullUpperCaseOfFirstCharacter", "\u00dfo gut", "SSo gut."},
-                    Case{"AccentedFirstCluster", "e\u0301cole ouverte", "E\u0301cole ouverte."},
-                    Case{"EmojiKeepsAndGetsEndMark", "\U0001F600 great news", "\U0001F600 great news."},
-                    Case{"EmojiRepeat", "\U0001F44D \U0001F44D ok", "\U0001F44D ok."},
-                    Case{"PunctuationOnlyWord", "well - - fine", "Well - fine."},
-                    Case{"RepeatThatBeganASentence", "I went there. There was a cat.", "I went there. Was a cat."},
-                    Case{"FillerThatBeganASentence", "We met. Um we ate.", "We met. We ate."},
-                    Case{"LowerCaseAfterAnAbbreviationKept", "Bring fruit, e.g. um apples.",
-                         "Bring fruit, e.g. apples."}),
+    testing::Values(
+        Case{"Empty", "", ""}, Case{"FillersOnly", "um uh hmm", ""},
+        Case{"NoiseOnly", "[BLANK_AUDIO] [silence]", ""},
+        Case{"NoiseAndFillers", "[BLANK_AUDIO] Um, hmm...", ""}, Case{"Repeat", "I I think", "I think."},
+        Case{"FillerInsideRepeat", "the um the cat", "The cat."},
+        Case{"RepeatKeepsFirstForm", "Hello, hello world", "Hello, world."},
+        Case{"OnlyImmediateRepeats", "the cat the", "The cat the."},
+        Case{"LeadingFiller", "Um, so we start", "So we start."},
+        Case{"NotFillers", "umm uh-huh yes", "Umm uh-huh yes."},
+        Case{"KeepsEndMark", "is it done?", "Is it done?"},
+        Case{"TwoSentencesOneParagraph", "We met. Then we ate.", "We met. Then we ate."},
+        Case{"ThreeParagraphs", "We met. Then we ate. Also we left.",
+             "We met.\n\nThen we ate.\n\nAlso we left."},
+        Case{"MarkerWithComma", "We met. Also, we ate. We left.", "We met. Also, we ate. We left."},
+        Case{"TransitionFallback", "first we plan then we build finally we ship",
+             "First we plan.\n\nThen we build.\n\nFinally we ship."},
+        Case{"SingleTransition", "we plan then we build", "We plan then we build."},
+        Case{"ApostropheInsideWord", "don't don't stop", "Don't stop."},
+        Case{"FullUpperCaseOfFirstCharacter", "\u00dfo gut", "SSo gut."},
+        Case{"AccentedFirstCluster", "e\u0301cole ouverte", "E\u0301cole ouverte."},
+        Case{"EmojiKeepsAndGetsEndMark", "\U0001F600 great news", "\U0001F600 great news."},
+        Case{"EmojiRepeat", "\U0001F44D \U0001F44D ok", "\U0001F44D ok."},
+        Case{"PunctuationOnlyWord", "well - - fine", "Well - fine."},
+        Case{"RepeatThatBeganASentence", "I went there. There was a cat.", "I went there. Was a cat."},
+        Case{"FillerThatBeganASentence", "We met. Um we ate.", "We met. We ate."},
+        Case{"LowerCaseAfterAnAbbreviationKept", "Bring fruit, e.g. um apples.",
+             "Bring fruit, e.g. apples."}),
     caseName);
 
 class ListStyles : public testing::Test

@@ -1,4 +1,4 @@
-#include "services/TemplateEngine.h"
+#include "services/text/TemplateEngine.h"
 
 #include "QStringPrinter.h"
 
@@ -115,9 +115,10 @@ TEST(ParseSpokenSlots, UsableFromManyThreadsWhileTheCacheTurnsOver)
                 // Ever new label lists, so the cache fills and is cleared again and again.
                 const QString first = QStringLiteral("alpha%1x%2").arg(t).arg(i);
                 const QString second = QStringLiteral("beta%1x%2").arg(t).arg(i);
-                const QHash<QString, QString> parsed
-                    = parseSpokenSlots(first + QStringLiteral(" one ") + second + QStringLiteral(" two"), {first, second});
-                if (parsed.value(first) != QStringLiteral("one") || parsed.value(second) != QStringLiteral("two"))
+                const QHash<QString, QString> parsed = parseSpokenSlots(
+                    first + QStringLiteral(" one ") + second + QStringLiteral(" two"), {first, second});
+                if (parsed.value(first) != QStringLiteral("one") ||
+                    parsed.value(second) != QStringLiteral("two"))
                     ++wrong;
             }
         });
