@@ -243,15 +243,15 @@ void Database::startQuickCheck()
         std::lock_guard lock(m_gateMutex);
         m_writesHeld = true;
     }
-    auto promise = std::make_shared<QPromise<Outcome<std::optional<QString>>>>();
+    auto promise = std::make_shared<QPromise<WorkerOutcome<std::optional<QString>>>>();
     m_verdict = promise->future();
     promise->start();
     m_checkThread = std::thread([this, promise] { runQuickCheck(promise); });
 }
 
-void Database::runQuickCheck(std::shared_ptr<QPromise<Outcome<std::optional<QString>>>> promise)
+void Database::runQuickCheck(std::shared_ptr<QPromise<WorkerOutcome<std::optional<QString>>>> promise)
 {
-    Outcome<std::optional<QString>> outcome;
+    WorkerOutcome<std::optional<QString>> outcome;
     outcome.value.emplace();
     std::optional<DatabaseError> refusal;
     if (std::optional<QString> cause = QuickCheck::damageOf(m_path)) {

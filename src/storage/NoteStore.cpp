@@ -1,16 +1,17 @@
 #include "storage/NoteStore.h"
 
+#include "model/AppPaths.h"
 #include "storage/Database.h"
 #include "storage/Migrations.h"
 #include "storage/NoteRow.h"
-#include "storage/StoragePaths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 std::shared_ptr<Database> NoteStore::openNoteDatabase()
 {
-    std::shared_ptr<Database> database = Database::open(StoragePaths::databaseFile());
+    std::shared_ptr<Database> database = Database::open(AppPaths::databaseFile());
     database->startQuickCheck();
     return database;
 }
@@ -22,11 +23,29 @@ void NoteStore::registerMigrations(SQLite::Database &db)
 
 namespace {
 
+// Whether the path names a file directly inside the recordings or screenshots folder, after
+// following "..", and links among the folders above it (the file's own name is not followed:
+// removing a link removes only the link).
+bool isOwnNoteFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    for (const QString &own : {AppPaths::audioDirectory(), AppPaths::screenshotsDirectory()}) {
+        const QString ownFolder = QFileInfo(own).canonicalFilePath();
+        if (!ownFolder.isEmpty() && folder == ownFolder)
+            return true;
+    }
+    return false;
+}
+
 // A row's paths come from a file that anything could have edited: only the application's own
 // recordings and screenshots are ever removed.
 void removeOwnFile(const QString &path)
 {
-    if (StoragePaths::isOwnNoteFile(path))
+    if (isOwnNoteFile(path))
         QFile::remove(path);
 }
 
@@ -61,7 +80,6 @@ QCoro::Task<> NoteStore::deleteNote(QUuid id, bool deleteAudio)
 {
     QPointer<NoteStore> self(this);
     auto database = m_database;
-    // Temporaries are kept out of co_await expressions: GCC 12 can destroy them twice.
     auto fetching = database->read([id](SQLite::Database &db) { return NoteRow::fetch(db, id); });
     const std::optional<Note> stored = co_await fetching;
     auto removing = database->write([id](SQLite::Database &db) { NoteRow::remove(db, id); });

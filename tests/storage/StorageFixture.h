@@ -82,7 +82,7 @@ public:
         return file.fileName();
     }
 
-    // A file in one of the application's own folders (StoragePaths), which this binary's
+    // A file in one of the application's own folders (AppPaths), which this binary's
     // private data home holds.
     static QString touchOwn(const QString &folder, const QString &name)
     {

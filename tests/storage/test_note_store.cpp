@@ -1,8 +1,8 @@
 #include "StorageFixture.h"
 
+#include "model/AppPaths.h"
 #include "model/StoredForms.h"
 #include "storage/NoteStore.h"
-#include "storage/StoragePaths.h"
 
 #include <QSignalSpy>
 
@@ -193,8 +193,8 @@ TEST_F(NoteStoreTest, DeleteRemovesRowAndFiles)
          {Case{"with audio", true, true}, Case{"keeping audio for a combined note", false, false}}) {
         SCOPED_TRACE(c.name);
         Note note = makeNote(QStringLiteral("bye"), 5);
-        const QString audio = StoragePaths::audioDirectory();
-        const QString shots = StoragePaths::screenshotsDirectory();
+        const QString audio = AppPaths::audioDirectory();
+        const QString shots = AppPaths::screenshotsDirectory();
         note.audioURL = QUrl::fromLocalFile(touchOwn(audio, QStringLiteral("note.caf")));
         const QString source = touchOwn(audio, QStringLiteral("source.caf"));
         note.sourceRecordings = {{QUuid::createUuid(), QUuid::createUuid(), std::nullopt, note.createdAt, 1,
@@ -217,12 +217,12 @@ TEST_F(NoteStoreTest, DeleteRemovesRowAndFiles)
 // the application's recordings and screenshots folders.
 TEST_F(NoteStoreTest, DeleteLeavesFilesOutsideTheOwnFoldersAlone)
 {
-    const QString audio = StoragePaths::audioDirectory();
+    const QString audio = AppPaths::audioDirectory();
     touchOwn(audio, QStringLiteral("placeholder.caf"));
     const QString outsideFolder = filePath(QStringLiteral("elsewhere"));
     touchOwn(outsideFolder, QStringLiteral("target.txt"));
     QFile::link(outsideFolder, audio + QStringLiteral("/linked"));
-    const QString beside = touchOwn(StoragePaths::dataDirectory(), QStringLiteral("beside.caf"));
+    const QString beside = touchOwn(AppPaths::dataDirectory(), QStringLiteral("beside.caf"));
     const struct
     {
         const char *name;
@@ -268,8 +268,8 @@ TEST_F(NoteStoreTest, NonFileAudioUrlIsNeverRemoved)
 TEST_F(NoteStoreTest, FailedRowDeleteKeepsTheFiles)
 {
     Note note = makeNote(QStringLiteral("keep"), 5);
-    note.audioURL = QUrl::fromLocalFile(touchOwn(StoragePaths::audioDirectory(), QStringLiteral("keep.caf")));
-    const QString shot = touchOwn(StoragePaths::screenshotsDirectory(), QStringLiteral("keep.png"));
+    note.audioURL = QUrl::fromLocalFile(touchOwn(AppPaths::audioDirectory(), QStringLiteral("keep.caf")));
+    const QString shot = touchOwn(AppPaths::screenshotsDirectory(), QStringLiteral("keep.png"));
     note.screenshots = {{QUuid::createUuid(), note.id, QUrl::fromLocalFile(shot), 0}};
     await(m_store->saveNote(note));
     execRaw("CREATE TRIGGER refuse BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'refused'); END");

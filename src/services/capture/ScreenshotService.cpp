@@ -1,7 +1,7 @@
 #include "services/capture/ScreenshotService.h"
 
+#include "model/AppPaths.h"
 #include "model/PrivateFiles.h"
-
 #include "platform/PermissionsBackend.h"
 
 #include <QBuffer>
@@ -114,12 +114,6 @@ QCoro::Task<ScreenshotResult> ScreenshotService::runTool(ScreenCaptureTool::Sele
     co_return ScreenshotResult{image, std::nullopt};
 }
 
-QString ScreenshotService::screenshotsDirectory()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QStringLiteral("/Vellicot/screenshots");
-}
-
 QString ScreenshotService::fileName(const QUuid &noteID, int index)
 {
     const QString id = noteID.toString(QUuid::WithoutBraces).toUpper();
@@ -130,7 +124,7 @@ QString ScreenshotService::fileName(const QUuid &noteID, int index)
 
 ScreenshotSaveResult ScreenshotService::saveScreenshot(const QImage &image, const QUuid &noteID, int index)
 {
-    const QString directory = screenshotsDirectory();
+    const QString directory = AppPaths::screenshotsDirectory();
     if (!PrivateFiles::makeFolder(QFileInfo(directory).absolutePath()) ||
         !PrivateFiles::makeFolder(directory))
         return {{}, ScreenshotError{ScreenshotError::Code::fileError, {}}};
@@ -149,7 +143,7 @@ ScreenshotSaveResult ScreenshotService::saveScreenshot(const QImage &image, cons
 ScreenshotSaveResult ScreenshotService::saveScreenshots(const QList<QImage> &images, const QUuid &noteID,
                                                         const QStringList &oldPaths)
 {
-    const QString directory = screenshotsDirectory();
+    const QString directory = AppPaths::screenshotsDirectory();
     if (!PrivateFiles::makeFolder(QFileInfo(directory).absolutePath()) ||
         !PrivateFiles::makeFolder(directory))
         return {{}, ScreenshotError{ScreenshotError::Code::fileError, {}}};
