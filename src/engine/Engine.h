@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,20 @@ public:
 };
 
 enum class Task { Transcribe, Translate };
+
+// One sampling step of one window, for tracing a decode: the chosen token and the best other
+// token, with their logits after the decoding rules (their difference is the log-probability margin).
+struct DecodingStep
+{
+    int window = 0;     // index of the decoded window, from 0
+    double seek = 0;    // window start, seconds
+    float temperature = 0.0f;
+    int step = 0;       // index of the sampled token within the window's attempt, from 0
+    int token = 0;
+    float logit = 0.0f;
+    int runnerUp = -1;  // -1 when every other token was ruled out
+    float runnerUpLogit = 0.0f;
+};
 
 struct DecodingOptions
 {
@@ -44,6 +59,8 @@ struct DecodingOptions
     bool conditionOnPreviousText = true;
     // Latest time the first timestamp of a window may name (seconds); nullopt: no limit.
     std::optional<double> maxInitialTimestamp = 1.0;
+    // Called at every sampling step of every attempt when set (tools and tests trace decodes with it).
+    std::function<void(const DecodingStep &)> onStep;
 };
 
 struct Segment

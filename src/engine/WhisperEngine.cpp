@@ -254,6 +254,7 @@ std::vector<TranscriptionResult> WhisperEngine::transcribeSamples(const std::vec
     std::vector<TranscriptionResult> results;
     std::vector<int> past;
     int seek = 0;
+    int windowIndex = 0;
     bool first = true;
     // The first window is always decoded: a one-word dictation shorter than the clip time must not vanish.
     while (first || seek + clipFrames < seekEnd) {
@@ -277,6 +278,8 @@ std::vector<TranscriptionResult> WhisperEngine::transcribeSamples(const std::vec
             rq.seekEnd = seekEnd;
             rq.topK = options.topK;
             rq.rng = &rng;
+            rq.windowIndex = windowIndex;
+            rq.onStep = &options.onStep;
             std::vector<int> prefix;
             if (options.conditionOnPreviousText && t < 0.5f && !past.empty()) {
                 prefix.push_back(voc.prev());
@@ -355,8 +358,11 @@ std::vector<TranscriptionResult> WhisperEngine::transcribeSamples(const std::vec
             result.seek = seek / 100.0;
             if (!result.segments.empty())
                 results.push_back(std::move(result));
+            // Only the accepted tokens condition the next window: a window that failed (no end-of-text
+            // within the sample length) accepted none, so its repetition does not seed the next one.
             past = prevPart.empty() ? std::vector<int>() : std::vector<int>(prevPart.begin() + 1, prevPart.end());
-            past.insert(past.end(), toks.begin(), toks.end());
+            const size_t accepted = std::min(toks.size(), static_cast<size_t>(std::max(0, chosen.resultLen)));
+            past.insert(past.end(), toks.begin(), toks.begin() + static_cast<long>(accepted));
         }
 
         int delta = chosen.seekDelta;
@@ -364,6 +370,7 @@ std::vector<TranscriptionResult> WhisperEngine::transcribeSamples(const std::vec
             delta = std::min(seekEnd - seek, 3000);
         seek += std::max(1, delta);
         first = false;
+        ++windowIndex;
     }
     return results;
 }

@@ -106,6 +106,23 @@ void WindowDecoder::filterLogits(std::vector<float> &logits, std::vector<float> 
     }
 }
 
+void WindowDecoder::reportStep(const WindowRequest &request, int step, int token, const std::vector<float> &logits) const
+{
+    DecodingStep s;
+    s.window = request.windowIndex;
+    s.seek = request.seek / 100.0;
+    s.temperature = request.temperature;
+    s.step = step;
+    s.token = token;
+    s.logit = logits[static_cast<size_t>(token)];
+    for (size_t v = 0; v < logits.size(); ++v)
+        if (static_cast<int>(v) != token && logits[v] != kNegInf && (s.runnerUp < 0 || logits[v] > s.runnerUpLogit)) {
+            s.runnerUp = static_cast<int>(v);
+            s.runnerUpLogit = logits[v];
+        }
+    (*request.onStep)(s);
+}
+
 WindowAttempt WindowDecoder::run(const WindowRequest &rq)
 {
     const Vocabulary &voc = m_model.vocabulary;
@@ -185,6 +202,8 @@ WindowAttempt WindowDecoder::run(const WindowRequest &rq)
                 }
             }
         }
+        if (rq.onStep && *rq.onStep)
+            reportStep(rq, i, id, logits);
         at.tokens.push_back(id);
         at.logProbs.push_back(logProbs[static_cast<size_t>(id)]);
         at.timestampIds.push_back(tid);

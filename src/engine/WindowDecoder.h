@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/Engine.h"
+
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +26,8 @@ struct WindowRequest
     int seekEnd = 0;            // end of the audio, in 10 ms frames
     int topK = 5;
     std::mt19937_64 *rng = nullptr;
+    int windowIndex = 0;
+    const std::function<void(const DecodingStep &)> *onStep = nullptr; // null: no trace
 };
 
 struct WindowAttempt
@@ -53,6 +58,8 @@ public:
                       const WindowRequest &request, bool hasTimestamp, int seekDelta) const;
 
 private:
+    void reportStep(const WindowRequest &request, int step, int token, const std::vector<float> &logits) const;
+
     const WhisperModel &m_model;
     Decoder &m_decoder;
 };
