@@ -3,7 +3,7 @@
 // model at 8 and 2 threads, each in a process of its own so its peak memory is its own.
 // Prints medians of several runs: log-mel of clip-long.wav, one encoder window, one decoder
 // step, and the full greedy transcription of clip-long.wav.
-#include "engine/Engine.h"
+#include "engine/WhisperEngine.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "engine/Decoder.h"
 
-#include "engine/Engine.h"
+#include "engine/EngineError.h"
 #include "engine/HalfGemv.h"
 #include "engine/Ops.h"
 #include "engine/TensorTypes.h"

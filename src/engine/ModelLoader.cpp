@@ -1,6 +1,6 @@
 #include "engine/ModelLoader.h"
 
-#include "engine/Engine.h"
+#include "engine/EngineError.h"
 #include "engine/TensorTypes.h"
 
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Engine.h"
+#include "engine/WhisperEngine.h"
 #include "services/SpeechModel.h"
 
 #include <memory>

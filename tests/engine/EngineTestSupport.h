@@ -1,8 +1,7 @@
 #pragma once
 
 #include "TestPaths.h"
-#include "engine/Engine.h"
-#include "engine/WhisperModel.h"
+#include "engine/WhisperEngine.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // --trace writes one JSON object per sampling step: the window, the step, the chosen token and its
 // logit, and the runner-up and its logit (after the decoding rules), so a departure from another
 // decoder can be judged against the margin between its two best tokens.
-#include "engine/Engine.h"
+#include "engine/WhisperEngine.h"
 
 #include <cstdio>
 #include <cstring>
