@@ -7,6 +7,7 @@
 //
 // bench_engine profile MODEL THREADS: only the encoder's time by part.
 // bench_engine stream: only the 2-hour / 30-second memory figures.
+// bench_engine decode MODEL THREADS: only the time of one decoding step.
 #include "engine/Encoder.h"
 #include "engine/LogMel.h"
 #include "engine/ModelLoader.h"
@@ -138,6 +139,21 @@ int profileEncoder(const std::string &name, int threads)
     return 0;
 }
 
+// Single-token steps at positions 3..130 after a start sequence, median of several runs.
+int decodeStep(const std::string &name, int threads)
+{
+    auto engine = engine::WhisperEngine::fromPath(modelPath(name), threads);
+    engine->encode(engine->logMel(engine::WhisperEngine::readAudio(std::string(VELLICOT_ENGINE_DATA) + "/clip-long.wav")), 0);
+    const std::vector<int> prompt{50258, 50259, 50359};
+    const double stepMs = medianMs(7, [&] {
+        engine->decodeLogits(prompt);
+        for (int i = 0; i < 128; ++i)
+            engine->decodeNext(6309);
+    }) / 128.0;
+    std::printf("%-6s %2d threads | decode %5.2f ms/token\n", name.c_str(), threads, stepMs);
+    return 0;
+}
+
 // Writes `seconds` of 16 kHz mono 16-bit audio: clip-long.wav over and over.
 void writeLongAudio(const std::string &path, double seconds)
 {
@@ -200,6 +216,8 @@ int main(int argc, char **argv)
         const std::string self = std::filesystem::canonical("/proc/self/exe").string();
         if (argc == 4 && std::string(argv[1]) == "profile")
             return profileEncoder(argv[2], std::atoi(argv[3]));
+        if (argc == 4 && std::string(argv[1]) == "decode")
+            return decodeStep(argv[2], std::atoi(argv[3]));
         if (argc == 4 && std::string(argv[1]) == "transcribe-file")
             return transcribeFile(argv[2], argv[3]);
         if (argc == 2 && std::string(argv[1]) == "stream")
