@@ -18,11 +18,11 @@ Decoder::Decoder(const WhisperModel &model, ThreadPool &pool)
     : m_model(model)
     , m_pool(pool)
 {
-    const Hparams &hp = model.hparams;
-    m_selfK.resize(static_cast<size_t>(hp.nTextLayer));
-    m_selfV.resize(static_cast<size_t>(hp.nTextLayer));
-    m_crossK.resize(static_cast<size_t>(hp.nTextLayer));
-    m_crossVt.resize(static_cast<size_t>(hp.nTextLayer));
+    const Hparams &hparams = model.hparams;
+    m_selfK.resize(static_cast<size_t>(hparams.nTextLayer));
+    m_selfV.resize(static_cast<size_t>(hparams.nTextLayer));
+    m_crossK.resize(static_cast<size_t>(hparams.nTextLayer));
+    m_crossVt.resize(static_cast<size_t>(hparams.nTextLayer));
 }
 
 void Decoder::setAudio(const std::vector<float> &encoderOutput)
@@ -83,11 +83,11 @@ void Decoder::crossAttention(size_t layer, int n)
 
 void Decoder::forward(const int *tokens, int n)
 {
-    const Hparams &hp = m_model.hparams;
-    const int T = hp.nTextState, heads = hp.nTextHead, d = T / heads;
+    const Hparams &hparams = m_model.hparams;
+    const int T = hparams.nTextState, heads = hparams.nTextHead, d = T / heads;
     if (n <= 0)
         return;
-    if (m_past + n > hp.nTextCtx)
+    if (m_past + n > hparams.nTextCtx)
         throw EngineError("The text to decode is longer than the model's context.");
     if (m_audioRows == 0)
         throw EngineError("No audio has been encoded before decoding.");
@@ -101,17 +101,17 @@ void Decoder::forward(const int *tokens, int n)
     m_mlp.resize(nt * 4);
 
     for (int i = 0; i < n; ++i) {
-        const int tok = tokens[i];
-        if (tok < 0 || tok >= hp.nVocab)
+        const int token = tokens[i];
+        if (token < 0 || token >= hparams.nVocab)
             throw EngineError("A token id is outside the model's vocabulary.");
         const float *pos = m_model.decoderPositional.data() + static_cast<size_t>(m_past + i) * T;
         float *xi = m_x.data() + static_cast<size_t>(i) * T;
         if (m_model.tokenEmbeddingHalf.empty()) {
-            const float *emb = m_model.tokenEmbedding.data() + static_cast<size_t>(tok) * T;
+            const float *emb = m_model.tokenEmbedding.data() + static_cast<size_t>(token) * T;
             for (int c = 0; c < T; ++c)
                 xi[c] = emb[c] + pos[c];
         } else {
-            const uint16_t *emb = m_model.tokenEmbeddingHalf.data() + static_cast<size_t>(tok) * T;
+            const uint16_t *emb = m_model.tokenEmbeddingHalf.data() + static_cast<size_t>(token) * T;
             for (int c = 0; c < T; ++c)
                 xi[c] = tensortypes::halfToFloat(emb[c]) + pos[c];
         }
@@ -123,7 +123,7 @@ void Decoder::forward(const int *tokens, int n)
         // The cache grows with use: its size follows the tokens decoded, not the context the file claims.
         const size_t needed = static_cast<size_t>(m_past + n) * T;
         if (m_selfK[li].size() < needed) {
-            const size_t grown = std::min(static_cast<size_t>(hp.nTextCtx) * T, std::max(needed, m_selfK[li].size() * 2));
+            const size_t grown = std::min(static_cast<size_t>(hparams.nTextCtx) * T, std::max(needed, m_selfK[li].size() * 2));
             m_selfK[li].resize(grown);
             m_selfV[li].resize(grown);
         }
@@ -160,14 +160,14 @@ void Decoder::forward(const int *tokens, int n)
 
 void Decoder::logits(int row, float *out)
 {
-    const Hparams &hp = m_model.hparams;
+    const Hparams &hparams = m_model.hparams;
     if (row < 0 || row >= m_rows)
         throw EngineError("Logits were asked for a token that was not decoded.");
-    const float *h = m_x.data() + static_cast<size_t>(row) * hp.nTextState;
+    const float *h = m_x.data() + static_cast<size_t>(row) * hparams.nTextState;
     if (m_model.tokenEmbeddingHalf.empty())
-        ops::linear(h, 1, hp.nTextState, m_model.tokenEmbedding.data(), nullptr, hp.nVocab, out, &m_pool);
+        ops::linear(h, 1, hparams.nTextState, m_model.tokenEmbedding.data(), nullptr, hparams.nVocab, out, &m_pool);
     else
-        ops::linearHalf(h, 1, hp.nTextState, m_model.tokenEmbeddingHalf.data(), nullptr, hp.nVocab, out, &m_pool);
+        ops::linearHalf(h, 1, hparams.nTextState, m_model.tokenEmbeddingHalf.data(), nullptr, hparams.nVocab, out, &m_pool);
 }
 
 void Decoder::project(const Linear &l, const float *x, int rows, float *y)

@@ -53,8 +53,8 @@ const float *Encoder::widen(const Linear &l, std::vector<float> &buffer)
 void Encoder::encode(const float *melWindow)
 {
     using P = EncoderProfile;
-    const Hparams &hp = m_model.hparams;
-    const int S = hp.nAudioState, N = hp.nAudioCtx, M = hp.nMels, frames = 2 * N;
+    const Hparams &hparams = m_model.hparams;
+    const int S = hparams.nAudioState, N = hparams.nAudioCtx, M = hparams.nMels, frames = 2 * N;
     const size_t ns = static_cast<size_t>(N) * S;
     const double product = 2.0 * N * S * S; // one state-by-state product over the window
 
@@ -79,7 +79,7 @@ void Encoder::encode(const float *melWindow)
     m_v.resize(ns);
     m_attn.resize(ns);
     m_mlp.resize(ns * 4);
-    const int heads = hp.nAudioHead, d = S / heads;
+    const int heads = hparams.nAudioHead, d = S / heads;
     float *x = m_out.data();
     for (const EncoderLayer &l : m_model.encoderLayers) {
         const float *wq = nullptr, *wk = nullptr, *wv = nullptr, *wo = nullptr, *w1 = nullptr, *w2 = nullptr;

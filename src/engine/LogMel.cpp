@@ -90,11 +90,11 @@ MelSpectrogram LogMel::compute(const std::vector<float> &pcm, const std::vector<
         pool->parallelFor(blocks, body);
     else
         body(0, blocks);
-    float mx = -1e30f;
+    float largest = -1e30f;
     for (float v : mel.data)
-        mx = std::max(mx, v);
+        largest = std::max(largest, v);
     for (float &v : mel.data)
-        v = scaled(v, mx);
+        v = scaled(v, largest);
     return mel;
 }
 

@@ -5,6 +5,8 @@ namespace engine::whisper {
 // Audio and its log-mel frames.
 constexpr int kSampleRate = 16000;
 constexpr int kFramesPerSecond = 100; // one mel frame every 10 ms
+// A window is 30 s: the encoder's context of 1500 positions, two frames each.
+constexpr int kWindowFrames = 30 * kFramesPerSecond;
 // Timestamp tokens count in steps of 20 ms: two frames.
 constexpr int kFramesPerTimestamp = 2;
 constexpr double kSecondsPerTimestamp = 0.02;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DecodingOptions.h"
+#include "engine/WhisperConstants.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,7 @@ struct WindowRequest
     bool noTimestamps = false;
     bool suppressBlank = true;
     int maxInitialTimestamp = -1; // in timestamp steps (50 = 1 s); negative: no limit
-    int maxTokens = 220;
+    int maxTokens = 1;             // tokens sampled at most (the caller's sample length)
     int seek = 0;               // window start, in 10 ms frames
     int seekEnd = 0;            // end of the audio, in 10 ms frames
     int topK = 5;
@@ -36,7 +37,7 @@ struct WindowAttempt
     std::vector<float> logProbs;  // per token
     std::vector<int> timestampIds; // most probable timestamp at each step (the token itself for timestamps)
     int resultLen = 0;
-    int seekDelta = 3000;
+    int seekDelta = whisper::kWindowFrames;
     bool failed = false;
     float temperature = 0.0f;
     double noSpeechProb = 0;
@@ -58,6 +59,18 @@ public:
                       const WindowRequest &request, bool hasTimestamp, int seekDelta) const;
 
 private:
+    // Where the sampling of a window stands: the last timestamp, the tokens accepted so far.
+    struct SamplingState
+    {
+        bool hasTimestamp = false;
+        int seekDelta = whisper::kWindowFrames; // frames the window moves on by
+        int resultLen = 0;    // tokens accepted
+        bool failed = false;
+        // Takes the token of `step`; true when sampling stops there.
+        bool accept(int id, int step, int lastStep, const WindowRequest &request, int endOfText, int timestampBegin);
+    };
+
+    void finish(WindowAttempt &attempt, const SamplingState &state) const;
     void reportStep(const WindowRequest &request, int step, int token, const std::vector<float> &logits) const;
 
     const WhisperModel &m_model;
