@@ -25,6 +25,20 @@ Decoder::Decoder(const WhisperModel &model, ThreadPool &pool)
     m_crossVt.resize(static_cast<size_t>(hparams.nTextLayer));
 }
 
+const float *Decoder::widened(const Linear &l)
+{
+    if (l.weightHalf.empty())
+        return l.weight.data();
+    m_widenedWeight.resize(l.weightHalf.size());
+    const uint16_t *src = l.weightHalf.data();
+    float *dst = m_widenedWeight.data();
+    m_pool.parallelFor(static_cast<int>(m_widenedWeight.size()), [=](int b, int e) {
+        tensortypes::toFloat(TensorType::F16, reinterpret_cast<const uint8_t *>(src + b), dst + b,
+                             static_cast<size_t>(e - b));
+    }, 1 << 16);
+    return dst;
+}
+
 void Decoder::setAudio(const std::vector<float> &encoderOutput)
 {
     const int T = m_model.hparams.nTextState, heads = m_model.hparams.nTextHead, d = T / heads;
@@ -35,7 +49,7 @@ void Decoder::setAudio(const std::vector<float> &encoderOutput)
         const DecoderLayer &l = m_model.decoderLayers[i];
         m_crossK[i].resize(encoderOutput.size());
         m_crossVt[i].resize(encoderOutput.size());
-        ops::linear(encoderOutput.data(), rows, T, l.crossKey.weight.data(), nullptr, T, m_crossTmp.data(), &m_pool);
+        ops::linear(encoderOutput.data(), rows, T, widened(l.crossKey), nullptr, T, m_crossTmp.data(), &m_pool);
         uint16_t *k = m_crossK[i].data();
         const float *tmp = m_crossTmp.data();
         m_pool.parallelFor(rows, [=](int r0, int r1) {
@@ -45,7 +59,7 @@ void Decoder::setAudio(const std::vector<float> &encoderOutput)
                         k[(static_cast<size_t>(h) * rows + r) * d + c]
                             = HalfGemv::floatToHalf(tmp[static_cast<size_t>(r) * T + h * d + c]);
         }, 64);
-        ops::linear(encoderOutput.data(), rows, T, l.crossValue.weight.data(), l.crossValue.bias.data(), T,
+        ops::linear(encoderOutput.data(), rows, T, widened(l.crossValue), l.crossValue.bias.data(), T,
                     m_crossTmp.data(), &m_pool);
         uint16_t *vt = m_crossVt[i].data();
         m_pool.parallelFor(T, [=](int c0, int c1) {

@@ -36,17 +36,19 @@ Encoder::Encoder(const WhisperModel &model, ThreadPool &pool)
 {
 }
 
-const float *Encoder::widen(const Linear &l, std::vector<float> &buffer)
+const float *Encoder::widen(const Linear &l)
 {
     if (l.weightHalf.empty())
         return l.weight.data();
-    buffer.resize(l.weightHalf.size());
+    m_widened.resize(l.weightHalf.size());
     const uint16_t *src = l.weightHalf.data();
-    float *dst = buffer.data();
-    m_pool.parallelFor(static_cast<int>(buffer.size()), [=](int b, int e) {
-        tensortypes::toFloat(TensorType::F16, reinterpret_cast<const uint8_t *>(src + b), dst + b,
-                             static_cast<size_t>(e - b));
-    }, 1 << 16);
+    float *dst = m_widened.data();
+    timed(EncoderProfile::HalvesWidened, 0, [&] {
+        m_pool.parallelFor(static_cast<int>(m_widened.size()), [=](int b, int e) {
+            tensortypes::toFloat(TensorType::F16, reinterpret_cast<const uint8_t *>(src + b), dst + b,
+                                 static_cast<size_t>(e - b));
+        }, 1 << 16);
+    });
     return dst;
 }
 
@@ -60,7 +62,8 @@ void Encoder::encode(const float *melWindow)
 
     timed(P::Convolutions, 2.0 * frames * S * M * 3 + 2.0 * N * S * S * 3, [&] {
         m_conv.resize(static_cast<size_t>(frames) * S);
-        m_scratch.resize(static_cast<size_t>(frames) * std::max(M, S) * 3);
+        // The unfolded input of the larger convolution (the second runs at stride 2: N rows).
+        m_scratch.resize(std::max(static_cast<size_t>(frames) * M, static_cast<size_t>(N) * S) * 3);
         ops::conv1dK3(melWindow, M, frames, m_model.conv1Weight.data(), m_model.conv1Bias.data(), S, 1, m_conv.data(),
                       m_scratch.data(), &m_pool);
         ops::geluInPlace(m_conv.data(), m_conv.size(), &m_pool);
@@ -82,41 +85,44 @@ void Encoder::encode(const float *melWindow)
     const int heads = hparams.nAudioHead, d = S / heads;
     float *x = m_out.data();
     for (const EncoderLayer &l : m_model.encoderLayers) {
-        const float *wq = nullptr, *wk = nullptr, *wv = nullptr, *wo = nullptr, *w1 = nullptr, *w2 = nullptr;
-        timed(P::HalvesWidened, 0, [&] {
-            wq = widen(l.query, m_wq);
-            wk = widen(l.key, m_wk);
-            wv = widen(l.value, m_wv);
-            wo = widen(l.out, m_wo);
-            w1 = widen(l.fc1, m_w1);
-            w2 = widen(l.fc2, m_w2);
-        });
         timed(P::LayerNorms, 0, [&] {
             ops::layerNorm(x, m_h.data(), N, S, l.attnLn.weight.data(), l.attnLn.bias.data(), &m_pool);
         });
-        timed(P::QueryKeyValue, 3 * product, [&] {
-            ops::linear(m_h.data(), N, S, wq, l.query.bias.data(), S, m_q.data(), &m_pool);
-            ops::linear(m_h.data(), N, S, wk, nullptr, S, m_k.data(), &m_pool);
-            ops::linear(m_h.data(), N, S, wv, l.value.bias.data(), S, m_v.data(), &m_pool);
+        // One buffer takes each layer's widened weight in turn: holding all six costs more memory than
+        // widening costs time.
+        const float *queryWeight = widen(l.query);
+        timed(P::QueryKeyValue, product, [&] {
+            ops::linear(m_h.data(), N, S, queryWeight, l.query.bias.data(), S, m_q.data(), &m_pool);
+        });
+        const float *keyWeight = widen(l.key);
+        timed(P::QueryKeyValue, product, [&] {
+            ops::linear(m_h.data(), N, S, keyWeight, nullptr, S, m_k.data(), &m_pool);
+        });
+        const float *valueWeight = widen(l.value);
+        timed(P::QueryKeyValue, product, [&] {
+            ops::linear(m_h.data(), N, S, valueWeight, l.value.bias.data(), S, m_v.data(), &m_pool);
         });
         timed(P::Attention, 4.0 * N * N * S, [&] {
             ops::multiHeadAttention(m_q.data(), m_k.data(), m_v.data(), N, N, heads, d, m_attn.data(), false, 0,
                                     &m_pool);
         });
+        const float *outWeight = widen(l.out);
         timed(P::OutProjection, product, [&] {
-            ops::linear(m_attn.data(), N, S, wo, l.out.bias.data(), S, m_h.data(), &m_pool);
+            ops::linear(m_attn.data(), N, S, outWeight, l.out.bias.data(), S, m_h.data(), &m_pool);
         });
         timed(P::Residual, 0, [&] { ops::addInPlace(x, m_h.data(), ns, &m_pool); });
 
         timed(P::LayerNorms, 0, [&] {
             ops::layerNorm(x, m_h.data(), N, S, l.mlpLn.weight.data(), l.mlpLn.bias.data(), &m_pool);
         });
+        const float *fc1Weight = widen(l.fc1);
         timed(P::Mlp1, 4 * product, [&] {
-            ops::linear(m_h.data(), N, S, w1, l.fc1.bias.data(), 4 * S, m_mlp.data(), &m_pool);
+            ops::linear(m_h.data(), N, S, fc1Weight, l.fc1.bias.data(), 4 * S, m_mlp.data(), &m_pool);
         });
         timed(P::Gelu, 0, [&] { ops::geluInPlace(m_mlp.data(), m_mlp.size(), &m_pool); });
+        const float *fc2Weight = widen(l.fc2);
         timed(P::Mlp2, 4 * product, [&] {
-            ops::linear(m_mlp.data(), N, 4 * S, w2, l.fc2.bias.data(), S, m_h.data(), &m_pool);
+            ops::linear(m_mlp.data(), N, 4 * S, fc2Weight, l.fc2.bias.data(), S, m_h.data(), &m_pool);
         });
         timed(P::Residual, 0, [&] { ops::addInPlace(x, m_h.data(), ns, &m_pool); });
     }

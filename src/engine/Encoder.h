@@ -32,7 +32,7 @@ public:
 
 private:
     // The layer's weight as float32: its own, or its halves widened into a reused buffer.
-    const float *widen(const Linear &l, std::vector<float> &buffer);
+    const float *widen(const Linear &l);
 
     template<typename Work>
     void timed(EncoderProfile::Part part, double flops, Work &&work);
@@ -40,7 +40,7 @@ private:
     EncoderProfile *m_profile = nullptr;
     const WhisperModel &m_model;
     ThreadPool &m_pool;
-    std::vector<float> m_out, m_h, m_q, m_k, m_v, m_attn, m_mlp, m_scratch, m_conv, m_wq, m_wk, m_wv, m_wo, m_w1, m_w2;
+    std::vector<float> m_out, m_h, m_q, m_k, m_v, m_attn, m_mlp, m_scratch, m_conv, m_widened;
 };
 
 } // namespace engine

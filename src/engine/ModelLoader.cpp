@@ -313,8 +313,9 @@ std::map<std::string, Expected> expectedTensors(WhisperModel &model)
         linear(prefix + ".attn.out", layer.out, text, text, true, true);
         norm(prefix + ".cross_attn_ln", layer.crossLn, text);
         linear(prefix + ".cross_attn.query", layer.crossQuery, text, text, true, true);
-        linear(prefix + ".cross_attn.key", layer.crossKey, text, text, false);
-        linear(prefix + ".cross_attn.value", layer.crossValue, text, text, true);
+        // Used once per window: widened then, not held as floats.
+        linear(prefix + ".cross_attn.key", layer.crossKey, text, text, false, true);
+        linear(prefix + ".cross_attn.value", layer.crossValue, text, text, true, true);
         linear(prefix + ".cross_attn.out", layer.crossOut, text, text, true, true);
         norm(prefix + ".mlp_ln", layer.mlpLn, text);
         linear(prefix + ".mlp.0", layer.fc1, text, 4 * text, true, true);

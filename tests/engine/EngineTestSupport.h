@@ -1,12 +1,11 @@
 #pragma once
 
-#include "TestPaths.h"
 #include "engine/WhisperEngine.h"
+#include "TestPaths.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -105,8 +105,8 @@ private:
 // Writes a random-weight model with the project's generator; returns false when python3 failed.
 inline bool makeRandomModel(const std::string &out, const std::string &args)
 {
-    const std::string cmd = "python3 " + enginetest::data("engine/make_random_model.py") + " --out '" + out + "' "
-        + args + " > /dev/null 2>&1";
+    const std::string cmd = "python3 " + enginetest::data("engine/make_random_model.py") + " --out '" + out +
+        "' " + args + " > /dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 
