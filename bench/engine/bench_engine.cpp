@@ -100,15 +100,15 @@ int runOne(const std::string &name, int threads)
     // Stop-to-text of a short dictation: the whole call on its samples, the model already loaded.
     auto stopToTextMs = [&](double seconds) {
         const std::vector<float> dictation(pcm.begin(), pcm.begin() + static_cast<long>(seconds * 16000));
-        return medianMs(3, [&] { engine->transcribeSamples(dictation, engine::greedyReferenceOptions(false)); });
+        return medianMs(3,
+                        [&] { engine->transcribeSamples(dictation, engine::greedyReferenceOptions(false)); });
     };
     const double stop3 = stopToTextMs(3), stop10 = stopToTextMs(10);
-    std::printf(
-        "%-6s %2d threads | load %7.0f ms | mel %6.1f ms | encoder %8.1f ms | prompt(3) %6.2f ms | "
-        "decode %5.2f ms/token | full clip-long %8.1f ms (%zu windows with text, %zu tokens) | "
-        "stop-to-text 3 s %7.1f ms, 10 s %7.1f ms | peak %ld MB\n",
-        name.c_str(), threads, loadMs, melMs, encMs, promptMs, stepMs, fullMs, results.size(), tokens, stop3, stop10,
-        peakRssMb());
+    std::printf("%-6s %2d threads | load %7.0f ms | mel %6.1f ms | encoder %8.1f ms | prompt(3) %6.2f ms | "
+                "decode %5.2f ms/token | full clip-long %8.1f ms (%zu windows with text, %zu tokens) | "
+                "stop-to-text 3 s %7.1f ms, 10 s %7.1f ms | peak %ld MB\n",
+                name.c_str(), threads, loadMs, melMs, encMs, promptMs, stepMs, fullMs, results.size(), tokens,
+                stop3, stop10, peakRssMb());
     std::fflush(stdout);
     return 0;
 }
@@ -123,7 +123,8 @@ int profileEncoder(const std::string &name, int threads)
     engine::ThreadPool pool(threads);
     engine::Encoder encoder(*model, pool);
     const auto pcm = engine::WhisperEngine::readAudio(std::string(VELLICOT_ENGINE_DATA) + "/clip-long.wav");
-    const engine::MelSpectrogram mel = engine::LogMel::compute(pcm, model->melFilters, model->hparams.nMels, &pool);
+    const engine::MelSpectrogram mel =
+        engine::LogMel::compute(pcm, model->melFilters, model->hparams.nMels, &pool);
     std::vector<float> window(static_cast<size_t>(mel.nMel) * 2 * model->hparams.nAudioCtx);
     engine::LogMel::window(mel, 0, 2 * model->hparams.nAudioCtx, window.data());
     encoder.encode(window.data());
@@ -136,11 +137,12 @@ int profileEncoder(const std::string &name, int threads)
         total += profile.milliseconds[p];
         totalFlops += profile.flops[p];
     }
-    std::printf("%s, %d threads: one encoder window %.1f ms, %.1f GFLOP, %.0f GFLOP/s\n", name.c_str(), threads,
-                total / kWindows, totalFlops / kWindows / 1e9, totalFlops / total / 1e6);
+    std::printf("%s, %d threads: one encoder window %.1f ms, %.1f GFLOP, %.0f GFLOP/s\n", name.c_str(),
+                threads, total / kWindows, totalFlops / kWindows / 1e9, totalFlops / total / 1e6);
     for (int p = 0; p < engine::EncoderProfile::PartCount; ++p) {
         const double ms = profile.milliseconds[p] / kWindows;
-        std::printf("  %-16s %8.1f ms %5.1f%%", engine::EncoderProfile::name(p), ms, 100.0 * profile.milliseconds[p] / total);
+        std::printf("  %-16s %8.1f ms %5.1f%%", engine::EncoderProfile::name(p), ms,
+                    100.0 * profile.milliseconds[p] / total);
         if (profile.flops[p] > 0)
             std::printf("  %6.0f GFLOP/s", profile.flops[p] / profile.milliseconds[p] / 1e6);
         std::printf("\n");
@@ -153,13 +155,17 @@ int profileEncoder(const std::string &name, int threads)
 int decodeStep(const std::string &name, int threads)
 {
     auto engine = engine::WhisperEngine::fromPath(modelPath(name), threads);
-    engine->encode(engine->logMel(engine::WhisperEngine::readAudio(std::string(VELLICOT_ENGINE_DATA) + "/clip-long.wav")), 0);
+    engine->encode(engine->logMel(engine::WhisperEngine::readAudio(std::string(VELLICOT_ENGINE_DATA) +
+                                                                   "/clip-long.wav")),
+                   0);
     const std::vector<int> prompt{50258, 50259, 50359};
-    const double stepMs = medianMs(7, [&] {
-        engine->decodeLogits(prompt);
-        for (int i = 0; i < 128; ++i)
-            engine->decodeNext(6309);
-    }) / 128.0;
+    const double stepMs = medianMs(7,
+                                   [&] {
+                                       engine->decodeLogits(prompt);
+                                       for (int i = 0; i < 128; ++i)
+                                           engine->decodeNext(6309);
+                                   }) /
+        128.0;
     std::printf("%-6s %2d threads | decode %5.2f ms/token\n", name.c_str(), threads, stepMs);
     return 0;
 }

@@ -29,7 +29,8 @@ std::string sndfileMessage(SNDFILE *file)
 
 std::string invalidHeader(const std::string &path)
 {
-    return "The audio file \"" + path + "\" has an invalid header: its sample rate or channel count is impossible.";
+    return "The audio file \"" + path +
+        "\" has an invalid header: its sample rate or channel count is impossible.";
 }
 
 } // namespace
@@ -50,14 +51,15 @@ void AudioFileSource::open()
         const int error = sf_error(nullptr);
         // A header that names a sample rate of 0 or one beyond 2^31 makes libsndfile report an
         // internal error about its own structure; to the user that file simply has a bad header.
-        if (error != SF_ERR_NO_ERROR && error != SF_ERR_UNRECOGNISED_FORMAT && error != SF_ERR_SYSTEM
-            && error != SF_ERR_MALFORMED_FILE && error != SF_ERR_UNSUPPORTED_ENCODING)
+        if (error != SF_ERR_NO_ERROR && error != SF_ERR_UNRECOGNISED_FORMAT && error != SF_ERR_SYSTEM &&
+            error != SF_ERR_MALFORMED_FILE && error != SF_ERR_UNSUPPORTED_ENCODING)
             throw EngineError(invalidHeader(m_path));
-        throw EngineError("The audio file \"" + m_path + "\" cannot be read: " + sndfileMessage(nullptr) + ".");
+        throw EngineError("The audio file \"" + m_path + "\" cannot be read: " + sndfileMessage(nullptr) +
+                          ".");
     }
     m_file = std::unique_ptr<SNDFILE, int (*)(SNDFILE *)>(file, sf_close);
-    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < kMinSampleRate
-        || info.samplerate > kMaxSampleRate)
+    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < kMinSampleRate ||
+        info.samplerate > kMaxSampleRate)
         throw EngineError(invalidHeader(m_path));
     m_channels = info.channels;
     m_rate = info.samplerate;
@@ -80,7 +82,8 @@ void AudioFileSource::startResampler()
     soxr_error_t error = nullptr;
     soxr_t resampler = soxr_create(m_rate, kSampleRate, 1, &error, &io, &quality, nullptr);
     if (error)
-        throw EngineError(std::string("The audio could not be resampled to 16 kHz: ") + soxr_strerror(error) + ".");
+        throw EngineError(std::string("The audio could not be resampled to 16 kHz: ") + soxr_strerror(error) +
+                          ".");
     m_resampler = std::unique_ptr<soxr, void (*)(soxr *)>(resampler, soxr_delete);
 }
 
@@ -107,7 +110,8 @@ bool AudioFileSource::refill()
         if (got <= 0) {
             m_fileDone = true;
             if (sf_error(m_file.get()) != SF_ERR_NO_ERROR)
-                throw EngineError("The audio file \"" + m_path + "\" is damaged: " + sndfileMessage(m_file.get()) + ".");
+                throw EngineError("The audio file \"" + m_path +
+                                  "\" is damaged: " + sndfileMessage(m_file.get()) + ".");
         }
         frames = got > 0 ? static_cast<size_t>(got) : 0;
         for (size_t i = 0; i < frames; ++i) {
@@ -132,10 +136,12 @@ bool AudioFileSource::refill()
         const size_t old = m_pending.size();
         m_pending.resize(old + room);
         size_t used = 0, made = 0;
-        const soxr_error_t error = soxr_process(m_resampler.get(), in ? in + consumed : nullptr, frames - consumed,
-                                                &used, m_pending.data() + old, room, &made);
+        const soxr_error_t error =
+            soxr_process(m_resampler.get(), in ? in + consumed : nullptr, frames - consumed, &used,
+                         m_pending.data() + old, room, &made);
         if (error)
-            throw EngineError(std::string("The audio could not be resampled to 16 kHz: ") + soxr_strerror(error) + ".");
+            throw EngineError(std::string("The audio could not be resampled to 16 kHz: ") +
+                              soxr_strerror(error) + ".");
         m_pending.resize(old + made);
         consumed += used;
         if (!in && made == 0)

@@ -32,10 +32,13 @@ const float *Decoder::widened(const Linear &l)
     m_widenedWeight.resize(l.weightHalf.size());
     const uint16_t *src = l.weightHalf.data();
     float *dst = m_widenedWeight.data();
-    m_pool.parallelFor(static_cast<int>(m_widenedWeight.size()), [=](int b, int e) {
-        tensortypes::toFloat(TensorType::F16, reinterpret_cast<const uint8_t *>(src + b), dst + b,
-                             static_cast<size_t>(e - b));
-    }, 1 << 16);
+    m_pool.parallelFor(
+        static_cast<int>(m_widenedWeight.size()),
+        [=](int b, int e) {
+            tensortypes::toFloat(TensorType::F16, reinterpret_cast<const uint8_t *>(src + b), dst + b,
+                                 static_cast<size_t>(e - b));
+        },
+        1 << 16);
     return dst;
 }
 
@@ -49,24 +52,32 @@ void Decoder::setAudio(const std::vector<float> &encoderOutput)
         const DecoderLayer &l = m_model.decoderLayers[i];
         m_crossK[i].resize(encoderOutput.size());
         m_crossVt[i].resize(encoderOutput.size());
-        ops::linear(encoderOutput.data(), rows, T, widened(l.crossKey), nullptr, T, m_crossTmp.data(), &m_pool);
+        ops::linear(encoderOutput.data(), rows, T, widened(l.crossKey), nullptr, T, m_crossTmp.data(),
+                    &m_pool);
         uint16_t *k = m_crossK[i].data();
         const float *tmp = m_crossTmp.data();
-        m_pool.parallelFor(rows, [=](int r0, int r1) {
-            for (int r = r0; r < r1; ++r)
-                for (int h = 0; h < heads; ++h)
-                    for (int c = 0; c < d; ++c)
-                        k[(static_cast<size_t>(h) * rows + r) * d + c]
-                            = HalfGemv::floatToHalf(tmp[static_cast<size_t>(r) * T + h * d + c]);
-        }, 64);
+        m_pool.parallelFor(
+            rows,
+            [=](int r0, int r1) {
+                for (int r = r0; r < r1; ++r)
+                    for (int h = 0; h < heads; ++h)
+                        for (int c = 0; c < d; ++c)
+                            k[(static_cast<size_t>(h) * rows + r) * d + c] =
+                                HalfGemv::floatToHalf(tmp[static_cast<size_t>(r) * T + h * d + c]);
+            },
+            64);
         ops::linear(encoderOutput.data(), rows, T, widened(l.crossValue), l.crossValue.bias.data(), T,
                     m_crossTmp.data(), &m_pool);
         uint16_t *vt = m_crossVt[i].data();
-        m_pool.parallelFor(T, [=](int c0, int c1) {
-            for (int c = c0; c < c1; ++c)
-                for (int r = 0; r < rows; ++r)
-                    vt[static_cast<size_t>(c) * rows + r] = HalfGemv::floatToHalf(tmp[static_cast<size_t>(r) * T + c]);
-        }, 8);
+        m_pool.parallelFor(
+            T,
+            [=](int c0, int c1) {
+                for (int c = c0; c < c1; ++c)
+                    for (int r = 0; r < rows; ++r)
+                        vt[static_cast<size_t>(c) * rows + r] =
+                            HalfGemv::floatToHalf(tmp[static_cast<size_t>(r) * T + c]);
+            },
+            8);
     }
     m_past = 0;
 }
@@ -89,8 +100,8 @@ void Decoder::crossAttention(size_t layer, int n)
                 qh[static_cast<size_t>(c)] = q[static_cast<size_t>(r) * T + h * d + c] * scale;
             HalfGemv::run(k + static_cast<size_t>(h) * rows * d, qh.data(), scores.data(), rows, d);
             ops::softmaxRows(scores.data(), 1, rows);
-            HalfGemv::run(vt + static_cast<size_t>(h) * d * rows, scores.data(), out + static_cast<size_t>(r) * T + h * d,
-                          d, rows);
+            HalfGemv::run(vt + static_cast<size_t>(h) * d * rows, scores.data(),
+                          out + static_cast<size_t>(r) * T + h * d, d, rows);
         }
     });
 }
@@ -137,7 +148,8 @@ void Decoder::forward(const int *tokens, int n)
         // The cache grows with use: its size follows the tokens decoded, not the context the file claims.
         const size_t needed = static_cast<size_t>(m_past + n) * T;
         if (m_selfK[li].size() < needed) {
-            const size_t grown = std::min(static_cast<size_t>(hparams.nTextCtx) * T, std::max(needed, m_selfK[li].size() * 2));
+            const size_t grown =
+                std::min(static_cast<size_t>(hparams.nTextCtx) * T, std::max(needed, m_selfK[li].size() * 2));
             m_selfK[li].resize(grown);
             m_selfV[li].resize(grown);
         }
@@ -147,8 +159,8 @@ void Decoder::forward(const int *tokens, int n)
         project(l.query, m_h.data(), n, m_q.data());
         project(l.key, m_h.data(), n, cacheK + static_cast<size_t>(m_past) * T);
         project(l.value, m_h.data(), n, cacheV + static_cast<size_t>(m_past) * T);
-        ops::multiHeadAttention(m_q.data(), cacheK, cacheV, n, m_past + n, heads, d, m_attn.data(), true, m_past,
-                                n > 1 ? &m_pool : nullptr);
+        ops::multiHeadAttention(m_q.data(), cacheK, cacheV, n, m_past + n, heads, d, m_attn.data(), true,
+                                m_past, n > 1 ? &m_pool : nullptr);
         project(l.out, m_attn.data(), n, m_h.data());
         for (size_t i = 0; i < nt; ++i)
             x[i] += m_h[i];
@@ -179,9 +191,11 @@ void Decoder::logits(int row, float *out)
         throw EngineError("Logits were asked for a token that was not decoded.");
     const float *h = m_x.data() + static_cast<size_t>(row) * hparams.nTextState;
     if (m_model.tokenEmbeddingHalf.empty())
-        ops::linear(h, 1, hparams.nTextState, m_model.tokenEmbedding.data(), nullptr, hparams.nVocab, out, &m_pool);
+        ops::linear(h, 1, hparams.nTextState, m_model.tokenEmbedding.data(), nullptr, hparams.nVocab, out,
+                    &m_pool);
     else
-        ops::linearHalf(h, 1, hparams.nTextState, m_model.tokenEmbeddingHalf.data(), nullptr, hparams.nVocab, out, &m_pool);
+        ops::linearHalf(h, 1, hparams.nTextState, m_model.tokenEmbeddingHalf.data(), nullptr, hparams.nVocab,
+                        out, &m_pool);
 }
 
 void Decoder::project(const Linear &l, const float *x, int rows, float *y)

@@ -13,13 +13,13 @@ enum class Task { Transcribe, Translate };
 // token, with their logits after the decoding rules (their difference is the log-probability margin).
 struct DecodingStep
 {
-    int window = 0;     // index of the decoded window, from 0
-    double seek = 0;    // window start, seconds
+    int window = 0;  // index of the decoded window, from 0
+    double seek = 0; // window start, seconds
     float temperature = 0.0f;
-    int step = 0;       // index of the sampled token within the window's attempt, from 0
+    int step = 0; // index of the sampled token within the window's attempt, from 0
     int token = 0;
     float logit = 0.0f;
-    int runnerUp = -1;  // -1 when every other token was ruled out
+    int runnerUp = -1; // -1 when every other token was ruled out
     float runnerUpLogit = 0.0f;
 };
 

@@ -10,9 +10,9 @@ namespace engine {
 
 const char *EncoderProfile::name(int part)
 {
-    static const char *const names[PartCount] = {"convolutions", "layer norms", "query/key/value", "attention",
-                                                  "out projection", "mlp 1", "gelu", "mlp 2", "residual adds",
-                                                  "halves widened"};
+    static const char *const names[PartCount] = {
+        "convolutions", "layer norms", "query/key/value", "attention",     "out projection",
+        "mlp 1",        "gelu",        "mlp 2",           "residual adds", "halves widened"};
     return names[part];
 }
 
@@ -25,8 +25,8 @@ void Encoder::timed(EncoderProfile::Part part, double flops, Work &&work)
     }
     const auto start = std::chrono::steady_clock::now();
     work();
-    m_profile->milliseconds[part]
-        += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    m_profile->milliseconds[part] +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     m_profile->flops[part] += flops;
 }
 
@@ -44,10 +44,13 @@ const float *Encoder::widen(const Linear &l)
     const uint16_t *src = l.weightHalf.data();
     float *dst = m_widened.data();
     timed(EncoderProfile::HalvesWidened, 0, [&] {
-        m_pool.parallelFor(static_cast<int>(m_widened.size()), [=](int b, int e) {
-            tensortypes::toFloat(TensorType::F16, reinterpret_cast<const uint8_t *>(src + b), dst + b,
-                                 static_cast<size_t>(e - b));
-        }, 1 << 16);
+        m_pool.parallelFor(
+            static_cast<int>(m_widened.size()),
+            [=](int b, int e) {
+                tensortypes::toFloat(TensorType::F16, reinterpret_cast<const uint8_t *>(src + b), dst + b,
+                                     static_cast<size_t>(e - b));
+            },
+            1 << 16);
     });
     return dst;
 }
@@ -64,12 +67,12 @@ void Encoder::encode(const float *melWindow)
         m_conv.resize(static_cast<size_t>(frames) * S);
         // The unfolded input of the larger convolution (the second runs at stride 2: N rows).
         m_scratch.resize(std::max(static_cast<size_t>(frames) * M, static_cast<size_t>(N) * S) * 3);
-        ops::conv1dK3(melWindow, M, frames, m_model.conv1Weight.data(), m_model.conv1Bias.data(), S, 1, m_conv.data(),
-                      m_scratch.data(), &m_pool);
+        ops::conv1dK3(melWindow, M, frames, m_model.conv1Weight.data(), m_model.conv1Bias.data(), S, 1,
+                      m_conv.data(), m_scratch.data(), &m_pool);
         ops::geluInPlace(m_conv.data(), m_conv.size(), &m_pool);
         m_out.resize(ns);
-        ops::conv1dK3TimeMajor(m_conv.data(), S, frames, m_model.conv2Weight.data(), m_model.conv2Bias.data(), S, 2,
-                               m_out.data(), m_scratch.data(), &m_pool);
+        ops::conv1dK3TimeMajor(m_conv.data(), S, frames, m_model.conv2Weight.data(), m_model.conv2Bias.data(),
+                               S, 2, m_out.data(), m_scratch.data(), &m_pool);
         ops::geluInPlace(m_out.data(), ns, &m_pool);
         ops::addInPlace(m_out.data(), m_model.encoderPositional.data(), ns, &m_pool);
     });
@@ -95,16 +98,15 @@ void Encoder::encode(const float *melWindow)
             ops::linear(m_h.data(), N, S, queryWeight, l.query.bias.data(), S, m_q.data(), &m_pool);
         });
         const float *keyWeight = widen(l.key);
-        timed(P::QueryKeyValue, product, [&] {
-            ops::linear(m_h.data(), N, S, keyWeight, nullptr, S, m_k.data(), &m_pool);
-        });
+        timed(P::QueryKeyValue, product,
+              [&] { ops::linear(m_h.data(), N, S, keyWeight, nullptr, S, m_k.data(), &m_pool); });
         const float *valueWeight = widen(l.value);
         timed(P::QueryKeyValue, product, [&] {
             ops::linear(m_h.data(), N, S, valueWeight, l.value.bias.data(), S, m_v.data(), &m_pool);
         });
         timed(P::Attention, 4.0 * N * N * S, [&] {
-            ops::multiHeadAttention(m_q.data(), m_k.data(), m_v.data(), N, N, heads, d, m_attn.data(), false, 0,
-                                    &m_pool);
+            ops::multiHeadAttention(m_q.data(), m_k.data(), m_v.data(), N, N, heads, d, m_attn.data(), false,
+                                    0, &m_pool);
         });
         const float *outWeight = widen(l.out);
         timed(P::OutProjection, product, [&] {
@@ -127,7 +129,8 @@ void Encoder::encode(const float *melWindow)
         timed(P::Residual, 0, [&] { ops::addInPlace(x, m_h.data(), ns, &m_pool); });
     }
     timed(P::LayerNorms, 0, [&] {
-        ops::layerNorm(x, x, N, S, m_model.encoderLnPost.weight.data(), m_model.encoderLnPost.bias.data(), &m_pool);
+        ops::layerNorm(x, x, N, S, m_model.encoderLnPost.weight.data(), m_model.encoderLnPost.bias.data(),
+                       &m_pool);
     });
 }
 

@@ -11,8 +11,19 @@ class ThreadPool;
 // Where one encoder window's time goes, by kind of work, with the floating-point work each did.
 struct EncoderProfile
 {
-    enum Part { Convolutions, LayerNorms, QueryKeyValue, Attention, OutProjection, Mlp1, Gelu, Mlp2, Residual,
-                HalvesWidened, PartCount };
+    enum Part {
+        Convolutions,
+        LayerNorms,
+        QueryKeyValue,
+        Attention,
+        OutProjection,
+        Mlp1,
+        Gelu,
+        Mlp2,
+        Residual,
+        HalvesWidened,
+        PartCount
+    };
     static const char *name(int part);
     double milliseconds[PartCount] = {};
     double flops[PartCount] = {};

@@ -9,7 +9,6 @@ namespace engine {
 std::string languageCode(int languageId);
 int languageId(const std::string &codeOrName);
 
-
 // Probabilities of the language ids (kLanguageSlots of them) from the logits of start-of-transcript alone.
 std::vector<float> languageProbabilitiesFromLogits(const std::vector<float> &logits, int sot);
 

@@ -20,10 +20,12 @@ const std::vector<float> &dftBasis()
         for (int n = 0; n < LogMel::kFftSize; ++n) {
             const double w = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * n / LogMel::kFftSize));
             for (int k = 0; k < LogMel::kBins; ++k) {
-                const double angle = 2.0 * std::numbers::pi * ((static_cast<long>(k) * n) % LogMel::kFftSize)
-                    / LogMel::kFftSize;
-                b[static_cast<size_t>(n) * LogMel::kBins * 2 + 2 * k] = static_cast<float>(w * std::cos(angle));
-                b[static_cast<size_t>(n) * LogMel::kBins * 2 + 2 * k + 1] = static_cast<float>(w * std::sin(angle));
+                const double angle = 2.0 * std::numbers::pi *
+                    ((static_cast<long>(k) * n) % LogMel::kFftSize) / LogMel::kFftSize;
+                b[static_cast<size_t>(n) * LogMel::kBins * 2 + 2 * k] =
+                    static_cast<float>(w * std::cos(angle));
+                b[static_cast<size_t>(n) * LogMel::kBins * 2 + 2 * k + 1] =
+                    static_cast<float>(w * std::sin(angle));
             }
         }
         return b;
@@ -43,15 +45,16 @@ void LogMel::rawBlock(const float *padded, int count, const std::vector<float> &
     float *frames = scratch.data(), *spectrum = frames + framesSize, *power = spectrum + spectrumSize;
     float *bands = power + powerSize;
     for (int i = 0; i < count; ++i)
-        std::copy_n(padded + static_cast<size_t>(i) * kHop, kFftSize, frames + static_cast<size_t>(i) * kFftSize);
+        std::copy_n(padded + static_cast<size_t>(i) * kHop, kFftSize,
+                    frames + static_cast<size_t>(i) * kFftSize);
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, kBins * 2, kFftSize, 1.0f, frames, kFftSize,
                 dftBasis().data(), kBins * 2, 0.0f, spectrum, kBins * 2);
     for (int i = 0; i < count * kBins; ++i) {
         const float re = spectrum[2 * static_cast<size_t>(i)], im = spectrum[2 * static_cast<size_t>(i) + 1];
         power[i] = re * re + im * im;
     }
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, nMel, kBins, 1.0f, power, kBins, filters.data(), kBins,
-                0.0f, bands, nMel);
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, nMel, kBins, 1.0f, power, kBins,
+                filters.data(), kBins, 0.0f, bands, nMel);
     for (int i = 0; i < count * nMel; ++i)
         out[i] = std::log10(std::max(bands[i], 1e-10f));
 }
@@ -80,10 +83,12 @@ MelSpectrogram LogMel::compute(const std::vector<float> &pcm, const std::vector<
         for (int block = b0; block < b1; ++block) {
             const int start = block * kBlockFrames;
             const int count = std::min(kBlockFrames, nLen - start);
-            rawBlock(padded.data() + static_cast<size_t>(start) * kHop, count, filters, nMel, raw.data(), scratch);
+            rawBlock(padded.data() + static_cast<size_t>(start) * kHop, count, filters, nMel, raw.data(),
+                     scratch);
             for (int i = 0; i < count; ++i)
                 for (int m = 0; m < nMel; ++m)
-                    mel.data[static_cast<size_t>(m) * nLen + start + i] = raw[static_cast<size_t>(i) * nMel + m];
+                    mel.data[static_cast<size_t>(m) * nLen + start + i] =
+                        raw[static_cast<size_t>(i) * nMel + m];
         }
     };
     if (pool)

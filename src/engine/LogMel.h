@@ -29,10 +29,13 @@ public:
     // log10 of the mel energies (before clamping and scaling) of `count` frames, the first
     // starting at `padded` (frame i reads padded[i * kHop .. i * kHop + kFftSize)); `out` is
     // count rows of nMel. `scratch` is reused between calls.
-    static void rawBlock(const float *padded, int count, const std::vector<float> &filters, int nMel, float *out,
-                         std::vector<float> &scratch);
+    static void rawBlock(const float *padded, int count, const std::vector<float> &filters, int nMel,
+                         float *out, std::vector<float> &scratch);
     // The final value of a raw value, given the largest raw value of the recording.
-    static float scaled(float raw, float recordingMax) { return (std::max(raw, recordingMax - 8.0f) + 4.0f) / 4.0f; }
+    static float scaled(float raw, float recordingMax)
+    {
+        return (std::max(raw, recordingMax - 8.0f) + 4.0f) / 4.0f;
+    }
     // Frames of n samples: with the 30 s of padding, and those that belong to the audio.
     static int frameCount(size_t samples) { return static_cast<int>((samples + kChunkSamples) / kHop); }
     static int audioFrameCount(size_t samples)

@@ -123,8 +123,8 @@ void MelStream::computeBlocks(int first, int last, std::vector<Block> &out)
             const int count = m_samplesKnown ? blockCount(block.index) : LogMel::kBlockFrames;
             block.raw.resize(static_cast<size_t>(count) * m_nMel);
             const size_t start = static_cast<size_t>(block.index) * LogMel::kBlockFrames * LogMel::kHop;
-            LogMel::rawBlock(m_buffer.data() + (start - m_bufferStart), count, m_filters, m_nMel, block.raw.data(),
-                             scratch);
+            LogMel::rawBlock(m_buffer.data() + (start - m_bufferStart), count, m_filters, m_nMel,
+                             block.raw.data(), scratch);
         }
     };
     if (m_pool)
@@ -158,8 +158,8 @@ void MelStream::window(int seek, int frames, float *out)
         const int count = static_cast<int>(block.raw.size()) / m_nMel;
         for (int i = std::max(0, begin - blockStart); i < count && blockStart + i < end; ++i)
             for (int m = 0; m < m_nMel; ++m)
-                out[static_cast<size_t>(m) * frames + (blockStart + i - seek)]
-                    = LogMel::scaled(block.raw[static_cast<size_t>(i) * m_nMel + m], m_max);
+                out[static_cast<size_t>(m) * frames + (blockStart + i - seek)] =
+                    LogMel::scaled(block.raw[static_cast<size_t>(i) * m_nMel + m], m_max);
     }
     discard(static_cast<size_t>(firstBlock) * LogMel::kBlockFrames * LogMel::kHop);
 }

@@ -46,7 +46,7 @@ private:
     int m_nMel;
     ThreadPool *m_pool;
 
-    size_t m_samples = 0;        // the audio's samples (known after the first walk)
+    size_t m_samples = 0; // the audio's samples (known after the first walk)
     bool m_samplesKnown = false;
     int m_frameCount = 0, m_audioFrameCount = 0;
     float m_max = -1e30f;

@@ -38,7 +38,8 @@ public:
         m_size = static_cast<uint64_t>(size);
         m_file = std::fopen(path.c_str(), "rb");
         if (!m_file)
-            throw EngineError("The model file \"" + path + "\" cannot be opened: " + std::strerror(errno) + ".");
+            throw EngineError("The model file \"" + path + "\" cannot be opened: " + std::strerror(errno) +
+                              ".");
     }
     ~FileReader()
     {
@@ -74,7 +75,8 @@ public:
     {
         auto *out = static_cast<uint8_t *>(dst);
         while (bytes > 0) {
-            const ssize_t got = ::pread(fileno(m_file), out, static_cast<size_t>(bytes), static_cast<off_t>(offset));
+            const ssize_t got =
+                ::pread(fileno(m_file), out, static_cast<size_t>(bytes), static_cast<off_t>(offset));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
@@ -88,8 +90,9 @@ public:
     {
         uint8_t b[4];
         read(b, 4, what);
-        return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8)
-                                    | (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
+        return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                                    (static_cast<uint32_t>(b[2]) << 16) |
+                                    (static_cast<uint32_t>(b[3]) << 24));
     }
 
 private:
@@ -112,8 +115,8 @@ struct Expected
 struct Slice
 {
     TensorType type;
-    uint64_t offset, bytes;   // in the file
-    uint64_t first, count;    // elements
+    uint64_t offset, bytes; // in the file
+    uint64_t first, count;  // elements
     float *dst;
     uint16_t *half;
     const std::string *name;
@@ -179,18 +182,20 @@ void loadSlices(const FileReader &in, const std::vector<Slice> &slices)
 void checkRange(const char *name, int value, int lo, int hi)
 {
     if (value < lo || value > hi)
-        throw EngineError("The model file is corrupt: its " + std::string(name) + " (" + std::to_string(value)
-                          + ") is out of range.");
+        throw EngineError("The model file is corrupt: its " + std::string(name) + " (" +
+                          std::to_string(value) + ") is out of range.");
 }
 
 Hparams readHparams(FileReader &in)
 {
     Hparams hparams;
-    int *fields[] = {&hparams.nVocab, &hparams.nAudioCtx, &hparams.nAudioState, &hparams.nAudioHead, &hparams.nAudioLayer, &hparams.nTextCtx,
-                     &hparams.nTextState, &hparams.nTextHead, &hparams.nTextLayer, &hparams.nMels, &hparams.ftype};
+    int *fields[] = {&hparams.nVocab,      &hparams.nAudioCtx, &hparams.nAudioState, &hparams.nAudioHead,
+                     &hparams.nAudioLayer, &hparams.nTextCtx,  &hparams.nTextState,  &hparams.nTextHead,
+                     &hparams.nTextLayer,  &hparams.nMels,     &hparams.ftype};
     for (int *f : fields)
         *f = in.readI32("the header");
-    // Generous bounds: far above every published model, low enough that sizes derived from them fit in 64 bits.
+    // Generous bounds: far above every published model, low enough that sizes derived from them fit in 64
+    // bits.
     checkRange("vocabulary size", hparams.nVocab, 51864, 1 << 20);
     checkRange("audio context", hparams.nAudioCtx, 1, 1500);
     checkRange("audio width", hparams.nAudioState, 1, 1 << 14);
@@ -239,8 +244,8 @@ void readVocabulary(FileReader &in, WhisperModel &model)
 {
     const int count = in.readI32("the vocabulary");
     if (count < 0 || count > model.hparams.nVocab)
-        throw EngineError("The model file is corrupt: its vocabulary count (" + std::to_string(count)
-                          + ") is out of range.");
+        throw EngineError("The model file is corrupt: its vocabulary count (" + std::to_string(count) +
+                          ") is out of range.");
     // Each record takes at least 4 bytes, so the count is bounded by the file before reserving.
     if (static_cast<uint64_t>(count) * 4 > in.remaining())
         throw EngineError("The model file is truncated: it ends inside the vocabulary.");
@@ -300,8 +305,8 @@ std::map<std::string, Expected> expectedTensors(WhisperModel &model)
 
     const int64_t text = textWidth;
     expected["decoder.positional_embedding"] = {{text, hparams.nTextCtx}, &model.decoderPositional};
-    expected["decoder.token_embedding.weight"] = {{text, hparams.nVocab}, &model.tokenEmbedding,
-                                                  &model.tokenEmbeddingHalf};
+    expected["decoder.token_embedding.weight"] = {
+        {text, hparams.nVocab}, &model.tokenEmbedding, &model.tokenEmbeddingHalf};
     model.decoderLayers.resize(static_cast<size_t>(hparams.nTextLayer));
     for (int i = 0; i < hparams.nTextLayer; ++i) {
         const std::string prefix = "decoder.blocks." + std::to_string(i);
@@ -349,8 +354,9 @@ TensorRecord readTensorHeader(FileReader &in)
     record.name.assign(static_cast<size_t>(nameLength), '\0');
     in.read(record.name.data(), static_cast<uint64_t>(nameLength), "a tensor name");
     if (!tensortypes::isSupported(type))
-        throw EngineError("The model file is not supported: the tensor \"" + record.name + "\" has the element type "
-                          + tensortypes::name(type) + " (" + std::to_string(type) + ").");
+        throw EngineError("The model file is not supported: the tensor \"" + record.name +
+                          "\" has the element type " + tensortypes::name(type) + " (" + std::to_string(type) +
+                          ").");
     record.type = static_cast<TensorType>(type);
     return record;
 }
@@ -365,13 +371,14 @@ std::vector<Slice> planTensorLoads(FileReader &in, std::map<std::string, Expecte
         const std::string &name = record.name;
         const auto it = expected.find(name);
         if (it == expected.end())
-            throw EngineError("The model file is corrupt or not a Whisper model: it holds an unknown tensor \""
-                              + name + "\".");
+            throw EngineError(
+                "The model file is corrupt or not a Whisper model: it holds an unknown tensor \"" + name +
+                "\".");
         if (!seen.insert(name).second)
             throw EngineError("The model file is corrupt: the tensor \"" + name + "\" appears twice.");
         if (record.shape != it->second.shape)
-            throw EngineError("The model file is corrupt: the tensor \"" + name + "\" has the shape "
-                              + shapeText(record.shape) + " instead of " + shapeText(it->second.shape) + ".");
+            throw EngineError("The model file is corrupt: the tensor \"" + name + "\" has the shape " +
+                              shapeText(record.shape) + " instead of " + shapeText(it->second.shape) + ".");
         // The expected shapes come from the checked header, so this product cannot overflow.
         uint64_t elements = 1;
         for (int64_t d : record.shape)
@@ -380,8 +387,8 @@ std::vector<Slice> planTensorLoads(FileReader &in, std::map<std::string, Expecte
         const uint64_t blockBytes = static_cast<uint64_t>(tensortypes::blockBytes(record.type));
         const uint64_t rowLength = static_cast<uint64_t>(record.shape[0]);
         if (rowLength % blockValues != 0)
-            throw EngineError("The model file is corrupt: the tensor \"" + name
-                              + "\" does not fill whole quantization blocks.");
+            throw EngineError("The model file is corrupt: the tensor \"" + name +
+                              "\" does not fill whole quantization blocks.");
         const uint64_t bytes = elements / blockValues * blockBytes;
         if (bytes > in.remaining())
             throw EngineError("The model file is truncated: it ends inside the tensor \"" + name + "\".");
@@ -401,13 +408,15 @@ std::vector<Slice> planTensorLoads(FileReader &in, std::map<std::string, Expecte
         const uint64_t rowsPerSlice = std::max<uint64_t>(1, (uint64_t(1) << 18) / rowLength);
         for (uint64_t r = 0; r < rows; r += rowsPerSlice) {
             const uint64_t n = std::min(rowsPerSlice, rows - r);
-            slices.push_back({record.type, dataOffset + r * rowBytes, n * rowBytes, r * rowLength, n * rowLength,
-                              halves ? nullptr : floats.data(), halves ? halves->data() : nullptr, &it->first});
+            slices.push_back({record.type, dataOffset + r * rowBytes, n * rowBytes, r * rowLength,
+                              n * rowLength, halves ? nullptr : floats.data(),
+                              halves ? halves->data() : nullptr, &it->first});
         }
     }
     for (const auto &[name, e] : expected)
         if (!seen.count(name))
-            throw EngineError("The model file is truncated or incomplete: the tensor \"" + name + "\" is missing.");
+            throw EngineError("The model file is truncated or incomplete: the tensor \"" + name +
+                              "\" is missing.");
     return slices;
 }
 
@@ -424,8 +433,8 @@ std::string ModelLoader::resolveModelPath(const std::string &folderOrFile)
     std::vector<std::string> found;
     for (const auto &entry : fs::directory_iterator(folderOrFile, ec)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(ec) && name.rfind("ggml-", 0) == 0 && name.size() > 4
-            && name.compare(name.size() - 4, 4, ".bin") == 0)
+        if (entry.is_regular_file(ec) && name.rfind("ggml-", 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".bin") == 0)
             found.push_back(entry.path().string());
     }
     if (ec)
@@ -433,7 +442,8 @@ std::string ModelLoader::resolveModelPath(const std::string &folderOrFile)
     if (found.empty())
         throw EngineError("The model folder \"" + folderOrFile + "\" holds no ggml-*.bin model file.");
     if (found.size() > 1)
-        throw EngineError("The model folder \"" + folderOrFile + "\" holds more than one ggml-*.bin model file.");
+        throw EngineError("The model folder \"" + folderOrFile +
+                          "\" holds more than one ggml-*.bin model file.");
     return found.front();
 }
 

@@ -111,8 +111,8 @@ VELLICOT_VECTOR_CLONES float largestOf(const float *x, int n)
     return largest;
 }
 
-VELLICOT_VECTOR_CLONES void normaliseRow(const float *x, float *y, int n, float mean, float scale, const float *weight,
-                                         const float *bias)
+VELLICOT_VECTOR_CLONES void normaliseRow(const float *x, float *y, int n, float mean, float scale,
+                                         const float *weight, const float *bias)
 {
     for (int c = 0; c < n; ++c)
         y[c] = (x[c] - mean) * scale * weight[c] + bias[c];
@@ -139,7 +139,8 @@ void geluInPlace(float *x, size_t n, ThreadPool *pool)
         body(0, static_cast<int>(n));
 }
 
-void layerNorm(const float *x, float *y, int rows, int cols, const float *weight, const float *bias, ThreadPool *pool)
+void layerNorm(const float *x, float *y, int rows, int cols, const float *weight, const float *bias,
+               ThreadPool *pool)
 {
     auto body = [=](int b, int e) {
         for (int r = b; r < e; ++r) {
@@ -209,11 +210,11 @@ void linear(const float *x, int rows, int in, const float *weight, const float *
         const int n = r1 - r0;
         float *yr = y + static_cast<size_t>(r0) * out;
         if (n == 1)
-            cblas_sgemv(CblasRowMajor, CblasNoTrans, out, in, 1.0f, weight, in, x + static_cast<size_t>(r0) * in, 1,
-                        0.0f, yr, 1);
+            cblas_sgemv(CblasRowMajor, CblasNoTrans, out, in, 1.0f, weight, in,
+                        x + static_cast<size_t>(r0) * in, 1, 0.0f, yr, 1);
         else
-            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, out, in, 1.0f, x + static_cast<size_t>(r0) * in, in,
-                        weight, in, 0.0f, yr, out);
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, out, in, 1.0f,
+                        x + static_cast<size_t>(r0) * in, in, weight, in, 0.0f, yr, out);
         if (bias)
             addRowVector(yr, n, out, bias);
     };
@@ -223,7 +224,8 @@ void linear(const float *x, int rows, int in, const float *weight, const float *
         if (rows == 1)
             cblas_sgemv(CblasRowMajor, CblasNoTrans, n, in, 1.0f, w, in, x, 1, 0.0f, y + o0, 1);
         else
-            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, n, in, 1.0f, x, in, w, in, 0.0f, y + o0, out);
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, n, in, 1.0f, x, in, w, in, 0.0f,
+                        y + o0, out);
         if (bias)
             for (int r = 0; r < rows; ++r)
                 for (int o = o0; o < o1; ++o)
@@ -237,13 +239,14 @@ void linear(const float *x, int rows, int in, const float *weight, const float *
         pool->parallelFor(out, byColumns, 32);
 }
 
-void linearHalf(const float *x, int rows, int in, const uint16_t *weight, const float *bias, int out, float *y,
-                ThreadPool *pool)
+void linearHalf(const float *x, int rows, int in, const uint16_t *weight, const float *bias, int out,
+                float *y, ThreadPool *pool)
 {
     auto byColumns = [=](int o0, int o1) {
         for (int r = 0; r < rows; ++r) {
             float *yr = y + static_cast<size_t>(r) * out;
-            HalfGemv::run(weight + static_cast<size_t>(o0) * in, x + static_cast<size_t>(r) * in, yr + o0, o1 - o0, in);
+            HalfGemv::run(weight + static_cast<size_t>(o0) * in, x + static_cast<size_t>(r) * in, yr + o0,
+                          o1 - o0, in);
             if (bias)
                 for (int o = o0; o < o1; ++o)
                     yr[o] += bias[o];
@@ -257,8 +260,8 @@ void linearHalf(const float *x, int rows, int in, const uint16_t *weight, const 
         byColumns(0, out);
 }
 
-void conv1dK3(const float *x, int inChannels, int inLen, const float *weight, const float *bias, int outChannels,
-              int stride, float *y, float *scratch, ThreadPool *pool)
+void conv1dK3(const float *x, int inChannels, int inLen, const float *weight, const float *bias,
+              int outChannels, int stride, float *y, float *scratch, ThreadPool *pool)
 {
     // Unfold into outLen rows of inChannels*3 (channel, tap), then one matrix product.
     const int outLen = conv1dOutLen(inLen, stride);
@@ -292,7 +295,8 @@ void conv1dK3TimeMajor(const float *x, int inChannels, int inLen, const float *w
             float *row = scratch + static_cast<size_t>(t) * width;
             for (int k = 0; k < 3; ++k) {
                 const int src = t * stride - 1 + k;
-                const float *xs = (src >= 0 && src < inLen) ? x + static_cast<size_t>(src) * inChannels : nullptr;
+                const float *xs =
+                    (src >= 0 && src < inLen) ? x + static_cast<size_t>(src) * inChannels : nullptr;
                 for (int c = 0; c < inChannels; ++c)
                     row[c * 3 + k] = xs ? xs[c] : 0.0f;
             }
@@ -309,8 +313,8 @@ void conv1dK3TimeMajor(const float *x, int inChannels, int inLen, const float *w
 
 namespace engine::ops {
 
-void attentionHead(const float *q, int ldq, const float *k, int ldk, const float *v, int ldv, int nq, int nk, int d,
-                   float *out, int ldo, bool causal, int firstPos, float *scores)
+void attentionHead(const float *q, int ldq, const float *k, int ldk, const float *v, int ldv, int nq, int nk,
+                   int d, float *out, int ldo, bool causal, int firstPos, float *scores)
 {
     const float scale = 1.0f / std::sqrt(static_cast<float>(d));
     if (nq == 1) {
@@ -327,11 +331,12 @@ void attentionHead(const float *q, int ldq, const float *k, int ldk, const float
                 scores[static_cast<size_t>(i) * nk + j] = -std::numeric_limits<float>::infinity();
     }
     softmaxRows(scores, nq, nk);
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, nq, d, nk, 1.0f, scores, nk, v, ldv, 0.0f, out, ldo);
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, nq, d, nk, 1.0f, scores, nk, v, ldv, 0.0f, out,
+                ldo);
 }
 
-void multiHeadAttention(const float *q, const float *k, const float *v, int nq, int nk, int heads, int d, float *out,
-                        bool causal, int firstPos, ThreadPool *pool)
+void multiHeadAttention(const float *q, const float *k, const float *v, int nq, int nk, int heads, int d,
+                        float *out, bool causal, int firstPos, ThreadPool *pool)
 {
     constexpr int kBlock = 64; // query rows per task: the scores of a block stay in cache
     const int width = heads * d;
@@ -344,8 +349,9 @@ void multiHeadAttention(const float *q, const float *k, const float *v, int nq, 
         for (int t = t0; t < t1; ++t) {
             const int h = t / blocks, r0 = (t % blocks) * kBlock, n = std::min(kBlock, nq - r0);
             const size_t rowOff = static_cast<size_t>(r0) * width + static_cast<size_t>(h) * d;
-            attentionHead(q + rowOff, width, k + static_cast<size_t>(h) * d, width, v + static_cast<size_t>(h) * d,
-                          width, n, causal ? std::min(nk, firstPos + r0 + n) : nk, d, out + rowOff, width, causal,
+            attentionHead(q + rowOff, width, k + static_cast<size_t>(h) * d, width,
+                          v + static_cast<size_t>(h) * d, width, n,
+                          causal ? std::min(nk, firstPos + r0 + n) : nk, d, out + rowOff, width, causal,
                           firstPos + r0, scores.data());
         }
     };

@@ -13,8 +13,8 @@
 
 namespace engine {
 
-TranscriptionRun::TranscriptionRun(const WhisperModel &model, Encoder &encoder, Decoder &decoder, MelStream &mel,
-                                   const DecodingOptions &options)
+TranscriptionRun::TranscriptionRun(const WhisperModel &model, Encoder &encoder, Decoder &decoder,
+                                   MelStream &mel, const DecodingOptions &options)
     : m_model(model)
     , m_encoder(encoder)
     , m_decoder(decoder)
@@ -26,8 +26,10 @@ TranscriptionRun::TranscriptionRun(const WhisperModel &model, Encoder &encoder, 
     const Hparams &hparams = model.hparams;
     m_seekEnd = mel.audioFrameCount();
     m_noTimestamps = options.withoutTimestamps || model.timestampsUnsupported();
-    m_clipFrames = static_cast<int>(std::lround(std::max(0.0, options.windowClipTime) * whisper::kFramesPerSecond));
-    m_maxTokens = std::max(1, std::min(options.sampleLength, hparams.nTextCtx / 2 - whisper::kSampleLengthReserve));
+    m_clipFrames =
+        static_cast<int>(std::lround(std::max(0.0, options.windowClipTime) * whisper::kFramesPerSecond));
+    m_maxTokens =
+        std::max(1, std::min(options.sampleLength, hparams.nTextCtx / 2 - whisper::kSampleLengthReserve));
     m_temperatures = temperatures();
 }
 
@@ -84,8 +86,8 @@ int TranscriptionRun::resolveLanguage()
         const std::vector<float> probabilities = languageProbabilitiesFromLogits(logits, sot);
         // Only real languages: in a 99-language model the hundredth slot is the translate token.
         const int count = std::min(whisper::kLanguageSlots, vocabulary.languageCount());
-        return static_cast<int>(std::max_element(probabilities.begin(), probabilities.begin() + count)
-                                - probabilities.begin());
+        return static_cast<int>(std::max_element(probabilities.begin(), probabilities.begin() + count) -
+                                probabilities.begin());
     }
     const int id = languageId(*wanted);
     if (id < 0 || id >= vocabulary.languageCount())
@@ -99,7 +101,8 @@ std::vector<int> TranscriptionRun::startSequence(int language) const
     std::vector<int> sequence{vocabulary.sot()};
     if (vocabulary.multilingual()) {
         sequence.push_back(vocabulary.languageToken(language));
-        sequence.push_back(m_options.task == Task::Translate ? vocabulary.translate() : vocabulary.transcribe());
+        sequence.push_back(m_options.task == Task::Translate ? vocabulary.translate()
+                                                             : vocabulary.transcribe());
     }
     if (m_noTimestamps)
         sequence.push_back(vocabulary.noTimestamps());
@@ -111,13 +114,15 @@ std::vector<float> TranscriptionRun::temperatures() const
     std::vector<float> list{m_options.temperature};
     if (m_options.temperatureIncrementOnFallback > 0)
         for (int i = 1; i <= std::max(0, m_options.temperatureFallbackCount); ++i)
-            list.push_back(m_options.temperature + static_cast<float>(i) * m_options.temperatureIncrementOnFallback);
+            list.push_back(m_options.temperature +
+                           static_cast<float>(i) * m_options.temperatureIncrementOnFallback);
     return list;
 }
 
 std::vector<int> TranscriptionRun::previousTextPrefix(float temperature) const
 {
-    if (!m_options.conditionOnPreviousText || temperature >= whisper::kPromptTemperatureLimit || m_past.empty())
+    if (!m_options.conditionOnPreviousText || temperature >= whisper::kPromptTemperatureLimit ||
+        m_past.empty())
         return {};
     const size_t budget = static_cast<size_t>(m_model.hparams.nTextCtx / 2 - 1);
     const size_t take = std::min(m_past.size(), budget);
@@ -166,17 +171,18 @@ WindowAttempt TranscriptionRun::decodeWithFallback(int seek, std::vector<int> &u
 bool TranscriptionRun::isSilent(const WindowAttempt &attempt) const
 {
     const DecodingOptions &o = m_options;
-    return o.noSpeechThreshold && attempt.noSpeechProb > *o.noSpeechThreshold
-        && !(o.logProbThreshold && attempt.avgLogProb >= *o.logProbThreshold);
+    return o.noSpeechThreshold && attempt.noSpeechProb > *o.noSpeechThreshold &&
+        !(o.logProbThreshold && attempt.avgLogProb >= *o.logProbThreshold);
 }
 
 bool TranscriptionRun::needsFallback(const WindowAttempt &attempt) const
 {
     const DecodingOptions &o = m_options;
-    return attempt.failed || (o.compressionRatioThreshold && attempt.compressionRatio > *o.compressionRatioThreshold)
-        || (o.logProbThreshold && attempt.avgLogProb < *o.logProbThreshold)
-        || (o.firstTokenLogProbThreshold && !attempt.tokens.empty()
-            && attempt.firstLogProb < *o.firstTokenLogProbThreshold);
+    return attempt.failed ||
+        (o.compressionRatioThreshold && attempt.compressionRatio > *o.compressionRatioThreshold) ||
+        (o.logProbThreshold && attempt.avgLogProb < *o.logProbThreshold) ||
+        (o.firstTokenLogProbThreshold && !attempt.tokens.empty() &&
+         attempt.firstLogProb < *o.firstTokenLogProbThreshold);
 }
 
 void TranscriptionRun::addSegment(TranscriptionResult &result, const WindowAttempt &attempt, int startFrame,
@@ -209,7 +215,8 @@ TranscriptionResult TranscriptionRun::resultOf(const WindowAttempt &attempt, int
     result.tokens = tokens;
     result.seek = static_cast<double>(seek) / whisper::kFramesPerSecond;
     if (m_noTimestamps) {
-        addSegment(result, attempt, seek, std::min(seek + windowFrames, std::max(seek, m_seekEnd)), 0, tokens.size());
+        addSegment(result, attempt, seek, std::min(seek + windowFrames, std::max(seek, m_seekEnd)), 0,
+                   tokens.size());
         return result;
     }
     // A segment ends at every timestamp that follows text; consecutive timestamps start the next one.
@@ -244,8 +251,10 @@ void TranscriptionRun::rememberAcceptedText(const WindowAttempt &attempt, const 
     // The earlier text this window's prompt held (without its [prev] token), then what this window
     // accepted. A window that failed (no end-of-text within the sample length) accepted nothing, so
     // its repetition does not seed the next window.
-    m_past = usedPrefix.empty() ? std::vector<int>() : std::vector<int>(usedPrefix.begin() + 1, usedPrefix.end());
-    const size_t accepted = std::min(attempt.tokens.size(), static_cast<size_t>(std::max(0, attempt.resultLen)));
+    m_past =
+        usedPrefix.empty() ? std::vector<int>() : std::vector<int>(usedPrefix.begin() + 1, usedPrefix.end());
+    const size_t accepted =
+        std::min(attempt.tokens.size(), static_cast<size_t>(std::max(0, attempt.resultLen)));
     m_past.insert(m_past.end(), attempt.tokens.begin(), attempt.tokens.begin() + static_cast<long>(accepted));
 }
 

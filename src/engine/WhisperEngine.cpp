@@ -157,11 +157,12 @@ int WhisperEngine::detectLanguage()
     const std::vector<float> probabilities = languageProbabilities();
     // Only real languages: in a 99-language model the hundredth slot is the translate token.
     const int count = std::min(whisper::kLanguageSlots, m_model->vocabulary.languageCount());
-    return static_cast<int>(std::max_element(probabilities.begin(), probabilities.begin() + count)
-                            - probabilities.begin());
+    return static_cast<int>(std::max_element(probabilities.begin(), probabilities.begin() + count) -
+                            probabilities.begin());
 }
 
-std::vector<TranscriptionResult> WhisperEngine::transcribe(const std::string &audioPath, const DecodingOptions &options)
+std::vector<TranscriptionResult> WhisperEngine::transcribe(const std::string &audioPath,
+                                                           const DecodingOptions &options)
 {
     AudioFileSource source(audioPath);
     return transcribeSource(source, options);
@@ -174,7 +175,8 @@ std::vector<TranscriptionResult> WhisperEngine::transcribeSamples(const std::vec
     return transcribeSource(source, options);
 }
 
-std::vector<TranscriptionResult> WhisperEngine::transcribeSource(SampleSource &source, const DecodingOptions &options)
+std::vector<TranscriptionResult> WhisperEngine::transcribeSource(SampleSource &source,
+                                                                 const DecodingOptions &options)
 {
     std::lock_guard lock(m_transcribing);
     if (options.threads > 0)

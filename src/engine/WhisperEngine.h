@@ -31,7 +31,8 @@ public:
 
     // Reads the file window by window: memory does not grow with the recording's length.
     std::vector<TranscriptionResult> transcribe(const std::string &audioPath, const DecodingOptions &options);
-    std::vector<TranscriptionResult> transcribeSamples(const std::vector<float> &pcm16k, const DecodingOptions &options);
+    std::vector<TranscriptionResult> transcribeSamples(const std::vector<float> &pcm16k,
+                                                       const DecodingOptions &options);
 
     // Lower-level calls for tests and tools.
     ModelInfo info() const;

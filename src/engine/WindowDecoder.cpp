@@ -23,8 +23,8 @@ double compressionRatio(const std::string &text)
         return 0.0;
     uLongf size = compressBound(static_cast<uLong>(text.size()));
     std::vector<Bytef> out(size);
-    if (compress(out.data(), &size, reinterpret_cast<const Bytef *>(text.data()), static_cast<uLong>(text.size()))
-        != Z_OK)
+    if (compress(out.data(), &size, reinterpret_cast<const Bytef *>(text.data()),
+                 static_cast<uLong>(text.size())) != Z_OK)
         return 0.0;
     return static_cast<double>(text.size()) / static_cast<double>(size);
 }
@@ -36,8 +36,8 @@ WindowDecoder::WindowDecoder(const WhisperModel &model, Decoder &decoder)
 }
 
 void WindowDecoder::filterLogits(std::vector<float> &logits, std::vector<float> &logProbs,
-                                 const std::vector<int> &tokens, const WindowRequest &request, bool hasTimestamp,
-                                 int seekDelta) const
+                                 const std::vector<int> &tokens, const WindowRequest &request,
+                                 bool hasTimestamp, int seekDelta) const
 {
     const Vocabulary &vocabulary = m_model.vocabulary;
     const int nVocab = static_cast<int>(logits.size());
@@ -53,7 +53,8 @@ void WindowDecoder::filterLogits(std::vector<float> &logits, std::vector<float> 
     logits[static_cast<size_t>(vocabulary.noTimestamps())] = kNegInf;
     if (request.noTimestamps)
         std::fill(logits.begin() + beg, logits.end(), kNegInf);
-    for (int id : {vocabulary.sot(), vocabulary.noSpeech(), vocabulary.solm(), vocabulary.translate(), vocabulary.transcribe(), vocabulary.prev()})
+    for (int id : {vocabulary.sot(), vocabulary.noSpeech(), vocabulary.solm(), vocabulary.translate(),
+                   vocabulary.transcribe(), vocabulary.prev()})
         logits[static_cast<size_t>(id)] = kNegInf;
     for (int language = 0; language < whisper::kLanguageSlots; ++language)
         if (vocabulary.languageToken(language) < nVocab)
@@ -107,7 +108,8 @@ void WindowDecoder::filterLogits(std::vector<float> &logits, std::vector<float> 
     }
 }
 
-void WindowDecoder::reportStep(const WindowRequest &request, int step, int token, const std::vector<float> &logits) const
+void WindowDecoder::reportStep(const WindowRequest &request, int step, int token,
+                               const std::vector<float> &logits) const
 {
     DecodingStep s;
     s.window = request.windowIndex;
@@ -117,7 +119,8 @@ void WindowDecoder::reportStep(const WindowRequest &request, int step, int token
     s.token = token;
     s.logit = logits[static_cast<size_t>(token)];
     for (size_t v = 0; v < logits.size(); ++v)
-        if (static_cast<int>(v) != token && logits[v] != kNegInf && (s.runnerUp < 0 || logits[v] > s.runnerUpLogit)) {
+        if (static_cast<int>(v) != token && logits[v] != kNegInf &&
+            (s.runnerUp < 0 || logits[v] > s.runnerUpLogit)) {
             s.runnerUp = static_cast<int>(v);
             s.runnerUpLogit = logits[v];
         }
@@ -198,8 +201,8 @@ int timestampOf(int id, const std::vector<float> &logProbs, int timestampBegin)
 
 } // namespace
 
-bool WindowDecoder::SamplingState::accept(int id, int step, int lastStep, const WindowRequest &request, int endOfText,
-                                          int timestampBegin)
+bool WindowDecoder::SamplingState::accept(int id, int step, int lastStep, const WindowRequest &request,
+                                          int endOfText, int timestampBegin)
 {
     if (id > timestampBegin) {
         const int frame = whisper::kFramesPerTimestamp * (id - timestampBegin);
@@ -211,7 +214,8 @@ bool WindowDecoder::SamplingState::accept(int id, int step, int lastStep, const 
         resultLen = step + 1;
         hasTimestamp = true;
     }
-    const bool reachedEnd = hasTimestamp && request.seek + seekDelta + whisper::kEndToleranceFrames >= request.seekEnd;
+    const bool reachedEnd =
+        hasTimestamp && request.seek + seekDelta + whisper::kEndToleranceFrames >= request.seekEnd;
     if (id == endOfText || reachedEnd) {
         if (resultLen == 0 && !request.noTimestamps) {
             if (request.seek + seekDelta + whisper::kEndToleranceFrames >= request.seekEnd)
@@ -268,14 +272,15 @@ WindowAttempt WindowDecoder::run(const WindowRequest &request)
     if (request.sotIndex != static_cast<int>(request.prompt.size()) - 1)
         m_decoder.logits(static_cast<int>(request.prompt.size()) - 1, logits.data());
 
-    const int steps
-        = std::max(1, std::min(request.maxTokens, m_model.hparams.nTextCtx - static_cast<int>(request.prompt.size())));
+    const int steps = std::max(
+        1, std::min(request.maxTokens, m_model.hparams.nTextCtx - static_cast<int>(request.prompt.size())));
     SamplingState state;
     std::vector<int> order;
     for (int step = 0; step < steps; ++step) {
         filterLogits(logits, logProbs, attempt.tokens, request, state.hasTimestamp, state.seekDelta);
-        const int id = request.temperature <= 0 || !request.rng ? greedyToken(logProbs)
-                                                                : sampledToken(logProbs, request.topK, *request.rng, order);
+        const int id = request.temperature <= 0 || !request.rng
+            ? greedyToken(logProbs)
+            : sampledToken(logProbs, request.topK, *request.rng, order);
         if (request.onStep && *request.onStep)
             reportStep(request, step, id, logits);
         attempt.tokens.push_back(id);

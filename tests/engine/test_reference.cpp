@@ -286,7 +286,8 @@ TEST_P(LongGreedyReference, WindowsMatchUpToNearTies)
         for (size_t s = 0; s < expected.size() && !nearTie; ++s) {
             if (steps[w][s].token == expected[s])
                 continue;
-            ASSERT_EQ(steps[w][s].runnerUp, expected[s]) << "step " << s << ": the reference's token is not our runner-up";
+            ASSERT_EQ(steps[w][s].runnerUp, expected[s])
+                << "step " << s << ": the reference's token is not our runner-up";
             ASSERT_LT(steps[w][s].logit - steps[w][s].runnerUpLogit, kNearTieMargin) << "step " << s;
             ASSERT_FALSE(row.demandEqualText) << "step " << s;
             nearTie = true;
@@ -299,10 +300,12 @@ TEST_P(LongGreedyReference, WindowsMatchUpToNearTies)
     }
 }
 
-const char *const kWideModel = "--n-audio-state 96 --n-audio-head 3 --n-audio-layer 3 --n-text-state 96 --n-text-head 3 "
-                               "--n-text-layer 3 --n-mels 80 --n-vocab 51865 --wtype f16 --seed 12";
-const char *const kRefShapedModel = "--n-audio-state 64 --n-audio-head 2 --n-audio-layer 4 --n-text-state 64 "
-                                    "--n-text-head 2 --n-text-layer 4 --n-mels 80 --n-vocab 51865 --wtype f16 --seed 25";
+const char *const kWideModel =
+    "--n-audio-state 96 --n-audio-head 3 --n-audio-layer 3 --n-text-state 96 --n-text-head 3 "
+    "--n-text-layer 3 --n-mels 80 --n-vocab 51865 --wtype f16 --seed 12";
+const char *const kRefShapedModel =
+    "--n-audio-state 64 --n-audio-head 2 --n-audio-layer 4 --n-text-state 64 "
+    "--n-text-head 2 --n-text-layer 4 --n-mels 80 --n-vocab 51865 --wtype f16 --seed 25";
 
 INSTANTIATE_TEST_SUITE_P(Models, LongGreedyReference,
                          ::testing::Values(LongDecodeRow{"seed25-long", kRefShapedModel, true},

@@ -1,8 +1,8 @@
 // The full transcription call with the options the speech-model driver passes.
-#include "EngineTestSupport.h"
 #include "engine/LogMel.h"
 #include "engine/MelStream.h"
 #include "engine/SampleBufferSource.h"
+#include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -125,7 +125,9 @@ int main(int argc, char **argv)
             trace.reset(std::fopen(tracePath.c_str(), "w"));
             if (!trace)
                 throw engine::EngineError("Cannot write \"" + tracePath + "\".");
-            options.onStep = [out = trace.get()](const engine::DecodingStep &step) { writeTraceLine(out, step); };
+            options.onStep = [out = trace.get()](const engine::DecodingStep &step) {
+                writeTraceLine(out, step);
+            };
         }
         for (const auto &result : whisper->transcribeSamples(pcm, options)) {
             for (const auto &segment : result.segments) {
