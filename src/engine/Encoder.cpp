@@ -64,15 +64,18 @@ void Encoder::encode(const float *melWindow)
     const double product = 2.0 * N * S * S; // one state-by-state product over the window
 
     timed(P::Convolutions, 2.0 * frames * S * M * 3 + 2.0 * N * S * S * 3, [&] {
-        m_conv.resize(static_cast<size_t>(frames) * S);
-        // The unfolded input of the larger convolution (the second runs at stride 2: N rows).
-        m_scratch.resize(std::max(static_cast<size_t>(frames) * M, static_cast<size_t>(N) * S) * 3);
-        ops::conv1dK3(melWindow, M, frames, m_model.conv1Weight.data(), m_model.conv1Bias.data(), S, 1,
-                      m_conv.data(), m_scratch.data(), &m_pool);
-        ops::geluInPlace(m_conv.data(), m_conv.size(), &m_pool);
+        // Until the layers run, the first convolution's output lives in the queries' and keys' buffer
+        // and both convolutions unfold their input into the MLP's: a window holds no buffer of its own.
+        const size_t convolved = static_cast<size_t>(frames) * S;
+        m_queryKey.resize(std::max(convolved, 2 * ns));
+        m_mlp.resize(std::max({ns * 4, static_cast<size_t>(frames) * M * 3, ns * 3}));
+        float *conv = m_queryKey.data();
+        ops::conv1dK3(melWindow, M, frames, m_model.conv1Weight.data(), m_model.conv1Bias.data(), S, 1, conv,
+                      m_mlp.data(), &m_pool);
+        ops::geluInPlace(conv, convolved, &m_pool);
         m_out.resize(ns);
-        ops::conv1dK3TimeMajor(m_conv.data(), S, frames, m_model.conv2Weight.data(), m_model.conv2Bias.data(),
-                               S, 2, m_out.data(), m_scratch.data(), &m_pool);
+        ops::conv1dK3TimeMajor(conv, S, frames, m_model.conv2Weight.data(), m_model.conv2Bias.data(), S, 2,
+                               m_out.data(), m_mlp.data(), &m_pool);
         ops::geluInPlace(m_out.data(), ns, &m_pool);
         ops::addInPlace(m_out.data(), m_model.encoderPositional.data(), ns, &m_pool);
     });
@@ -80,11 +83,9 @@ void Encoder::encode(const float *melWindow)
         ++m_profile->windows;
 
     m_h.resize(ns);
-    m_q.resize(ns);
-    m_k.resize(ns);
+    float *queries = m_queryKey.data(), *keys = queries + ns;
     m_v.resize(ns);
     m_attn.resize(ns);
-    m_mlp.resize(ns * 4);
     const int heads = hparams.nAudioHead, d = S / heads;
     float *x = m_out.data();
     for (const EncoderLayer &l : m_model.encoderLayers) {
@@ -94,19 +95,18 @@ void Encoder::encode(const float *melWindow)
         // One buffer takes each layer's widened weight in turn: holding all six costs more memory than
         // widening costs time.
         const float *queryWeight = widen(l.query);
-        timed(P::QueryKeyValue, product, [&] {
-            ops::linear(m_h.data(), N, S, queryWeight, l.query.bias.data(), S, m_q.data(), &m_pool);
-        });
+        timed(P::QueryKeyValue, product,
+              [&] { ops::linear(m_h.data(), N, S, queryWeight, l.query.bias.data(), S, queries, &m_pool); });
         const float *keyWeight = widen(l.key);
         timed(P::QueryKeyValue, product,
-              [&] { ops::linear(m_h.data(), N, S, keyWeight, nullptr, S, m_k.data(), &m_pool); });
+              [&] { ops::linear(m_h.data(), N, S, keyWeight, nullptr, S, keys, &m_pool); });
         const float *valueWeight = widen(l.value);
         timed(P::QueryKeyValue, product, [&] {
             ops::linear(m_h.data(), N, S, valueWeight, l.value.bias.data(), S, m_v.data(), &m_pool);
         });
         timed(P::Attention, 4.0 * N * N * S, [&] {
-            ops::multiHeadAttention(m_q.data(), m_k.data(), m_v.data(), N, N, heads, d, m_attn.data(), false,
-                                    0, &m_pool);
+            ops::multiHeadAttention(queries, keys, m_v.data(), N, N, heads, d, m_attn.data(), false, 0,
+                                    &m_pool);
         });
         const float *outWeight = widen(l.out);
         timed(P::OutProjection, product, [&] {
@@ -121,7 +121,7 @@ void Encoder::encode(const float *melWindow)
         timed(P::Mlp1, 4 * product, [&] {
             ops::linear(m_h.data(), N, S, fc1Weight, l.fc1.bias.data(), 4 * S, m_mlp.data(), &m_pool);
         });
-        timed(P::Gelu, 0, [&] { ops::geluInPlace(m_mlp.data(), m_mlp.size(), &m_pool); });
+        timed(P::Gelu, 0, [&] { ops::geluInPlace(m_mlp.data(), ns * 4, &m_pool); });
         const float *fc2Weight = widen(l.fc2);
         timed(P::Mlp2, 4 * product, [&] {
             ops::linear(m_mlp.data(), N, 4 * S, fc2Weight, l.fc2.bias.data(), S, m_h.data(), &m_pool);

@@ -51,7 +51,7 @@ private:
     EncoderProfile *m_profile = nullptr;
     const WhisperModel &m_model;
     ThreadPool &m_pool;
-    std::vector<float> m_out, m_h, m_q, m_k, m_v, m_attn, m_mlp, m_scratch, m_conv, m_widened;
+    std::vector<float> m_out, m_h, m_queryKey, m_v, m_attn, m_mlp, m_widened;
 };
 
 } // namespace engine
