@@ -9,6 +9,8 @@ KitLabel::KitLabel(const QString &text, const QFont &font, const ColorPair &colo
 {
     setFont(font);
     setTextFormat(Qt::PlainText);
+    // Inside a button a label would take the button's text role; ours is always the pair.
+    setForegroundRole(QPalette::WindowText);
     applyPalette();
 }
 
@@ -51,30 +53,40 @@ bool KitLabel::isPlainWrapped() const
     return m_lineSpacing > 0 || m_maximumLines > 0;
 }
 
-// The lines the text breaks into at this width, the last one elided at the line limit.
+// The lines the text breaks into at this width (line feeds start new lines), the last one
+// elided at the line limit.
 QStringList KitLabel::layoutLines(int width) const
 {
     QStringList lines;
-    const QString content = text();
-    QTextLayout layout(content, font());
-    QTextOption option;
-    option.setWrapMode(m_maximumLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
     const QFontMetrics metrics(font());
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (m_maximumLines > 0 && lines.size() == m_maximumLines - 1) {
-            const QString rest = content.mid(line.textStart());
-            lines.append(metrics.elidedText(rest.simplified(), Qt::ElideRight, width));
-            break;
+    const QStringList paragraphs = text().split(QLatin1Char('\n'));
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        const QString &content = paragraphs.at(p);
+        QTextLayout layout(content, font());
+        QTextOption option;
+        option.setWrapMode(m_maximumLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool empty = true;
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            empty = false;
+            line.setLineWidth(width);
+            if (m_maximumLines > 0 && lines.size() == m_maximumLines - 1) {
+                QStringList rest{content.mid(line.textStart())};
+                rest.append(paragraphs.mid(p + 1));
+                lines.append(metrics.elidedText(rest.join(QLatin1Char(' ')).simplified(), Qt::ElideRight, width));
+                layout.endLayout();
+                return lines;
+            }
+            lines.append(content.mid(line.textStart(), line.textLength()).trimmed());
         }
-        lines.append(content.mid(line.textStart(), line.textLength()).trimmed());
+        layout.endLayout();
+        if (empty)
+            lines.append(QString());
     }
-    layout.endLayout();
     if (lines.isEmpty())
         lines.append(QString());
     return lines;
@@ -111,6 +123,18 @@ int KitLabel::heightForWidth(int width) const
            + contentsMargins().bottom();
 }
 
+void KitLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    // Layouts rarely ask a label in a row for its height at its real width: ask it here, so a
+    // wrapped text is never cut.
+    if (isPlainWrapped()) {
+        const int needed = heightForWidth(width());
+        if (minimumHeight() != needed)
+            setMinimumHeight(needed);
+    }
+}
+
 void KitLabel::paintEvent(QPaintEvent *event)
 {
     // A change of appearance repaints the window: pick the colour of the new look.
@@ -124,8 +148,14 @@ void KitLabel::paintEvent(QPaintEvent *event)
     painter.setPen(m_color.color(m_opacity));
     const QRect area = contentsRect();
     const QFontMetrics metrics(font());
+    const QStringList lines = layoutLines(area.width());
+    const int blockHeight = int(lines.size()) * metrics.height() + int(lines.size() - 1) * m_lineSpacing;
     int y = area.top();
-    for (const QString &line : layoutLines(area.width())) {
+    if (alignment() & Qt::AlignVCenter)
+        y += qMax(0, (area.height() - blockHeight) / 2);
+    else if (alignment() & Qt::AlignBottom)
+        y += qMax(0, area.height() - blockHeight);
+    for (const QString &line : lines) {
         const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
         painter.drawText(QRect(area.left(), y, area.width(), metrics.height()),
                          int(horizontal ? horizontal : Qt::AlignLeft) | Qt::AlignVCenter, line);

@@ -16,8 +16,6 @@ const QHash<QString, QString> &symbolTable()
             // Recording and audio
             {"mic.fill", "audio-input-microphone-symbolic"},
             {"mic.slash.fill", "microphone-disabled-symbolic"},
-            {"waveform", "microphone-sensitivity-high-symbolic"},
-            {"waveform.slash", "microphone-sensitivity-muted-symbolic"},
             {"waveform.and.mic", "audio-input-microphone-symbolic"},
             {"record.circle.fill", "media-record-symbolic"},
             {"stop.circle.fill", "media-playback-stop-symbolic"},
@@ -114,7 +112,7 @@ const QHash<QString, QString> &symbolTable()
 }
 
 // Shapes simple enough to draw exactly, so they do not depend on the theme's idea of them.
-enum class DrawnShape { none, checkmark, xmark, plus, chevronRight, ellipsisCircle, dot };
+enum class DrawnShape { none, checkmark, xmark, plus, chevronRight, ellipsisCircle, waveform, waveformSlash, dot };
 
 DrawnShape drawnShape(const QString &symbolName)
 {
@@ -124,6 +122,8 @@ DrawnShape drawnShape(const QString &symbolName)
         {QStringLiteral("plus"), DrawnShape::plus},
         {QStringLiteral("chevron.right"), DrawnShape::chevronRight},
         {QStringLiteral("ellipsis.circle"), DrawnShape::ellipsisCircle},
+        {QStringLiteral("waveform"), DrawnShape::waveform},
+        {QStringLiteral("waveform.slash"), DrawnShape::waveformSlash},
     };
     return shapes.value(symbolName, DrawnShape::none);
 }
@@ -167,6 +167,20 @@ void drawShape(QPainter &painter, DrawnShape shape, const QRectF &box, const QCo
         const qreal dot = side * 0.13;
         for (const qreal x : {0.30, 0.5, 0.70})
             painter.drawEllipse(at(x, 0.5), dot / 2, dot / 2);
+        break;
+    }
+    case DrawnShape::waveform:
+    case DrawnShape::waveformSlash: {
+        // Seven bars of a sound wave, tallest in the middle.
+        const qreal heights[] = {0.22, 0.46, 0.74, 0.92, 0.62, 0.40, 0.2};
+        pen.setWidthF(qMax(1.0, side * 0.09));
+        painter.setPen(pen);
+        for (int i = 0; i < 7; ++i) {
+            const qreal x = 0.14 + i * 0.12;
+            painter.drawLine(at(x, 0.5 - heights[i] / 2), at(x, 0.5 + heights[i] / 2));
+        }
+        if (shape == DrawnShape::waveformSlash)
+            painter.drawLine(at(0.1, 0.1), at(0.9, 0.9));
         break;
     }
     case DrawnShape::dot:

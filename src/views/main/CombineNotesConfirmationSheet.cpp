@@ -44,7 +44,6 @@ CombineNotesConfirmationSheet::CombineNotesConfirmationSheet(const QList<Note> &
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(sheetPadding, sheetPadding, sheetPadding, sheetPadding);
     layout->setSpacing(sheetSpacing);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(buildHeader(int(notes.size())));
     layout->addWidget(buildTitleField(title));
     layout->addWidget(buildTotals(totalsOf(notes)));
@@ -55,6 +54,8 @@ CombineNotesConfirmationSheet::CombineNotesConfirmationSheet(const QList<Note> &
     footnote->setWordWrap(true);
     layout->addWidget(footnote);
     layout->addWidget(buildButtons());
+    // Exactly 520 wide; the height follows the content at that width.
+    setFixedHeight(layout->totalHeightForWidth(sheetWidth));
 }
 
 CombineNotesConfirmationSheet::Totals CombineNotesConfirmationSheet::totalsOf(const QList<Note> &notes)

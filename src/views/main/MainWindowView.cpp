@@ -165,17 +165,18 @@ void MainWindowView::rebuildContent()
 {
     delete m_content;
     buildContent();
-    // The search field follows the palette of the new appearance.
-    QPalette fieldPalette = m_searchField->palette();
-    fieldPalette.setColor(QPalette::Base, ViewColors::columnBackground.color());
-    fieldPalette.setColor(QPalette::Text, ViewColors::primaryText.color());
-    fieldPalette.setColor(QPalette::PlaceholderText, ViewColors::mutedText.color());
-    m_searchField->setPalette(fieldPalette);
     update();
 }
 
 void MainWindowView::buildContent()
 {
+    // The search field stays; its colours follow the appearance.
+    QPalette fieldPalette = m_searchField->palette();
+    fieldPalette.setColor(QPalette::Base, ViewColors::columnBackground.color());
+    fieldPalette.setColor(QPalette::Text, ViewColors::primaryText.color());
+    fieldPalette.setColor(QPalette::PlaceholderText, ViewColors::mutedText.color());
+    m_searchField->setPalette(fieldPalette);
+
     m_content = new QWidget(m_body);
     auto *layout = new QHBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -96,9 +96,12 @@ void MicPermissionBanner::paintEvent(QPaintEvent *)
     const qreal top = (height() - titleHeight - lineSpacing - hintHeight) / 2.0;
     painter.setPen(red);
     painter.setFont(titleFont());
-    painter.drawText(QRectF(x, top, width() - x, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, text());
+    const int textWidth = int(width() - x - horizontalPadding);
+    painter.drawText(QRectF(x, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(titleFont()).elidedText(text(), Qt::ElideRight, textWidth));
     painter.setFont(hintFont());
     painter.setPen(ViewColors::brandRed.color(hintOpacity));
-    painter.drawText(QRectF(x, top + titleHeight + lineSpacing, width() - x, hintHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, hintText());
+    painter.drawText(QRectF(x, top + titleHeight + lineSpacing, textWidth, hintHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(hintFont()).elidedText(hintText(), Qt::ElideRight, textWidth));
 }
