@@ -60,8 +60,12 @@ QStringList KitLabel::layoutLines(int width) const
     QStringList lines;
     const QFontMetrics metrics(font());
     const QStringList paragraphs = text().split(QLatin1Char('\n'));
+    // With a line limit only the start of a long paragraph can be shown; no glyph is narrower
+    // than two pixels, so the cut text still overflows whenever the whole one does.
+    constexpr int narrowestGlyph = 2;
+    const qsizetype shownChars = m_maximumLines > 0 ? qsizetype(m_maximumLines) * qMax(1, width / narrowestGlyph) + 1 : -1;
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
-        const QString &content = paragraphs.at(p);
+        const QString content = paragraphs.at(p).left(shownChars);
         QTextLayout layout(content, font());
         QTextOption option;
         option.setWrapMode(m_maximumLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -32,6 +32,7 @@ namespace {
 
 constexpr int toolbarHeight = 44;
 constexpr int searchFieldWidth = 240;
+constexpr int placeholderLines = 12;
 
 // Stands in for the detail pane until its own view is plugged in: the open note's title and
 // text, or a word that nothing is open.
@@ -46,7 +47,7 @@ public:
         layout->setSpacing(10);
         m_title = new KitLabel(QString(), ViewFont::font(20, Weight::heavy), ViewColors::primaryText);
         m_text = new KitLabel(QString(), ViewFont::font(13), ViewColors::secondaryText);
-        m_text->setWordWrap(true);
+        m_text->setMaximumLines(placeholderLines);
         layout->addWidget(m_title);
         layout->addWidget(m_text);
         layout->addStretch();

@@ -31,6 +31,7 @@ QList<Note> filteredNotes(const QList<Note> &notes, const std::optional<AnyCateg
     if (!category && query.isEmpty())
         return notes;
     QList<Note> result;
+    result.reserve(notes.size());
     for (const Note &note : notes) {
         if (!matchesCategory(note, category))
             continue;

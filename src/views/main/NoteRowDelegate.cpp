@@ -59,7 +59,12 @@ QStringList previewLines(const QString &text, int width, int maxLines)
     if (text.isEmpty())
         return {QString()};
     const QFontMetrics metrics(previewFont());
-    QTextLayout layout(text, previewFont());
+    // Only the start of a long transcript can reach the lines shown; laying out all of it
+    // would cost more than the whole row. No glyph is narrower than two pixels, so the cut
+    // text still overflows the last line whenever the whole text does.
+    constexpr int narrowestGlyph = 2;
+    const QString head = text.left(qsizetype(maxLines) * qMax(1, width / narrowestGlyph) + 1);
+    QTextLayout layout(head, previewFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -70,11 +75,11 @@ QStringList previewLines(const QString &text, int width, int maxLines)
             break;
         line.setLineWidth(width);
         if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart());
+            const QString rest = head.mid(line.textStart());
             lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
             break;
         }
-        lines.append(text.mid(line.textStart(), line.textLength()));
+        lines.append(head.mid(line.textStart(), line.textLength()));
     }
     layout.endLayout();
     return lines;

@@ -3,13 +3,46 @@
 #include "services/Cleaner.h"
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QtConcurrent>
+
+namespace {
+
+// A pool of its own: Qt's painting borrows threads of the global pool and waits for them, so
+// a long text job there would stall the window's repaints.
+QThreadPool &textPool()
+{
+    static QThreadPool *pool = [] {
+        auto *result = new QThreadPool;
+        result->setMaxThreadCount(1);
+        result->setThreadPriority(QThread::LowPriority);
+        return result;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+namespace {
+
+// Every noise marker opens with a bracket; a text without one only has its white space folded,
+// which is far cheaper than running the marker patterns over it.
+QString stripped(const QString &text)
+{
+    for (const QChar opening : {u'[', u'<', u'('}) {
+        if (text.contains(opening))
+            return Cleaner::stripNoise(text);
+    }
+    return text.simplified();
+}
+
+} // namespace
 
 NoteTexts NoteTexts::of(const Note &note)
 {
     NoteTexts result;
-    const QString clean = Cleaner::stripNoise(note.transcriptClean);
-    const QString raw = Cleaner::stripNoise(note.transcriptRaw);
+    const QString clean = stripped(note.transcriptClean);
+    const QString raw = stripped(note.transcriptRaw);
     result.displayText = clean.isEmpty() ? raw : clean;
     result.searchClean = clean.toLower();
     result.searchRaw = raw.toLower();
@@ -97,7 +130,7 @@ void NoteTextIndex::prepare(const QList<Note> &notes)
         watcher->deleteLater();
         Q_EMIT prepared();
     });
-    watcher->setFuture(QtConcurrent::run([work] {
+    watcher->setFuture(QtConcurrent::run(&textPool(), [work] {
         Entries result;
         result.reserve(work.size());
         for (const Note &note : work)
