@@ -1,11 +1,11 @@
 #pragma once
 
-#include "WaitUntil.h"
 #include "services/speech/FakeSpeechEngine.h"
 #include "storage/StorageFixture.h"
+#include "WaitUntil.h"
 
-#include "app/AppState.h"
 #include "app/Appearance.h"
+#include "app/AppState.h"
 #include "app/QtScheduler.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
@@ -74,7 +74,8 @@ protected:
         return note;
     }
 
-    static Note note(const QString &text, const QDateTime &createdAt, NoteCategory category = NoteCategory::idea)
+    static Note note(const QString &text, const QDateTime &createdAt,
+                     NoteCategory category = NoteCategory::idea)
     {
         Note result;
         result.id = QUuid::createUuid();
