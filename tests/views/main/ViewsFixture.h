@@ -93,9 +93,10 @@ protected:
         return save(note(text, clock.now().addSecs(-60 * qint64(minutesAgo)), category));
     }
 
+    // A small file at `name` (relative to the test's folder, or absolute).
     QString touchFile(const QString &name)
     {
-        const QString path = dir.filePath(name);
+        const QString path = QDir::isAbsolutePath(name) ? name : dir.filePath(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));

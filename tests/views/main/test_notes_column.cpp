@@ -1,5 +1,6 @@
 #include "ViewsFixture.h"
 
+#include "model/AppPaths.h"
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
@@ -142,9 +143,11 @@ TEST_F(NotesColumn, HiddenNotesLeaveTheSelection)
 TEST_F(NotesColumn, DeleteRemovesRowsAndFilesAndMovesTheOpenNote)
 {
     Note withFiles = note(QStringLiteral("with files"), afternoon.addSecs(-60));
-    withFiles.audioURL = QUrl::fromLocalFile(touchFile(QStringLiteral("Audio/a.caf")));
-    withFiles.screenshots.append({QUuid::createUuid(), withFiles.id,
-                                  QUrl::fromLocalFile(touchFile(QStringLiteral("shots/a.png"))), 1.5});
+    withFiles.audioURL =
+        QUrl::fromLocalFile(touchFile(AppPaths::audioDirectory() + QStringLiteral("/a.caf")));
+    withFiles.screenshots.append(
+        {QUuid::createUuid(), withFiles.id,
+         QUrl::fromLocalFile(touchFile(AppPaths::screenshotsDirectory() + QStringLiteral("/a.png"))), 1.5});
     save(withFiles);
     const Note plain = saveText(QStringLiteral("plain"), 2);
     const Note kept = saveText(QStringLiteral("kept"), 30);
