@@ -167,6 +167,7 @@ void FloatingNotchRecorderView::buildStatusRow()
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(textSpacing);
+    texts->addStretch();
     m_title = recorderstyle::label(look.title, 15, recorderstyle::heavy, QColor(255, 255, 255, qRound(255 * 0.94)),
                                    m_status);
     m_title->setObjectName(QStringLiteral("title"));
@@ -190,6 +191,7 @@ void FloatingNotchRecorderView::buildStatusRow()
     }
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     texts->addWidget(m_subtitle);
+    texts->addStretch();
     row->addLayout(texts);
 }
 

@@ -1,12 +1,15 @@
 #include "recorder/FloatingRecorderController.h"
 
+#include "recorder/AppStateRecorderModel.h"
 #include "recorder/FloatingRecorderSurfaceView.h"
 #include "recorder/RecorderAnimation.h"
 #include "recorder/RecorderModel.h"
 #include "recorder/RecorderPanel.h"
 
 #include "model/Settings.h"
+#include "app/AppState.h"
 #include "platform/ScreenInfo.h"
+#include "platform/system/QtScreenInfo.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -20,13 +23,41 @@ constexpr int millisecondsPerSecond = 1000;
 
 } // namespace
 
-FloatingRecorderController::FloatingRecorderController(RecorderModel &model, Settings &settings, ScreenInfo &screens,
+FloatingRecorderController::FloatingRecorderController(AppState &appState, QObject *parent)
+    : FloatingRecorderController(std::make_unique<AppStateRecorderModel>(appState),
+                                 appState.screenInfo() ? nullptr : std::make_unique<QtScreenInfo>(), appState, parent)
+{
+}
+
+FloatingRecorderController::FloatingRecorderController(std::unique_ptr<RecorderModel> model,
+                                                       std::unique_ptr<ScreenInfo> ownScreens, AppState &appState,
                                                        QObject *parent)
+    : QObject(parent)
+    , m_ownModel(std::move(model))
+    , m_ownScreens(std::move(ownScreens))
+    , m_model(*m_ownModel)
+    , m_settings(appState.settings())
+    , m_screens(m_ownScreens ? *m_ownScreens : *appState.screenInfo())
+    , m_scheduler(appState.scheduler())
+{
+    connectModel();
+}
+
+FloatingRecorderController::FloatingRecorderController(RecorderModel &model, Settings &settings, ScreenInfo &screens,
+                                                       Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , m_model(model)
     , m_settings(settings)
     , m_screens(screens)
+    , m_scheduler(scheduler)
 {
+    connectModel();
+}
+
+void FloatingRecorderController::connectModel()
+{
+    RecorderModel &model = m_model;
+    ScreenInfo &screens = m_screens;
     // Delivered on a later turn of the event loop, after the change is complete.
     connect(&model, &RecorderModel::recordingStateChanged, this, &FloatingRecorderController::handleRecordingState,
             Qt::QueuedConnection);
@@ -43,6 +74,7 @@ FloatingRecorderController::FloatingRecorderController(RecorderModel &model, Set
 FloatingRecorderController::~FloatingRecorderController()
 {
     delete m_panel;
+    m_panel = nullptr;
 }
 
 PillPositionMode FloatingRecorderController::mode() const
@@ -68,7 +100,14 @@ void FloatingRecorderController::handleRecordingState()
         // Not cancellable: each entry into an error state schedules one more check, which
         // looks only at the state when it fires.
         const int delayMs = qMax(0, qRound(m_model.viewState().errorDisplayDuration * millisecondsPerSecond));
-        QTimer::singleShot(delayMs, this, &FloatingRecorderController::dismissErrorIfStillShown);
+        std::erase_if(m_errorChecks, [](const ErrorCheck &check) { return *check.fired; });
+        auto fired = std::make_shared<bool>(false);
+        m_errorChecks.push_back({m_scheduler.schedule(std::chrono::milliseconds(delayMs), this,
+                                                      [this, fired] {
+                                                          *fired = true;
+                                                          dismissErrorIfStillShown();
+                                                      }),
+                                 fired});
         break;
     }
     }

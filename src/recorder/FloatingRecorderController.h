@@ -2,11 +2,16 @@
 
 #include "recorder/PanelPlacement.h"
 
+#include "app/Scheduler.h"
+
 #include <QObject>
 #include <QPointF>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
+class AppState;
 class RecorderModel;
 class RecorderPanel;
 class ScreenInfo;
@@ -25,8 +30,10 @@ public:
     static inline const QString originXKey = QStringLiteral("vellicot.pillOriginX");
     static inline const QString originYKey = QStringLiteral("vellicot.pillOriginY");
 
-    // None of the three is owned; all must outlive the controller.
-    FloatingRecorderController(RecorderModel &model, Settings &settings, ScreenInfo &screens,
+    // The application's recorder, on its coordinator, its settings, screens and scheduler.
+    explicit FloatingRecorderController(AppState &appState, QObject *parent = nullptr);
+    // None of the four is owned; all must outlive the controller.
+    FloatingRecorderController(RecorderModel &model, Settings &settings, ScreenInfo &screens, Scheduler &scheduler,
                                QObject *parent = nullptr);
     ~FloatingRecorderController() override;
 
@@ -55,9 +62,24 @@ private:
     std::optional<FlippedCoordinates> coordinates() const;
     PillPositionMode mode() const;
 
+    FloatingRecorderController(std::unique_ptr<RecorderModel> model, std::unique_ptr<ScreenInfo> ownScreens,
+                               AppState &appState, QObject *parent);
+    void connectModel();
+
+    // Set only when the controller made them itself.
+    std::unique_ptr<RecorderModel> m_ownModel;
+    std::unique_ptr<ScreenInfo> m_ownScreens;
     RecorderModel &m_model;
     Settings &m_settings;
     ScreenInfo &m_screens;
+    Scheduler &m_scheduler;
+    // The pending error checks; they are never cancelled, so their handles are kept until
+    // they have run.
+    struct ErrorCheck {
+        ScheduledActionHandle handle;
+        std::shared_ptr<bool> fired;
+    };
+    std::vector<ErrorCheck> m_errorChecks;
     RecorderPanel *m_panel = nullptr;
     std::optional<QPoint> m_topLeft;
 };

@@ -192,6 +192,7 @@ void FloatingRecorderPillView::buildRecordingRow()
 
     auto *times = new QVBoxLayout;
     times->setSpacing(1);
+    times->addStretch();
     if (quick)
         times->addWidget(recorderstyle::label(QStringLiteral("Quick Dictation"), 10, recorderstyle::semibold,
                                               recorderstyle::color(u"5eb8e8", 0.7), m_pill));
@@ -201,6 +202,7 @@ void FloatingRecorderPillView::buildRecordingRow()
     recorderstyle::setTextColor(timer, recorderstyle::color(quick ? u"5eb8e8" : u"ffc940"));
     timer->setFixedWidth(timerWidth);
     times->addWidget(timer);
+    times->addStretch();
     row->addLayout(times);
 
     if (m_shape.context >= 0)
@@ -239,11 +241,13 @@ void FloatingRecorderPillView::buildSavedRow()
     row->addWidget(m_mark);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
+    texts->addStretch();
     texts->addWidget(recorderstyle::label(QStringLiteral("Saved"), 13, recorderstyle::bold,
                                           recorderstyle::color(u"2f7f74"), m_pill));
     if (m_shape.autoPaste)
         texts->addWidget(recorderstyle::label(QStringLiteral("Press Ctrl+V if it didn't paste"), 9,
                                               recorderstyle::medium, recorderstyle::color(u"2f7f74", 0.6), m_pill));
+    texts->addStretch();
     row->addLayout(texts);
     row->addStretch();
 }

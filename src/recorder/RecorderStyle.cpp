@@ -1,14 +1,14 @@
 #include "recorder/RecorderStyle.h"
 
+#include "app/Colors.h"
+
 #include <QFontDatabase>
 
 namespace recorderstyle {
 
 QColor color(QStringView hex, qreal opacity)
 {
-    QColor result = QColor::fromString(QStringLiteral("#") + hex.toString());
-    if (!result.isValid())
-        result = Qt::black;
+    QColor result = colorFromHex(hex);
     result.setAlphaF(float(opacity));
     return result;
 }
