@@ -273,10 +273,11 @@ void FloatingRecorderPillView::buildPermissionRow()
     row->addStretch();
     m_mark = new VellicotLiveMark(stateMarkSize, MarkState::error, 0, m_pill);
     row->addWidget(m_mark);
-    auto *text = new ElidedLabel(m_pill);
-    text->setText(QStringLiteral("Microphone access required"));
-    text->setFont(recorderstyle::font(13, recorderstyle::semibold));
-    recorderstyle::setTextColor(text, Qt::white);
+    // Where the text is wider than the pill it wraps rather than lose its end.
+    auto *text = recorderstyle::label(QStringLiteral("Microphone access required"), 13, recorderstyle::semibold,
+                                      Qt::white, m_pill);
+    text->setObjectName(QStringLiteral("permissionText"));
+    text->setWordWrap(true);
     row->addWidget(text, 1);
     row->addStretch();
 }
