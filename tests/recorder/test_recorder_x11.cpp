@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -111,6 +112,16 @@ protected:
         XSync(display, False);
     }
 
+    // What the display shows around the panel, for a reviewer (a desktop without a compositor).
+    void saveScreen(const QString &name)
+    {
+        QTest::qWait(300);
+        const QString dir = QStringLiteral(VELLICOT_BINARY_DIR) + QStringLiteral("/shots/");
+        QDir().mkpath(dir);
+        const QRect area = QRect(onScreen(), controller->panel()->size()).adjusted(-20, -20, 20, 20);
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(dir + name);
+    }
+
     Display *display = nullptr;
     Window dock = 0;
     QTemporaryDir dir;
@@ -126,6 +137,7 @@ TEST_F(RecorderOnX11, AppearsCentredAboveTheBottomAndKeepsADraggedPlace)
     enter(fixtures::recording());
     ASSERT_TRUE(controller->panel());
     EXPECT_TRUE(panelAt(QPoint(650, 1080 - 34 - 136))) << onScreen().x() << "," << onScreen().y();
+    saveScreen(QStringLiteral("recorder-panel-x11-recording.png"));
 
     // Drag by the transparent margin of the panel, left of the pill.
     const QPoint grab(650 + 60, 910 + 60);
@@ -166,6 +178,7 @@ TEST_F(RecorderOnX11, NotchHangsEightBelowTheWorkArea)
     state.pillPositionMode = PillPositionMode::notch;
     enter(state);
     EXPECT_TRUE(panelAt(QPoint(650, 30 + 8))) << onScreen().x() << "," << onScreen().y();
+    saveScreen(QStringLiteral("recorder-panel-x11-notch.png"));
     // Above the dock too, which only a window outside the window manager's stacking can be.
     EXPECT_TRUE(controller->panel()->bypassesWindowManager());
 }
