@@ -67,7 +67,7 @@ void FloatingRecorderController::connectModel()
             Qt::QueuedConnection);
     connect(&model, &RecorderModel::changed, this, [this] {
         if (m_panel)
-            m_panel->surface()->apply();
+            m_panel->refresh();
     });
 }
 
@@ -134,7 +134,7 @@ void FloatingRecorderController::showPanel()
         configurePanel();
         m_panel->setWindowOpacity(0);
     }
-    m_panel->surface()->apply();
+    m_panel->refresh();
     if (!m_panel->isVisible()) {
         if (const auto screen = targetScreen()) {
             resizePanel(false);
@@ -203,7 +203,7 @@ void FloatingRecorderController::applyPositionMode()
 {
     if (!m_panel)
         return;
-    m_panel->surface()->apply();
+    m_panel->refresh();
     configurePanel();
     resizePanel(true);
     if (m_panel->isVisible()) {

@@ -314,6 +314,19 @@ void FloatingRecorderPillView::updateToast()
     m_toast->show();
 }
 
+QRegion FloatingRecorderPillView::contentRegion()
+{
+    // Room for the glow and the shadow, which fall below the shapes.
+    const QMargins shadow(12, 8, 12, 20);
+    m_stack->activate();
+    QRegion region;
+    for (QWidget *part : {static_cast<QWidget *>(m_pill), static_cast<QWidget *>(m_toast)}) {
+        if (part)
+            region += part->geometry().marginsAdded(shadow);
+    }
+    return region.intersected(rect());
+}
+
 QString FloatingRecorderPillView::cameraBadge() const
 {
     return m_cameraBadge ? m_cameraBadge->text() : QString();

@@ -34,6 +34,8 @@ public:
     VellicotLiveMark *mark() const { return m_mark; }
     SymbolButton *cameraButton() const { return m_camera; }
     QString cameraBadge() const;
+    // Where the view draws (the pill and the toast, with room for their shadows).
+    QRegion contentRegion();
     bool screenshotPickerOpen() const { return m_showingScreenshotPicker; }
     void toggleScreenshotPicker();
 

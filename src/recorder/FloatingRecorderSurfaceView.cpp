@@ -27,6 +27,13 @@ void FloatingRecorderSurfaceView::apply()
         m_notch->apply();
 }
 
+QRegion FloatingRecorderSurfaceView::contentRegion()
+{
+    if (m_pill)
+        return m_pill->contentRegion().translated(m_pill->pos());
+    return {};
+}
+
 void FloatingRecorderSurfaceView::rebuild()
 {
     delete m_pill;

@@ -18,6 +18,8 @@ public:
     explicit FloatingRecorderSurfaceView(RecorderModel &model, QWidget *parent = nullptr);
 
     void apply();
+    // Where the current layout draws, in the surface's coordinates; empty for all of it.
+    QRegion contentRegion();
 
     PillPositionMode mode() const { return m_mode; }
     FloatingRecorderPillView *pillView() const { return m_pill; }

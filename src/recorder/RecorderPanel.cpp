@@ -46,6 +46,16 @@ void RecorderPanel::configure(PillPositionMode mode)
     }
 }
 
+void RecorderPanel::refresh()
+{
+    m_surface->apply();
+    const QRegion content = m_surface->contentRegion();
+    if (content.isEmpty())
+        clearMask();
+    else
+        setMask(content);
+}
+
 bool RecorderPanel::bypassesWindowManager() const
 {
     return windowFlags().testFlag(Qt::X11BypassWindowManagerHint);

@@ -27,6 +27,9 @@ public:
     void configure(PillPositionMode mode);
     bool movable() const { return m_movable; }
     bool bypassesWindowManager() const;
+    // Brings the surface up to the model and lets clicks outside its drawing reach the
+    // windows below, as they would through a transparent window.
+    void refresh();
 
 Q_SIGNALS:
     // A drag wants the window's top-left corner at this global point.

@@ -150,6 +150,8 @@ TEST_F(Controller, NoPanelUntilTheFirstCapture)
     EXPECT_EQ(controller->panel()->windowOpacity(), 1.0);
     EXPECT_TRUE(controller->panel()->movable());
     EXPECT_FALSE(controller->panel()->bypassesWindowManager());
+    // Clicks around the pill (and its glow) reach the windows below.
+    EXPECT_EQ(controller->panel()->mask().boundingRect(), QRect(180 - 12, 45 - 8, 260 + 24, 46 + 28));
 }
 
 TEST_F(Controller, StaysPutThroughTheCaptureAndHidesOnIdle)

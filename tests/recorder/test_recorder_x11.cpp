@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -139,8 +140,8 @@ TEST_F(RecorderOnX11, AppearsCentredAboveTheBottomAndKeepsADraggedPlace)
     EXPECT_TRUE(panelAt(QPoint(650, 1080 - 34 - 136))) << onScreen().x() << "," << onScreen().y();
     saveScreen(QStringLiteral("recorder-panel-x11-recording.png"));
 
-    // Drag by the transparent margin of the panel, left of the pill.
-    const QPoint grab(650 + 60, 910 + 60);
+    // Drag by the pill's left end (the pill is 260 by 46, centred in the 620 by 136 panel).
+    const QPoint grab(650 + 180 + 14, 910 + 45 + 23);
     ASSERT_TRUE(testdesktop::xdotool({QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y())}));
     ASSERT_TRUE(testdesktop::xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
     QTest::qWait(100);
@@ -195,15 +196,36 @@ TEST_F(RecorderOnX11, NeverTakesTheFocusFromTheWindowBeingTypedInto)
         QTest::qWait(200);
         EXPECT_EQ(activeWindow(), editor.windowId());
     }
-    // A click on the panel leaves the focus where it was too.
-    const QPoint panel = onScreen();
-    testdesktop::xdotool({QStringLiteral("mousemove"), QString::number(panel.x() + 40), QString::number(panel.y() + 40),
+    // A click on the pill leaves the focus where it was too.
+    enter(fixtures::recording());
+    const QPoint pill = onScreen() + QPoint(180 + 14, 45 + 23);
+    testdesktop::xdotool({QStringLiteral("mousemove"), QString::number(pill.x()), QString::number(pill.y()),
                           QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(200);
     EXPECT_EQ(activeWindow(), editor.windowId());
     ASSERT_TRUE(testdesktop::xdotool({QStringLiteral("type"), QStringLiteral("still here")}));
     EXPECT_TRUE(waitFor([&] { return editor.fieldText() == QStringLiteral("still here"); }))
         << editor.fieldText().toStdString();
+}
+
+TEST_F(RecorderOnX11, ClicksBesideThePillReachTheWindowBelow)
+{
+    enter(fixtures::recording());
+    ASSERT_TRUE(panelAt(QPoint(650, 910)));
+    const auto windowUnderPointer = [](const QPoint &point) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
+                                                  QString::number(point.y()), QStringLiteral("getmouselocation")});
+        xdotool.waitForFinished(5000);
+        const QString output = QString::fromUtf8(xdotool.readAllStandardOutput());
+        return output.section(QStringLiteral("window:"), 1).trimmed().toULongLong();
+    };
+    // The top-level window there (the window manager's frame of the panel, or the root).
+    const quint64 onPill = windowUnderPointer(QPoint(650 + 180 + 14, 910 + 45 + 23));
+    const quint64 desktop = windowUnderPointer(QPoint(5, 5));
+    EXPECT_NE(onPill, desktop);
+    EXPECT_EQ(windowUnderPointer(QPoint(650 + 40, 910 + 10)), desktop) << "the empty margin lets clicks through";
+    EXPECT_EQ(windowUnderPointer(QPoint(650 + 620 - 20, 910 + 136 - 10)), desktop);
 }
 
 } // namespace
