@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "model/UserProfile.h"
 #include "platform/Clipboard.h"
-#include "services/PermissionsManager.h"
+#include "services/capture/PermissionsManager.h"
 
 AppStateRecorderModel::AppStateRecorderModel(AppState &appState, QObject *parent)
     : RecorderModel(parent)

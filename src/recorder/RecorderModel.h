@@ -3,7 +3,7 @@
 #include "recorder/RecorderViewState.h"
 
 #include "model/AnyCategory.h"
-#include "services/ScreenshotMode.h"
+#include "services/capture/ScreenshotMode.h"
 
 #include <QObject>
 
