@@ -8,8 +8,8 @@ namespace {
 
 Qt::WindowFlags flagsFor(PillPositionMode mode)
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                            | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+        Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
     if (mode == PillPositionMode::notch)
         flags |= Qt::X11BypassWindowManagerHint;
     return flags;
