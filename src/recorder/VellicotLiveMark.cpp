@@ -5,6 +5,8 @@
 #include "recorder/SymbolPainter.h"
 
 #include <QEasingCurve>
+#include <QIcon>
+#include <QPixmap>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -125,6 +127,22 @@ void VellicotLiveMark::paintMark(QPainter &painter, const QRectF &rect, MarkStat
                                  qreal blinkScale, int dotPhase)
 {
     paintMarkFull(painter, rect, state, audioLevel, audioLevel, blinkScale, dotPhase, dotPhase, 1.0);
+}
+
+QIcon VellicotLiveMark::icon(MarkState state, qreal size, float audioLevel)
+{
+    QIcon result;
+    for (const qreal scale : {1.0, 2.0}) {
+        const int side = qCeil(size * scale);
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.scale(scale, scale);
+        paintMark(painter, QRectF(0, 0, size, size), state, audioLevel);
+        painter.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
 }
 
 QSize VellicotLiveMark::sizeHint() const

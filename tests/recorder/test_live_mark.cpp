@@ -117,6 +117,14 @@ TEST(LiveMark, ErrorGlyphIsABarBelowTheCentre)
     EXPECT_LT(besideBar.lightness(), 200) << "the bar is 0.3 x size wide";
 }
 
+TEST(LiveMark, IconForTheTrayHasBothScales)
+{
+    const QIcon icon = VellicotLiveMark::icon(MarkState::recording, 16);
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+    const QImage image = icon.pixmap(QSize(16, 16)).toImage();
+    EXPECT_EQ(image.pixelColor(1, 8).alpha(), 255) << "the rounded square reaches the edge";
+}
+
 TEST(TranscribingLabel, CyclesThroughItsLabels)
 {
     recorderanimation::setInstant(true);
