@@ -1,6 +1,6 @@
+#include "services/speech/TestHub.h"
 #include "TestPaths.h"
 #include "WaitUntil.h"
-#include "services/speech/TestHub.h"
 
 #include "services/speech/Transcriber.h"
 #include "services/speech/WhisperSpeechEngine.h"
@@ -53,7 +53,8 @@ QString transcribeDirectly(const TestHub &hub, const QByteArray &model, const QS
     engine->downloader().setCacheFolder(modelFolder);
     engine->downloader().setEndpoint(hub.endpoint());
     engine->downloader().setPublishedSha1(
-        {{QStringLiteral("ggml-small.bin"), QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()}});
+        {{QStringLiteral("ggml-small.bin"),
+          QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()}});
     Transcriber transcriber(engine);
     auto loading = transcriber.ensureModelLoaded(TranscriberModelSize::small);
     QCoro::waitFor(loading);
@@ -74,8 +75,9 @@ protected:
         ASSERT_FALSE(model.isEmpty());
         hub.serve(QStringLiteral("ggml-small.bin"), model);
         speech = home.filePath(QStringLiteral("speech.wav"));
-        ASSERT_TRUE(run(QStringLiteral("espeak-ng"),
-                        {QStringLiteral("-w"), speech, QStringLiteral("Hello world. This is a dictation test.")}));
+        ASSERT_TRUE(
+            run(QStringLiteral("espeak-ng"),
+                {QStringLiteral("-w"), speech, QStringLiteral("Hello world. This is a dictation test.")}));
 
         QDir().mkpath(home.filePath(QStringLiteral("config/Vellicot")));
         QFile settings(home.filePath(QStringLiteral("config/Vellicot/Vellicot.json")));
@@ -107,9 +109,10 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("HF_ENDPOINT"), hub.endpoint().toString());
-        env.insert(QStringLiteral("VELLICOT_MODEL_SHA1"),
-                   QStringLiteral("ggml-small.bin=")
-                       + QString::fromLatin1(QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()));
+        env.insert(
+            QStringLiteral("VELLICOT_MODEL_SHA1"),
+            QStringLiteral("ggml-small.bin=") +
+                QString::fromLatin1(QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         return env;
     }
@@ -121,9 +124,11 @@ protected:
         app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
         ASSERT_TRUE(app.waitForStarted());
         // The warm-up fetches the model from the hub once the window is up.
-        ASSERT_TRUE(waitUntil([this]() {
-            return QFile::exists(modelCache() + QStringLiteral("/openai_whisper-small/ggml-small.bin"));
-        }, 30000));
+        ASSERT_TRUE(waitUntil(
+            [this]() {
+                return QFile::exists(modelCache() + QStringLiteral("/openai_whisper-small/ggml-small.bin"));
+            },
+            30000));
         pause(1000);
     }
 
@@ -188,9 +193,9 @@ TEST_F(EndToEnd, ShortcutCaptureStoresTheNoteWithItsAudioAndTheEnginesTranscript
 TEST_F(EndToEnd, ASecondStartHandsOverToTheRunningOneAndEnds)
 {
     startApp();
-    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--name"), QStringLiteral("^Vellicot$"),
-                                               QStringLiteral("windowminimize")}));
+    ASSERT_TRUE(run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Vellicot$"), QStringLiteral("windowminimize")}));
     pause(500);
 
     QProcess second;
@@ -200,13 +205,16 @@ TEST_F(EndToEnd, ASecondStartHandsOverToTheRunningOneAndEnds)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(app.state(), QProcess::Running);
     // The running copy brought its window back.
-    ASSERT_TRUE(waitUntil([]() {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^Vellicot$")});
-        search.waitForFinished(2000);
-        return search.exitCode() == 0;
-    }, 5000));
+    ASSERT_TRUE(waitUntil(
+        []() {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                          QStringLiteral("^Vellicot$")});
+            search.waitForFinished(2000);
+            return search.exitCode() == 0;
+        },
+        5000));
 }
 
 TEST_F(EndToEnd, ADatabaseThatCannotBeOpenedIsExplainedAndEndsTheStart)
@@ -222,12 +230,14 @@ TEST_F(EndToEnd, ADatabaseThatCannotBeOpenedIsExplainedAndEndsTheStart)
     app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
     ASSERT_TRUE(app.waitForStarted());
     // The modal names the problem; dismissing it ends the process with a failure status.
-    ASSERT_TRUE(waitUntil([]() {
-        return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--name"), QStringLiteral("^Vellicot$"),
-                                               QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                               QStringLiteral("key"), QStringLiteral("Return")});
-    }, 10000));
+    ASSERT_TRUE(waitUntil(
+        []() {
+            return run(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                        QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"),
+                        QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Return")});
+        },
+        10000));
     ASSERT_TRUE(app.waitForFinished(10000));
     EXPECT_EQ(app.exitCode(), 1);
     EXPECT_EQ(readFile(damaged.fileName()), garbage);
