@@ -6,10 +6,10 @@
 
 #include <QEasingCurve>
 #include <QIcon>
-#include <QPixmap>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTimer>
 #include <QVariantAnimation>
 
