@@ -98,7 +98,7 @@ DetailEmptyState::DetailEmptyState(QWidget *parent)
     auto *title = new KitLabel(QStringLiteral("Press your shortcut, speak, press again"),
                                ViewFont::font(18, ViewFont::Weight::bold), ViewColors::primaryText, this);
     title->setAlignment(Qt::AlignHCenter);
-    auto *subtitle = new KitLabel(QStringLiteral("Vellicot transcribes, pastes at the cursor,\nand saves the note \u2014 all at once."),
+    auto *subtitle = new KitLabel(QStringLiteral("Vellicot transcribes, pastes at the cursor,\u2028and saves the note \u2014 all at once."),
                                   ViewFont::font(13), ViewColors::secondaryText, this);
     subtitle->setAlignment(Qt::AlignHCenter);
     subtitle->setLineSpacing(4);

@@ -160,7 +160,8 @@ void TranscriptCard::addOriginal(QVBoxLayout *layout, const Note &note)
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
     column->setSpacing(8);
-    column->addWidget(caption(QStringLiteral("Original transcript")));
+    KitLabel *header = caption(QStringLiteral("Original transcript"));
+    column->addWidget(header);
 
     CardText *text = cardText(ViewFont::font(originalFontSize), originalLineSpacing);
     text->setTextColor(DetailColors::originalText);
@@ -178,6 +179,6 @@ void TranscriptCard::addOriginal(QVBoxLayout *layout, const Note &note)
     text->setObjectName(QStringLiteral("originalTranscript"));
     column->addWidget(text);
     // As wide as its content, never wider than the card.
-    frame->setMaximumWidth(text->idealWidth() + 2 * boxPadding);
+    frame->setMaximumWidth(qMax(text->idealWidth(), header->sizeHint().width()) + 2 * boxPadding);
     layout->addWidget(frame, 0, Qt::AlignLeft);
 }

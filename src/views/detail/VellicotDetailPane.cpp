@@ -50,6 +50,10 @@ constexpr int cardPaddingTop = 28;
 constexpr int cardPaddingBottom = 24;
 constexpr int badgeTop = 12;
 constexpr int badgeHeight = 30;
+constexpr int titleBlockMinWidth = 180;
+constexpr int titleBlockMaxMinWidth = 340;
+constexpr int metaSpacing = 7;
+constexpr int metaSlack = 8;
 
 const QString saveFailedPrefix = QStringLiteral("Could not save the note: ");
 
@@ -190,7 +194,7 @@ QWidget *VellicotDetailPane::buildHeader()
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     normalColumn->addWidget(m_title);
     auto *meta = new QHBoxLayout;
-    meta->setSpacing(7);
+    meta->setSpacing(metaSpacing);
     m_chip = new CategoryChip(CategoryChip::normalChevronSize, normal);
     m_chip->setCustomCategories([this] { return customCategories(); });
     m_dateLine = new KitLabel(QString(), ViewFont::font(11, ViewFont::Weight::bold), ViewColors::mutedText, normal);
@@ -213,7 +217,7 @@ QWidget *VellicotDetailPane::buildHeader()
     editingColumn->addStretch(1);
     m_titleBlocks->addWidget(normal);
     m_titleBlocks->addWidget(editing);
-    m_titleBlocks->setMinimumWidth(0);
+    m_titleBlocks->setMinimumWidth(titleBlockMinWidth);
     m_titleBlocks->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     m_rightBlocks = new QStackedWidget(header);
@@ -260,6 +264,8 @@ QWidget *VellicotDetailPane::buildReadingBody()
     m_cardColumn->setSpacing(TranscriptCard::elementSpacing);
     m_cardColumn->addStretch(1);
     m_scroll->setWidget(scrolled);
+    // The pane's own background shows behind the card (setWidget turns filling on).
+    scrolled->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
     m_audioDivider = new DividerLine(ViewColors::divider, 1.0, body);
@@ -394,6 +400,10 @@ void VellicotDetailPane::refreshHeader()
     m_chip->setCategory(m_note->resolvedCategory(customCategories()));
     m_dateLine->setText(DateText::abbreviatedDateShortTime(m_note->createdAt) + QStringLiteral(" \u00b7 ")
                         + formatDuration(m_note->durationSeconds));
+    // The chip and the date line stay whole while there is room: the action bar turns
+    // compact before they would be cut.
+    const int metaWidth = m_chip->sizeHint().width() + metaSpacing + m_dateLine->sizeHint().width() + metaSlack;
+    m_titleBlocks->setMinimumWidth(qBound(titleBlockMinWidth, metaWidth, titleBlockMaxMinWidth));
 }
 
 void VellicotDetailPane::rebuildCard()
