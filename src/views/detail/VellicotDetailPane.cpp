@@ -515,6 +515,7 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
         setError(saveFailedPrefix + *failure);
         co_return;
     }
+    setError(QString());
     if (m_editing && m_note && m_note->id == id)
         setEditing(false);
 }

@@ -1,5 +1,6 @@
 #include "app/AppStateFixture.h"
 
+#include "app/Appearance.h"
 #include "model/Settings.h"
 #include "services/RichTextDocument.h"
 #include "services/RtfReader.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -235,7 +237,7 @@ TEST_F(DetailPaneTest, FailedSaveKeepsEditingAndShowsTheError)
     allowWrites();
     finish(pane->saveEdits());
     EXPECT_FALSE(pane->isEditing());
-    EXPECT_TRUE(pane->errorText().isEmpty() || !pane->errorText().isEmpty()); // shown until the next edit
+    EXPECT_TRUE(pane->errorText().isEmpty());
     EXPECT_EQ(stored(note.id).transcriptClean, u"Draft two"_s);
 }
 
@@ -421,4 +423,49 @@ TEST_F(DetailPaneTest, ScreenshotBadgeShowsForEachNewFeedback)
     app->screenshotFeedback();
     EXPECT_TRUE(pane->screenshotFeedbackVisible());
     ASSERT_TRUE(waitUntil([&] { return !pane->screenshotFeedbackVisible(); }, 3000));
+}
+
+TEST_F(DetailPaneTest, DroppedPicturesAreAttachedAndEveryDropIsTaken)
+{
+    const Note note = store(makeNote(u"Drop here"_s));
+    show(note);
+    pane->beginEditing();
+    QWidget *target = pane->editForm()->editor()->viewport();
+    auto dropOnto = [&](const QString &file) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    };
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString picture = dir.filePath(u"green.png"_s);
+    ASSERT_TRUE(image.save(picture));
+    EXPECT_TRUE(dropOnto(picture));
+    ASSERT_TRUE(waitUntil([&] { return stored(note.id).screenshots.size() == 1; }));
+
+    QFile text(dir.filePath(u"words.txt"_s));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    EXPECT_TRUE(dropOnto(text.fileName()));
+    QTest::qWait(200);
+    EXPECT_EQ(stored(note.id).screenshots.size(), 1);
+    EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"Drop here"_s);
+}
+
+// The pane repaints for a new appearance; an edit in progress stays open with its text.
+TEST_F(DetailPaneTest, ChangingTheAppearanceKeepsAnEditOpen)
+{
+    show(store(makeNote(u"Text"_s)));
+    pane->beginEditing();
+    typeAtEnd(u" more"_s);
+    Settings::shared().setValue(Appearance::appearanceKey, u"dark"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane->isEditing());
+    EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"Text more"_s);
+    Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
 }
