@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/ScreenshotMode.h"
+#include "services/capture/ScreenshotMode.h"
 #include "views/detail/ImageSource.h"
 
 #include <QWidget>

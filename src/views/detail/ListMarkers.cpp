@@ -1,6 +1,6 @@
 #include "views/detail/ListMarkers.h"
 
-#include "services/IcuRegex.h"
+#include "services/text/IcuRegex.h"
 
 #include <limits>
 

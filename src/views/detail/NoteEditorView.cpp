@@ -1,7 +1,7 @@
 #include "views/detail/NoteEditorView.h"
 
-#include "services/RtfReader.h"
-#include "services/RtfWriter.h"
+#include "services/text/RtfReader.h"
+#include "services/text/RtfWriter.h"
 #include "views/detail/ImageSource.h"
 #include "views/detail/ListMarkers.h"
 #include "views/detail/MarkdownFormatProxy.h"

@@ -1,7 +1,7 @@
 #include "views/detail/TranscriptCard.h"
 
 #include "model/NoiseMarkers.h"
-#include "services/RtfReader.h"
+#include "services/text/RtfReader.h"
 #include "views/common/CardFrame.h"
 #include "views/common/KitLabel.h"
 #include "views/common/ViewColors.h"

@@ -1,6 +1,6 @@
 #include "views/detail/TranscriptText.h"
 
-#include "services/IcuRegex.h"
+#include "services/text/IcuRegex.h"
 
 #include <QTextBoundaryFinder>
 

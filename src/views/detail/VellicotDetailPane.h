@@ -3,7 +3,7 @@
 #include "model/AnyCategory.h"
 #include "model/CleanupStyle.h"
 #include "model/Note.h"
-#include "services/ScreenshotMode.h"
+#include "services/capture/ScreenshotMode.h"
 #include "views/detail/DetailMediaSlots.h"
 #include "views/detail/ImageSource.h"
 #include "views/detail/MarkdownFormatProxy.h"

@@ -2,9 +2,9 @@
 
 #include "app/Appearance.h"
 #include "model/Settings.h"
-#include "services/RichTextDocument.h"
-#include "services/RtfReader.h"
-#include "services/RtfWriter.h"
+#include "services/text/RichTextDocument.h"
+#include "services/text/RtfReader.h"
+#include "services/text/RtfWriter.h"
 #include "storage/NoteStore.h"
 #include "views/common/DateText.h"
 #include "views/common/PaintedButton.h"

@@ -2,8 +2,8 @@
 
 #include "app/Appearance.h"
 #include "model/Settings.h"
-#include "services/RichTextDocument.h"
-#include "services/RtfWriter.h"
+#include "services/text/RichTextDocument.h"
+#include "services/text/RtfWriter.h"
 #include "storage/NoteStore.h"
 #include "views/detail/DetailActionBar.h"
 #include "views/detail/EditForm.h"
