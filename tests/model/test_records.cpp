@@ -233,7 +233,8 @@ TEST(NoiseMarkers, StripsMarkersAndWhitespace)
 
 TEST(NoiseMarkers, DisplayTextKeepingLinesKeepsTheShapeOfLists)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString clean;
         QString raw;

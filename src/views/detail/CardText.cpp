@@ -129,8 +129,8 @@ void CardText::paintEvent(QPaintEvent *event)
     QAbstractTextDocumentLayout *layout = document()->documentLayout();
     const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     for (const Strike &strike : m_strikes) {
-        for (QTextBlock block = document()->findBlock(strike.start); block.isValid() && block.position() < strike.end;
-             block = block.next()) {
+        for (QTextBlock block = document()->findBlock(strike.start);
+             block.isValid() && block.position() < strike.end; block = block.next()) {
             const QPointF origin = layout->blockBoundingRect(block).topLeft() + offset;
             const QTextLayout *text = block.layout();
             for (int i = 0; i < text->lineCount(); ++i) {
@@ -144,7 +144,8 @@ void CardText::paintEvent(QPaintEvent *event)
                 const qreal x1 = line.cursorToX(from - block.position());
                 const qreal x2 = line.cursorToX(to - block.position());
                 const qreal y = line.y() + line.ascent() * 0.65;
-                painter.drawLine(QPointF(origin.x() + x1, origin.y() + y), QPointF(origin.x() + x2, origin.y() + y));
+                painter.drawLine(QPointF(origin.x() + x1, origin.y() + y),
+                                 QPointF(origin.x() + x2, origin.y() + y));
             }
         }
     }

@@ -19,8 +19,9 @@ constexpr int verticalPadding = 3;
 constexpr qreal cornerRadius = 5;
 constexpr qreal fillOpacity = 0.13;
 
-const NoteCategory systemOrder[] = {NoteCategory::idea,    NoteCategory::task,      NoteCategory::meeting,
-                                    NoteCategory::journal, NoteCategory::reference, NoteCategory::uncategorized};
+const NoteCategory systemOrder[] = {NoteCategory::idea,      NoteCategory::task,
+                                    NoteCategory::meeting,   NoteCategory::journal,
+                                    NoteCategory::reference, NoteCategory::uncategorized};
 
 QIcon symbolIcon(const QString &symbol, const QColor &color)
 {
@@ -55,8 +56,8 @@ void CategoryChip::fillMenu(QMenu &menu, const QList<CustomCategory> &customCate
                             const std::function<void(const AnyCategory &)> &chosen)
 {
     auto add = [&](const AnyCategory &category) {
-        QAction *action = menu.addAction(symbolIcon(category.sfSymbol(), menu.palette().color(QPalette::Text)),
-                                         category.displayName());
+        QAction *action = menu.addAction(
+            symbolIcon(category.sfSymbol(), menu.palette().color(QPalette::Text)), category.displayName());
         QObject::connect(action, &QAction::triggered, &menu, [chosen, category] { chosen(category); });
     };
     for (NoteCategory category : systemOrder)
@@ -81,7 +82,8 @@ QSize CategoryChip::sizeHint() const
     const QFontMetrics metrics(ViewFont::font(nameFontSize, ViewFont::Weight::heavy));
     const int symbol = SymbolIcon::pixelSizeForFont(symbolFontSize);
     const int chevron = SymbolIcon::pixelSizeForFont(m_chevronSize);
-    const int width = horizontalPadding * 2 + symbol + spacing + metrics.horizontalAdvance(text()) + spacing + chevron;
+    const int width =
+        horizontalPadding * 2 + symbol + spacing + metrics.horizontalAdvance(text()) + spacing + chevron;
     const int height = verticalPadding * 2 + qMax(metrics.height(), symbol);
     return {width, height};
 }
@@ -100,8 +102,8 @@ void CategoryChip::paintEvent(QPaintEvent *)
     const int symbol = SymbolIcon::pixelSizeForFont(symbolFontSize);
     const int chevron = SymbolIcon::pixelSizeForFont(m_chevronSize);
     qreal x = horizontalPadding;
-    SymbolIcon::paint(painter, QRectF(x, (height() - symbol) / 2.0, symbol, symbol), m_category.sfSymbol(), symbol,
-                      color);
+    SymbolIcon::paint(painter, QRectF(x, (height() - symbol) / 2.0, symbol, symbol), m_category.sfSymbol(),
+                      symbol, color);
     x += symbol + spacing;
     const QFont font = ViewFont::font(nameFontSize, ViewFont::Weight::heavy);
     painter.setFont(font);
@@ -109,6 +111,6 @@ void CategoryChip::paintEvent(QPaintEvent *)
     const int textWidth = QFontMetrics(font).horizontalAdvance(text());
     painter.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     x += textWidth + spacing;
-    SymbolIcon::paint(painter, QRectF(x, (height() - chevron) / 2.0, chevron, chevron), QStringLiteral("chevron.down"),
-                      chevron, color);
+    SymbolIcon::paint(painter, QRectF(x, (height() - chevron) / 2.0, chevron, chevron),
+                      QStringLiteral("chevron.down"), chevron, color);
 }

@@ -69,8 +69,8 @@ PaintedButton *iconButton(const QString &symbol, qreal size, const QString &help
     return button;
 }
 
-void showConfirmed(PaintedButton *button, bool confirmed, const QString &normalText, const QString &normalSymbol,
-                   const QString &confirmedText)
+void showConfirmed(PaintedButton *button, bool confirmed, const QString &normalText,
+                   const QString &normalSymbol, const QString &confirmedText)
 {
     button->setText(confirmed ? confirmedText : normalText);
     button->setSymbol(confirmed ? QStringLiteral("checkmark") : normalSymbol);
@@ -141,15 +141,19 @@ void DetailActionBar::buildCompactRow()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(compactSpacing);
 
-    m_compactCopy = iconButton(QStringLiteral("doc.on.clipboard"), pillFontSize, QStringLiteral("Copy"), m_compact);
+    m_compactCopy =
+        iconButton(QStringLiteral("doc.on.clipboard"), pillFontSize, QStringLiteral("Copy"), m_compact);
     connect(m_compactCopy, &QAbstractButton::clicked, this, &DetailActionBar::copyRequested);
-    PaintedButton *edit = iconButton(QStringLiteral("pencil"), pillFontSize, QStringLiteral("Edit"), m_compact);
+    PaintedButton *edit =
+        iconButton(QStringLiteral("pencil"), pillFontSize, QStringLiteral("Edit"), m_compact);
     connect(edit, &QAbstractButton::clicked, this, &DetailActionBar::editRequested);
-    PaintedButton *more = iconButton(QStringLiteral("ellipsis.circle"), 14, QStringLiteral("More"), m_compact);
+    PaintedButton *more =
+        iconButton(QStringLiteral("ellipsis.circle"), 14, QStringLiteral("More"), m_compact);
     connect(more, &QAbstractButton::clicked, this, [this, more] {
         QMenu menu(more);
-        connect(menu.addAction(menuIcon(QStringLiteral("square.and.arrow.up"), &menu), QStringLiteral("Share")),
-                &QAction::triggered, this, &DetailActionBar::shareRequested);
+        connect(
+            menu.addAction(menuIcon(QStringLiteral("square.and.arrow.up"), &menu), QStringLiteral("Share")),
+            &QAction::triggered, this, &DetailActionBar::shareRequested);
         connect(menu.addAction(menuIcon(QStringLiteral("doc"), &menu), QStringLiteral("Export Markdown")),
                 &QAction::triggered, this, &DetailActionBar::exportRequested);
         menu.addSeparator();
@@ -195,7 +199,8 @@ void DetailActionBar::setBundleCopyConfirmed(bool confirmed)
 
 void DetailActionBar::setHasScreenshots(bool hasScreenshots)
 {
-    static_cast<QGraphicsOpacityEffect *>(m_bundle->graphicsEffect())->setOpacity(hasScreenshots ? 1.0 : faintOpacity);
+    static_cast<QGraphicsOpacityEffect *>(m_bundle->graphicsEffect())
+        ->setOpacity(hasScreenshots ? 1.0 : faintOpacity);
 }
 
 bool DetailActionBar::showsWideRow() const

@@ -37,7 +37,8 @@ const Tip tips[] = {
 class SymbolView : public QWidget
 {
 public:
-    SymbolView(const QString &symbol, int size, const ColorPair &color, qreal opacity, QSize frame, QWidget *parent)
+    SymbolView(const QString &symbol, int size, const ColorPair &color, qreal opacity, QSize frame,
+               QWidget *parent)
         : QWidget(parent)
         , m_symbol(symbol)
         , m_size(size)
@@ -72,9 +73,10 @@ QWidget *tipRow(const Tip &tip, QWidget *parent)
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(10);
     const int symbol = SymbolIcon::pixelSizeForFont(12);
-    row->addWidget(new SymbolView(QString::fromLatin1(tip.symbol), symbol, ViewColors::brandOrange, tipSymbolOpacity,
-                                  QSize(tipSymbolFrame, symbol), frame));
-    row->addWidget(new KitLabel(QString::fromUtf8(tip.text), ViewFont::font(12), ViewColors::secondaryText, frame), 1);
+    row->addWidget(new SymbolView(QString::fromLatin1(tip.symbol), symbol, ViewColors::brandOrange,
+                                  tipSymbolOpacity, QSize(tipSymbolFrame, symbol), frame));
+    row->addWidget(
+        new KitLabel(QString::fromUtf8(tip.text), ViewFont::font(12), ViewColors::secondaryText, frame), 1);
     return frame;
 }
 
@@ -89,8 +91,8 @@ DetailEmptyState::DetailEmptyState(QWidget *parent)
     column->addStretch(1);
 
     const int mark = SymbolIcon::pixelSizeForFont(markSize);
-    column->addWidget(new SymbolView(QStringLiteral("waveform.and.mic"), mark, ViewColors::brandOrange, markOpacity,
-                                     QSize(mark, mark), this),
+    column->addWidget(new SymbolView(QStringLiteral("waveform.and.mic"), mark, ViewColors::brandOrange,
+                                     markOpacity, QSize(mark, mark), this),
                       0, Qt::AlignHCenter);
 
     auto *texts = new QVBoxLayout;
@@ -98,8 +100,10 @@ DetailEmptyState::DetailEmptyState(QWidget *parent)
     auto *title = new KitLabel(QStringLiteral("Press your shortcut, speak, press again"),
                                ViewFont::font(18, ViewFont::Weight::bold), ViewColors::primaryText, this);
     title->setAlignment(Qt::AlignHCenter);
-    auto *subtitle = new KitLabel(QStringLiteral("Vellicot transcribes, pastes at the cursor,\u2028and saves the note \u2014 all at once."),
-                                  ViewFont::font(13), ViewColors::secondaryText, this);
+    auto *subtitle = new KitLabel(
+        QStringLiteral(
+            "Vellicot transcribes, pastes at the cursor,\u2028and saves the note \u2014 all at once."),
+        ViewFont::font(13), ViewColors::secondaryText, this);
     subtitle->setAlignment(Qt::AlignHCenter);
     subtitle->setLineSpacing(4);
     texts->addWidget(title, 0, Qt::AlignHCenter);

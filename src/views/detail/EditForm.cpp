@@ -123,10 +123,11 @@ EditForm::EditForm(MarkdownFormatProxy &proxy, QWidget *parent)
     column->addWidget(m_editor, 1);
     m_editor->installCommands(m_proxy);
     m_editor->setAcceptDrops(true);
-    connect(m_editor, &NoteEditorView::contentEdited, this, [this](const QString &text, const std::optional<QByteArray> &formatted) {
-        updateWordCount(text);
-        Q_EMIT contentEdited(text, formatted);
-    });
+    connect(m_editor, &NoteEditorView::contentEdited, this,
+            [this](const QString &text, const std::optional<QByteArray> &formatted) {
+                updateWordCount(text);
+                Q_EMIT contentEdited(text, formatted);
+            });
     connect(m_editor, &NoteEditorView::imagesOffered, this, &EditForm::imagesOffered);
 }
 
@@ -138,17 +139,21 @@ QWidget *EditForm::buildToolbar()
     row->setContentsMargins(toolbarPadding, 0, toolbarPadding, 1);
     row->setSpacing(toolbarSpacing);
 
-    PaintedButton *undo = iconTile(QStringLiteral("arrow.uturn.backward"), QStringLiteral("Undo Ctrl+Z"), bar);
+    PaintedButton *undo =
+        iconTile(QStringLiteral("arrow.uturn.backward"), QStringLiteral("Undo Ctrl+Z"), bar);
     connect(undo, &QAbstractButton::clicked, m_editor, &QTextEdit::undo);
-    PaintedButton *redo = iconTile(QStringLiteral("arrow.uturn.forward"), QStringLiteral("Redo Ctrl+Shift+Z"), bar);
+    PaintedButton *redo =
+        iconTile(QStringLiteral("arrow.uturn.forward"), QStringLiteral("Redo Ctrl+Shift+Z"), bar);
     connect(redo, &QAbstractButton::clicked, m_editor, &QTextEdit::redo);
     QFont italic = ViewFont::font(12, ViewFont::Weight::medium);
     italic.setItalic(true);
-    PaintedButton *bold = letterTile(QStringLiteral("B"), ViewFont::font(12, ViewFont::Weight::bold), QStringLiteral("Bold"), bar);
+    PaintedButton *bold = letterTile(QStringLiteral("B"), ViewFont::font(12, ViewFont::Weight::bold),
+                                     QStringLiteral("Bold"), bar);
     connect(bold, &QAbstractButton::clicked, this, [this] { m_proxy.toggleBoldSelection(); });
     PaintedButton *italicTile = letterTile(QStringLiteral("I"), italic, QStringLiteral("Italic"), bar);
     connect(italicTile, &QAbstractButton::clicked, this, [this] { m_proxy.toggleItalicSelection(); });
-    PaintedButton *heading = letterTile(QStringLiteral("H"), ViewFont::font(11, ViewFont::Weight::heavy), QStringLiteral("Heading"), bar);
+    PaintedButton *heading = letterTile(QStringLiteral("H"), ViewFont::font(11, ViewFont::Weight::heavy),
+                                        QStringLiteral("Heading"), bar);
     connect(heading, &QAbstractButton::clicked, this, [this] { m_proxy.applyHeadingSelection(); });
     PaintedButton *bullets = iconTile(QStringLiteral("list.bullet"), QStringLiteral("Bullet list"), bar);
     connect(bullets, &QAbstractButton::clicked, this, [this] { m_proxy.toggleBulletListSelection(); });
@@ -169,9 +174,10 @@ QWidget *EditForm::buildToolbar()
     connect(screenshot, &QAbstractButton::clicked, this, [this, screenshot] {
         QMenu menu(screenshot);
         for (const ScreenshotChoice &choice : screenshotChoices) {
-            QAction *action = menu.addAction(
-                QIcon(SymbolIcon::pixmap(QString::fromLatin1(choice.symbol), 16, menu.palette().color(QPalette::Text), 2.0)),
-                QString::fromLatin1(choice.text));
+            QAction *action =
+                menu.addAction(QIcon(SymbolIcon::pixmap(QString::fromLatin1(choice.symbol), 16,
+                                                        menu.palette().color(QPalette::Text), 2.0)),
+                               QString::fromLatin1(choice.text));
             const ScreenshotMode mode = choice.mode;
             connect(action, &QAction::triggered, this, [this, mode] { Q_EMIT screenshotRequested(mode); });
         }

@@ -2,8 +2,8 @@
 
 #include <QImageReader>
 #include <QMimeData>
-#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QUrl>
 
 #include <qcoro/qcorofuture.h>
 

@@ -13,9 +13,9 @@ class QMimeData;
 // that may hold one. Loading decodes it away from the main thread.
 struct ImageSource
 {
-    QByteArray data;    // encoded image bytes (PNG, TIFF, ...)
-    QImage image;       // already decoded by the clipboard
-    QString filePath;   // a local file dropped or pasted
+    QByteArray data;  // encoded image bytes (PNG, TIFF, ...)
+    QImage image;     // already decoded by the clipboard
+    QString filePath; // a local file dropped or pasted
 
     // The pictures a paste or drop carries, in order: one per local file, else its image data.
     // Empty when it carries neither (text is then the editor's to insert).

@@ -38,8 +38,8 @@ const IcuRegex &oldNumber()
 
 bool isHorizontalSpace(QChar c)
 {
-    return c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QChar::LineSeparator
-        && c != QChar::ParagraphSeparator && c.isSpace();
+    return c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QChar::LineSeparator &&
+        c != QChar::ParagraphSeparator && c.isSpace();
 }
 
 bool matches(const IcuRegex &regex, const QString &text)
@@ -99,8 +99,8 @@ QString indentation(const QString &line)
 std::optional<QString> bulletContinuation(const QString &line)
 {
     const QString trimmed = trimHorizontal(line);
-    const bool bullet = trimmed.startsWith(bulletPrefix) || trimmed == bulletPrefix.trimmed()
-        || trimmed.startsWith(QLatin1String("- ")) || trimmed.startsWith(QLatin1String("* "));
+    const bool bullet = trimmed.startsWith(bulletPrefix) || trimmed == bulletPrefix.trimmed() ||
+        trimmed.startsWith(QLatin1String("- ")) || trimmed.startsWith(QLatin1String("* "));
     if (!bullet)
         return std::nullopt;
     if (trimmed.startsWith(QLatin1Char('-')))
@@ -120,8 +120,8 @@ std::optional<QString> numberedContinuation(const QString &line)
     // The largest number has no successor: Return then stays a plain line break.
     if (!number || *number == std::numeric_limits<qint64>::max())
         return std::nullopt;
-    return text(line, match.groups[0]) + QString::number(*number + 1) + text(line, match.groups[2])
-        + QLatin1Char(' ');
+    return text(line, match.groups[0]) + QString::number(*number + 1) + text(line, match.groups[2]) +
+        QLatin1Char(' ');
 }
 
 bool isEmptyNumberedItem(const QString &trimmedLine)

@@ -17,10 +17,10 @@ QString suggestedFileName(const QDateTime &createdAt)
 
 QString render(const Note &note, const QList<CustomCategory> &customCategories)
 {
-    return QStringLiteral("# Note \u2014 ") + DateText::abbreviatedDateShortTime(note.createdAt)
-        + QStringLiteral("\n\n") + note.displayText() + QStringLiteral("\n\n---\n\n")
-        + QStringLiteral("**Category:** ") + note.resolvedCategory(customCategories).displayName()
-        + QStringLiteral("  \n**Duration:** ") + formatDuration(note.durationSeconds) + QStringLiteral("\n");
+    return QStringLiteral("# Note \u2014 ") + DateText::abbreviatedDateShortTime(note.createdAt) +
+        QStringLiteral("\n\n") + note.displayText() + QStringLiteral("\n\n---\n\n") +
+        QStringLiteral("**Category:** ") + note.resolvedCategory(customCategories).displayName() +
+        QStringLiteral("  \n**Duration:** ") + formatDuration(note.durationSeconds) + QStringLiteral("\n");
 }
 
 QCoro::Task<std::optional<QString>> write(QString path, QString text)

@@ -10,7 +10,8 @@
 class MarkdownFormatProxy
 {
 public:
-    std::function<void(const QString &prefix, const QString &suffix)> wrapSelection = [](const QString &, const QString &) {};
+    std::function<void(const QString &prefix, const QString &suffix)> wrapSelection = [](const QString &,
+                                                                                         const QString &) {};
     std::function<void()> toggleBoldSelection = [] {};
     std::function<void()> toggleItalicSelection = [] {};
     std::function<void()> toggleBulletListSelection = [] {};

@@ -202,8 +202,8 @@ void NoteEditorView::wrapSelection(const QString &prefix, const QString &suffix)
         cursor.insertText(prefix + suffix);
         cursor.setPosition(cursor.position() - int(suffix.size()));
     } else {
-        cursor.insertText(prefix + cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
-                          + suffix);
+        cursor.insertText(
+            prefix + cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')) + suffix);
     }
     setTextCursor(cursor);
 }

@@ -59,9 +59,9 @@ protected:
 private:
     struct Line
     {
-        QString text;   // without its line break
+        QString text; // without its line break
         int start = 0;
-        int end = 0;    // after its line break when it has one
+        int end = 0; // after its line break when it has one
     };
 
     enum class Trait { bold, italic };

@@ -80,7 +80,8 @@ void TaskCheckRow::paintEvent(QPaintEvent *)
     const int side = symbolSide();
     const QColor symbolColor = m_checked ? ViewColors::brandTeal.color() : ViewColors::mutedText.color();
     SymbolIcon::paint(painter, QRectF(0, 0, side, side),
-                      m_checked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), side, symbolColor);
+                      m_checked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), side,
+                      symbolColor);
     painter.setFont(textFont(m_checked));
     painter.setPen(m_checked ? ViewColors::mutedText.color() : ViewColors::primaryText.color());
     const QRect rect = textRect(width());

@@ -66,8 +66,8 @@ QString inlineOnlyMarkdown(const QString &paragraph)
         if (first >= line.size())
             continue;
         const QChar c = line[first];
-        const bool blockMarker = c == QLatin1Char('#') || c == QLatin1Char('>') || c == QLatin1Char('-')
-            || c == QLatin1Char('+') || c == QLatin1Char('*') || c == QLatin1Char('=') || c.isDigit();
+        const bool blockMarker = c == QLatin1Char('#') || c == QLatin1Char('>') || c == QLatin1Char('-') ||
+            c == QLatin1Char('+') || c == QLatin1Char('*') || c == QLatin1Char('=') || c.isDigit();
         if (blockMarker)
             line.insert(first, QLatin1Char('\\'));
     }

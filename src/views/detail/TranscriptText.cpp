@@ -60,7 +60,8 @@ QStringList taskLines(const QString &text)
     static const IcuRegex number(QStringLiteral("^\\d+[.)]\\s+"));
     QStringList kept;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const QString item = trimBlanksAndTabs(withoutPrefix(number, withoutPrefix(bullet, trimBlanksAndTabs(line))));
+        const QString item =
+            trimBlanksAndTabs(withoutPrefix(number, withoutPrefix(bullet, trimBlanksAndTabs(line))));
         if (TranscriptText::perceivedLength(item) >= minTaskLineLength)
             kept.append(item);
     }

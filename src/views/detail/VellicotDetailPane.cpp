@@ -5,8 +5,8 @@
 #include "model/UserProfile.h"
 #include "platform/Clipboard.h"
 #include "services/text/ContextBundle.h"
-#include "services/text/RtfReader.h"
 #include "services/text/RichTextDocument.h"
+#include "services/text/RtfReader.h"
 #include "storage/DatabaseError.h"
 #include "storage/NoteStore.h"
 #include "views/common/CardFrame.h"
@@ -34,10 +34,10 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -68,10 +68,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), m_fill.color());
-    }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_fill.color()); }
 
 private:
     ColorPair m_fill;
@@ -128,7 +125,8 @@ VellicotDetailPane::VellicotDetailPane(AppState &appState, DetailMediaSlots medi
     column->setSpacing(0);
     column->addWidget(buildHeader());
     column->addWidget(new DividerLine(ViewColors::divider, 1.0, content));
-    m_error = new KitLabel(QString(), ViewFont::font(12, ViewFont::Weight::semibold), ViewColors::brandRed, content);
+    m_error = new KitLabel(QString(), ViewFont::font(12, ViewFont::Weight::semibold), ViewColors::brandRed,
+                           content);
     m_error->setContentsMargins(headerPadding, 8, headerPadding, 8);
     m_error->setWordWrap(true);
     m_error->hide();
@@ -148,23 +146,32 @@ VellicotDetailPane::VellicotDetailPane(AppState &appState, DetailMediaSlots medi
                                             QDir::home().filePath(suggested));
     };
 
-    connect(m_editForm, &EditForm::titleEdited, this, [this](const QString &title) { m_session.setTitle(title); });
+    connect(m_editForm, &EditForm::titleEdited, this,
+            [this](const QString &title) { m_session.setTitle(title); });
     connect(m_editForm, &EditForm::contentEdited, this,
-            [this](const QString &text, const std::optional<QByteArray> &formatted) { m_session.setContent(text, formatted); });
-    connect(m_editForm, &EditForm::imagesOffered, this, [this](const QList<ImageSource> &sources) { handleImageSources(sources); });
-    connect(m_editForm, &EditForm::screenshotRequested, this, [this](ScreenshotMode mode) { captureScreenshot(mode); });
-    connect(m_chip, &CategoryChip::categoryChosen, this, [this](const AnyCategory &category) { setCategory(category); });
+            [this](const QString &text, const std::optional<QByteArray> &formatted) {
+                m_session.setContent(text, formatted);
+            });
+    connect(m_editForm, &EditForm::imagesOffered, this,
+            [this](const QList<ImageSource> &sources) { handleImageSources(sources); });
+    connect(m_editForm, &EditForm::screenshotRequested, this,
+            [this](ScreenshotMode mode) { captureScreenshot(mode); });
+    connect(m_chip, &CategoryChip::categoryChosen, this,
+            [this](const AnyCategory &category) { setCategory(category); });
     connect(m_editChip, &CategoryChip::categoryChosen, this, &VellicotDetailPane::setEditCategory);
     connect(m_actionBar, &DetailActionBar::copyRequested, this, &VellicotDetailPane::copyTranscript);
     connect(m_actionBar, &DetailActionBar::bundleCopyRequested, this, [this] { copyBundle(); });
     connect(m_actionBar, &DetailActionBar::shareRequested, this, &VellicotDetailPane::shareTranscript);
     connect(m_actionBar, &DetailActionBar::exportRequested, this, [this] { exportMarkdown(); });
-    connect(m_actionBar, &DetailActionBar::styleRequested, this, [this](CleanupStyle style) { applyStyle(style); });
+    connect(m_actionBar, &DetailActionBar::styleRequested, this,
+            [this](CleanupStyle style) { applyStyle(style); });
     connect(m_actionBar, &DetailActionBar::editRequested, this, &VellicotDetailPane::beginEditing);
 
     connect(m_appState.noteStore(), &NoteStore::notesChanged, this, &VellicotDetailPane::followStore);
-    connect(&m_appState, &AppState::screenshotFeedbackIDChanged, this, &VellicotDetailPane::showScreenshotFeedback);
-    connect(&m_appState.profile(), &UserProfile::customCategoriesChanged, this, &VellicotDetailPane::refreshHeader);
+    connect(&m_appState, &AppState::screenshotFeedbackIDChanged, this,
+            &VellicotDetailPane::showScreenshotFeedback);
+    connect(&m_appState.profile(), &UserProfile::customCategoriesChanged, this,
+            &VellicotDetailPane::refreshHeader);
     // A change of appearance repaints; it never rebuilds the pane, so an edit in progress stays.
     connect(&Appearance::shared(), &Appearance::changed, this, &VellicotDetailPane::repaintAll);
     refresh();
@@ -188,7 +195,8 @@ QWidget *VellicotDetailPane::buildHeader()
     normalColumn->setContentsMargins(0, 0, 0, 0);
     normalColumn->setSpacing(6);
     normalColumn->addStretch(1);
-    m_title = new KitLabel(QString(), ViewFont::font(14, ViewFont::Weight::heavy), ViewColors::primaryText, normal);
+    m_title =
+        new KitLabel(QString(), ViewFont::font(14, ViewFont::Weight::heavy), ViewColors::primaryText, normal);
     m_title->setMaximumLines(1);
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -197,7 +205,8 @@ QWidget *VellicotDetailPane::buildHeader()
     meta->setSpacing(metaSpacing);
     m_chip = new CategoryChip(CategoryChip::normalChevronSize, normal);
     m_chip->setCustomCategories([this] { return customCategories(); });
-    m_dateLine = new KitLabel(QString(), ViewFont::font(11, ViewFont::Weight::bold), ViewColors::mutedText, normal);
+    m_dateLine =
+        new KitLabel(QString(), ViewFont::font(11, ViewFont::Weight::bold), ViewColors::mutedText, normal);
     m_dateLine->setMaximumLines(1);
     meta->addWidget(m_chip);
     meta->addWidget(m_dateLine, 1);
@@ -209,8 +218,9 @@ QWidget *VellicotDetailPane::buildHeader()
     editingColumn->setContentsMargins(0, 0, 0, 0);
     editingColumn->setSpacing(7);
     editingColumn->addStretch(1);
-    editingColumn->addWidget(new KitLabel(QStringLiteral("Editing note"), ViewFont::font(12, ViewFont::Weight::bold),
-                                          ViewColors::mutedText, editing));
+    editingColumn->addWidget(new KitLabel(QStringLiteral("Editing note"),
+                                          ViewFont::font(12, ViewFont::Weight::bold), ViewColors::mutedText,
+                                          editing));
     m_editChip = new CategoryChip(CategoryChip::editChevronSize, editing);
     m_editChip->setCustomCategories([this] { return customCategories(); });
     editingColumn->addWidget(m_editChip, 0, Qt::AlignLeft);
@@ -226,8 +236,8 @@ QWidget *VellicotDetailPane::buildHeader()
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(8);
-    PaintedButton *cancel = headerButton(QStringLiteral("Cancel"), ViewFont::Weight::semibold, ViewColors::secondaryText,
-                                         ViewColors::chipFill, buttons);
+    PaintedButton *cancel = headerButton(QStringLiteral("Cancel"), ViewFont::Weight::semibold,
+                                         ViewColors::secondaryText, ViewColors::chipFill, buttons);
     PaintedButton *save = headerButton(QStringLiteral("Save"), ViewFont::Weight::bold, ViewColors::white,
                                        ViewColors::brandTeal, buttons);
     cancel->setObjectName(QStringLiteral("cancel"));
@@ -339,8 +349,8 @@ void VellicotDetailPane::keepUnsavedEdits()
             co_await modifying;
         } catch (const std::exception &error) {
             if (pane)
-                pane->setError(QStringLiteral("Your changes to the previous note could not be saved: ")
-                               + errorDescription(error));
+                pane->setError(QStringLiteral("Your changes to the previous note could not be saved: ") +
+                               errorDescription(error));
         }
     };
     keep(self, m_appState.noteStore(), m_session.noteId(), m_session.change());
@@ -398,11 +408,12 @@ void VellicotDetailPane::refreshHeader()
     const bool titled = m_note->title && !m_note->title->isEmpty();
     m_title->setText(titled ? *m_note->title : QStringLiteral("Untitled note"));
     m_chip->setCategory(m_note->resolvedCategory(customCategories()));
-    m_dateLine->setText(DateText::abbreviatedDateShortTime(m_note->createdAt) + QStringLiteral(" \u00b7 ")
-                        + formatDuration(m_note->durationSeconds));
+    m_dateLine->setText(DateText::abbreviatedDateShortTime(m_note->createdAt) + QStringLiteral(" \u00b7 ") +
+                        formatDuration(m_note->durationSeconds));
     // The chip and the date line stay whole while there is room: the action bar turns
     // compact before they would be cut.
-    const int metaWidth = m_chip->sizeHint().width() + metaSpacing + m_dateLine->sizeHint().width() + metaSlack;
+    const int metaWidth =
+        m_chip->sizeHint().width() + metaSpacing + m_dateLine->sizeHint().width() + metaSlack;
     m_titleBlocks->setMinimumWidth(qBound(titleBlockMinWidth, metaWidth, titleBlockMaxMinWidth));
 }
 
@@ -526,9 +537,8 @@ QCoro::Task<> VellicotDetailPane::setCategory(AnyCategory category)
         co_return;
     NoteStore *store = m_appState.noteStore();
     try {
-        auto modifying = store->modifyNote(m_note->id, [category](Note &note) {
-            NoteEditSession::applyCategory(note, category);
-        });
+        auto modifying = store->modifyNote(
+            m_note->id, [category](Note &note) { NoteEditSession::applyCategory(note, category); });
         co_await modifying;
     } catch (const std::exception &) {
         // The chip goes on showing the stored category.
@@ -587,7 +597,8 @@ void VellicotDetailPane::shareTranscript()
     // The desktop has no sharing picker; the mail client is the common way to send a text.
     QUrl mail(QStringLiteral("mailto:"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("body"), QString::fromUtf8(QUrl::toPercentEncoding(m_note->displayText())));
+    query.addQueryItem(QStringLiteral("body"),
+                       QString::fromUtf8(QUrl::toPercentEncoding(m_note->displayText())));
     mail.setQuery(query);
     if (!QDesktopServices::openUrl(mail))
         setError(QStringLiteral("No mail application is set up to share the note."));

@@ -20,8 +20,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDropEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
@@ -112,7 +112,8 @@ protected:
     void refuseWrites()
     {
         SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
-        raw.exec("CREATE TRIGGER refuse BEFORE UPDATE ON note BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+        raw.exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON note BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     }
 
     void allowWrites()
@@ -144,7 +145,7 @@ TEST_F(DetailPaneTest, HeaderAndReadingState)
     note = store(note);
     QCoreApplication::processEvents();
     EXPECT_EQ(pane->titleText(), u"   "_s); // a title of blanks shows as it is
-    EXPECT_FALSE(pane->showsAudioArea()); // a combined note plays from its card
+    EXPECT_FALSE(pane->showsAudioArea());   // a combined note plays from its card
 }
 
 TEST_F(DetailPaneTest, TranscriptKinds)
@@ -229,7 +230,8 @@ TEST_F(DetailPaneTest, FailedSaveKeepsEditingAndShowsTheError)
     refuseWrites();
     finish(pane->saveEdits());
     EXPECT_TRUE(pane->isEditing());
-    EXPECT_TRUE(pane->errorText().startsWith(u"Could not save the note: "_s)) << pane->errorText().toStdString();
+    EXPECT_TRUE(pane->errorText().startsWith(u"Could not save the note: "_s))
+        << pane->errorText().toStdString();
     EXPECT_TRUE(pane->errorText().contains(u"disk is full"_s));
     EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"Draft two"_s);
     EXPECT_EQ(stored(note.id).transcriptClean, u"Draft"_s);
@@ -361,7 +363,7 @@ TEST_F(DetailPaneTest, FailedCopyIsReportedNotConfirmed)
 {
     struct RefusingClipboard : FakeClipboard
     {
-        void setText(const QString &) override {}
+        void setText(const QString &) override { }
     } refusing;
     pane.reset();
     app.reset();

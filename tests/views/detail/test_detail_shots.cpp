@@ -113,8 +113,10 @@ TEST_F(DetailShots, EachStateLightAndDark)
 
     Note tasks = baseNote();
     tasks.category = NoteCategory::task;
-    tasks.transcriptRaw = u"call Anna about the contract. buy milk on the way home! book the flights to Lisbon"_s;
-    tasks.transcriptClean = u"Call Anna about the contract. Buy milk on the way home! Book the flights to Lisbon."_s;
+    tasks.transcriptRaw =
+        u"call Anna about the contract. buy milk on the way home! book the flights to Lisbon"_s;
+    tasks.transcriptClean =
+        u"Call Anna about the contract. Buy milk on the way home! Book the flights to Lisbon."_s;
     tasks = storeNote(tasks);
 
     Note combined = baseNote();
@@ -122,8 +124,8 @@ TEST_F(DetailShots, EachStateLightAndDark)
     combined.audioURL.reset();
     combined.transcriptRaw = u"first part second part"_s;
     combined.transcriptClean = u"## Standup\n\nFirst part.\n\nSecond part."_s;
-    combined.sourceRecordings = {{QUuid::createUuid(), QUuid::createUuid(), u"first"_s, combined.createdAt, 30,
-                                  QUrl::fromLocalFile(u"/tmp/a.caf"_s), u"First part."_s}};
+    combined.sourceRecordings = {{QUuid::createUuid(), QUuid::createUuid(), u"first"_s, combined.createdAt,
+                                  30, QUrl::fromLocalFile(u"/tmp/a.caf"_s), u"First part."_s}};
     combined = storeNote(combined);
 
     shoot(u"empty"_s, [](VellicotDetailPane &) {});
@@ -131,7 +133,8 @@ TEST_F(DetailShots, EachStateLightAndDark)
     shoot(u"reading-rich"_s, [&](VellicotDetailPane &pane) { pane.setNote(rich); });
     shoot(u"reading-tasks"_s, [&](VellicotDetailPane &pane) { pane.setNote(tasks); });
     shoot(u"reading-combined"_s, [&](VellicotDetailPane &pane) { pane.setNote(combined); });
-    shoot(u"compact"_s, [&](VellicotDetailPane &pane) { pane.setNote(plain); }, QSize(480, 560));
+    shoot(
+        u"compact"_s, [&](VellicotDetailPane &pane) { pane.setNote(plain); }, QSize(480, 560));
     shoot(u"edit"_s, [&](VellicotDetailPane &pane) {
         pane.setNote(rich);
         pane.beginEditing();

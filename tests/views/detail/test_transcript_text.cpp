@@ -35,13 +35,15 @@ TEST(TranscriptText, ExtractTaskLines)
 {
     const TaskCase cases[] = {
         {"sentences of a single line", u"Call Anna. Buy milk! Ok?"_s, {u"Call Anna"_s, u"Buy milk"_s}},
-        {"bullets and numbers removed, short lines dropped", u"- buy milk\n2) call Bob\n* fix"_s,
+        {"bullets and numbers removed, short lines dropped",
+         u"- buy milk\n2) call Bob\n* fix"_s,
          {u"buy milk"_s, u"call Bob"_s}},
         {"a hyphen without blank stays", u"-buy more\n• second task"_s, {u"-buy more"_s, u"second task"_s}},
         {"nothing long enough", u"Ok. No."_s, {}},
         {"at most twelve lines", numbered(14, u"\n"_s), firstItems(12)},
         {"at most twelve sentences", numbered(14, u". "_s), firstItems(12)},
-        {"one kept line falls back to sentences, prefixes kept", u"- one task here. Another one\nx"_s,
+        {"one kept line falls back to sentences, prefixes kept",
+         u"- one task here. Another one\nx"_s,
          {u"- one task here"_s, u"Another one\nx"_s}},
     };
     for (const TaskCase &c : cases) {
@@ -61,12 +63,23 @@ TEST(TranscriptText, OriginalWordsStrikeWhatTheCleanUpRemoved)
         Words expected;
     };
     const Case cases[] = {
-        {"filler removed", u"um I think"_s, u"I think"_s, {{u"um"_s, true}, {u"I"_s, false}, {u"think"_s, false}}},
-        {"case and punctuation do not count", u"I, see"_s, u"i see."_s, {{u"I,"_s, false}, {u"see"_s, false}}},
+        {"filler removed",
+         u"um I think"_s,
+         u"I think"_s,
+         {{u"um"_s, true}, {u"I"_s, false}, {u"think"_s, false}}},
+        {"case and punctuation do not count",
+         u"I, see"_s,
+         u"i see."_s,
+         {{u"I,"_s, false}, {u"see"_s, false}}},
         {"no clean words strikes everything", u"a b"_s, QString(), {{u"a"_s, true}, {u"b"_s, true}}},
-        {"a rewritten word stops the walk", u"go to the shop"_s, u"went to the shop"_s,
+        {"a rewritten word stops the walk",
+         u"go to the shop"_s,
+         u"went to the shop"_s,
          {{u"go"_s, true}, {u"to"_s, true}, {u"the"_s, true}, {u"shop"_s, true}}},
-        {"equal texts strike nothing", u"same  words"_s, u"same words"_s, {{u"same"_s, false}, {u"words"_s, false}}},
+        {"equal texts strike nothing",
+         u"same  words"_s,
+         u"same words"_s,
+         {{u"same"_s, false}, {u"words"_s, false}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
