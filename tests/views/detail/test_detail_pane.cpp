@@ -471,3 +471,15 @@ TEST_F(DetailPaneTest, ChangingTheAppearanceKeepsAnEditOpen)
     EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"Text more"_s);
     Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
 }
+
+// The main window builds its content anew on a change of appearance: a pane that goes away
+// while editing keeps what was changed.
+TEST_F(DetailPaneTest, APaneClosedWhileEditingKeepsTheEdits)
+{
+    const Note note = store(makeNote(u"Before"_s));
+    show(note);
+    pane->beginEditing();
+    typeAtEnd(u" after"_s);
+    pane.reset();
+    ASSERT_TRUE(waitUntil([&] { return stored(note.id).transcriptClean == u"Before after"_s; }));
+}
