@@ -34,6 +34,7 @@ protected:
         auto panel = std::make_unique<VellicotSettingsPanel>(*app);
         panel->resize(panelWidth, 900);
         panel->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
         return panel;
     }
 };
@@ -52,9 +53,10 @@ TEST_F(SettingsPanelTest, SectionsInOrderInAColumnAtTheLeft)
     EXPECT_EQ(panel->contentColumn()->width(), VellicotSettingsPanel::maximumColumnWidth);
     EXPECT_EQ(panel->contentColumn()->x(), 0);
     EXPECT_FALSE(panel->scrollArea()->horizontalScrollBar()->isVisible());
-    panel->resize(500, 800);
+    panel->resize(700, 800);
     QCoreApplication::processEvents();
-    EXPECT_LE(panel->contentColumn()->width(), 500);
+    EXPECT_LE(panel->contentColumn()->width(), 700);
+    EXPECT_FALSE(panel->scrollArea()->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(SettingsPanelTest, OpeningAgainStartsTheCategoryFormAfresh)

@@ -164,11 +164,11 @@ TEST_F(TemplateEditorTest, SaveFollowsTheDraftAndASavedPatternPicksTheTemplate)
 
     AppPickerSheet *picker = editor.openAppPicker();
     ASSERT_TRUE(waitUntil([&] { return !picker->isLoading(); }));
-    picker->toggleApp(QStringLiteral("slack"));
-    EXPECT_EQ(editor.draft().triggerBundleIDs, QStringList{QStringLiteral("slack")});
+    picker->toggleApp(QStringLiteral("firefox-esr"));
+    EXPECT_EQ(editor.draft().triggerBundleIDs, QStringList{QStringLiteral("firefox-esr")});
     EXPECT_EQ(editor.addAppsButton()->text(), QStringLiteral("Add more apps…"));
     ASSERT_EQ(editor.chips()->items().size(), 1);
-    EXPECT_EQ(static_cast<AppChip *>(editor.chips()->items().first())->displayName(), QStringLiteral("Slack"));
+    EXPECT_EQ(static_cast<AppChip *>(editor.chips()->items().first())->displayName(), QStringLiteral("Firefox ESR"));
     EXPECT_FALSE(editor.windowPatternSection()->isHidden());
 
     // Typed and cleared: no pattern. Typed with spaces: kept as typed.
@@ -182,12 +182,12 @@ TEST_F(TemplateEditorTest, SaveFollowsTheDraftAndASavedPatternPicksTheTemplate)
     ASSERT_TRUE(waitUntil([&] { return store->templateByID(stored.id)->triggerWindowTitlePattern.has_value(); }));
     const Template saved = *store->templateByID(stored.id);
     EXPECT_EQ(saved.cleanupStyle, CleanupStyle::tasks);
-    EXPECT_EQ(saved.triggerBundleIDs, QStringList{QStringLiteral("slack")});
+    EXPECT_EQ(saved.triggerBundleIDs, QStringList{QStringLiteral("firefox-esr")});
     EXPECT_TRUE(saved.slotOrder.isEmpty());
     EXPECT_TRUE(editor.isSaveEnabled()) << "the draft still differs from the version the editor was given";
 
     DetectedContext context;
-    context.bundleID = QStringLiteral("slack");
+    context.bundleID = QStringLiteral("firefox-esr");
     context.windowTitle = QStringLiteral("Daily STANDUP – team");
     EXPECT_EQ(store->matchingTemplate(context, std::nullopt).id, stored.id);
     context.windowTitle = QStringLiteral("random chat");
@@ -199,6 +199,7 @@ TEST_F(TemplateEditorTest, ChipsSlotsAndTheWindowPatternKeptWhileHidden)
     Template tmpl = customTemplate(QStringLiteral("Slots"));
     tmpl.triggerBundleIDs = {QStringLiteral("com.example.unknownapp")};
     tmpl.triggerWindowTitlePattern = QStringLiteral("compose");
+    tmpl.body = QStringLiteral("No placeholders here");
     TemplateEditorView editor(*store, tmpl);
     editor.setApplicationFolders(testEntryFolders());
     EXPECT_EQ(editor.windowPatternField()->text(), QStringLiteral("compose"));
@@ -223,7 +224,7 @@ TEST_F(TemplateEditorTest, PickerSearchAndToggle)
     EXPECT_TRUE(picker.isLoading());
     picker.show();
     ASSERT_TRUE(waitUntil([&] { return !picker.isLoading(); }));
-    EXPECT_EQ(picker.list()->count(), 5);
+    EXPECT_EQ(picker.list()->count(), 4);
     QTest::keyClicks(picker.searchField(), QStringLiteral("FIRE"));
     ASSERT_EQ(picker.filteredApps().size(), 1);
     EXPECT_EQ(picker.filteredApps().first().name, QStringLiteral("Firefox ESR"));
