@@ -20,6 +20,7 @@ constexpr qreal sizeTextSize = 11;
 constexpr int nameCaptionSpacing = 1;
 constexpr qreal selectedOutlineOpacity = 0.28;
 constexpr int spinnerSide = 16;
+constexpr qreal markRingWidth = 1.4;
 constexpr int spinnerSegments = 8;
 constexpr int spinnerIntervalMs = 80;
 
@@ -118,9 +119,7 @@ void ModelCard::paintEvent(QPaintEvent *)
     const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const int markSide = SymbolIcon::pixelSizeForFont(markSize);
     const QRectF markRect(content.left(), content.center().y() - markSide / 2.0, markSide, markSide);
-    SymbolIcon::paint(painter, markRect, m_selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                      markSide,
-                      m_selected ? SettingsPalette::brandOrange.color() : SettingsPalette::rowSubtitle.color());
+    paintMark(painter, markRect);
 
     const QFont nameFont = ViewFont::font(nameSize, ViewFont::Weight::semibold);
     const QFont captionFont = ViewFont::font(captionSize);
@@ -147,6 +146,24 @@ void ModelCard::paintEvent(QPaintEvent *)
     painter.setFont(ViewFont::font(sizeTextSize));
     painter.setPen(SettingsPalette::rowSubtitle.color());
     painter.drawText(content, Qt::AlignRight | Qt::AlignVCenter, sizeTextOf(m_size));
+}
+
+void ModelCard::paintMark(QPainter &painter, const QRectF &area)
+{
+    // The chosen size: a filled circle with a check; the others: an empty ring.
+    const QRectF circle = area.adjusted(1, 1, -1, -1);
+    if (!m_selected) {
+        painter.setPen(QPen(SettingsPalette::rowSubtitle.color(), markRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle);
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(SettingsPalette::brandOrange.color());
+    painter.drawEllipse(circle);
+    const qreal inset = circle.width() * 0.22;
+    SymbolIcon::paint(painter, circle.adjusted(inset, inset, -inset, -inset), QStringLiteral("checkmark"),
+                      int(circle.width() - 2 * inset), Qt::white);
 }
 
 void ModelCard::paintSpinner(QPainter &painter, const QRectF &area)

@@ -30,6 +30,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintMark(QPainter &painter, const QRectF &area);
     void paintSpinner(QPainter &painter, const QRectF &area);
 
     TranscriberModelSize m_size;

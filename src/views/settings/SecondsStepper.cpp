@@ -21,11 +21,10 @@ constexpr qreal stepSymbolSize = 11;
 // Whole seconds are counted in a 64-bit integer; anything this large is no real duration.
 constexpr double largestUsableSeconds = 1e15;
 
-PaintedButton *makeStepButton(const QString &symbol, const QString &name, QWidget *parent)
+PaintedButton *makeStepButton(const QString &sign, const QString &name, QWidget *parent)
 {
-    auto *button = new PaintedButton(QString(), parent);
-    button->setSymbol(symbol);
-    button->setSymbolPixelSize(stepSymbolSize);
+    auto *button = new PaintedButton(sign, parent);
+    button->setTextFont(ViewFont::font(stepSymbolSize, ViewFont::Weight::semibold));
     button->setAccessibleName(name);
     button->setContentColor(SettingsPalette::rowTitle);
     button->setFill(SettingsPalette::neutralChipFill);
@@ -47,8 +46,8 @@ SecondsStepper::SecondsStepper(Range range, std::function<double()> read, std::f
     , m_write(std::move(write))
     , m_value(new KitLabel(QString(), ViewFont::monospaced(valueSize, ViewFont::Weight::bold), SettingsPalette::rowTitle,
                            this))
-    , m_minus(makeStepButton(QStringLiteral("minus"), QStringLiteral("Decrement"), this))
-    , m_plus(makeStepButton(QStringLiteral("plus"), QStringLiteral("Increment"), this))
+    , m_minus(makeStepButton(QStringLiteral("−"), QStringLiteral("Decrement"), this))
+    , m_plus(makeStepButton(QStringLiteral("+"), QStringLiteral("Increment"), this))
 {
     m_value->setFixedWidth(valueWidth);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

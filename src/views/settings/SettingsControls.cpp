@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -44,6 +45,8 @@ QComboBox *SettingsControls::makePopUp(int width, QWidget *parent)
     auto *popUp = new QComboBox(parent);
     popUp->setFixedWidth(width);
     popUp->setPalette(Appearance::shared().palette());
+    QObject::connect(&Appearance::shared(), &Appearance::changed, popUp,
+                     [popUp] { popUp->setPalette(Appearance::shared().palette()); });
     return popUp;
 }
 
@@ -58,6 +61,7 @@ QLineEdit *SettingsControls::makePlainField(const QString &placeholder, const QF
     field->setProperty(textColorProperty, QVariant::fromValue(color));
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     colorPlainField(field);
+    QObject::connect(&Appearance::shared(), &Appearance::changed, field, [field] { colorPlainField(field); });
     return field;
 }
 
@@ -68,6 +72,8 @@ void SettingsControls::refreshColors(QWidget *root)
         popUp->setPalette(appearance);
     for (QPlainTextEdit *editor : root->findChildren<QPlainTextEdit *>())
         editor->setPalette(appearance);
+    for (QScrollBar *bar : root->findChildren<QScrollBar *>())
+        bar->setPalette(appearance);
     for (QLineEdit *field : root->findChildren<QLineEdit *>()) {
         if (field->property(textColorProperty).isValid())
             colorPlainField(field);

@@ -1,5 +1,6 @@
 #include "views/settings/TemplateEditorView.h"
 
+#include "app/Appearance.h"
 #include "storage/TemplateStore.h"
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
@@ -115,7 +116,16 @@ TemplateEditorView::TemplateEditorView(TemplateStore &store, const Template &tmp
         refreshChips();
     });
     loadApplicationNames();
+    applyFieldColors();
+    connect(&Appearance::shared(), &Appearance::changed, this, &TemplateEditorView::applyFieldColors);
     refresh();
+}
+
+void TemplateEditorView::applyFieldColors()
+{
+    const QPalette colors = Appearance::shared().palette();
+    m_windowField->setPalette(colors);
+    m_bodyEditor->setPalette(colors);
 }
 
 QString TemplateEditorView::styleDescription(CleanupStyle style)

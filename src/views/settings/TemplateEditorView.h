@@ -71,6 +71,7 @@ private:
     QWidget *makeWindowPattern(QWidget *parent);
     QWidget *makeAdvanced(QWidget *parent);
     QWidget *makeActiveRow(QWidget *parent);
+    void applyFieldColors();
     void resetDraft();
     void setAdvancedShown(bool shown);
     void loadApplicationNames();

@@ -1,5 +1,6 @@
 #include "views/settings/TemplatesPanel.h"
 
+#include "app/Appearance.h"
 #include "storage/TemplateStore.h"
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
@@ -11,15 +12,19 @@
 #include "views/settings/TemplateListRow.h"
 
 #include <QListWidget>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int idRole = Qt::UserRole;
+constexpr int sectionTitleRole = Qt::UserRole + 1;
 constexpr qreal titleSize = 17;
 constexpr qreal plusSize = 13;
 constexpr qreal sectionTitleSize = 11;
+constexpr int sectionTitleIndent = 10;
+constexpr int sectionTitleTop = 8;
 constexpr qreal placeholderSize = 13;
 constexpr qint64 newTemplateSortOrder = 999;
 
@@ -81,6 +86,8 @@ TemplatesPanel::TemplatesPanel(TemplateStore &store, QWidget *parent)
     m_detail->addWidget(m_placeholder);
     row->addWidget(m_detail, 1);
 
+    applyListColors();
+    connect(&Appearance::shared(), &Appearance::changed, this, &TemplatesPanel::applyListColors);
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (m_rebuilding || !item || !item->data(idRole).isValid())
             return;
@@ -147,7 +154,7 @@ QStringList TemplatesPanel::listTexts() const
         if (auto *row = qobject_cast<TemplateListRow *>(m_list->itemWidget(item)))
             texts << row->templateValue().name;
         else
-            texts << item->text();
+            texts << item->data(sectionTitleRole).toString();
     }
     return texts;
 }
@@ -179,6 +186,20 @@ void TemplatesPanel::setApplicationFolders(const QStringList &folders)
         m_editor->setApplicationFolders(folders);
 }
 
+void TemplatesPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ViewColors::columnBackground.color());
+}
+
+void TemplatesPanel::applyListColors()
+{
+    QPalette colors = m_list->palette();
+    colors.setColor(QPalette::Highlight, ViewColors::selectedFill.color());
+    colors.setColor(QPalette::HighlightedText, ViewColors::primaryText.color());
+    m_list->setPalette(colors);
+}
+
 void TemplatesPanel::rebuildList()
 {
     m_rebuilding = true;
@@ -195,10 +216,14 @@ void TemplatesPanel::rebuildList()
 
 void TemplatesPanel::addSection(const QString &title, const QList<Template> &templates)
 {
-    auto *header = new QListWidgetItem(title, m_list);
+    auto *header = new QListWidgetItem(m_list);
+    header->setData(sectionTitleRole, title);
     header->setFlags(Qt::NoItemFlags);
-    header->setFont(ViewFont::font(sectionTitleSize, ViewFont::Weight::semibold));
-    header->setForeground(ViewColors::secondaryText.color());
+    auto *label = new KitLabel(title, ViewFont::font(sectionTitleSize, ViewFont::Weight::semibold),
+                               ViewColors::secondaryText);
+    label->setContentsMargins(sectionTitleIndent, sectionTitleTop, sectionTitleIndent, 2);
+    header->setSizeHint(label->sizeHint());
+    m_list->setItemWidget(header, label);
     for (const Template &tmpl : templates) {
         auto *item = new QListWidgetItem(m_list);
         item->setData(idRole, tmpl.id);

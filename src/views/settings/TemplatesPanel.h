@@ -47,7 +47,11 @@ public:
     // The desktop-entry folders the editor's application picker reads.
     void setApplicationFolders(const QStringList &folders);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    void applyListColors();
     void rebuildList();
     void addSection(const QString &title, const QList<Template> &templates);
     void showSelection();

@@ -6,8 +6,10 @@
 #include "app/Appearance.h"
 #include "model/Settings.h"
 #include "storage/TemplateStore.h"
+#include "views/settings/SettingsPalette.h"
 
 #include <QDir>
+#include <QPixmap>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -24,9 +26,20 @@ inline void save(QWidget *widget, const QString &name)
 {
     const QString folder = QStringLiteral(VELLICOT_BINARY_DIR) + QStringLiteral("/shots/");
     QDir().mkpath(folder);
-    widget->adjustSize();
     QCoreApplication::processEvents();
     EXPECT_TRUE(widget->grab().save(folder + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
+// A piece of the panel drawn on the panel's background, as it shows in the panel.
+inline void saveOnPanel(QWidget *widget, const QString &name)
+{
+    const QString folder = QStringLiteral(VELLICOT_BINARY_DIR) + QStringLiteral("/shots/");
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    QPixmap picture(widget->size());
+    picture.fill(SettingsPalette::panelBackground.color());
+    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_TRUE(picture.save(folder + name + QStringLiteral(".png"))) << name.toStdString();
 }
 
 // The widget drawn in both appearances, at the given width (its height follows the content).
@@ -38,7 +51,7 @@ inline void saveLightAndDark(QWidget *widget, const QString &name, int width)
         widget->setMinimumHeight(0);
         widget->resize(width, widget->heightForWidth(width) > 0 ? widget->heightForWidth(width)
                                                                 : widget->sizeHint().height());
-        save(widget, name + QLatin1Char('-') + choice);
+        saveOnPanel(widget, name + QLatin1Char('-') + choice);
     }
     setAppearance(QStringLiteral("light"));
 }

@@ -241,17 +241,18 @@ TEST_F(SettingsPanelTest, Pictures)
         panel->resize(panelWidth, 900);
         QCoreApplication::processEvents();
         settingsshots::save(panel.get(), QStringLiteral("settings-panel-") + choice);
-        EXPECT_TRUE(panel->contentColumn()->grab().save(QStringLiteral(VELLICOT_BINARY_DIR)
-                                                        + QStringLiteral("/shots/settings-panel-full-") + choice
-                                                        + QStringLiteral(".png")));
         for (const QString &title : sections) {
             QWidget *section = panel->section(title);
             ASSERT_TRUE(section) << title.toStdString();
             QString name = title.toLower();
             name.replace(QLatin1Char(' '), QLatin1Char('-'));
-            EXPECT_TRUE(section->grab().save(QStringLiteral(VELLICOT_BINARY_DIR) + QStringLiteral("/shots/settings-")
-                                             + name + QLatin1Char('-') + choice + QStringLiteral(".png")));
+            settingsshots::saveOnPanel(section, QStringLiteral("settings-") + name + QLatin1Char('-') + choice);
         }
+    }
+    // The whole column at once, as tall as it is.
+    for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        settingsshots::setAppearance(choice);
+        settingsshots::saveOnPanel(panel->contentColumn(), QStringLiteral("settings-panel-full-") + choice);
     }
     settingsshots::setAppearance(QStringLiteral("light"));
 }

@@ -294,6 +294,7 @@ TEST_F(TemplatePickerTest, CheckMarkAndPick)
     QTest::keyClicks(picker.searchField(), QStringLiteral("nothing matches"));
     EXPECT_TRUE(picker.listedNames().isEmpty());
     picker.searchField()->clear();
+    picker.adjustSize();
     settingsshots::save(&picker, QStringLiteral("settings-template-picker"));
 }
 
@@ -312,7 +313,7 @@ TEST_F(TemplatePickerTest, PanelAndEditorPictures)
     panel.resize(720, 620);
     for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
         settingsshots::setAppearance(choice);
-        settingsshots::save(&panel, QStringLiteral("settings-templates-") + choice);
+        settingsshots::save(&panel, QStringLiteral("settings-template-editor-") + choice);
     }
     settingsshots::setAppearance(QStringLiteral("light"));
 }
