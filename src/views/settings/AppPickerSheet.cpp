@@ -79,10 +79,6 @@ AppPickerSheet::AppPickerSheet(const QStringList &selection, const QStringList &
 {
     setWindowTitle(QStringLiteral("Choose Apps"));
     setFixedSize(sheetWidth, sheetHeight);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ViewColors::sheetBackground.color());
-    setPalette(background);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +135,6 @@ AppPickerSheet::AppPickerSheet(const QStringList &selection, const QStringList &
     connect(m_search, &QLineEdit::textChanged, this, &AppPickerSheet::refreshList);
     connect(&m_scan, &QFutureWatcher<QList<InstalledApplications::Entry>>::finished, this, [this] {
         m_apps = m_scan.result();
-        m_loaded = true;
         refreshList();
         Q_EMIT appsLoaded();
     });
@@ -160,6 +155,12 @@ void AppPickerSheet::toggleApp(const QString &id)
     m_selection = InstalledApplications::toggle(m_selection, id);
     refreshList();
     Q_EMIT selectionChanged(m_selection);
+}
+
+void AppPickerSheet::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ViewColors::sheetBackground.color());
 }
 
 void AppPickerSheet::showEvent(QShowEvent *event)

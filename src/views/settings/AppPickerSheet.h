@@ -39,6 +39,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void loadApps();
@@ -51,5 +52,4 @@ private:
     QLineEdit *m_search;
     QListWidget *m_list;
     QStackedWidget *m_content;
-    bool m_loaded = false;
 };

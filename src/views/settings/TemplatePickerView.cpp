@@ -4,6 +4,7 @@
 #include "storage/TemplateStore.h"
 #include "views/common/CardFrame.h"
 #include "views/common/DividerLine.h"
+#include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/SymbolView.h"
 #include "views/common/ViewFont.h"
@@ -44,14 +45,11 @@ public:
                                                              : QStringLiteral("doc.richtext"),
                                     kindSize, yellow, 0, this);
         row->addWidget(kind);
-        m_name = new QLabel(this);
-        m_name->setTextFormat(Qt::PlainText);
-        m_name->setText(tmpl.name);
-        m_name->setFont(ViewFont::font(nameSize, ViewFont::Weight::semibold));
-        QPalette namePalette = m_name->palette();
-        namePalette.setColor(QPalette::WindowText, white.color(nameOpacity));
-        m_name->setPalette(namePalette);
-        row->addWidget(m_name, 1);
+        auto *name = new KitLabel(tmpl.name, ViewFont::font(nameSize, ViewFont::Weight::semibold), white, this);
+        name->setTextFormat(Qt::PlainText);
+        name->setColor(white, nameOpacity);
+        name->setMaximumLines(1);
+        row->addWidget(name, 1);
         if (checked)
             row->addWidget(new SymbolView(QStringLiteral("checkmark"), checkSize, yellow, 0, this));
         m_checked = checked;
@@ -65,7 +63,6 @@ protected:
     void paintEvent(QPaintEvent *) override {}
 
 private:
-    QLabel *m_name;
     bool m_checked = false;
 };
 

@@ -235,7 +235,11 @@ TEST_F(TemplateEditorTest, PickerSearchAndToggle)
     EXPECT_EQ(picker.selection(), (QStringList{QStringLiteral("not.installed.App"), QStringLiteral("firefox-esr")}));
     EXPECT_EQ(changed.count(), 2);
     picker.searchField()->clear();
-    settingsshots::saveLightAndDark(&picker, QStringLiteral("settings-app-picker"), AppPickerSheet::sheetWidth);
+    for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        settingsshots::setAppearance(choice);
+        settingsshots::save(&picker, QStringLiteral("settings-app-picker-") + choice);
+    }
+    settingsshots::setAppearance(QStringLiteral("light"));
 }
 
 // ---- template picker ------------------------------------------------------------------------
