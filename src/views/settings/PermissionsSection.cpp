@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 #include "platform/PermissionsBackend.h"
-#include "services/PermissionsManager.h"
+#include "services/capture/PermissionsManager.h"
 #include "views/settings/PermissionCard.h"
 #include "views/settings/SettingsPalette.h"
 #include "views/settings/SettingsSection.h"

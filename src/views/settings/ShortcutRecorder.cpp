@@ -1,6 +1,6 @@
 #include "views/settings/ShortcutRecorder.h"
 
-#include "services/GlobalShortcuts.h"
+#include "services/desktop/GlobalShortcuts.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>

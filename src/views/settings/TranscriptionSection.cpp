@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 #include "model/UserProfile.h"
-#include "services/Transcriber.h"
+#include "services/speech/Transcriber.h"
 #include "views/common/CardFrame.h"
 #include "views/common/KitLabel.h"
 #include "views/common/SymbolIcon.h"

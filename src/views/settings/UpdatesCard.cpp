@@ -1,7 +1,7 @@
 #include "views/settings/UpdatesCard.h"
 
-#include "services/UpdateManager.h"
-#include "services/UpdaterController.h"
+#include "services/updates/UpdateManager.h"
+#include "services/updates/UpdaterController.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/ViewFont.h"

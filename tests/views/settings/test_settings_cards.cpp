@@ -2,7 +2,7 @@
 
 #include "model/UserProfile.h"
 #include "platform/fake/FakeKeyGrabber.h"
-#include "services/GlobalShortcuts.h"
+#include "services/desktop/GlobalShortcuts.h"
 #include "views/common/PaintedButton.h"
 #include "views/settings/AppearanceCard.h"
 #include "views/settings/CaptureSection.h"

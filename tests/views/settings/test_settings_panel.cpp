@@ -1,9 +1,9 @@
 #include "AppStateFixture.h"
 #include "SettingsTestSupport.h"
 
-#include "services/PermissionsManager.h"
-#include "services/UpdateManager.h"
-#include "services/UpdaterController.h"
+#include "services/capture/PermissionsManager.h"
+#include "services/updates/UpdateManager.h"
+#include "services/updates/UpdaterController.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/settings/CategoryChoiceButton.h"

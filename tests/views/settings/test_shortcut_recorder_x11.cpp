@@ -3,7 +3,7 @@
 
 #include "model/Settings.h"
 #include "platform/x11/X11KeyGrabber.h"
-#include "services/GlobalShortcuts.h"
+#include "services/desktop/GlobalShortcuts.h"
 #include "views/settings/ShortcutRecorder.h"
 
 #include <QSignalSpy>
