@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kSidePadding = 16;
 constexpr int kPlaySide = 30;
+// A longer title gives way to the date line too, so both stay readable.
+constexpr int kLongestTitleWidth = 240;
 constexpr QSize kMiniWaveformFrame(96, 24);
 constexpr qreal kMiniBarWidth = 4;
 constexpr qreal kMiniBarGap = 3;
@@ -142,11 +144,13 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
     titleLine->setSpacing(8);
     auto *title = new KitLabel(rowTitle(recording), ViewFont::font(13, ViewFont::Weight::bold), ViewColors::primaryText, rowWidget);
     title->setMaximumLines(1);
+    title->setMinimumWidth(std::min(QFontMetrics(title->font()).horizontalAdvance(title->text()) + 1, kLongestTitleWidth));
     auto *date = new KitLabel(rowDateLine(recording), ViewFont::font(11, ViewFont::Weight::semibold), ViewColors::mutedText, rowWidget);
     date->setMaximumLines(1);
+    // The title keeps its room; the date line gives way first.
+    date->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleLine->addWidget(title);
-    titleLine->addWidget(date);
-    titleLine->addStretch();
+    titleLine->addWidget(date, 1);
     text->addLayout(titleLine);
     auto *preview = new KitLabel(recording.transcriptPreview, ViewFont::font(12, ViewFont::Weight::medium), ViewColors::secondaryText, rowWidget);
     preview->setMaximumLines(1);

@@ -136,7 +136,7 @@ protected:
         QFile(path).open(QIODevice::WriteOnly);
         m_players.addFile(path, double(seconds));
         return NoteSourceRecording{QUuid::createUuid(), QUuid::createUuid(), title,
-                                   QDateTime(QDate(2026, 3, 4), QTime(9, 30), QTimeZone::UTC), seconds,
+                                   QDateTime(QDate(2026, 3, 4), QTime(9, 30), Qt::UTC), seconds,
                                    QUrl::fromLocalFile(path), QStringLiteral("We should ship the beta on Friday")};
     }
 
@@ -298,7 +298,7 @@ TEST(MediaPictures, EveryViewInBothLooks)
     const QList<NoteScreenshot> shots{shotAt(4, writePng(dir, QStringLiteral("a.png"), QColor(0x4f6fb5))),
                                       shotAt(9.6, writePng(dir, QStringLiteral("b.png"), QColor(0x2f7f74))),
                                       shotAt(30, writePng(dir, QStringLiteral("c.png"), QColor(0xe15f32)))};
-    saveShotsInBothLooks(QStringLiteral("detail-waveform"), [&] {
+    saveShotsInBothLooks(QStringLiteral("detail-waveform"), 560, [&] {
         auto playback = new NotePlayback(&players);
         auto area = std::make_unique<PlaybackArea>(playback);
         playback->setParent(area.get());
@@ -309,7 +309,6 @@ TEST(MediaPictures, EveryViewInBothLooks)
         area->setNote(note);
         area->timeline()->setSamples(bars);
         playback->seek(8.5);
-        area->resize(560, area->sizeHint().height());
         return area;
     });
 
@@ -318,38 +317,34 @@ TEST(MediaPictures, EveryViewInBothLooks)
                                    QDateTime(QDate(2026, 3, 4), QTime(9, 30)), seconds, QUrl::fromLocalFile(audio),
                                    QString::fromUtf8(preview)};
     };
-    saveShotsInBothLooks(QStringLiteral("detail-source-recordings"), [&] {
+    saveShotsInBothLooks(QStringLiteral("detail-source-recordings"), 560, [&] {
         auto panel = std::make_unique<SourceRecordingsPanel>(
             QList<NoteSourceRecording>{recordingAt("Launch plan", 75, "We should ship the beta on Friday and tell the list"),
                                        recordingAt("", 42, "Remember to ask Dana about the budget"),
                                        recordingAt("Follow-up", 188, "The pricing page needs a second pass")},
             &players);
-        panel->resize(560, panel->sizeHint().height());
         return panel;
     });
 
-    saveShotsInBothLooks(QStringLiteral("detail-screenshots"), [&] {
+    saveShotsInBothLooks(QStringLiteral("detail-screenshots"), 560, [&] {
         auto timeline = std::make_unique<ScreenshotTimelineView>(shots, desktop);
         // The thumbnails arrive from the background.
         waitUntil([&] {
             return std::all_of(timeline->tiles().begin(), timeline->tiles().end(), [](auto *tile) { return tile->hasThumbnail(); });
         });
         timeline->tiles()[1]->setSelected(true);
-        timeline->resize(560, timeline->sizeHint().height());
         return timeline;
     });
 
-    saveShotsInBothLooks(QStringLiteral("detail-screenshots-empty"), [&] {
+    saveShotsInBothLooks(QStringLiteral("detail-screenshots-empty"), 560, [&] {
         auto timeline = std::make_unique<ScreenshotTimelineView>(QList<NoteScreenshot>{}, desktop);
-        timeline->resize(560, timeline->sizeHint().height());
         return timeline;
     });
 
-    saveShotsInBothLooks(QStringLiteral("detail-screenshot-preview"), [&] {
+    saveShotsInBothLooks(QStringLiteral("detail-screenshot-preview"), 920, [&] {
         auto preview = std::make_unique<ScreenshotPreviewView>(desktop);
         preview->showScreenshot(shots[1], shots[0], shots[2]);
         waitUntil([&] { return preview->imageState() != ScreenshotPreviewView::ImageState::loading; });
-        preview->resize(preview->sizeHint());
         return preview;
     });
 }
