@@ -73,6 +73,23 @@ TEST_F(WaveformSamplesTest, SilenceGivesTheLowestBars)
         EXPECT_DOUBLE_EQ(value, 0.08);
 }
 
+TEST_F(WaveformSamplesTest, ALongRecordingReadInPartsKeepsEveryBucket)
+{
+    // Long enough to be read in parallel parts; each bucket's peak tells its index.
+    constexpr int kBuckets = 160;
+    constexpr qint64 kFrames = 9'000'001;
+    const qint64 bucketLength = kFrames / kBuckets;
+    std::vector<float> samples(size_t(kFrames), 0.0f);
+    for (int b = 0; b <= kBuckets; ++b) {
+        const qint64 at = std::min<qint64>(qint64(b) * bucketLength + bucketLength / 2, kFrames - 1);
+        samples[size_t(at)] = float(std::min(b, kBuckets - 1) + 1) / kBuckets;
+    }
+    const QList<double> values = loadWaveformSamples(write(samples), kBuckets);
+    ASSERT_EQ(values.size(), kBuckets + 1) << "one frame over makes a last short bucket";
+    for (int b = 0; b < kBuckets; ++b)
+        EXPECT_NEAR(values[b], std::max((b + 1.0) / kBuckets, 0.08), 1e-6) << b;
+}
+
 TEST_F(WaveformSamplesTest, UnreadableFilesGiveNothing)
 {
     const QString text = m_dir.filePath(QStringLiteral("notes.caf"));
