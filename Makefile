@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps configure build test-sanitize clean
+.PHONY: run test deps configure build test-sanitize clean format format-check
 
 run: build
 	./$(BUILD_DIR)/src/app/vellicot
@@ -23,6 +23,13 @@ build: configure
 # The same tests once more under AddressSanitizer and UBSan, in a build folder of their own.
 test-sanitize:
 	$(MAKE) test BUILD_DIR=build-sanitize CMAKE_FLAGS="-DVELLICOT_SANITIZE=ON -DVELLICOT_BUILD_BENCH=OFF"
+
+# The sources in the style of .clang-format; CI checks it before building.
+format: deps
+	scripts/format
+
+format-check: deps
+	scripts/format --check
 
 clean:
 	rm -rf $(BUILD_DIR) build-sanitize

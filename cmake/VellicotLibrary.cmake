@@ -1,6 +1,11 @@
-# Compile settings every target of src/ shares; linked by each library below.
+# Compile settings every target shares: linked by each library below, and by the tests, tools
+# and benchmarks. Strings from bytes are always spelled out (QStringLiteral, QLatin1String,
+# QString::fromUtf8), and Qt's lower-case keywords stay free for other libraries.
 if(NOT TARGET vellicot_defaults)
   add_library(vellicot_defaults INTERFACE)
+  target_compile_options(vellicot_defaults INTERFACE -Wall -Wextra -Wpedantic)
+  target_compile_definitions(vellicot_defaults INTERFACE
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_KEYWORDS)
 endif()
 
 # vellicot_add_library(NAME name [SOURCES file...] [GLOBS pattern...] [PUBLIC libs...] [PRIVATE libs...])
@@ -33,4 +38,38 @@ function(vellicot_add_library)
     target_include_directories(${L_NAME} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${L_NAME} INTERFACE ${L_PUBLIC} vellicot_defaults)
   endif()
+endfunction()
+
+# vellicot_check_links_none(target forbidden): stops the configuration when target links
+# forbidden, directly or through any library it links.
+function(vellicot_check_links_none target forbidden)
+  set(seen)
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    if(NOT TARGET ${current} OR current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current STREQUAL forbidden)
+      message(FATAL_ERROR "${target} links ${forbidden}, which is for tests only")
+    endif()
+    get_target_property(type ${current} TYPE)
+    set(links)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link ${links})
+      # Private dependencies of static libraries appear as $<LINK_ONLY:name>.
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      list(APPEND pending ${link})
+    endforeach()
+  endwhile()
 endfunction()

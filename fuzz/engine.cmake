@@ -6,7 +6,7 @@
 add_executable(fuzz_engine_loader ${CMAKE_CURRENT_LIST_DIR}/engine/fuzz_model_loader.cpp)
 target_compile_options(fuzz_engine_loader PRIVATE -fsanitize=fuzzer,address,undefined)
 target_link_options(fuzz_engine_loader PRIVATE -fsanitize=fuzzer,address,undefined)
-target_link_libraries(fuzz_engine_loader PRIVATE vellicot_engine)
+target_link_libraries(fuzz_engine_loader PRIVATE vellicot_defaults vellicot_engine)
 
 set(engine_corpus ${CMAKE_CURRENT_BINARY_DIR}/engine-corpus)
 set(engine_generator ${PROJECT_SOURCE_DIR}/tests/data/engine/make_random_model.py)

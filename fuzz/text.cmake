@@ -1,6 +1,6 @@
 # Fuzz targets of the text services. The sources under test are compiled into each target,
 # so they carry libFuzzer's coverage instrumentation and the sanitizers.
-set(text_src ${PROJECT_SOURCE_DIR}/src/services)
+set(text_src ${PROJECT_SOURCE_DIR}/src/services/text)
 set(text_fuzz_flags -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
 function(vellicot_text_fuzzer name)
@@ -8,7 +8,7 @@ function(vellicot_text_fuzzer name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${text_fuzz_flags})
   target_link_options(${name} PRIVATE ${text_fuzz_flags})
-  target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui ICU::uc ICU::i18n)
+  target_link_libraries(${name} PRIVATE vellicot_defaults Qt6::Core Qt6::Gui ICU::uc ICU::i18n)
 endfunction()
 
 vellicot_text_fuzzer(fuzz_rtf_reader

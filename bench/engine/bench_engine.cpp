@@ -36,7 +36,8 @@ double medianMs(int runs, const std::function<void()> &fn)
     for (int i = 0; i < runs; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         fn();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -57,8 +58,8 @@ int runOne(const std::string &name, int threads)
     const std::string clip = std::string(VELLICOT_ENGINE_DATA) + "/clip-long.wav";
     const auto loadStart = std::chrono::steady_clock::now();
     auto engine = engine::WhisperEngine::fromPath(modelPath(name), threads);
-    const double loadMs
-        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+    const double loadMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
     const std::vector<float> pcm = engine::WhisperEngine::readAudio(clip);
 
     engine::MelSpectrogram mel;
@@ -70,23 +71,25 @@ int runOne(const std::string &name, int threads)
     std::vector<int> prompt{50258, 50259, 50359};
     const double promptMs = medianMs(5, [&] { engine->decodeLogits(prompt); });
     // Single-token steps at positions 3..130, as the sampling loop runs them.
-    const double stepMs = medianMs(3, [&] {
-        engine->decodeLogits(prompt);
-        for (int i = 0; i < 128; ++i)
-            engine->decodeNext(6309);
-    }) / 128.0;
+    const double stepMs = medianMs(3,
+                                   [&] {
+                                       engine->decodeLogits(prompt);
+                                       for (int i = 0; i < 128; ++i)
+                                           engine->decodeNext(6309);
+                                   }) /
+        128.0;
 
     std::vector<engine::TranscriptionResult> results;
-    const double fullMs = medianMs(3, [&] {
-        results = engine->transcribeSamples(pcm, engine::greedyReferenceOptions(true));
-    });
+    const double fullMs =
+        medianMs(3, [&] { results = engine->transcribeSamples(pcm, engine::greedyReferenceOptions(true)); });
     size_t tokens = 0;
     for (const auto &r : results)
         tokens += r.tokens.size();
-    std::printf("%-6s %2d threads | load %7.0f ms | mel %6.1f ms | encoder %8.1f ms | prompt(3) %6.2f ms | "
-                "decode %5.2f ms/token | full clip-long %8.1f ms (%zu windows with text, %zu tokens) | peak %ld MB\n",
-                name.c_str(), threads, loadMs, melMs, encMs, promptMs, stepMs, fullMs, results.size(), tokens,
-                peakRssMb());
+    std::printf(
+        "%-6s %2d threads | load %7.0f ms | mel %6.1f ms | encoder %8.1f ms | prompt(3) %6.2f ms | "
+        "decode %5.2f ms/token | full clip-long %8.1f ms (%zu windows with text, %zu tokens) | peak %ld MB\n",
+        name.c_str(), threads, loadMs, melMs, encMs, promptMs, stepMs, fullMs, results.size(), tokens,
+        peakRssMb());
     std::fflush(stdout);
     return 0;
 }
@@ -103,10 +106,10 @@ int main(int argc, char **argv)
             const std::string path = modelPath(s.name);
             if (std::filesystem::exists(path))
                 continue;
-            const std::string cmd = "python3 " + std::string(VELLICOT_ENGINE_DATA) + "/make_random_model.py --out "
-                + path + " --n-audio-state " + std::to_string(s.state) + " --n-audio-head "
-                + std::to_string(s.heads) + " --n-audio-layer " + std::to_string(s.layers)
-                + " --n-vocab 51865 --wtype f16 --seed 1 > /dev/null";
+            const std::string cmd = "python3 " + std::string(VELLICOT_ENGINE_DATA) +
+                "/make_random_model.py --out " + path + " --n-audio-state " + std::to_string(s.state) +
+                " --n-audio-head " + std::to_string(s.heads) + " --n-audio-layer " +
+                std::to_string(s.layers) + " --n-vocab 51865 --wtype f16 --seed 1 > /dev/null";
             if (std::system(cmd.c_str()) != 0) {
                 std::fprintf(stderr, "bench_engine: could not generate %s\n", path.c_str());
                 return 1;

@@ -74,13 +74,14 @@ int main(int argc, char **argv)
         }
         // The CPU time includes the child's exit, which is small next to the load.
         const double cpu = (seconds(usage.ru_utime) + seconds(usage.ru_stime)) * 1000.0;
-        std::printf("run %d: wall %7.1f ms | cpu %7.1f ms (user %.1f, sys %.1f) | peak %ld MB\n", i + 1, ms, cpu,
-                    seconds(usage.ru_utime) * 1000.0, seconds(usage.ru_stime) * 1000.0, usage.ru_maxrss / 1024);
+        std::printf("run %d: wall %7.1f ms | cpu %7.1f ms (user %.1f, sys %.1f) | peak %ld MB\n", i + 1, ms,
+                    cpu, seconds(usage.ru_utime) * 1000.0, seconds(usage.ru_stime) * 1000.0,
+                    usage.ru_maxrss / 1024);
         walls.push_back(ms);
         cpus.push_back(cpu);
         rss.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);
     }
-    std::printf("median of %d: wall %.1f ms | cpu %.1f ms | peak %.0f MB\n", runs, median(walls), median(cpus),
-                median(rss));
+    std::printf("median of %d: wall %.1f ms | cpu %.1f ms | peak %.0f MB\n", runs, median(walls),
+                median(cpus), median(rss));
     return 0;
 }

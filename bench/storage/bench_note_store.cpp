@@ -77,10 +77,11 @@ void run(QCoro::Task<T> &&task)
 QString transcript(QRandomGenerator &random, int words)
 {
     static const char *const vocabulary[] = {
-        "the", "meeting", "tomorrow", "we", "should", "review", "design", "for", "release", "and", "then",
-        "update", "customers", "about", "timeline", "because", "budget", "question", "remains", "open",
-        "please", "remember", "to", "call", "Anna", "regarding", "invoice", "idea", "maybe", "build",
-        "prototype", "next", "week", "with", "new", "database", "layer", "notes", "ship", "quickly."};
+        "the",     "meeting",   "tomorrow", "we",       "should",    "review",   "design",    "for",
+        "release", "and",       "then",     "update",   "customers", "about",    "timeline",  "because",
+        "budget",  "question",  "remains",  "open",     "please",    "remember", "to",        "call",
+        "Anna",    "regarding", "invoice",  "idea",     "maybe",     "build",    "prototype", "next",
+        "week",    "with",      "new",      "database", "layer",     "notes",    "ship",      "quickly."};
     QString text;
     text.reserve(words * 7);
     for (int i = 0; i < words; ++i) {
@@ -98,7 +99,8 @@ Note realisticNote(QRandomGenerator &random, int index)
     note.createdAt = QDateTime::fromSecsSinceEpoch(1700000000 + qint64(index) * 600, Qt::UTC);
     note.durationSeconds = 60 + random.bounded(240);
     const QString folder = QStringLiteral("/home/user/.local/share/Vellicot");
-    note.audioURL = QUrl::fromLocalFile(folder + QStringLiteral("/Audio/") + note.id.toString(QUuid::WithoutBraces) + QStringLiteral(".caf"));
+    note.audioURL = QUrl::fromLocalFile(folder + QStringLiteral("/Audio/") +
+                                        note.id.toString(QUuid::WithoutBraces) + QStringLiteral(".caf"));
     if (index % 3 == 0)
         note.title = QStringLiteral("Planning notes %1").arg(index);
     note.transcriptRaw = transcript(random, 300);
@@ -108,16 +110,20 @@ Note realisticNote(QRandomGenerator &random, int index)
     note.captureContext = CaptureContext::writing;
     note.templateId = QUuid::createUuid();
     for (int s = 0; s < 2; ++s) {
-        note.screenshots.append({QUuid::createUuid(), note.id,
-                                 QUrl::fromLocalFile(folder + QStringLiteral("/screenshots/%1-%2.png").arg(note.id.toString(QUuid::WithoutBraces)).arg(s)),
-                                 12.5 * (s + 1)});
+        note.screenshots.append(
+            {QUuid::createUuid(), note.id,
+             QUrl::fromLocalFile(
+                 folder +
+                 QStringLiteral("/screenshots/%1-%2.png").arg(note.id.toString(QUuid::WithoutBraces)).arg(s)),
+             12.5 * (s + 1)});
     }
     note.sourceRecordings.append({QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("Earlier take"),
                                   note.createdAt.addSecs(-3600), 95, *note.audioURL, transcript(random, 40)});
     return note;
 }
 
-struct Fixture {
+struct Fixture
+{
     QTemporaryDir dir;
     QString path;
     Note sample;

@@ -1,9 +1,9 @@
-#include "services/Categorizer.h"
-#include "services/Cleaner.h"
-#include "services/RichTextDocument.h"
-#include "services/RtfReader.h"
-#include "services/RtfWriter.h"
-#include "services/TemplateEngine.h"
+#include "services/text/Categorizer.h"
+#include "services/text/Cleaner.h"
+#include "services/text/RichTextDocument.h"
+#include "services/text/RtfReader.h"
+#include "services/text/RtfWriter.h"
+#include "services/text/TemplateEngine.h"
 
 #include "DictationSample.h"
 
@@ -47,10 +47,9 @@ void BM_CaptureTextPipeline(benchmark::State &state)
     const Template tmpl =
         templateWithId(state.range(0) == 0 ? Template::genericTasksID() : Template::standupID());
     const QString spoken = state.range(0) == 0
-                               ? transcript
-                               : QStringLiteral("yesterday ") + transcript.left(transcript.size() / 3) +
-                                     QStringLiteral(" today ") + transcript.mid(transcript.size() / 3) +
-                                     QStringLiteral(" blockers none");
+        ? transcript
+        : QStringLiteral("yesterday ") + transcript.left(transcript.size() / 3) + QStringLiteral(" today ") +
+            transcript.mid(transcript.size() / 3) + QStringLiteral(" blockers none");
     for (auto _ : state) {
         const QString rendered = renderTemplate(spoken, tmpl, QStringLiteral("Ann"));
         benchmark::DoNotOptimize(Categorizer::categorize(rendered));
@@ -74,7 +73,7 @@ RichTextDocument largeNote()
         if (paragraph > 0)
             document.appendParagraph();
         const QString text = sample.mid((paragraph * 97) % (sample.size() - 400), 300) +
-                             QStringLiteral(" caf\u00e9 \u2014 \U0001F600");
+            QStringLiteral(" caf\u00e9 \u2014 \U0001F600");
         if (paragraph % 10 == 0) {
             document.appendText(text.left(40), heading);
         } else {

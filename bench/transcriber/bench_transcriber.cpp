@@ -1,6 +1,6 @@
-#include "services/Transcriber.h"
-#include "services/WhisperSpeechEngine.h"
-#include "services/WhisperSpeechModel.h"
+#include "services/speech/Transcriber.h"
+#include "services/speech/WhisperSpeechEngine.h"
+#include "services/speech/WhisperSpeechModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +31,8 @@ public:
     {
     }
 
-    QCoro::Task<QString> download(QString, DownloadProgressCallback, std::shared_ptr<DownloadCancellation>) override
+    QCoro::Task<QString> download(QString, DownloadProgressCallback,
+                                  std::shared_ptr<DownloadCancellation>) override
     {
         co_return m_modelFile;
     }
@@ -123,12 +124,19 @@ void BM_ModelLoadSmallDimsThroughTranscriber(benchmark::State &state)
 } // namespace
 
 BENCHMARK_CAPTURE(engineAlone, ClipShort, "clip-short.wav")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(throughTranscriber, ClipShort, "clip-short.wav")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(throughTranscriber, ClipShort, "clip-short.wav")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(engineAlone, ClipLong, "clip-long.wav")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(throughTranscriber, ClipLong, "clip-long.wav")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(throughTranscriber, ClipLong, "clip-long.wav")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_DriverOverheadPerTranscription)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ModelLoadSmallDimsEngineAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_ModelLoadSmallDimsThroughTranscriber)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ModelLoadSmallDimsThroughTranscriber)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 int main(int argc, char **argv)
 {
@@ -139,10 +147,11 @@ int main(int argc, char **argv)
         const int rc = QProcess::execute(
             QStringLiteral("python3"),
             {kSourceDir + QStringLiteral("/tests/data/engine/make_random_model.py"), QStringLiteral("--out"),
-             kSmallDimsModel, QStringLiteral("--n-audio-state"), QStringLiteral("768"), QStringLiteral("--n-audio-head"),
-             QStringLiteral("12"), QStringLiteral("--n-audio-layer"), QStringLiteral("12"),
-             QStringLiteral("--n-text-state"), QStringLiteral("768"), QStringLiteral("--n-text-head"),
-             QStringLiteral("12"), QStringLiteral("--n-text-layer"), QStringLiteral("12")});
+             kSmallDimsModel, QStringLiteral("--n-audio-state"), QStringLiteral("768"),
+             QStringLiteral("--n-audio-head"), QStringLiteral("12"), QStringLiteral("--n-audio-layer"),
+             QStringLiteral("12"), QStringLiteral("--n-text-state"), QStringLiteral("768"),
+             QStringLiteral("--n-text-head"), QStringLiteral("12"), QStringLiteral("--n-text-layer"),
+             QStringLiteral("12")});
         if (rc != 0) {
             QFile::remove(kSmallDimsModel);
             std::fprintf(stderr, "could not generate the model (exit %d)\n", rc);

@@ -1,6 +1,6 @@
-#include "services/RichTextDocument.h"
-#include "services/RtfReader.h"
-#include "services/RtfWriter.h"
+#include "services/text/RichTextDocument.h"
+#include "services/text/RtfReader.h"
+#include "services/text/RtfWriter.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "services/Categorizer.h"
-#include "services/Cleaner.h"
-#include "services/TemplateEngine.h"
+#include "services/text/Categorizer.h"
+#include "services/text/Cleaner.h"
+#include "services/text/TemplateEngine.h"
 
 #include <QString>
 

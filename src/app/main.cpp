@@ -11,7 +11,8 @@
 
 namespace {
 
-struct OpenedStorage {
+struct OpenedStorage
+{
     std::shared_ptr<Database> database;
     std::unique_ptr<TemplateStore> templates;
 };

@@ -2,7 +2,8 @@
 
 namespace {
 
-struct SystemLook {
+struct SystemLook
+{
     const char *displayName;
     const char *symbol;
     const char *colorHex;

@@ -8,7 +8,8 @@
 enum class CaptureContext { code, colleague, email, browser, writing, general };
 
 template<>
-struct RawValues<CaptureContext> {
+struct RawValues<CaptureContext>
+{
     static constexpr std::array<std::pair<CaptureContext, const char *>, 6> table{{
         {CaptureContext::code, "code"},
         {CaptureContext::colleague, "colleague"},

@@ -8,7 +8,8 @@
 enum class CleanupStyle { clean, bullets, tasks, email };
 
 template<>
-struct RawValues<CleanupStyle> {
+struct RawValues<CleanupStyle>
+{
     static constexpr std::array<std::pair<CleanupStyle, const char *>, 4> table{{
         {CleanupStyle::clean, "clean"},
         {CleanupStyle::bullets, "bullets"},

@@ -10,7 +10,8 @@
 #include <optional>
 
 // A category made by the user in the settings.
-struct CustomCategory {
+struct CustomCategory
+{
     QUuid id;
     QString name;
     QString sfSymbol;
@@ -21,7 +22,8 @@ struct CustomCategory {
     QJsonObject toJson() const;
     static std::optional<CustomCategory> fromJson(const QJsonValue &value, QString *error = nullptr);
     static QJsonArray listToJson(const QList<CustomCategory> &list);
-    static std::optional<QList<CustomCategory>> listFromJson(const QJsonValue &value, QString *error = nullptr);
+    static std::optional<QList<CustomCategory>> listFromJson(const QJsonValue &value,
+                                                             QString *error = nullptr);
 };
 
 size_t qHash(const CustomCategory &category, size_t seed = 0) noexcept;

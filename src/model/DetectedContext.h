@@ -8,7 +8,8 @@
 
 // The application that was in front when a recording started. bundleID holds the
 // application id (reverse-DNS id or lower-cased WM_CLASS class on Linux).
-struct DetectedContext {
+struct DetectedContext
+{
     std::optional<QString> bundleID;
     std::optional<QString> windowTitle;
     CaptureContext captureContext = CaptureContext::general;

@@ -79,7 +79,8 @@ QVariant decode(const QJsonObject &object)
     if (type == u"string" && value.isString())
         return value.toString();
     if (type == u"bytes" && value.isString()) {
-        auto bytes = QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        auto bytes = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
         return bytes ? QVariant(*bytes) : QVariant();
     }
     if (type == u"strings" && value.isArray()) {
@@ -104,8 +105,8 @@ namespace JsonSettingsFormat {
 
 QSettings::Format format()
 {
-    static const QSettings::Format registered =
-        QSettings::registerFormat(QStringLiteral("json"), &JsonSettingsFormat::read, &JsonSettingsFormat::write);
+    static const QSettings::Format registered = QSettings::registerFormat(
+        QStringLiteral("json"), &JsonSettingsFormat::read, &JsonSettingsFormat::write);
     return registered;
 }
 

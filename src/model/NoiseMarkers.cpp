@@ -18,7 +18,8 @@ QString fromIcu(const icu::UnicodeString &text)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
-struct Patterns {
+struct Patterns
+{
     std::array<std::unique_ptr<icu::RegexPattern>, 5> noise;
     std::unique_ptr<icu::RegexPattern> whitespace;
 

@@ -65,7 +65,8 @@ QJsonObject Note::toJson() const
     if (title)
         object.insert(QStringLiteral("title"), *title);
     if (formattedTranscriptData)
-        object.insert(QStringLiteral("formattedTranscriptData"), QString::fromLatin1(formattedTranscriptData->toBase64()));
+        object.insert(QStringLiteral("formattedTranscriptData"),
+                      QString::fromLatin1(formattedTranscriptData->toBase64()));
     if (customCategoryId)
         object.insert(QStringLiteral("customCategoryId"), StoredForms::uuidText(*customCategoryId));
     if (captureContext)

@@ -19,7 +19,8 @@
 #include <optional>
 
 // One stored capture. A plain value: identity is id, equality is every field.
-struct Note {
+struct Note
+{
     QUuid id;
     QDateTime createdAt;
     qint64 durationSeconds = 0;

@@ -8,7 +8,8 @@
 enum class NoteCategory { idea, task, meeting, journal, reference, uncategorized };
 
 template<>
-struct RawValues<NoteCategory> {
+struct RawValues<NoteCategory>
+{
     static constexpr std::array<std::pair<NoteCategory, const char *>, 6> table{{
         {NoteCategory::idea, "idea"},
         {NoteCategory::task, "task"},
@@ -23,7 +24,8 @@ struct RawValues<NoteCategory> {
 enum class CategorySource { aiAuto, userConfirmed, userOverridden };
 
 template<>
-struct RawValues<CategorySource> {
+struct RawValues<CategorySource>
+{
     static constexpr std::array<std::pair<CategorySource, const char *>, 3> table{{
         {CategorySource::aiAuto, "ai_auto"},
         {CategorySource::userConfirmed, "user_confirmed"},

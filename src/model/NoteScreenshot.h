@@ -10,7 +10,8 @@
 #include <optional>
 
 // One image attached to a note; timestamp is seconds from the start of the recording.
-struct NoteScreenshot {
+struct NoteScreenshot
+{
     QUuid id;
     QUuid noteID;
     QUrl imageURL;
@@ -22,7 +23,8 @@ struct NoteScreenshot {
     static std::optional<NoteScreenshot> fromJson(const QJsonValue &value, QString *error = nullptr);
     static QJsonArray listToJson(const QList<NoteScreenshot> &list);
     // The whole list fails when one element does.
-    static std::optional<QList<NoteScreenshot>> listFromJson(const QJsonValue &value, QString *error = nullptr);
+    static std::optional<QList<NoteScreenshot>> listFromJson(const QJsonValue &value,
+                                                             QString *error = nullptr);
 };
 
 size_t qHash(const NoteScreenshot &screenshot, size_t seed = 0) noexcept;

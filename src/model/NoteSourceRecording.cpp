@@ -50,7 +50,8 @@ QJsonArray NoteSourceRecording::listToJson(const QList<NoteSourceRecording> &lis
     return array;
 }
 
-std::optional<QList<NoteSourceRecording>> NoteSourceRecording::listFromJson(const QJsonValue &value, QString *error)
+std::optional<QList<NoteSourceRecording>> NoteSourceRecording::listFromJson(const QJsonValue &value,
+                                                                            QString *error)
 {
     if (!value.isArray()) {
         if (error)

@@ -12,7 +12,8 @@
 #include <optional>
 
 // One recording kept inside a combined note.
-struct NoteSourceRecording {
+struct NoteSourceRecording
+{
     QUuid id;
     QUuid sourceNoteID;
     std::optional<QString> title;
@@ -26,7 +27,8 @@ struct NoteSourceRecording {
     QJsonObject toJson() const;
     static std::optional<NoteSourceRecording> fromJson(const QJsonValue &value, QString *error = nullptr);
     static QJsonArray listToJson(const QList<NoteSourceRecording> &list);
-    static std::optional<QList<NoteSourceRecording>> listFromJson(const QJsonValue &value, QString *error = nullptr);
+    static std::optional<QList<NoteSourceRecording>> listFromJson(const QJsonValue &value,
+                                                                  QString *error = nullptr);
 };
 
 size_t qHash(const NoteSourceRecording &recording, size_t seed = 0) noexcept;

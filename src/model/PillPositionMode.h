@@ -8,7 +8,8 @@
 enum class PillPositionMode { free, notch };
 
 template<>
-struct RawValues<PillPositionMode> {
+struct RawValues<PillPositionMode>
+{
     static constexpr std::array<std::pair<PillPositionMode, const char *>, 2> table{{
         {PillPositionMode::free, "free"},
         {PillPositionMode::notch, "notch"},

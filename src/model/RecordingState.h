@@ -17,7 +17,10 @@ public:
     RecordingState() = default;
 
     static RecordingState idle() { return RecordingState(Kind::idle, {}); }
-    static RecordingState recording(const QDateTime &startedAt) { return RecordingState(Kind::recording, startedAt); }
+    static RecordingState recording(const QDateTime &startedAt)
+    {
+        return RecordingState(Kind::recording, startedAt);
+    }
     static RecordingState processing() { return RecordingState(Kind::processing, {}); }
     static RecordingState saved(const Note &note) { return RecordingState(Kind::saved, note); }
     static RecordingState transcriptionFailed(const QString &message)

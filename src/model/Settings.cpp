@@ -8,8 +8,9 @@
 
 Settings &Settings::shared()
 {
-    static Settings *instance = new Settings(std::make_unique<QSettings>(
-        JsonSettingsFormat::format(), QSettings::UserScope, QStringLiteral("Vellicot"), QStringLiteral("Vellicot")));
+    static Settings *instance =
+        new Settings(std::make_unique<QSettings>(JsonSettingsFormat::format(), QSettings::UserScope,
+                                                 QStringLiteral("Vellicot"), QStringLiteral("Vellicot")));
     return *instance;
 }
 
@@ -34,8 +35,8 @@ void Settings::keepUnreadableFile()
 {
     if (m_settings->status() != QSettings::FormatError)
         return;
-    const QString copy = m_settings->fileName() + QStringLiteral(".unreadable-")
-        + QString::number(QDateTime::currentSecsSinceEpoch());
+    const QString copy = m_settings->fileName() + QStringLiteral(".unreadable-") +
+        QString::number(QDateTime::currentSecsSinceEpoch());
     QFile::copy(m_settings->fileName(), copy);
     qWarning("Settings file %s could not be read; defaults are used and a copy was kept as %s",
              qPrintable(m_settings->fileName()), qPrintable(copy));

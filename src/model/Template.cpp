@@ -82,8 +82,9 @@ QUuid Template::genericTasksID()
 QList<Template> Template::builtInTemplates()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    auto make = [&now](QUuid id, const char *name, const char *body, QStringList slotNames, CleanupStyle style,
-                       QStringList triggers, std::optional<QString> pattern, qint64 sortOrder) {
+    auto make = [&now](QUuid id, const char *name, const char *body, QStringList slotNames,
+                       CleanupStyle style, QStringList triggers, std::optional<QString> pattern,
+                       qint64 sortOrder) {
         Template t;
         t.id = id;
         t.name = QString::fromUtf8(name);
@@ -115,10 +116,13 @@ QList<Template> Template::builtInTemplates()
     const CleanupStyle clean = CleanupStyle::clean;
     return {
         make(bugReportID(), "Bug Report",
-             "**Bug:** {{title}}\n\n**Steps to reproduce:**\n{{steps}}\n\n**Expected:** {{expected}}\n**Actual:** {{actual}}",
-             {QStringLiteral("title"), QStringLiteral("steps"), QStringLiteral("expected"), QStringLiteral("actual")},
+             "**Bug:** {{title}}\n\n**Steps to reproduce:**\n{{steps}}\n\n**Expected:** "
+             "{{expected}}\n**Actual:** {{actual}}",
+             {QStringLiteral("title"), QStringLiteral("steps"), QStringLiteral("expected"),
+              QStringLiteral("actual")},
              clean, {}, std::nullopt, 10),
-        make(standupID(), "Standup", "**Yesterday:** {{yesterday}}\n**Today:** {{today}}\n**Blockers:** {{blockers}}",
+        make(standupID(), "Standup",
+             "**Yesterday:** {{yesterday}}\n**Today:** {{today}}\n**Blockers:** {{blockers}}",
              {QStringLiteral("yesterday"), QStringLiteral("today"), QStringLiteral("blockers")}, clean, slack,
              QStringLiteral("standup|daily"), 20),
         make(slackMessageID(), "Slack Message", "{{content}}", {}, clean, chat, std::nullopt, 30),
@@ -127,8 +131,10 @@ QList<Template> Template::builtInTemplates()
         make(meetingNoteID(), "Meeting Note", "{{content}}", {}, CleanupStyle::bullets, {}, std::nullopt, 60),
         make(journalEntryID(), "Journal Entry", "{{content}}", {}, clean, notes, std::nullopt, 70),
         make(genericCleanID(), "Generic Clean", "{{content}}", {}, clean, {}, std::nullopt, 80),
-        make(genericBulletsID(), "Generic Bullets", "{{content}}", {}, CleanupStyle::bullets, {}, std::nullopt, 90),
-        make(genericTasksID(), "Generic Tasks", "{{content}}", {}, CleanupStyle::tasks, {}, std::nullopt, 100),
+        make(genericBulletsID(), "Generic Bullets", "{{content}}", {}, CleanupStyle::bullets, {},
+             std::nullopt, 90),
+        make(genericTasksID(), "Generic Tasks", "{{content}}", {}, CleanupStyle::tasks, {}, std::nullopt,
+             100),
     };
 }
 
@@ -137,8 +143,8 @@ QStringList Template::placeholderNames() const
     static const std::unique_ptr<icu::RegexPattern> pattern = [] {
         UErrorCode status = U_ZERO_ERROR;
         UParseError parseError;
-        std::unique_ptr<icu::RegexPattern> compiled(
-            icu::RegexPattern::compile(icu::UnicodeString(u"\\{\\{([a-zA-Z0-9_]+)\\}\\}"), 0, parseError, status));
+        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
+            icu::UnicodeString(u"\\{\\{([a-zA-Z0-9_]+)\\}\\}"), 0, parseError, status));
         return U_SUCCESS(status) ? std::move(compiled) : nullptr;
     }();
     QStringList names;

@@ -13,10 +13,11 @@
 #include <optional>
 
 // How the text of one capture is shaped, and for which applications it is picked by itself.
-struct Template {
+struct Template
+{
     QUuid id;
     QString name;
-    QString body; // placeholders are names in double braces, "{{content}}" is the whole text
+    QString body;          // placeholders are names in double braces, "{{content}}" is the whole text
     QStringList slotOrder; // empty means the single slot "content"
     CleanupStyle cleanupStyle = CleanupStyle::clean;
     // Application ids matched exactly: the macOS bundle ids and the Linux application ids

@@ -9,7 +9,8 @@
 enum class TranscriberModelSize { small, medium, large };
 
 template<>
-struct RawValues<TranscriberModelSize> {
+struct RawValues<TranscriberModelSize>
+{
     static constexpr std::array<std::pair<TranscriberModelSize, const char *>, 3> table{{
         {TranscriberModelSize::small, "openai_whisper-small"},
         {TranscriberModelSize::medium, "openai_whisper-medium"},

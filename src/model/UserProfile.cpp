@@ -102,7 +102,9 @@ UserProfile &UserProfile::shared()
 bool UserProfile::isArmMachine()
 {
     static const bool arm = [] {
-        struct utsname name {};
+        struct utsname name
+        {
+        };
         if (uname(&name) != 0)
             return false;
         return QByteArray(name.machine).startsWith("arm");
@@ -119,7 +121,8 @@ UserProfile::UserProfile(Settings &settings, double mainScreenTopInset, QObject 
     m_autoPaste = readBool(settings.value(autoPasteKey), true);
     m_cleanupEnabled = readBool(settings.value(cleanupEnabledKey), true);
     m_localOnly = readBool(settings.value(localOnlyKey), true);
-    m_transcriptionLanguage = readString(settings.value(transcriptionLanguageKey)).value_or(QStringLiteral("auto"));
+    m_transcriptionLanguage =
+        readString(settings.value(transcriptionLanguageKey)).value_or(QStringLiteral("auto"));
     m_translateToEnglish = readBool(settings.value(translateToEnglishKey), false);
     m_savedConfirmationDuration = readDouble(settings.value(savedConfirmationDurationKey), 6.0);
     m_errorDisplayDuration = readDouble(settings.value(errorDisplayDurationKey), 4.0);
@@ -135,8 +138,9 @@ UserProfile::UserProfile(Settings &settings, double mainScreenTopInset, QObject 
     }
 
     m_soundFeedbackEnabled = readBool(settings.value(soundFeedbackEnabledKey), true);
-    m_transcriptionModel = readRaw(settings.value(transcriptionModelKey),
-                                   isArmMachine() ? TranscriberModelSize::medium : TranscriberModelSize::small);
+    m_transcriptionModel =
+        readRaw(settings.value(transcriptionModelKey),
+                isArmMachine() ? TranscriberModelSize::medium : TranscriberModelSize::small);
     m_pillPositionMode = readRaw(settings.value(pillPositionModeKey),
                                  mainScreenTopInset > 0 ? PillPositionMode::notch : PillPositionMode::free);
     m_rightCommandShortcutEnabled = readBool(settings.value(rightCommandShortcutEnabledKey), false);

@@ -25,18 +25,29 @@ class UserProfile : public QObject
     Q_PROPERTY(bool autoPaste READ autoPaste WRITE setAutoPaste NOTIFY autoPasteChanged)
     Q_PROPERTY(bool cleanupEnabled READ cleanupEnabled WRITE setCleanupEnabled NOTIFY cleanupEnabledChanged)
     Q_PROPERTY(bool localOnly READ localOnly WRITE setLocalOnly NOTIFY localOnlyChanged)
-    Q_PROPERTY(QString transcriptionLanguage READ transcriptionLanguage WRITE setTranscriptionLanguage NOTIFY transcriptionLanguageChanged)
-    Q_PROPERTY(bool translateToEnglish READ translateToEnglish WRITE setTranslateToEnglish NOTIFY translateToEnglishChanged)
-    Q_PROPERTY(double savedConfirmationDuration READ savedConfirmationDuration WRITE setSavedConfirmationDuration NOTIFY savedConfirmationDurationChanged)
-    Q_PROPERTY(double errorDisplayDuration READ errorDisplayDuration WRITE setErrorDisplayDuration NOTIFY errorDisplayDurationChanged)
+    Q_PROPERTY(QString transcriptionLanguage READ transcriptionLanguage WRITE setTranscriptionLanguage NOTIFY
+                   transcriptionLanguageChanged)
+    Q_PROPERTY(bool translateToEnglish READ translateToEnglish WRITE setTranslateToEnglish NOTIFY
+                   translateToEnglishChanged)
+    Q_PROPERTY(double savedConfirmationDuration READ savedConfirmationDuration WRITE
+                   setSavedConfirmationDuration NOTIFY savedConfirmationDurationChanged)
+    Q_PROPERTY(double errorDisplayDuration READ errorDisplayDuration WRITE setErrorDisplayDuration NOTIFY
+                   errorDisplayDurationChanged)
     Q_PROPERTY(CleanupStyle cleanupStyle READ cleanupStyle WRITE setCleanupStyle NOTIFY cleanupStyleChanged)
-    Q_PROPERTY(std::optional<QUuid> defaultTemplateID READ defaultTemplateID WRITE setDefaultTemplateID NOTIFY defaultTemplateIDChanged)
-    Q_PROPERTY(QList<CustomCategory> customCategories READ customCategories WRITE setCustomCategories NOTIFY customCategoriesChanged)
-    Q_PROPERTY(bool soundFeedbackEnabled READ soundFeedbackEnabled WRITE setSoundFeedbackEnabled NOTIFY soundFeedbackEnabledChanged)
-    Q_PROPERTY(TranscriberModelSize transcriptionModel READ transcriptionModel WRITE setTranscriptionModel NOTIFY transcriptionModelChanged)
-    Q_PROPERTY(PillPositionMode pillPositionMode READ pillPositionMode WRITE setPillPositionMode NOTIFY pillPositionModeChanged)
-    Q_PROPERTY(bool rightCommandShortcutEnabled READ rightCommandShortcutEnabled WRITE setRightCommandShortcutEnabled NOTIFY rightCommandShortcutEnabledChanged)
-    Q_PROPERTY(int maxRecordingMinutes READ maxRecordingMinutes WRITE setMaxRecordingMinutes NOTIFY maxRecordingMinutesChanged)
+    Q_PROPERTY(std::optional<QUuid> defaultTemplateID READ defaultTemplateID WRITE setDefaultTemplateID NOTIFY
+                   defaultTemplateIDChanged)
+    Q_PROPERTY(QList<CustomCategory> customCategories READ customCategories WRITE setCustomCategories NOTIFY
+                   customCategoriesChanged)
+    Q_PROPERTY(bool soundFeedbackEnabled READ soundFeedbackEnabled WRITE setSoundFeedbackEnabled NOTIFY
+                   soundFeedbackEnabledChanged)
+    Q_PROPERTY(TranscriberModelSize transcriptionModel READ transcriptionModel WRITE setTranscriptionModel
+                   NOTIFY transcriptionModelChanged)
+    Q_PROPERTY(PillPositionMode pillPositionMode READ pillPositionMode WRITE setPillPositionMode NOTIFY
+                   pillPositionModeChanged)
+    Q_PROPERTY(bool rightCommandShortcutEnabled READ rightCommandShortcutEnabled WRITE
+                   setRightCommandShortcutEnabled NOTIFY rightCommandShortcutEnabledChanged)
+    Q_PROPERTY(int maxRecordingMinutes READ maxRecordingMinutes WRITE setMaxRecordingMinutes NOTIFY
+                   maxRecordingMinutesChanged)
 
 public:
     enum class UseCase { quickNotes, tasks, meetings, journaling, references, mixed };
@@ -49,7 +60,8 @@ public:
     static inline const QString localOnlyKey = QStringLiteral("vellicot.localOnly");
     static inline const QString transcriptionLanguageKey = QStringLiteral("vellicot.transcriptionLanguage");
     static inline const QString translateToEnglishKey = QStringLiteral("vellicot.translateToEnglish");
-    static inline const QString savedConfirmationDurationKey = QStringLiteral("vellicot.savedConfirmationDuration");
+    static inline const QString savedConfirmationDurationKey =
+        QStringLiteral("vellicot.savedConfirmationDuration");
     static inline const QString errorDisplayDurationKey = QStringLiteral("vellicot.errorDisplayDuration");
     static inline const QString cleanupStyleKey = QStringLiteral("vellicot.cleanupStyle");
     static inline const QString defaultTemplateIDKey = QStringLiteral("vellicot.defaultTemplateID");
@@ -57,7 +69,8 @@ public:
     static inline const QString soundFeedbackEnabledKey = QStringLiteral("vellicot.soundFeedbackEnabled");
     static inline const QString transcriptionModelKey = QStringLiteral("vellicot.transcriptionModel");
     static inline const QString pillPositionModeKey = QStringLiteral("vellicot.pillPositionMode");
-    static inline const QString rightCommandShortcutEnabledKey = QStringLiteral("vellicot.recordShortcut.rightCommandEnabled");
+    static inline const QString rightCommandShortcutEnabledKey =
+        QStringLiteral("vellicot.recordShortcut.rightCommandEnabled");
     static inline const QString maxRecordingMinutesKey = QStringLiteral("vellicot.maxRecordingMinutes");
 
     // The process's one profile on Settings::shared(), made on first use.
@@ -149,7 +162,8 @@ private:
 };
 
 template<>
-struct RawValues<UserProfile::UseCase> {
+struct RawValues<UserProfile::UseCase>
+{
     static constexpr std::array<std::pair<UserProfile::UseCase, const char *>, 6> table{{
         {UserProfile::UseCase::quickNotes, "quick_notes"},
         {UserProfile::UseCase::tasks, "tasks"},

@@ -16,7 +16,8 @@
 enum class WorkflowKind { review, build, extractActions };
 
 template<>
-struct RawValues<WorkflowKind> {
+struct RawValues<WorkflowKind>
+{
     static constexpr std::array<std::pair<WorkflowKind, const char *>, 3> table{{
         {WorkflowKind::review, "review"},
         {WorkflowKind::build, "build"},
@@ -30,7 +31,8 @@ inline size_t qHash(WorkflowKind value, size_t seed = 0) noexcept
 }
 
 // What the agent brief of one saved capture is built from. Never stored in the database.
-struct WorkflowCapsule {
+struct WorkflowCapsule
+{
     QUuid id;
     QDateTime createdAt;
     QString spokenIntent;

@@ -27,7 +27,7 @@ public:
 
     virtual bool isRunning() const = 0;
 
-signals:
+Q_SIGNALS:
     // Interleaved frames in the format that was current at start().
     void bufferReady(const QByteArray &pcm);
 

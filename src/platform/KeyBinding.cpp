@@ -4,7 +4,6 @@
 #include <QJsonObject>
 #include <QStringList>
 
-
 namespace {
 
 struct KeyCodeRow
@@ -16,6 +15,7 @@ struct KeyCodeRow
 };
 
 // Virtual key codes of the stored bindings, with the X11 key symbol and the Qt key of each.
+// clang-format off
 constexpr KeyCodeRow keyCodeTable[] = {
     {0, 0x61, Qt::Key_A, "A"},          {1, 0x73, Qt::Key_S, "S"},
     {2, 0x64, Qt::Key_D, "D"},          {3, 0x66, Qt::Key_F, "F"},
@@ -66,6 +66,7 @@ constexpr KeyCodeRow keyCodeTable[] = {
     {123, 0xff51, Qt::Key_Left, "Left"}, {124, 0xff53, Qt::Key_Right, "Right"},
     {125, 0xff54, Qt::Key_Down, "Down"}, {126, 0xff52, Qt::Key_Up, "Up"},
 };
+// clang-format on
 
 const KeyCodeRow *rowForKeyCode(int keyCode)
 {

@@ -12,7 +12,7 @@ struct KeyBinding
 {
     static constexpr quint32 shiftFlag = 0x20000;
     static constexpr quint32 controlFlag = 0x40000;
-    static constexpr quint32 altFlag = 0x80000;   // "Option" in the key tables
+    static constexpr quint32 altFlag = 0x80000;    // "Option" in the key tables
     static constexpr quint32 superFlag = 0x100000; // "Command" in the key tables
     static constexpr quint32 modifierMask = shiftFlag | controlFlag | altFlag | superFlag;
 

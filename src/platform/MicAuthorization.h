@@ -4,8 +4,7 @@
 
 // Microphone authorisation as the permission states number it, so stored and shown
 // values keep their meaning.
-enum class MicAuthorization : int
-{
+enum class MicAuthorization : int {
     notDetermined = 0,
     restricted = 1,
     denied = 2,

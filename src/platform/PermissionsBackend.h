@@ -9,11 +9,7 @@
 class PermissionsBackend
 {
 public:
-    enum class PrivacyPane
-    {
-        microphone,
-        accessibility
-    };
+    enum class PrivacyPane { microphone, accessibility };
 
     virtual ~PermissionsBackend() = default;
 

@@ -7,9 +7,9 @@
 struct RunningApplication
 {
     quint64 windowId = 0;
-    qint64 processId = 0;   // 0 when the window does not say
-    QString applicationId;  // reverse-DNS id or lower-cased window class; empty when unknown
-    QString name;           // the desktop entry's name, else the window class
+    qint64 processId = 0;  // 0 when the window does not say
+    QString applicationId; // reverse-DNS id or lower-cased window class; empty when unknown
+    QString name;          // the desktop entry's name, else the window class
 
     bool operator==(const RunningApplication &other) const = default;
 };

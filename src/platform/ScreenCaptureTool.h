@@ -7,8 +7,7 @@
 class ScreenCaptureTool
 {
 public:
-    enum class Selection
-    {
+    enum class Selection {
         fullScreen, // the whole screen, without interaction
         window,     // one window that the user clicks
         region,     // a rectangle that the user draws

@@ -33,7 +33,7 @@ public:
     virtual std::optional<ScreenDescription> mainScreen() const = 0;
     virtual QPoint cursorPosition() const = 0;
 
-signals:
+Q_SIGNALS:
     // A screen was added or removed, or one changed its geometry.
     void screensChanged();
 };

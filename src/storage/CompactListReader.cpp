@@ -85,15 +85,32 @@ bool CompactListReader::readString(QByteArrayView *out, QByteArray *scratch)
         if (m_at + 1 >= m_end)
             return false;
         switch (m_at[1]) {
-        case '"': scratch->append('"'); break;
-        case '\\': scratch->append('\\'); break;
-        case '/': scratch->append('/'); break;
-        case 'b': scratch->append('\b'); break;
-        case 'f': scratch->append('\f'); break;
-        case 'n': scratch->append('\n'); break;
-        case 'r': scratch->append('\r'); break;
-        case 't': scratch->append('\t'); break;
-        default: return false; // \u and the rest
+        case '"':
+            scratch->append('"');
+            break;
+        case '\\':
+            scratch->append('\\');
+            break;
+        case '/':
+            scratch->append('/');
+            break;
+        case 'b':
+            scratch->append('\b');
+            break;
+        case 'f':
+            scratch->append('\f');
+            break;
+        case 'n':
+            scratch->append('\n');
+            break;
+        case 'r':
+            scratch->append('\r');
+            break;
+        case 't':
+            scratch->append('\t');
+            break;
+        default:
+            return false; // \u and the rest
         }
         m_at += 2;
         from = m_at;
@@ -178,7 +195,8 @@ bool CompactListReader::readArray(Begin begin, Field field, End end)
         begin();
         if (!take('}')) {
             do {
-                if (!readString(&key, &m_keyScratch) || !take(':') || !readValue(&value) || !field(key, value))
+                if (!readString(&key, &m_keyScratch) || !take(':') || !readValue(&value) ||
+                    !field(key, value))
                     return false;
             } while (take(','));
             if (!take('}'))

@@ -22,7 +22,8 @@ public:
 
 private:
     enum class Kind { string, number, null, other };
-    struct Value {
+    struct Value
+    {
         Kind kind = Kind::other;
         QByteArrayView text; // UTF-8 of a string, escapes resolved; valid until the next read
         double number = 0;

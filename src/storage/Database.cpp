@@ -37,8 +37,9 @@ std::shared_ptr<Database> Database::open(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
-        throw DatabaseError(SQLITE_CANTOPEN,
-                            QStringLiteral("The folder \"%1\" for the database could not be created.").arg(folder));
+        throw DatabaseError(
+            SQLITE_CANTOPEN,
+            QStringLiteral("The folder \"%1\" for the database could not be created.").arg(folder));
     }
     std::shared_ptr<Database> database(new Database(path));
     std::promise<std::exception_ptr> opened;
@@ -54,8 +55,10 @@ std::shared_ptr<Database> Database::open(const QString &path)
         if (std::exception_ptr error = opened.get_future().get())
             std::rethrow_exception(error);
     } catch (const DatabaseError &error) {
-        throw DatabaseError(error.code(), QStringLiteral("The database \"%1\" could not be opened: %2. The file was left as it was.")
-                                              .arg(path, error.message()));
+        throw DatabaseError(
+            error.code(),
+            QStringLiteral("The database \"%1\" could not be opened: %2. The file was left as it was.")
+                .arg(path, error.message()));
     }
     return database;
 }
@@ -80,8 +83,8 @@ void Database::openOnWorker()
 {
     // Only this worker thread ever touches the connection: SQLite's own per-call locking
     // would be pure overhead on the full reads.
-    auto db = std::make_unique<SQLite::Database>(m_path.toStdString(),
-                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+    auto db = std::make_unique<SQLite::Database>(
+        m_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
     // The whole note table is read after every write; reading it through a memory map
     // instead of a read call per page keeps that fast. Nothing of the file changes.
     db->exec("PRAGMA mmap_size = 268435456");
@@ -101,7 +104,9 @@ void Database::openOnWorker()
         if (check.executeStep()) {
             const std::string verdict = check.getColumn(0).getString();
             if (verdict != "ok")
-                throw DatabaseError(SQLITE_CORRUPT, QStringLiteral("the file is damaged (%1)").arg(QString::fromStdString(verdict)));
+                throw DatabaseError(
+                    SQLITE_CORRUPT,
+                    QStringLiteral("the file is damaged (%1)").arg(QString::fromStdString(verdict)));
         }
     }
     Migrations::migrate(*db);
@@ -113,8 +118,9 @@ std::exception_ptr Database::run(Access access, const std::function<void(SQLite:
     try {
         if (!m_db)
             throw DatabaseError(SQLITE_MISUSE, QStringLiteral("the database is not open"));
-        SQLite::Transaction transaction(*m_db, access == Access::write ? SQLite::TransactionBehavior::IMMEDIATE
-                                                                       : SQLite::TransactionBehavior::DEFERRED);
+        SQLite::Transaction transaction(*m_db,
+                                        access == Access::write ? SQLite::TransactionBehavior::IMMEDIATE
+                                                                : SQLite::TransactionBehavior::DEFERRED);
         body(*m_db);
         transaction.commit();
         return nullptr;

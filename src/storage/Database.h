@@ -76,7 +76,8 @@ private:
     enum class Access { read, write };
 
     template<typename R>
-    struct Outcome {
+    struct Outcome
+    {
         using Stored = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
         std::optional<Stored> value;
         std::exception_ptr error;

@@ -12,7 +12,8 @@
 
 namespace {
 
-struct Migration {
+struct Migration
+{
     const char *name;
     const char *sql;
 };
@@ -73,7 +74,8 @@ QStringList applied(SQLite::Database &db)
     QStringList list;
     if (!db.tableExists(bookkeepingTable))
         return list;
-    SQLite::Statement query(db, std::string("SELECT identifier FROM ") + bookkeepingTable + " ORDER BY rowid");
+    SQLite::Statement query(db,
+                            std::string("SELECT identifier FROM ") + bookkeepingTable + " ORDER BY rowid");
     while (query.executeStep())
         list.append(QString::fromStdString(query.getColumn(0).getString()));
     return list;
@@ -85,9 +87,10 @@ void migrate(SQLite::Database &db, int upTo)
     const QStringList done = applied(db);
     for (const QString &name : done) {
         if (!known.contains(name)) {
-            throw DatabaseError(SQLITE_ERROR,
-                                QStringLiteral("it was written by a newer version of Vellicot (unknown migration \"%1\")")
-                                    .arg(name));
+            throw DatabaseError(
+                SQLITE_ERROR,
+                QStringLiteral("it was written by a newer version of Vellicot (unknown migration \"%1\")")
+                    .arg(name));
         }
     }
     const int count = upTo < 0 ? int(migrations.size()) : std::min(upTo, int(migrations.size()));
@@ -98,10 +101,12 @@ void migrate(SQLite::Database &db, int upTo)
             continue;
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         if (!haveBookkeeping) {
-            db.exec(std::string("CREATE TABLE ") + bookkeepingTable + " (identifier TEXT NOT NULL PRIMARY KEY)");
+            db.exec(std::string("CREATE TABLE ") + bookkeepingTable +
+                    " (identifier TEXT NOT NULL PRIMARY KEY)");
         }
         db.exec(migration.sql);
-        SQLite::Statement record(db, std::string("INSERT INTO ") + bookkeepingTable + " (identifier) VALUES (?)");
+        SQLite::Statement record(db,
+                                 std::string("INSERT INTO ") + bookkeepingTable + " (identifier) VALUES (?)");
         record.bind(1, migration.name);
         record.exec();
         transaction.commit();

@@ -4,8 +4,8 @@
 #include "storage/CompactListReader.h"
 #include "storage/DatabaseError.h"
 
-#include <QJsonArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <SQLiteCpp/Database.h>
@@ -19,9 +19,11 @@
 
 namespace {
 
-using ColumnValue = std::variant<std::monostate, qint64, double, QByteArray /* text */, std::optional<QByteArray> /* blob */>;
+using ColumnValue =
+    std::variant<std::monostate, qint64, double, QByteArray /* text */, std::optional<QByteArray> /* blob */>;
 
-struct EncodedColumn {
+struct EncodedColumn
+{
     const char *name;
     ColumnValue value;
 };
@@ -54,15 +56,18 @@ std::vector<EncodedColumn> encode(const Note &note)
         {"title", optionalText(note.title)},
         {"transcriptRaw", utf8(note.transcriptRaw)},
         {"transcriptClean", utf8(note.transcriptClean)},
-        {"formattedTranscriptData", note.formattedTranscriptData ? ColumnValue(note.formattedTranscriptData) : ColumnValue()},
+        {"formattedTranscriptData",
+         note.formattedTranscriptData ? ColumnValue(note.formattedTranscriptData) : ColumnValue()},
         {"category", utf8(rawValue(note.category))},
         {"categoryConfidence", double(note.categoryConfidence)},
         {"categorySource", utf8(rawValue(note.categorySource))},
         {"customCategoryId", optionalUuid(note.customCategoryId)},
-        {"captureContext", note.captureContext ? ColumnValue(utf8(rawValue(*note.captureContext))) : ColumnValue()},
+        {"captureContext",
+         note.captureContext ? ColumnValue(utf8(rawValue(*note.captureContext))) : ColumnValue()},
         {"screenshotPaths", StoredForms::compactJson(paths)},
         {"screenshotMetadata", StoredForms::compactJson(NoteScreenshot::listToJson(note.screenshots))},
-        {"sourceRecordings", StoredForms::compactJson(NoteSourceRecording::listToJson(note.sourceRecordings))},
+        {"sourceRecordings",
+         StoredForms::compactJson(NoteSourceRecording::listToJson(note.sourceRecordings))},
         {"syncedAt", note.syncedAt ? ColumnValue(StoredForms::unixSeconds(*note.syncedAt)) : ColumnValue()},
         {"userId", optionalUuid(note.userId)},
         {"templateId", optionalUuid(note.templateId)},
@@ -84,7 +89,8 @@ void bind(SQLite::Statement &statement, int index, const ColumnValue &value)
 }
 
 // Column positions of a "SELECT *" on note, found by name once per query.
-struct Columns {
+struct Columns
+{
     int id = -1, createdAt = -1, durationSeconds = -1, audioURL = -1, title = -1, transcriptRaw = -1,
         transcriptClean = -1, formattedTranscriptData = -1, category = -1, categoryConfidence = -1,
         categorySource = -1, customCategoryId = -1, captureContext = -1, screenshotPath = -1,
@@ -133,7 +139,8 @@ struct Columns {
 // gives exactly what a fresh decode would (rows with rebuilt legacy screenshots, whose ids
 // are fresh on every read, are never kept). Each full read keeps only the rows it saw. One
 // per database thread.
-struct RowKey {
+struct RowKey
+{
     size_t row = 0;
     size_t id = 0;
     friend bool operator==(const RowKey &, const RowKey &) = default;
@@ -207,7 +214,8 @@ public:
     }
 
 private:
-    struct Entry {
+    struct Entry
+    {
         Note note;
         quint64 seen = 0;
     };
@@ -305,9 +313,11 @@ public:
         if (auto compact = CompactListReader::sourceRecordings(text(m_columns.sourceRecordings)))
             note.sourceRecordings = std::move(*compact);
         else if (auto json = parsedJson(m_columns.sourceRecordings))
-            note.sourceRecordings = NoteSourceRecording::listFromJson(*json).value_or(QList<NoteSourceRecording>());
+            note.sourceRecordings =
+                NoteSourceRecording::listFromJson(*json).value_or(QList<NoteSourceRecording>());
         if (isNumber(m_columns.syncedAt))
-            note.syncedAt = StoredForms::fromUnixSeconds(sqlite3_column_double(m_statement, m_columns.syncedAt));
+            note.syncedAt =
+                StoredForms::fromUnixSeconds(sqlite3_column_double(m_statement, m_columns.syncedAt));
         note.userId = uuid(m_columns.userId);
         note.templateId = uuid(m_columns.templateId);
         return note;
@@ -316,11 +326,15 @@ public:
 private:
     [[noreturn]] static void invalid(const QString &id, const char *column)
     {
-        throw DatabaseError(SQLITE_ERROR,
-                            QStringLiteral("Invalid note row \"%1\": column %2").arg(id, QLatin1StringView(column)));
+        throw DatabaseError(
+            SQLITE_ERROR,
+            QStringLiteral("Invalid note row \"%1\": column %2").arg(id, QLatin1StringView(column)));
     }
 
-    bool isNull(int column) const { return column < 0 || sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    bool isNull(int column) const
+    {
+        return column < 0 || sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    }
 
     bool isNumber(int column) const
     {
@@ -470,7 +484,8 @@ QList<Note> readRows(RawStatement &statement, RowMemo *memo)
             key = rowKey(statement.get(), columns->id);
             if (const Note *known = memo->find(key)) {
                 // The row's own seconds, as a decode would sort it (the note keeps milliseconds).
-                order.emplace_back(sqlite3_column_double(statement.get(), columns->createdAt), decoded.size());
+                order.emplace_back(sqlite3_column_double(statement.get(), columns->createdAt),
+                                   decoded.size());
                 decoded.push_back(*known);
                 continue;
             }
@@ -486,7 +501,8 @@ QList<Note> readRows(RawStatement &statement, RowMemo *memo)
     }
     // Sorted here rather than by SQL: an ORDER BY without an index would copy every row,
     // transcripts included, through SQLite's sorter.
-    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<Note> notes;
     notes.reserve(qsizetype(order.size()));
     for (const auto &[createdAt, index] : order)
@@ -541,7 +557,8 @@ std::optional<Note> fetch(SQLite::Database &db, const QUuid &id)
 {
     RawStatement statement(db, "SELECT * FROM \"note\" WHERE \"id\" = ?");
     const QByteArray key = StoredForms::uuidText(id).toUtf8();
-    statement.check(sqlite3_bind_text(statement.get(), 1, key.constData(), int(key.size()), SQLITE_TRANSIENT));
+    statement.check(
+        sqlite3_bind_text(statement.get(), 1, key.constData(), int(key.size()), SQLITE_TRANSIENT));
     const QList<Note> notes = readRows(statement, nullptr);
     if (notes.isEmpty())
         return std::nullopt;

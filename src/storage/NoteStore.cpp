@@ -28,7 +28,8 @@ QCoro::Task<> NoteStore::saveNote(Note note)
 {
     QPointer<NoteStore> self(this);
     auto database = m_database;
-    auto writing = database->write([note = std::move(note)](SQLite::Database &db) { NoteRow::save(db, note); });
+    auto writing =
+        database->write([note = std::move(note)](SQLite::Database &db) { NoteRow::save(db, note); });
     co_await writing;
     if (self) {
         auto reloading = self->reloadNotes();

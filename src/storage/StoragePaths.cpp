@@ -6,7 +6,8 @@ namespace StoragePaths {
 
 QString dataDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vellicot");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QStringLiteral("/Vellicot");
 }
 
 QString databaseFile()

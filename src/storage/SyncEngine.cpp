@@ -9,8 +9,8 @@ std::shared_ptr<VellicotSupabaseClient> VellicotSupabaseClient::shared()
     return client;
 }
 
-SyncEngine::SyncEngine(NoteStore *noteStore, std::shared_ptr<VellicotSupabaseClient> supabase, UserProfile &profile,
-                       QObject *parent)
+SyncEngine::SyncEngine(NoteStore *noteStore, std::shared_ptr<VellicotSupabaseClient> supabase,
+                       UserProfile &profile, QObject *parent)
     : QObject(parent)
     , m_noteStore(noteStore)
     , m_supabase(std::move(supabase))

@@ -41,7 +41,9 @@ QString text(const SQLite::Column &column)
 
 [[noreturn]] void invalidRow(const QString &id, const char *column)
 {
-    throw DatabaseError(SQLITE_ERROR, QStringLiteral("Invalid template row \"%1\": column %2").arg(id, QLatin1StringView(column)));
+    throw DatabaseError(
+        SQLITE_ERROR,
+        QStringLiteral("Invalid template row \"%1\": column %2").arg(id, QLatin1StringView(column)));
 }
 
 Template decode(SQLite::Statement &row)
@@ -68,7 +70,8 @@ Template decode(SQLite::Statement &row)
     t.name = requireText("name");
     t.body = requireText("body");
     t.slotOrder = decodeList(row.getColumn("slotOrder"));
-    t.cleanupStyle = fromRawValue<CleanupStyle>(text(row.getColumn("cleanupStyle"))).value_or(CleanupStyle::clean);
+    t.cleanupStyle =
+        fromRawValue<CleanupStyle>(text(row.getColumn("cleanupStyle"))).value_or(CleanupStyle::clean);
     t.triggerBundleIDs = decodeList(row.getColumn("triggerBundleIDs"));
     const SQLite::Column pattern = row.getColumn("triggerWindowTitlePattern");
     if (pattern.isText())
@@ -100,10 +103,11 @@ void bindAll(SQLite::Statement &statement, const Template &t)
     statement.bind(12, StoredForms::unixSeconds(t.updatedAt));
 }
 
-constexpr const char *insertSql =
-    "INSERT INTO \"template\" (\"id\", \"name\", \"body\", \"slotOrder\", \"cleanupStyle\", \"triggerBundleIDs\", "
-    "\"triggerWindowTitlePattern\", \"isBuiltIn\", \"isEnabled\", \"sortOrder\", \"createdAt\", \"updatedAt\") "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char *insertSql = "INSERT INTO \"template\" (\"id\", \"name\", \"body\", \"slotOrder\", "
+                                  "\"cleanupStyle\", \"triggerBundleIDs\", "
+                                  "\"triggerWindowTitlePattern\", \"isBuiltIn\", \"isEnabled\", "
+                                  "\"sortOrder\", \"createdAt\", \"updatedAt\") "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 } // namespace
 
@@ -120,15 +124,17 @@ QList<Template> fetchAll(SQLite::Database &db)
 
 void upsert(SQLite::Database &db, const Template &t)
 {
-    SQLite::Statement statement(db, std::string(insertSql) +
-                                        " ON CONFLICT(\"id\") DO UPDATE SET \"name\" = excluded.\"name\", "
-                                        "\"body\" = excluded.\"body\", \"slotOrder\" = excluded.\"slotOrder\", "
-                                        "\"cleanupStyle\" = excluded.\"cleanupStyle\", "
-                                        "\"triggerBundleIDs\" = excluded.\"triggerBundleIDs\", "
-                                        "\"triggerWindowTitlePattern\" = excluded.\"triggerWindowTitlePattern\", "
-                                        "\"isBuiltIn\" = excluded.\"isBuiltIn\", \"isEnabled\" = excluded.\"isEnabled\", "
-                                        "\"sortOrder\" = excluded.\"sortOrder\", \"createdAt\" = excluded.\"createdAt\", "
-                                        "\"updatedAt\" = excluded.\"updatedAt\"");
+    SQLite::Statement statement(
+        db,
+        std::string(insertSql) +
+            " ON CONFLICT(\"id\") DO UPDATE SET \"name\" = excluded.\"name\", "
+            "\"body\" = excluded.\"body\", \"slotOrder\" = excluded.\"slotOrder\", "
+            "\"cleanupStyle\" = excluded.\"cleanupStyle\", "
+            "\"triggerBundleIDs\" = excluded.\"triggerBundleIDs\", "
+            "\"triggerWindowTitlePattern\" = excluded.\"triggerWindowTitlePattern\", "
+            "\"isBuiltIn\" = excluded.\"isBuiltIn\", \"isEnabled\" = excluded.\"isEnabled\", "
+            "\"sortOrder\" = excluded.\"sortOrder\", \"createdAt\" = excluded.\"createdAt\", "
+            "\"updatedAt\" = excluded.\"updatedAt\"");
     bindAll(statement, t);
     statement.exec();
 }
@@ -157,8 +163,9 @@ void seedBuiltInTemplates(SQLite::Database &db)
 void refreshBuiltInTemplates(SQLite::Database &db)
 {
     for (const Template &builtIn : Template::builtInTemplates()) {
-        SQLite::Statement update(db, "UPDATE template\nSET name = ?, body = ?, slotOrder = ?, cleanupStyle = ?,\n"
-                                     "    sortOrder = ?, updatedAt = ?\nWHERE id = ? AND isBuiltIn = 1");
+        SQLite::Statement update(db,
+                                 "UPDATE template\nSET name = ?, body = ?, slotOrder = ?, cleanupStyle = ?,\n"
+                                 "    sortOrder = ?, updatedAt = ?\nWHERE id = ? AND isBuiltIn = 1");
         update.bind(1, builtIn.name.toStdString());
         update.bind(2, builtIn.body.toStdString());
         update.bind(3, jsonList(builtIn.slotOrder));

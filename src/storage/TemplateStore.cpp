@@ -20,8 +20,10 @@ bool titleMatches(const QString &pattern, const QString &title)
 {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
-    const icu::UnicodeString source(reinterpret_cast<const UChar *>(pattern.utf16()), int32_t(pattern.size()));
-    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(source, UREGEX_CASE_INSENSITIVE, parseError, status));
+    const icu::UnicodeString source(reinterpret_cast<const UChar *>(pattern.utf16()),
+                                    int32_t(pattern.size()));
+    std::unique_ptr<icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(source, UREGEX_CASE_INSENSITIVE, parseError, status));
     if (U_FAILURE(status) || !compiled)
         return false;
     const icu::UnicodeString text(reinterpret_cast<const UChar *>(title.utf16()), int32_t(title.size()));
@@ -123,7 +125,8 @@ std::optional<Template> TemplateStore::templateByID(const QUuid &id) const
     return std::nullopt;
 }
 
-Template TemplateStore::matchingTemplate(const DetectedContext &context, const std::optional<QUuid> &defaultTemplateID) const
+Template TemplateStore::matchingTemplate(const DetectedContext &context,
+                                         const std::optional<QUuid> &defaultTemplateID) const
 {
     const Template fallback = resolveTemplate(defaultTemplateID);
     if (!context.bundleID)
@@ -132,8 +135,10 @@ Template TemplateStore::matchingTemplate(const DetectedContext &context, const s
     for (const Template &t : m_templates) {
         if (!t.isEnabled || !t.triggerBundleIDs.contains(*context.bundleID))
             continue;
-        const bool blankPattern = !t.triggerWindowTitlePattern || t.triggerWindowTitlePattern->trimmed().isEmpty();
-        if (!blankPattern && (!context.windowTitle || !titleMatches(*t.triggerWindowTitlePattern, *context.windowTitle)))
+        const bool blankPattern =
+            !t.triggerWindowTitlePattern || t.triggerWindowTitlePattern->trimmed().isEmpty();
+        if (!blankPattern &&
+            (!context.windowTitle || !titleMatches(*t.triggerWindowTitlePattern, *context.windowTitle)))
             continue;
         kept.append(t);
     }

@@ -46,7 +46,8 @@ public:
     // context's application id and whose non-blank window-title pattern matches the title
     // (ICU, ignoring case, anywhere); else resolveTemplate(defaultTemplateID). An invalid
     // pattern matches nothing.
-    Template matchingTemplate(const DetectedContext &context, const std::optional<QUuid> &defaultTemplateID) const;
+    Template matchingTemplate(const DetectedContext &context,
+                              const std::optional<QUuid> &defaultTemplateID) const;
     // The enabled template with that id, else the stored "Generic Clean", else its factory
     // copy, else a bare "{{content}}" template that is never stored.
     Template resolveTemplate(const std::optional<QUuid> &id) const;

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/WhisperModel.h"
+#include "TestPaths.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -106,8 +106,8 @@ private:
 // Writes a random-weight model with the project's generator; returns false when python3 failed.
 inline bool makeRandomModel(const std::string &out, const std::string &args)
 {
-    const std::string cmd = "python3 " + enginetest::data("engine/make_random_model.py") + " --out '" + out + "' "
-        + args + " > /dev/null 2>&1";
+    const std::string cmd = "python3 " + enginetest::data("engine/make_random_model.py") + " --out '" + out +
+        "' " + args + " > /dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 

@@ -42,7 +42,10 @@ struct Value
 class Parser
 {
 public:
-    explicit Parser(const std::string &text) : m_s(text) {}
+    explicit Parser(const std::string &text)
+        : m_s(text)
+    {
+    }
     Value parse()
     {
         Value v = value();
@@ -56,7 +59,8 @@ private:
     void fail() { throw std::runtime_error("bad JSON at " + std::to_string(m_i)); }
     void skip()
     {
-        while (m_i < m_s.size() && (m_s[m_i] == ' ' || m_s[m_i] == '\n' || m_s[m_i] == '\r' || m_s[m_i] == '\t'))
+        while (m_i < m_s.size() &&
+               (m_s[m_i] == ' ' || m_s[m_i] == '\n' || m_s[m_i] == '\r' || m_s[m_i] == '\t'))
             ++m_i;
     }
     bool eat(char c)
@@ -92,7 +96,12 @@ private:
                     }
                     continue;
                 }
-                c = e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e == 'b' ? '\b' : e == 'f' ? '\f' : e;
+                c = e == 'n'   ? '\n'
+                    : e == 't' ? '\t'
+                    : e == 'r' ? '\r'
+                    : e == 'b' ? '\b'
+                    : e == 'f' ? '\f'
+                               : e;
             }
             out += c;
         }

@@ -127,50 +127,100 @@ auto truncateAt(size_t size)
     return [size](std::string &b, const Layout &) { b.resize(size); };
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, CorruptModel,
-    ::testing::Values(
-        CorruptRow{"empty", truncateAt(0), "wrong magic"},
-        CorruptRow{"wrong_magic", [](std::string &b, const Layout &) { b[0] = 'x'; }, "wrong magic"},
-        CorruptRow{"cut_in_header", truncateAt(20), "truncated"},
-        CorruptRow{"cut_in_filters", truncateAt(1000), "truncated: it ends inside the mel filters"},
-        CorruptRow{"cut_in_vocabulary", [](std::string &b, const Layout &l) { b.resize(l.firstToken + 5000); },
-                   "inside the vocabulary"},
-        CorruptRow{"cut_in_tensor_header", [](std::string &b, const Layout &l) { b.resize(l.firstTensor + 6); },
-                   "inside a tensor header"},
-        CorruptRow{"cut_in_tensor_data", [](std::string &b, const Layout &) { b.resize(b.size() / 2); },
-                   "truncated: it ends inside the tensor"},
-        CorruptRow{"one_byte_short", [](std::string &b, const Layout &) { b.pop_back(); }, "truncated"},
-        CorruptRow{"last_tensor_missing", [](std::string &b, const Layout &l) { b.resize(l.lastTensor); },
-                   "is missing"},
-        CorruptRow{"huge_vocabulary_count", [](std::string &b, const Layout &l) { writeI32(b, l.vocab, 0x7fffffff); },
-                   "vocabulary count"},
-        CorruptRow{"huge_token_length",
-                   [](std::string &b, const Layout &l) { writeI32(b, l.firstToken, -2); }, "inside the vocabulary"},
-        CorruptRow{"huge_vocabulary_size", [](std::string &b, const Layout &) { writeI32(b, 4, 0x7fffffff); },
-                   "vocabulary size"},
-        CorruptRow{"zero_heads", [](std::string &b, const Layout &) { writeI32(b, 16, 0); }, "audio head count"},
-        CorruptRow{"widths_differ", [](std::string &b, const Layout &) { writeI32(b, 28, 128); }, "widths differ"},
-        CorruptRow{"mel_bands_differ", [](std::string &b, const Layout &) { writeI32(b, 48, 81); },
-                   "mel filter block"},
-        CorruptRow{"tensor_size_overflows",
-                   [](std::string &b, const Layout &l) {
-                       writeI32(b, l.firstTensor + 12, 0x7fffffff);
-                       writeI32(b, l.firstTensor + 16, 0x7fffffff);
-                   },
-                   "has the shape"},
-        CorruptRow{"negative_dimension", [](std::string &b, const Layout &l) { writeI32(b, l.firstTensor + 12, -64); },
-                   "has the shape"},
-        CorruptRow{"too_many_dimensions", [](std::string &b, const Layout &l) { writeI32(b, l.firstTensor, 9); },
-                   "dimensions"},
-        CorruptRow{"huge_name_length", [](std::string &b, const Layout &l) { writeI32(b, l.firstTensor + 4, 1 << 30); },
-                   "name"},
-        CorruptRow{"unsupported_type", [](std::string &b, const Layout &l) { writeI32(b, l.firstTensor + 8, 12); },
-                   "element type q4_K"},
-        CorruptRow{"unknown_tensor",
-                   [](std::string &b, const Layout &l) { b[l.firstTensor + 12 + 4 * static_cast<size_t>(readI32(b, l.firstTensor))] = 'X'; },
-                   "unknown tensor"}),
-    [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, CorruptModel,
+                         ::
+                             testing::Values(CorruptRow{"empty", truncateAt(0), "wrong magic"},
+                                             CorruptRow{"wrong_magic",
+                                                        [](std::string &b, const Layout &) { b[0] = 'x'; },
+                                                        "wrong magic"},
+                                             CorruptRow{"cut_in_header", truncateAt(20), "truncated"},
+                                             CorruptRow{"cut_in_filters", truncateAt(1000),
+                                                        "truncated: it ends inside the mel filters"},
+                                             CorruptRow{"cut_in_vocabulary",
+                                                        [](std::string &b, const Layout &l) {
+                                                            b.resize(l.firstToken + 5000);
+                                                        },
+                                                        "inside the vocabulary"},
+                                             CorruptRow{"cut_in_tensor_header",
+                                                        [](std::string &b, const Layout &l) {
+                                                            b.resize(l.firstTensor + 6);
+                                                        },
+                                                        "inside a tensor header"},
+                                             CorruptRow{"cut_in_tensor_data",
+                                                        [](std::string &b, const Layout &) {
+                                                            b.resize(b.size() / 2);
+                                                        },
+                                                        "truncated: it ends inside the tensor"},
+                                             CorruptRow{"one_byte_short",
+                                                        [](std::string &b, const Layout &) { b.pop_back(); },
+                                                        "truncated"},
+                                             CorruptRow{"last_tensor_missing",
+                                                        [](std::string &b, const Layout &l) {
+                                                            b.resize(l.lastTensor);
+                                                        },
+                                                        "is missing"},
+                                             CorruptRow{"huge_vocabulary_count",
+                                                        [](std::string &b, const Layout &l) {
+                                                            writeI32(b, l.vocab, 0x7fffffff);
+                                                        },
+                                                        "vocabulary count"},
+                                             CorruptRow{"huge_token_length",
+                                                        [](std::string &b, const Layout &l) {
+                                                            writeI32(b, l.firstToken, -2);
+                                                        },
+                                                        "inside the vocabulary"},
+                                             CorruptRow{"huge_vocabulary_size",
+                                                        [](std::string &b, const Layout &) {
+                                                            writeI32(b, 4, 0x7fffffff);
+                                                        },
+                                                        "vocabulary size"},
+                                             CorruptRow{
+                                                 "zero_heads",
+                                                 [](std::string &b, const Layout &) { writeI32(b, 16, 0); },
+                                                 "audio head count"},
+                                             CorruptRow{
+                                                 "widths_differ",
+                                                 [](std::string &b, const Layout &) { writeI32(b, 28, 128); },
+                                                 "widths differ"},
+                                             CorruptRow{
+                                                 "mel_bands_differ",
+                                                 [](std::string &b, const Layout &) { writeI32(b, 48, 81); },
+                                                 "mel filter block"},
+                                             CorruptRow{"tensor_size_overflows",
+                                                        [](std::string &b, const Layout &l) {
+                                                            writeI32(b, l.firstTensor + 12, 0x7fffffff);
+                                                            writeI32(b, l.firstTensor + 16, 0x7fffffff);
+                                                        },
+                                                        "has the shape"},
+                                             CorruptRow{"negative_dimension",
+                                                        [](std::string &b, const Layout &l) {
+                                                            writeI32(b, l.firstTensor + 12, -64);
+                                                        },
+                                                        "has the shape"},
+                                             CorruptRow{"too_many_dimensions",
+                                                        [](std::string &b, const Layout &l) {
+                                                            writeI32(b, l.firstTensor, 9);
+                                                        },
+                                                        "dimensions"},
+                                             CorruptRow{"huge_name_length",
+                                                        [](std::string &b, const Layout &l) {
+                                                            writeI32(b, l.firstTensor + 4, 1 << 30);
+                                                        },
+                                                        "name"},
+                                             CorruptRow{"unsupported_type",
+                                                        [](std::string &b, const Layout &l) {
+                                                            writeI32(b, l.firstTensor + 8, 12);
+                                                        },
+                                                        "element type q4_K"},
+                                             CorruptRow{"unknown_tensor",
+                                                        [](std::string &b, const Layout &l) {
+                                                            b[l.firstTensor + 12 +
+                                                              4 *
+                                                                  static_cast<size_t>(
+                                                                      readI32(b, l.firstTensor))] = 'X';
+                                                        },
+                                                        "unknown tensor"}),
+                         [](const auto &info) { return info.param.name; });
 
 struct ShapeRow
 {
@@ -216,16 +266,20 @@ TEST_P(GeneratedModel, LoadsAndTranscribes)
 INSTANTIATE_TEST_SUITE_P(
     Shapes, GeneratedModel,
     ::testing::Values(
-        ShapeRow{"english_only",
-                 "--n-audio-state 64 --n-audio-head 2 --n-audio-layer 1 --n-text-layer 1 --n-vocab 51864 --seed 3",
-                 51864, 80, 50256, 50363, 99},
+        ShapeRow{
+            "english_only",
+            "--n-audio-state 64 --n-audio-head 2 --n-audio-layer 1 --n-text-layer 1 --n-vocab 51864 --seed 3",
+            51864, 80, 50256, 50363, 99},
         ShapeRow{"large_v3_layout",
-                 "--n-audio-state 64 --n-audio-head 2 --n-audio-layer 1 --n-text-layer 1 --n-vocab 51866 --n-mels 128"
+                 "--n-audio-state 64 --n-audio-head 2 --n-audio-layer 1 --n-text-layer 1 --n-vocab 51866 "
+                 "--n-mels 128"
                  " --seed 4",
                  51866, 128, 50257, 50365, 100},
-        ShapeRow{"q4_0_odd_heads", "--n-audio-state 96 --n-audio-head 3 --n-audio-layer 1 --n-text-layer 2 --wtype q4_0",
-                 51865, 80, 50257, 50364, 99},
-        ShapeRow{"q4_1", "--n-audio-state 64 --n-audio-head 1 --n-audio-layer 1 --n-text-layer 1 --wtype q4_1", 51865,
+        ShapeRow{"q4_0_odd_heads",
+                 "--n-audio-state 96 --n-audio-head 3 --n-audio-layer 1 --n-text-layer 2 --wtype q4_0", 51865,
+                 80, 50257, 50364, 99},
+        ShapeRow{"q4_1",
+                 "--n-audio-state 64 --n-audio-head 1 --n-audio-layer 1 --n-text-layer 1 --wtype q4_1", 51865,
                  80, 50257, 50364, 99}),
     [](const auto &info) { return info.param.name; });
 
@@ -233,9 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GeneratedModel, Float32FileMatchesFloat16File)
 {
     TempDir dir;
-    ASSERT_TRUE(makeRandomModel(dir.path("f32.bin"), "--n-audio-state 64 --n-audio-head 2 --n-audio-layer 4 "
-                                                     "--n-text-state 64 --n-text-head 2 --n-text-layer 4 --n-mels 80 "
-                                                     "--n-vocab 51865 --wtype f32 --seed 5"));
+    ASSERT_TRUE(makeRandomModel(dir.path("f32.bin"),
+                                "--n-audio-state 64 --n-audio-head 2 --n-audio-layer 4 "
+                                "--n-text-state 64 --n-text-head 2 --n-text-layer 4 --n-mels 80 "
+                                "--n-vocab 51865 --wtype f32 --seed 5"));
     auto f32 = engine::WhisperEngine::fromPath(dir.path("f32.bin"), 2);
     engine::WhisperEngine &f16 = cachedEngine("ref-model.bin");
     const auto pcm = engine::WhisperEngine::readAudio(enginetest::data("engine/clip-short.wav"));
@@ -283,8 +338,9 @@ TEST(TensorTypes, FloatRowsRoundLikeSingleValues)
     }
     // Exact ties between two halves, where rounding to even decides.
     for (uint32_t h = 0; h < 0x7BFF; ++h)
-        floats.push_back((engine::tensortypes::halfToFloat(static_cast<uint16_t>(h))
-                          + engine::tensortypes::halfToFloat(static_cast<uint16_t>(h + 1))) / 2);
+        floats.push_back((engine::tensortypes::halfToFloat(static_cast<uint16_t>(h)) +
+                          engine::tensortypes::halfToFloat(static_cast<uint16_t>(h + 1))) /
+                         2);
     floats.push_back(65520.0f); // the first value that rounds to infinity
     std::vector<uint16_t> halves(floats.size());
     engine::tensortypes::toHalf(floats.data(), halves.data(), floats.size());

@@ -19,7 +19,10 @@ namespace {
 
 TEST(Ops, GeluIsTheTanhApproximation)
 {
-    struct Row { float x, expected; };
+    struct Row
+    {
+        float x, expected;
+    };
     // 0.5 x (1 + tanh(0.7978845608 (x + 0.044715 x^3)))
     for (const Row &r : {Row{0.0f, 0.0f}, Row{1.0f, 0.841191990f}, Row{-1.0f, -0.158808010f},
                          Row{2.0f, 1.954597694f}, Row{-3.0f, -0.003637392f}, Row{10.0f, 10.0f}}) {
@@ -89,10 +92,10 @@ TEST(Ops, ConvolutionMixesChannelsInWeightOrder)
     const float w[12] = {0, 1, 0, 0, 0, 0, /* out 1 */ 0, 0, 0, 1, 0, 1};
     float y[4], scratch[12];
     ops::conv1dK3(x, 2, 2, w, nullptr, 2, 1, y, scratch);
-    EXPECT_FLOAT_EQ(y[0], 1);         // t0, out0 = x0[0]
-    EXPECT_FLOAT_EQ(y[1], 0 + 4);     // t0, out1 = x1[-1] + x1[1]
-    EXPECT_FLOAT_EQ(y[2], 2);         // t1, out0 = x0[1]
-    EXPECT_FLOAT_EQ(y[3], 3 + 0);     // t1, out1 = x1[0] + x1[2]
+    EXPECT_FLOAT_EQ(y[0], 1);     // t0, out0 = x0[0]
+    EXPECT_FLOAT_EQ(y[1], 0 + 4); // t0, out1 = x1[-1] + x1[1]
+    EXPECT_FLOAT_EQ(y[2], 2);     // t1, out0 = x0[1]
+    EXPECT_FLOAT_EQ(y[3], 3 + 0); // t1, out1 = x1[0] + x1[2]
 }
 
 TEST(Ops, CausalAttentionSeesOnlyEarlierPositions)
@@ -108,9 +111,14 @@ TEST(Ops, CausalAttentionSeesOnlyEarlierPositions)
 
 TEST(TensorTypes, HalfPrecisionDecodes)
 {
-    struct Row { uint16_t bits; float value; };
-    for (const Row &r : {Row{0x3C00, 1.0f}, Row{0xC000, -2.0f}, Row{0x3555, 0.333251953125f}, Row{0x7BFF, 65504.0f},
-                         Row{0x0001, 5.9604645e-8f}, Row{0x0400, 6.1035156e-5f}, Row{0x8000, -0.0f}}) {
+    struct Row
+    {
+        uint16_t bits;
+        float value;
+    };
+    for (const Row &r :
+         {Row{0x3C00, 1.0f}, Row{0xC000, -2.0f}, Row{0x3555, 0.333251953125f}, Row{0x7BFF, 65504.0f},
+          Row{0x0001, 5.9604645e-8f}, Row{0x0400, 6.1035156e-5f}, Row{0x8000, -0.0f}}) {
         SCOPED_TRACE(r.bits);
         EXPECT_EQ(tensortypes::halfToFloat(r.bits), r.value);
     }
@@ -166,10 +174,15 @@ TEST(TensorTypes, QuantizedBlocksDecode)
 
 TEST(TensorTypes, FloatToHalfRoundsToNearestEven)
 {
-    struct Row { float value; uint16_t bits; };
-    for (const Row &r : {Row{1.0f, 0x3C00}, Row{-2.0f, 0xC000}, Row{65504.0f, 0x7BFF}, Row{65520.0f, 0x7C00},
-                         Row{1.0f + 1.0f / 2048, 0x3C00}, Row{1.0f + 3.0f / 2048, 0x3C02}, Row{5.9604645e-8f, 0x0001},
-                         Row{2.9802322e-8f, 0x0000}, Row{6.1035156e-5f, 0x0400}, Row{0.0f, 0x0000}}) {
+    struct Row
+    {
+        float value;
+        uint16_t bits;
+    };
+    for (const Row &r :
+         {Row{1.0f, 0x3C00}, Row{-2.0f, 0xC000}, Row{65504.0f, 0x7BFF}, Row{65520.0f, 0x7C00},
+          Row{1.0f + 1.0f / 2048, 0x3C00}, Row{1.0f + 3.0f / 2048, 0x3C02}, Row{5.9604645e-8f, 0x0001},
+          Row{2.9802322e-8f, 0x0000}, Row{6.1035156e-5f, 0x0400}, Row{0.0f, 0x0000}}) {
         SCOPED_TRACE(r.value);
         EXPECT_EQ(HalfGemv::floatToHalf(r.value), r.bits);
     }
@@ -191,7 +204,8 @@ TEST(Ops, HalfMatrixVectorProductMatchesPlainSum)
     for (int r = 0; r < rows; ++r) {
         double expected = 0;
         for (int c = 0; c < cols; ++c)
-            expected += tensortypes::halfToFloat(w[static_cast<size_t>(r) * cols + c]) * x[static_cast<size_t>(c)];
+            expected +=
+                tensortypes::halfToFloat(w[static_cast<size_t>(r) * cols + c]) * x[static_cast<size_t>(c)];
         EXPECT_FLOAT_EQ(y[static_cast<size_t>(r)], static_cast<float>(expected)) << r;
     }
     ThreadPool pool(3);
@@ -207,10 +221,15 @@ TEST(Ops, HalfMatrixVectorProductMatchesPlainSum)
 
 TEST(Text, InvalidUtf8IsReplaced)
 {
-    struct Row { std::string in, out; };
-    for (const Row &r : {Row{"plain", "plain"}, Row{"caf\xC3\xA9", "caf\xC3\xA9"}, Row{"a\xC3", "a\xEF\xBF\xBD"},
-                         Row{"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"}, Row{"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-                         Row{"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, Row{"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}}) {
+    struct Row
+    {
+        std::string in, out;
+    };
+    for (const Row &r :
+         {Row{"plain", "plain"}, Row{"caf\xC3\xA9", "caf\xC3\xA9"}, Row{"a\xC3", "a\xEF\xBF\xBD"},
+          Row{"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"}, Row{"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+          Row{"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+          Row{"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}}) {
         SCOPED_TRACE(r.in);
         EXPECT_EQ(repairUtf8(r.in), r.out);
     }

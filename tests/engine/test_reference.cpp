@@ -77,7 +77,8 @@ TEST_P(ClipReference, LanguageProbabilitiesMatch)
 {
     engine::WhisperEngine &e = cachedEngine("ref-model.bin");
     e.encode(e.logMel(pcm()), 0);
-    const Comparison c = compare(e.languageProbabilities(), readFloats(refPath(ref()["lang_probs_file"].string)));
+    const Comparison c =
+        compare(e.languageProbabilities(), readFloats(refPath(ref()["lang_probs_file"].string)));
     EXPECT_LE(c.maxAbs, 5e-3);
     EXPECT_EQ(static_cast<int>(c.argmaxA), ref()["detected_lang_id"].asInt());
     EXPECT_EQ(e.detectLanguage(), ref()["detected_lang_id"].asInt());
@@ -153,7 +154,8 @@ TEST_P(GreedyReference, TokensSegmentsAndTextMatch)
             EXPECT_NEAR(segments[i].start, expectedSegments[i]["t0_cs"].number / 100.0, 1e-9);
             EXPECT_NEAR(segments[i].end, expectedSegments[i]["t1_cs"].number / 100.0, 1e-9);
         } else {
-            // Without timestamps a segment spans its window (the reference's start time is meaningless there).
+            // Without timestamps a segment spans its window (the reference's start time is meaningless
+            // there).
             EXPECT_NEAR(segments[i].start, results[i].seek, 1e-9);
         }
     }
@@ -164,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, GreedyReference,
                                            GreedyRow{"long", true}, GreedyRow{"long", false},
                                            GreedyRow{"tone", true}, GreedyRow{"tone", false}),
                          [](const auto &info) {
-                             return info.param.clip + (info.param.timestamps ? "_timestamps" : "_no_timestamps");
+                             return info.param.clip +
+                                 (info.param.timestamps ? "_timestamps" : "_no_timestamps");
                          });
 
 struct QuantRow
@@ -188,14 +191,16 @@ TEST_P(QuantizedReference, LogitsAndLanguageAgree)
     const QuantRow row = GetParam();
     const jsonlite::Value &ref = index()["quantized_models"][row.type][row.clip];
     engine::WhisperEngine &e = cachedEngine("ref-model-" + row.type + ".bin");
-    e.encode(e.logMel(engine::WhisperEngine::readAudio(enginetest::data("engine/clip-" + row.clip + ".wav"))), 0);
+    e.encode(e.logMel(engine::WhisperEngine::readAudio(enginetest::data("engine/clip-" + row.clip + ".wav"))),
+             0);
 
-    const Comparison logits = compare(e.decodeLogits(ref["logits_prompt"].ints()),
-                                      readFloats(refPath(ref["logits_file"].string)));
+    const Comparison logits =
+        compare(e.decodeLogits(ref["logits_prompt"].ints()), readFloats(refPath(ref["logits_file"].string)));
     EXPECT_GE(logits.cosine, 0.9995);
     EXPECT_EQ(logits.argmaxA, logits.argmaxB);
 
-    const Comparison lang = compare(e.languageProbabilities(), readFloats(refPath(ref["lang_probs_file"].string)));
+    const Comparison lang =
+        compare(e.languageProbabilities(), readFloats(refPath(ref["lang_probs_file"].string)));
     EXPECT_LE(lang.maxAbs, 2e-2);
     EXPECT_EQ(e.detectLanguage(), ref["detected_lang_id"].asInt());
 }
@@ -204,8 +209,8 @@ TEST_P(QuantizedReference, GreedyTranscriptionRuns)
 {
     const QuantRow row = GetParam();
     engine::WhisperEngine &e = cachedEngine("ref-model-" + row.type + ".bin");
-    const auto results
-        = e.transcribe(enginetest::data("engine/clip-" + row.clip + ".wav"), engine::greedyReferenceOptions(true));
+    const auto results = e.transcribe(enginetest::data("engine/clip-" + row.clip + ".wav"),
+                                      engine::greedyReferenceOptions(true));
     for (const auto &r : results)
         for (const auto &s : r.segments) {
             EXPECT_LE(s.start, s.end);

@@ -65,7 +65,8 @@ TEST(Transcription, FailingWindowFallsBackToTheNextTemperature)
     c.logProbThreshold.reset();
     c.firstTokenLogProbThreshold.reset();
     c.compressionRatioThreshold = 0.5;
-    EXPECT_FLOAT_EQ(static_cast<float>(e.transcribeSamples(clip("short"), c)[0].segments[0].temperature), 0.2f);
+    EXPECT_FLOAT_EQ(static_cast<float>(e.transcribeSamples(clip("short"), c)[0].segments[0].temperature),
+                    0.2f);
 
     // Passing windows stay at the first temperature.
     engine::DecodingOptions pass = driverOptions();
@@ -79,8 +80,8 @@ TEST(Transcription, SilentWindowsGiveNoTextButTheAudioIsWalked)
 {
     engine::WhisperEngine &e = cachedEngine("ref-model.bin");
     engine::DecodingOptions o = driverOptions();
-    o.noSpeechThreshold = 0.0;  // any no-speech probability counts
-    o.logProbThreshold = 0.0;   // and every window is uncertain: silence
+    o.noSpeechThreshold = 0.0; // any no-speech probability counts
+    o.logProbThreshold = 0.0;  // and every window is uncertain: silence
     EXPECT_TRUE(e.transcribeSamples(clip("long"), o).empty());
     // Without the log-probability rule, no-speech alone decides.
     o.logProbThreshold.reset();
@@ -139,7 +140,8 @@ TEST(Transcription, TranslationUsesTheTranslateTask)
     EXPECT_NE(transcribed[0].tokens, translated[0].tokens);
 }
 
-void writeAudio(const std::string &path, int format, int rate, int channels, const std::vector<float> &interleaved)
+void writeAudio(const std::string &path, int format, int rate, int channels,
+                const std::vector<float> &interleaved)
 {
     SF_INFO info{};
     info.samplerate = rate;
@@ -147,7 +149,8 @@ void writeAudio(const std::string &path, int format, int rate, int channels, con
     info.format = format;
     SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / static_cast<size_t>(channels)));
+    sf_writef_float(f, interleaved.data(),
+                    static_cast<sf_count_t>(interleaved.size() / static_cast<size_t>(channels)));
     sf_close(f);
 }
 

@@ -1,8 +1,8 @@
 #include "model/AnyCategory.h"
+#include "model/NoiseMarkers.h"
 #include "model/Note.h"
 #include "model/RecordingState.h"
 #include "model/StoredForms.h"
-#include "model/NoiseMarkers.h"
 #include "model/WorkflowCapsule.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,8 @@ Note sampleNote()
     note.categoryConfidence = 0.75f;
     note.categorySource = CategorySource::userOverridden;
     note.captureContext = CaptureContext::code;
-    note.screenshots = {{QUuid::createUuid(), note.id, QUrl::fromLocalFile(QStringLiteral("/s/one%.png")), 1.5}};
+    note.screenshots = {
+        {QUuid::createUuid(), note.id, QUrl::fromLocalFile(QStringLiteral("/s/one%.png")), 1.5}};
     return note;
 }
 
@@ -46,7 +47,8 @@ TEST(RawValues, ExactCaseSensitiveMatch)
 TEST(StoredForms, UuidTextIsTheCanonicalFormInEitherCase)
 {
     const QUuid expected = QUuid::fromString(QStringLiteral("{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}"));
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString text;
         bool valid;
@@ -95,7 +97,8 @@ TEST(Note, JsonReadingRules)
     const QJsonObject written = sampleNote().toJson();
     EXPECT_FALSE(written.contains(QStringLiteral("title"))) << "absent optionals have no key";
 
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *key;
         QJsonValue value; // undefined removes the key
@@ -123,9 +126,13 @@ TEST(Note, JsonReadingRules)
 
 TEST(NoteSourceRecording, EpochIsNegativeFromReferenceDate)
 {
-    NoteSourceRecording recording{QUuid::createUuid(), QUuid::createUuid(), std::nullopt,
-                                  QDateTime::fromSecsSinceEpoch(0, Qt::UTC), 1,
-                                  QUrl::fromLocalFile(QStringLiteral("/a.caf")), QString()};
+    NoteSourceRecording recording{QUuid::createUuid(),
+                                  QUuid::createUuid(),
+                                  std::nullopt,
+                                  QDateTime::fromSecsSinceEpoch(0, Qt::UTC),
+                                  1,
+                                  QUrl::fromLocalFile(QStringLiteral("/a.caf")),
+                                  QString()};
     EXPECT_EQ(recording.toJson().value(QStringLiteral("createdAt")).toDouble(), -978307200.0);
 }
 
@@ -134,7 +141,8 @@ TEST(Note, DerivedValues)
     Note note = sampleNote();
     EXPECT_EQ(note.screenshotPaths(), QStringList{QStringLiteral("/s/one%.png")});
 
-    const CustomCategory work{QUuid::createUuid(), QStringLiteral("Work"), QStringLiteral("briefcase"), QStringLiteral("112233")};
+    const CustomCategory work{QUuid::createUuid(), QStringLiteral("Work"), QStringLiteral("briefcase"),
+                              QStringLiteral("112233")};
     note.customCategoryId = work.id;
     EXPECT_EQ(note.resolvedCategory({work}), AnyCategory::custom(work));
     EXPECT_EQ(note.resolvedCategory({}), AnyCategory::system(NoteCategory::task));
@@ -155,7 +163,8 @@ TEST(Note, DerivedValues)
 
 TEST(AnyCategory, SystemNeverEqualsCustom)
 {
-    const CustomCategory idea{QUuid::createUuid(), QStringLiteral("Idea"), QStringLiteral("lightbulb.fill"), QStringLiteral("2f7f74")};
+    const CustomCategory idea{QUuid::createUuid(), QStringLiteral("Idea"), QStringLiteral("lightbulb.fill"),
+                              QStringLiteral("2f7f74")};
     EXPECT_NE(AnyCategory::system(NoteCategory::idea), AnyCategory::custom(idea));
     CustomCategory recoloured = idea;
     recoloured.colorHex = QStringLiteral("000000");
@@ -171,15 +180,23 @@ TEST(RecordingState, EqualityComparesPayloads)
     EXPECT_EQ(RecordingState::saved(a), RecordingState::saved(b));
     b.categoryConfidence = 0.5f;
     EXPECT_NE(RecordingState::saved(a), RecordingState::saved(b));
-    EXPECT_NE(RecordingState::transcriptionFailed(QStringLiteral("a")), RecordingState::transcriptionFailed(QStringLiteral("b")));
+    EXPECT_NE(RecordingState::transcriptionFailed(QStringLiteral("a")),
+              RecordingState::transcriptionFailed(QStringLiteral("b")));
     EXPECT_EQ(RecordingState::idle(), RecordingState());
     EXPECT_NE(RecordingState::idle(), RecordingState::processing());
 }
 
 TEST(WorkflowCapsule, JsonOmitsAbsentFields)
 {
-    WorkflowCapsule capsule{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), QStringLiteral("fix it"),
-                            std::nullopt, QStringLiteral("code"), std::nullopt, {}, std::nullopt, std::nullopt};
+    WorkflowCapsule capsule{QUuid::createUuid(),
+                            QDateTime::currentDateTimeUtc(),
+                            QStringLiteral("fix it"),
+                            std::nullopt,
+                            QStringLiteral("code"),
+                            std::nullopt,
+                            {},
+                            std::nullopt,
+                            std::nullopt};
     const QJsonObject object = capsule.toJson();
     EXPECT_TRUE(object.value(QStringLiteral("screenshotIDs")).isArray());
     EXPECT_FALSE(object.contains(QStringLiteral("workflowKind")));
@@ -193,7 +210,8 @@ TEST(WorkflowCapsule, JsonOmitsAbsentFields)
 
 TEST(NoiseMarkers, StripsMarkersAndWhitespace)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString input;
         QString expected;

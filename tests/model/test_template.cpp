@@ -6,7 +6,8 @@ TEST(Template, BuiltInsHaveFixedIdsAndSlots)
 {
     const auto builtIns = Template::builtInTemplates();
     ASSERT_EQ(builtIns.size(), 10);
-    EXPECT_EQ(Template::bugReportID().toString(QUuid::WithoutBraces), QStringLiteral("11111111-0000-4000-8000-000000000001"));
+    EXPECT_EQ(Template::bugReportID().toString(QUuid::WithoutBraces),
+              QStringLiteral("11111111-0000-4000-8000-000000000001"));
     EXPECT_EQ(Template::genericTasksID().toString(QUuid::WithoutBraces).toUpper(),
               QStringLiteral("11111111-0000-4000-8000-00000000000A"));
     for (qsizetype i = 0; i < builtIns.size(); ++i) {
@@ -15,7 +16,8 @@ TEST(Template, BuiltInsHaveFixedIdsAndSlots)
         EXPECT_EQ(t.sortOrder, 10 * (i + 1));
         EXPECT_TRUE(t.isBuiltIn && t.isEnabled);
         EXPECT_EQ(t.createdAt, builtIns[0].createdAt);
-        const QStringList expected = t.slotOrder.isEmpty() ? QStringList{QStringLiteral("content")} : t.slotOrder;
+        const QStringList expected =
+            t.slotOrder.isEmpty() ? QStringList{QStringLiteral("content")} : t.slotOrder;
         EXPECT_EQ(t.placeholderNames(), expected);
     }
     EXPECT_EQ(builtIns[1].triggerWindowTitlePattern, QStringLiteral("standup|daily"));
@@ -25,14 +27,19 @@ TEST(Template, BuiltInsHaveFixedIdsAndSlots)
 
 TEST(Template, PlaceholderNames)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString body;
         QStringList expected;
     };
     const Case cases[] = {
-        {"each name once, in order", QStringLiteral("{{a}} {{b}} {{a}}"), {QStringLiteral("a"), QStringLiteral("b")}},
-        {"names are case-sensitive", QStringLiteral("{{A}}{{a}}"), {QStringLiteral("A"), QStringLiteral("a")}},
+        {"each name once, in order",
+         QStringLiteral("{{a}} {{b}} {{a}}"),
+         {QStringLiteral("a"), QStringLiteral("b")}},
+        {"names are case-sensitive",
+         QStringLiteral("{{A}}{{a}}"),
+         {QStringLiteral("A"), QStringLiteral("a")}},
         {"blanks, hyphens, single braces", QStringLiteral("{{ a }} {{a-b}} {c}"), {}},
         {"triple braces", QStringLiteral("{{{x}}}"), {QStringLiteral("x")}},
         {"non-ASCII letter", QStringLiteral("{{caf\u00e9}}"), {}},

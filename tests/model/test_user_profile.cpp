@@ -82,7 +82,8 @@ TEST_F(UserProfileTest, StoredValuesComeBackWithTheirTypes)
         profile.setMaxRecordingMinutes(12);
         profile.setName(QStringLiteral("Ada"));
         profile.setTranscriptionModel(TranscriberModelSize::large);
-        profile.setCustomCategories({{QUuid::createUuid(), QStringLiteral("Work/Home"), QStringLiteral("house"), QStringLiteral("aabbcc")}});
+        profile.setCustomCategories({{QUuid::createUuid(), QStringLiteral("Work/Home"),
+                                      QStringLiteral("house"), QStringLiteral("aabbcc")}});
         profile.setUseCase(UserProfile::UseCase::tasks);
         settings->sync();
     }
@@ -127,12 +128,14 @@ TEST_F(UserProfileTest, WrongTypesFallBack)
     EXPECT_EQ(profile.defaultTemplateID(), Template::emailReplyID());
     EXPECT_TRUE(profile.customCategories().isEmpty());
     EXPECT_EQ(profile.name(), QStringLiteral("42"));
-    EXPECT_EQ(settings->value(UserProfile::customCategoriesKey), QByteArray("not json")) << "bad bytes stay until assigned";
+    EXPECT_EQ(settings->value(UserProfile::customCategoriesKey), QByteArray("not json"))
+        << "bad bytes stay until assigned";
 }
 
 TEST_F(UserProfileTest, DefaultTemplateIdentifier)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QVariant stored;
         QUuid expected;
@@ -141,7 +144,8 @@ TEST_F(UserProfileTest, DefaultTemplateIdentifier)
     const QString lower = Template::standupID().toString(QUuid::WithoutBraces).toLower();
     const Case cases[] = {
         {"lower case is kept unchanged", lower, Template::standupID(), lower},
-        {"not a uuid is replaced", QStringLiteral("nonsense"), Template::genericCleanID(), uuidText(Template::genericCleanID())},
+        {"not a uuid is replaced", QStringLiteral("nonsense"), Template::genericCleanID(),
+         uuidText(Template::genericCleanID())},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

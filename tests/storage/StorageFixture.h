@@ -100,4 +100,3 @@ public:
 
     QTemporaryDir m_dir;
 };
-

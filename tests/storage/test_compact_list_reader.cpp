@@ -17,13 +17,16 @@ std::optional<QList<Record>> generalRead(const QByteArray &json)
     return Record::listFromJson(document.array());
 }
 
-const QByteArray screenshot = R"({"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002",)"
-                              R"("imageURL":"file:\/\/\/s\/a%20b.png","timestamp":12.5})";
-const QByteArray recording = R"({"id":"0A000000-0000-4000-8000-000000000001","sourceNoteID":"0B000000-0000-4000-8000-000000000002",)"
-                             R"("createdAt":-978307200,"durationSeconds":95,"audioURL":"file:\/\/\/a.caf",)"
-                             R"("transcriptPreview":"say \"hi\"\\\/ é"})";
+const QByteArray screenshot =
+    R"({"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002",)"
+    R"("imageURL":"file:\/\/\/s\/a%20b.png","timestamp":12.5})";
+const QByteArray recording =
+    R"({"id":"0A000000-0000-4000-8000-000000000001","sourceNoteID":"0B000000-0000-4000-8000-000000000002",)"
+    R"("createdAt":-978307200,"durationSeconds":95,"audioURL":"file:\/\/\/a.caf",)"
+    R"("transcriptPreview":"say \"hi\"\\\/ é"})";
 
-struct Case {
+struct Case
+{
     const char *name;
     QByteArray json;
     bool compact; // whether the compact reader must take it itself
@@ -35,10 +38,13 @@ struct Case {
 // exactly the general reader's.
 TEST(CompactListReader, AgreesWithTheGeneralReader)
 {
-    QList<NoteScreenshot> shots{{QUuid::createUuid(), QUuid::createUuid(), QUrl::fromLocalFile(QStringLiteral("/home/u/Bilder/straße 1.png")), 0.1},
-                                {QUuid::createUuid(), QUuid::createUuid(), QUrl::fromLocalFile(QStringLiteral("/s/%x.png")), 3}};
+    QList<NoteScreenshot> shots{
+        {QUuid::createUuid(), QUuid::createUuid(),
+         QUrl::fromLocalFile(QStringLiteral("/home/u/Bilder/straße 1.png")), 0.1},
+        {QUuid::createUuid(), QUuid::createUuid(), QUrl::fromLocalFile(QStringLiteral("/s/%x.png")), 3}};
     QList<NoteSourceRecording> sources{
-        {QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("T\"itle/\\"), QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC), 42,
+        {QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("T\"itle/\\"),
+         QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC), 42,
          QUrl::fromLocalFile(QStringLiteral("/a b.caf")), QStringLiteral("line\nnext\ttab \\/ ☕ 😀")},
         {QUuid::createUuid(), QUuid::createUuid(), std::nullopt, QDateTime::fromSecsSinceEpoch(0, Qt::UTC), 0,
          QUrl(QStringLiteral("https://example.org/x?y=1")), QString()}};
@@ -47,18 +53,38 @@ TEST(CompactListReader, AgreesWithTheGeneralReader)
         {"written by the encoder", StoredForms::compactJson(NoteScreenshot::listToJson(shots)), true},
         {"empty list", "[]", true},
         {"hand written", "[" + screenshot + "]", true},
-        {"keys reordered, unknown keys", R"([{"timestamp":1E+2,"x":null,"y":-0,"imageURL":"file:///s.png","noteID":"0b000000-0000-4000-8000-000000000002","z":"q","id":"0A000000-0000-4000-8000-000000000001"}])", true},
-        {"number forms", R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"file:///s.png","timestamp":-0.0}])", true},
-        {"missing key", R"([{"id":"0A000000-0000-4000-8000-000000000001","imageURL":"file:///s.png","timestamp":1}])", false},
-        {"null required", R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":null,"imageURL":"file:///s.png","timestamp":1}])", false},
+        {"keys reordered, unknown keys",
+         R"([{"timestamp":1E+2,"x":null,"y":-0,"imageURL":"file:///s.png","noteID":"0b000000-0000-4000-8000-000000000002","z":"q","id":"0A000000-0000-4000-8000-000000000001"}])",
+         true},
+        {"number forms",
+         R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"file:///s.png","timestamp":-0.0}])",
+         true},
+        {"missing key",
+         R"([{"id":"0A000000-0000-4000-8000-000000000001","imageURL":"file:///s.png","timestamp":1}])",
+         false},
+        {"null required",
+         R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":null,"imageURL":"file:///s.png","timestamp":1}])",
+         false},
         {"repeated key", "[" + screenshot.chopped(1) + R"(,"timestamp":3})" + "]", false},
-        {"number as text", R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"file:///s.png","timestamp":"1"}])", false},
-        {"bad uuid", R"([{"id":"0A000000-0000-4000-8000-00000000000","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"file:///s.png","timestamp":1}])", false},
-        {"no url", R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"","timestamp":1}])", false},
+        {"number as text",
+         R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"file:///s.png","timestamp":"1"}])",
+         false},
+        {"bad uuid",
+         R"([{"id":"0A000000-0000-4000-8000-00000000000","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"file:///s.png","timestamp":1}])",
+         false},
+        {"no url",
+         R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"","timestamp":1}])",
+         false},
         {"white space", "[ " + screenshot + " ]", false},
-        {"unicode escape", R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"file:///\u0073.png","timestamp":1}])", false},
-        {"nested unknown", R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"file:///s.png","timestamp":1,"x":[1]}])", false},
-        {"huge integer", R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"file:///s.png","timestamp":123456789012345678901}])", false},
+        {"unicode escape",
+         R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"file:///\u0073.png","timestamp":1}])",
+         false},
+        {"nested unknown",
+         R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"file:///s.png","timestamp":1,"x":[1]}])",
+         false},
+        {"huge integer",
+         R"([{"id":"0A000000-0000-4000-8000-000000000001","noteID":"0B000000-0000-4000-8000-000000000002","imageURL":"file:///s.png","timestamp":123456789012345678901}])",
+         false},
         {"garbage after", "[" + screenshot + "]x", false},
         {"invalid utf-8", "[" + QByteArray(screenshot).replace("a%20b", "a\xC0\xAF") + "]", false},
         {"not a list", screenshot, false},
@@ -74,7 +100,8 @@ TEST(CompactListReader, AgreesWithTheGeneralReader)
             EXPECT_EQ(*compact, *general);
         }
     }
-    EXPECT_EQ(CompactListReader::screenshots(StoredForms::compactJson(NoteScreenshot::listToJson(shots))), shots);
+    EXPECT_EQ(CompactListReader::screenshots(StoredForms::compactJson(NoteScreenshot::listToJson(shots))),
+              shots);
 
     const Case recordingCases[] = {
         {"written by the encoder", StoredForms::compactJson(NoteSourceRecording::listToJson(sources)), true},
@@ -96,5 +123,7 @@ TEST(CompactListReader, AgreesWithTheGeneralReader)
             EXPECT_EQ(*compact, *general);
         }
     }
-    EXPECT_EQ(CompactListReader::sourceRecordings(StoredForms::compactJson(NoteSourceRecording::listToJson(sources))), sources);
+    EXPECT_EQ(CompactListReader::sourceRecordings(
+                  StoredForms::compactJson(NoteSourceRecording::listToJson(sources))),
+              sources);
 }

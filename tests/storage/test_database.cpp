@@ -12,12 +12,17 @@
 TEST_F(StorageFixture, NewDatabaseRecordsTheElevenMigrationsInOrder)
 {
     auto database = openDatabase();
-    const QStringList expected{
-        QStringLiteral("v1_notes"), QStringLiteral("v2_custom_category_id"), QStringLiteral("v3_title"),
-        QStringLiteral("v4_formatted_transcript"), QStringLiteral("v5_capture_context"),
-        QStringLiteral("v6_screenshot_path"), QStringLiteral("v7_screenshot_paths"),
-        QStringLiteral("v8_screenshot_metadata"), QStringLiteral("v9_templates"),
-        QStringLiteral("v10_note_template_id"), QStringLiteral("v11_note_source_recordings")};
+    const QStringList expected{QStringLiteral("v1_notes"),
+                               QStringLiteral("v2_custom_category_id"),
+                               QStringLiteral("v3_title"),
+                               QStringLiteral("v4_formatted_transcript"),
+                               QStringLiteral("v5_capture_context"),
+                               QStringLiteral("v6_screenshot_path"),
+                               QStringLiteral("v7_screenshot_paths"),
+                               QStringLiteral("v8_screenshot_metadata"),
+                               QStringLiteral("v9_templates"),
+                               QStringLiteral("v10_note_template_id"),
+                               QStringLiteral("v11_note_source_recordings")};
     EXPECT_EQ(Migrations::names(), expected);
     database.reset();
     SQLite::Database raw = rawConnection();
@@ -54,9 +59,11 @@ TEST_P(EarlierMigrationStep, UpgradesWithoutLosingRows)
         SQLite::Database raw = rawConnection();
         Migrations::migrate(raw, step);
         ASSERT_EQ(Migrations::applied(raw).size(), step);
-        raw.exec("INSERT INTO note (id, createdAt, durationSeconds, audioURL, transcriptRaw, transcriptClean, category, "
-                 "categoryConfidence, categorySource) VALUES ('0A000000-0000-4000-8000-000000000001', 100, 5, "
-                 "'file:///tmp/a%20b.caf', 'raw', 'clean', 'idea', 0.5, 'user_confirmed')");
+        raw.exec(
+            "INSERT INTO note (id, createdAt, durationSeconds, audioURL, transcriptRaw, transcriptClean, "
+            "category, "
+            "categoryConfidence, categorySource) VALUES ('0A000000-0000-4000-8000-000000000001', 100, 5, "
+            "'file:///tmp/a%20b.caf', 'raw', 'clean', 'idea', 0.5, 'user_confirmed')");
         if (step >= 3)
             raw.exec("UPDATE note SET title = 'Old title'");
         if (step >= 6)
@@ -89,18 +96,21 @@ TEST_P(EarlierMigrationStep, UpgradesWithoutLosingRows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, EarlierMigrationStep, ::testing::Range(1, 11),
-                         [](const auto &info) { return "after_" + std::to_string(info.param) + "_migrations"; });
+INSTANTIATE_TEST_SUITE_P(Steps, EarlierMigrationStep, ::testing::Range(1, 11), [](const auto &info) {
+    return "after_" + std::to_string(info.param) + "_migrations";
+});
 
 // Files that this build must not touch: opening fails, names the file, and leaves every byte.
 TEST_F(StorageFixture, UnusableFilesAreLeftUnchanged)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::function<QByteArray(StorageFixture &)> make;
     };
     const Case cases[] = {
-        {"not a database", [](StorageFixture &) { return QByteArray("These are my notes, not SQLite.\n").repeated(300); }},
+        {"not a database",
+         [](StorageFixture &) { return QByteArray("These are my notes, not SQLite.\n").repeated(300); }},
         {"damaged database",
          [](StorageFixture &f) {
              f.openDatabase().reset();
@@ -120,7 +130,8 @@ TEST_F(StorageFixture, UnusableFilesAreLeftUnchanged)
                  Migrations::migrate(raw, 8);
                  raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
                           "INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) "
-                          "SELECT printf('%08d-0000-4000-8000-000000000000', i), i, hex(randomblob(500)), 'x' FROM n");
+                          "SELECT printf('%08d-0000-4000-8000-000000000000', i), i, hex(randomblob(500)), "
+                          "'x' FROM n");
              }
              QFile file(f.databasePath());
              file.open(QIODevice::ReadOnly);

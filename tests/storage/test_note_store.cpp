@@ -94,7 +94,8 @@ TEST_F(NoteStoreTest, EmptyListsAreStoredAsEmptyArrays)
 // Rows written by older builds or edited from outside read with the documented fallbacks.
 TEST_F(NoteStoreTest, RowDecodingFallbacks)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *assignments; // SQL SET clause applied to the stored row
         std::function<void(const Note &)> check;
@@ -103,15 +104,19 @@ TEST_F(NoteStoreTest, RowDecodingFallbacks)
         {"paths without metadata", "screenshotMetadata = NULL, screenshotPaths = '[\"/a.png\",\"/b.png\"]'",
          [](const Note &n) {
              ASSERT_EQ(n.screenshots.size(), 2);
-             EXPECT_EQ(n.screenshotPaths(), (QStringList{QStringLiteral("/a.png"), QStringLiteral("/b.png")}));
+             EXPECT_EQ(n.screenshotPaths(),
+                       (QStringList{QStringLiteral("/a.png"), QStringLiteral("/b.png")}));
              EXPECT_EQ(n.screenshots[0].timestamp, 0);
              EXPECT_EQ(n.screenshots[0].noteID, n.id);
          }},
-        {"single legacy path", "screenshotMetadata = NULL, screenshotPaths = NULL, screenshotPath = '/old.png'",
+        {"single legacy path",
+         "screenshotMetadata = NULL, screenshotPaths = NULL, screenshotPath = '/old.png'",
          [](const Note &n) { EXPECT_EQ(n.screenshotPaths(), QStringList{QStringLiteral("/old.png")}); }},
-        {"empty paths win over the legacy path", "screenshotMetadata = NULL, screenshotPaths = '[]', screenshotPath = '/old.png'",
+        {"empty paths win over the legacy path",
+         "screenshotMetadata = NULL, screenshotPaths = '[]', screenshotPath = '/old.png'",
          [](const Note &n) { EXPECT_TRUE(n.screenshots.isEmpty()); }},
-        {"unreadable metadata falls to paths", "screenshotMetadata = '{oops', screenshotPaths = '[\"/c.png\"]'",
+        {"unreadable metadata falls to paths",
+         "screenshotMetadata = '{oops', screenshotPaths = '[\"/c.png\"]'",
          [](const Note &n) { EXPECT_EQ(n.screenshotPaths(), QStringList{QStringLiteral("/c.png")}); }},
         {"foreign enum texts", "category = 'IDEA', categorySource = 'robot', captureContext = 'spaceship'",
          [](const Note &n) {
@@ -126,14 +131,18 @@ TEST_F(NoteStoreTest, RowDecodingFallbacks)
              EXPECT_TRUE(n.sourceRecordings.isEmpty());
          }},
         {"lower-case custom category", "customCategoryId = '0c000000-0000-4000-8000-0000000000ab'",
-         [](const Note &n) { EXPECT_EQ(n.customCategoryId, QUuid::fromString(QStringLiteral("0C000000-0000-4000-8000-0000000000AB"))); }},
+         [](const Note &n) {
+             EXPECT_EQ(n.customCategoryId,
+                       QUuid::fromString(QStringLiteral("0C000000-0000-4000-8000-0000000000AB")));
+         }},
         {"epoch creation date", "createdAt = 0",
          [](const Note &n) { EXPECT_EQ(n.createdAt, QDateTime::fromSecsSinceEpoch(0, Qt::UTC)); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Note note = makeNote(QStringLiteral("legacy"), 50);
-        note.screenshots = {{QUuid::createUuid(), note.id, QUrl::fromLocalFile(QStringLiteral("/new.png")), 1}};
+        note.screenshots = {
+            {QUuid::createUuid(), note.id, QUrl::fromLocalFile(QStringLiteral("/new.png")), 1}};
         await(m_store->saveNote(note));
         execRaw((std::string("UPDATE note SET ") + c.assignments).c_str());
         await(m_store->reloadNotes());
@@ -163,7 +172,8 @@ TEST_F(NoteStoreTest, LegacyScreenshotIdsSettleOnceSaved)
 TEST_F(NoteStoreTest, UnreadableRowFailsTheReloadAndKeepsTheList)
 {
     await(m_store->saveNote(makeNote(QStringLiteral("good"), 1)));
-    execRaw("INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) VALUES ('not-a-uuid', 2, 'x', 'y')");
+    execRaw("INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) VALUES ('not-a-uuid', 2, 'x', "
+            "'y')");
     const auto error = failureOf(m_store->reloadNotes());
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->message().contains(QStringLiteral("not-a-uuid")));
@@ -172,12 +182,14 @@ TEST_F(NoteStoreTest, UnreadableRowFailsTheReloadAndKeepsTheList)
 
 TEST_F(NoteStoreTest, DeleteRemovesRowAndFiles)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         bool deleteAudio;
         bool audioRemoved;
     };
-    for (const Case &c : {Case{"with audio", true, true}, Case{"keeping audio for a combined note", false, false}}) {
+    for (const Case &c :
+         {Case{"with audio", true, true}, Case{"keeping audio for a combined note", false, false}}) {
         SCOPED_TRACE(c.name);
         Note note = makeNote(QStringLiteral("bye"), 5);
         note.audioURL = QUrl::fromLocalFile(touch(QStringLiteral("note.caf")));
@@ -185,8 +197,9 @@ TEST_F(NoteStoreTest, DeleteRemovesRowAndFiles)
         note.sourceRecordings = {{QUuid::createUuid(), QUuid::createUuid(), std::nullopt, note.createdAt, 1,
                                   QUrl::fromLocalFile(source), QString()}};
         // The first screenshot is already gone; the second is still removed.
-        note.screenshots = {{QUuid::createUuid(), note.id, QUrl::fromLocalFile(filePath(QStringLiteral("gone.png"))), 0},
-                            {QUuid::createUuid(), note.id, QUrl::fromLocalFile(touch(QStringLiteral("shot.png"))), 1}};
+        note.screenshots = {
+            {QUuid::createUuid(), note.id, QUrl::fromLocalFile(filePath(QStringLiteral("gone.png"))), 0},
+            {QUuid::createUuid(), note.id, QUrl::fromLocalFile(touch(QStringLiteral("shot.png"))), 1}};
         await(m_store->saveNote(note));
         await(m_store->deleteNote(note.id, c.deleteAudio));
         EXPECT_TRUE(m_store->notes().isEmpty());
@@ -220,7 +233,8 @@ TEST_F(NoteStoreTest, FailedRowDeleteKeepsTheFiles)
 {
     Note note = makeNote(QStringLiteral("keep"), 5);
     note.audioURL = QUrl::fromLocalFile(touch(QStringLiteral("keep.caf")));
-    note.screenshots = {{QUuid::createUuid(), note.id, QUrl::fromLocalFile(touch(QStringLiteral("keep.png"))), 0}};
+    note.screenshots = {
+        {QUuid::createUuid(), note.id, QUrl::fromLocalFile(touch(QStringLiteral("keep.png"))), 0}};
     await(m_store->saveNote(note));
     execRaw("CREATE TRIGGER refuse BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'refused'); END");
 

@@ -74,13 +74,16 @@ TEST_F(TemplateStoreTest, RefreshRestoresFactoryFieldsAndKeepsTheUsersChoices)
 {
     auto store = start();
     const QUuid userID = QUuid::createUuid();
-    execRaw("UPDATE template SET body = 'mine', name = 'Renamed', triggerBundleIDs = '[\"org.example.App\"]', "
-            "isEnabled = 0, triggerWindowTitlePattern = 'sprint' WHERE id = '" + idText(Template::standupID()).toStdString() + "'");
+    execRaw(
+        "UPDATE template SET body = 'mine', name = 'Renamed', triggerBundleIDs = '[\"org.example.App\"]', "
+        "isEnabled = 0, triggerWindowTitlePattern = 'sprint' WHERE id = '" +
+        idText(Template::standupID()).toStdString() + "'");
     execRaw("DELETE FROM template WHERE id = '" + idText(Template::genericTasksID()).toStdString() + "'");
     execRaw("INSERT INTO template (id, name, body, isBuiltIn, createdAt, updatedAt) VALUES ('" +
             idText(userID).toStdString() + "', 'User', 'user body', 0, 1, 1)");
     // A row with a built-in's id that is not marked built in is the user's.
-    execRaw("UPDATE template SET isBuiltIn = 0, body = 'kept' WHERE id = '" + idText(Template::journalEntryID()).toStdString() + "'");
+    execRaw("UPDATE template SET isBuiltIn = 0, body = 'kept' WHERE id = '" +
+            idText(Template::journalEntryID()).toStdString() + "'");
 
     store = start();
     const Template standup = *store->templateByID(Template::standupID());
@@ -101,21 +104,26 @@ TEST_F(TemplateStoreTest, Matching)
 {
     m_store = start();
     const QString noPattern;
-    await(m_store->saveTemplate(userTemplate(QStringLiteral("B later"), 20, {QStringLiteral("org.example.Chat")})));
-    await(m_store->saveTemplate(userTemplate(QStringLiteral("A first"), 10, {QStringLiteral("org.example.Chat")})));
-    await(m_store->saveTemplate(userTemplate(QStringLiteral("Same order b"), 5, {QStringLiteral("org.example.Tie")})));
-    await(m_store->saveTemplate(userTemplate(QStringLiteral("Same order a"), 5, {QStringLiteral("org.example.Tie")})));
+    await(m_store->saveTemplate(
+        userTemplate(QStringLiteral("B later"), 20, {QStringLiteral("org.example.Chat")})));
+    await(m_store->saveTemplate(
+        userTemplate(QStringLiteral("A first"), 10, {QStringLiteral("org.example.Chat")})));
+    await(m_store->saveTemplate(
+        userTemplate(QStringLiteral("Same order b"), 5, {QStringLiteral("org.example.Tie")})));
+    await(m_store->saveTemplate(
+        userTemplate(QStringLiteral("Same order a"), 5, {QStringLiteral("org.example.Tie")})));
     await(m_store->saveTemplate(userTemplate(QStringLiteral("Daily"), 1, {QStringLiteral("org.example.Meet")},
                                              QStringLiteral("standup|daily"))));
-    await(m_store->saveTemplate(userTemplate(QStringLiteral("Blank pattern"), 1, {QStringLiteral("org.example.Blank")},
-                                             QStringLiteral("  \n"))));
-    await(m_store->saveTemplate(userTemplate(QStringLiteral("Broken"), 1, {QStringLiteral("org.example.Broken")},
-                                             QStringLiteral("[unclosed"))));
+    await(m_store->saveTemplate(userTemplate(QStringLiteral("Blank pattern"), 1,
+                                             {QStringLiteral("org.example.Blank")}, QStringLiteral("  \n"))));
+    await(m_store->saveTemplate(userTemplate(
+        QStringLiteral("Broken"), 1, {QStringLiteral("org.example.Broken")}, QStringLiteral("[unclosed"))));
     Template disabled = userTemplate(QStringLiteral("Off"), 0, {QStringLiteral("org.example.Chat")});
     disabled.isEnabled = false;
     await(m_store->saveTemplate(disabled));
 
-    struct Case {
+    struct Case
+    {
         const char *name;
         DetectedContext context;
         QString expected;
@@ -124,16 +132,20 @@ TEST_F(TemplateStoreTest, Matching)
     const Case cases[] = {
         {"lowest sort order wins", context("org.example.Chat"), QStringLiteral("A first")},
         {"equal order goes by name", context("org.example.Tie"), QStringLiteral("Same order a")},
-        {"pattern found anywhere, ignoring case", context("org.example.Meet", QStringLiteral("Team DAILY sync")), QStringLiteral("Daily")},
+        {"pattern found anywhere, ignoring case",
+         context("org.example.Meet", QStringLiteral("Team DAILY sync")), QStringLiteral("Daily")},
         {"pattern not found", context("org.example.Meet", QStringLiteral("Planning")), fallback},
         {"pattern needs a title", context("org.example.Meet"), fallback},
-        {"blank pattern matches every title", context("org.example.Blank", QStringLiteral("anything")), QStringLiteral("Blank pattern")},
-        {"invalid pattern never matches", context("org.example.Broken", QStringLiteral("[unclosed")), fallback},
+        {"blank pattern matches every title", context("org.example.Blank", QStringLiteral("anything")),
+         QStringLiteral("Blank pattern")},
+        {"invalid pattern never matches", context("org.example.Broken", QStringLiteral("[unclosed")),
+         fallback},
         {"ids match exactly", context("org.example.chat"), fallback},
         {"no application id", context(nullptr, QStringLiteral("daily")), fallback},
         {"built-in macOS id", context("com.microsoft.VSCode"), QStringLiteral("Code Comment")},
         {"built-in Linux id", context("code"), QStringLiteral("Code Comment")},
-        {"built-in standup by title", context("slack", QStringLiteral("#daily-standup")), QStringLiteral("Standup")},
+        {"built-in standup by title", context("slack", QStringLiteral("#daily-standup")),
+         QStringLiteral("Standup")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +156,8 @@ TEST_F(TemplateStoreTest, Matching)
 TEST_F(TemplateStoreTest, ResolvingFallsBackThroughGenericClean)
 {
     TemplateStore empty(openDatabase(), false);
-    EXPECT_EQ(empty.resolveTemplate(Template::standupID()).id, Template::genericCleanID()) << "factory copy before any reload";
+    EXPECT_EQ(empty.resolveTemplate(Template::standupID()).id, Template::genericCleanID())
+        << "factory copy before any reload";
 
     m_store = start();
     EXPECT_EQ(m_store->resolveTemplate(Template::standupID()).id, Template::standupID());

@@ -13,8 +13,9 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: transcribe MODEL AUDIO [--threads N] [--language CODE|auto] [--translate] [--timestamps]"
-                 " [--dump-mel FILE] [--dump-logits FILE]\n";
+    std::cerr
+        << "usage: transcribe MODEL AUDIO [--threads N] [--language CODE|auto] [--translate] [--timestamps]"
+           " [--dump-mel FILE] [--dump-logits FILE]\n";
     return 2;
 }
 
@@ -73,8 +74,8 @@ int main(int argc, char **argv)
                 std::vector<float> window(static_cast<size_t>(mel.nMel) * 3000);
                 for (int m = 0; m < mel.nMel; ++m)
                     for (int t = 0; t < 3000; ++t)
-                        window[static_cast<size_t>(m) * 3000 + t]
-                            = t < mel.nLen ? mel.data[static_cast<size_t>(m) * mel.nLen + t] : 0.0f;
+                        window[static_cast<size_t>(m) * 3000 + t] =
+                            t < mel.nLen ? mel.data[static_cast<size_t>(m) * mel.nLen + t] : 0.0f;
                 writeFloats(dumpMel, window.data(), window.size());
             }
             if (!dumpLogits.empty()) {

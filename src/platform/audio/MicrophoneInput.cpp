@@ -3,7 +3,10 @@
 #include <QAudioSource>
 #include <QMediaDevices>
 
-MicrophoneInput::MicrophoneInput(QObject *parent) : AudioInput(parent) {}
+MicrophoneInput::MicrophoneInput(QObject *parent)
+    : AudioInput(parent)
+{
+}
 
 MicrophoneInput::~MicrophoneInput()
 {
@@ -71,7 +74,7 @@ void MicrophoneInput::readAvailable()
     if (frameBytes > 0)
         data.truncate(data.size() - data.size() % frameBytes);
     if (!data.isEmpty())
-        emit bufferReady(data);
+        Q_EMIT bufferReady(data);
 }
 
 void MicrophoneInput::handleStateChange()
@@ -80,9 +83,9 @@ void MicrophoneInput::handleStateChange()
         return;
     if (m_source->state() == QAudio::StoppedState && m_source->error() != QAudio::NoError) {
         const QString reason = m_source->error() == QAudio::FatalError
-                                   ? tr("The microphone stopped working.")
-                                   : tr("The microphone could not be read.");
+            ? tr("The microphone stopped working.")
+            : tr("The microphone could not be read.");
         stop();
-        emit failed(reason);
+        Q_EMIT failed(reason);
     }
 }

@@ -5,8 +5,10 @@
 #include <cstring>
 
 FakeAudioInput::FakeAudioInput(QObject *parent)
-    : AudioInput(parent), m_format(makeFormat(48000, 1, QAudioFormat::Float))
-{}
+    : AudioInput(parent)
+    , m_format(makeFormat(48000, 1, QAudioFormat::Float))
+{
+}
 
 QAudioFormat FakeAudioInput::makeFormat(int sampleRate, int channels, QAudioFormat::SampleFormat sampleFormat)
 {
@@ -38,7 +40,7 @@ bool FakeAudioInput::pushBuffer(const QByteArray &pcm)
 {
     if (!m_running)
         return false;
-    emit bufferReady(pcm);
+    Q_EMIT bufferReady(pcm);
     return true;
 }
 
@@ -50,7 +52,7 @@ bool FakeAudioInput::pushSamples(const QList<float> &samples)
 void FakeAudioInput::fail(const QString &error)
 {
     m_running = false;
-    emit failed(error);
+    Q_EMIT failed(error);
 }
 
 QByteArray FakeAudioInput::encode(const QList<float> &samples, const QAudioFormat &format)

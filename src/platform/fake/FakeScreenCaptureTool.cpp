@@ -2,7 +2,8 @@
 
 #include <QFile>
 
-FakeScreenCaptureTool::FakeScreenCaptureTool() : image(4, 3, QImage::Format_RGB32)
+FakeScreenCaptureTool::FakeScreenCaptureTool()
+    : image(4, 3, QImage::Format_RGB32)
 {
     image.fill(Qt::darkCyan);
 }

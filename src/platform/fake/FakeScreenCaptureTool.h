@@ -11,8 +11,7 @@
 class FakeScreenCaptureTool : public ScreenCaptureTool
 {
 public:
-    enum class Behaviour
-    {
+    enum class Behaviour {
         writeImage,   // exit 0 with `image` written as PNG
         writeGarbage, // exit 0 with bytes that are no image
         writeNothing, // exit 0 without a file

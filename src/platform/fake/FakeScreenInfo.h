@@ -9,9 +9,10 @@ class FakeScreenInfo : public ScreenInfo
 
 public:
     explicit FakeScreenInfo(QObject *parent = nullptr)
-        : ScreenInfo(parent), m_screens{{QStringLiteral("fake-0"), QRect(0, 0, 1920, 1080),
-                                         QRect(0, 0, 1920, 1080), QMargins()}}
-    {}
+        : ScreenInfo(parent)
+        , m_screens{{QStringLiteral("fake-0"), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), QMargins()}}
+    {
+    }
 
     QList<ScreenDescription> screens() const override { return m_screens; }
     std::optional<ScreenDescription> mainScreen() const override
@@ -26,14 +27,14 @@ public:
     void setScreens(const QList<ScreenDescription> &screens)
     {
         m_screens = screens;
-        emit screensChanged();
+        Q_EMIT screensChanged();
     }
     void setMainScreenInsets(const QMargins &insets)
     {
         if (m_screens.isEmpty())
             return;
         m_screens.first().safeAreaInsets = insets;
-        emit screensChanged();
+        Q_EMIT screensChanged();
     }
     void setCursorPosition(const QPoint &position) { m_cursor = position; }
 

@@ -3,7 +3,10 @@
 #include <QCoroSignal>
 #include <QProcess>
 
-MaimScreenCaptureTool::MaimScreenCaptureTool(QString program) : m_program(std::move(program)) {}
+MaimScreenCaptureTool::MaimScreenCaptureTool(QString program)
+    : m_program(std::move(program))
+{
+}
 
 void MaimScreenCaptureTool::setFullScreenTimeLimit(std::chrono::milliseconds limit)
 {

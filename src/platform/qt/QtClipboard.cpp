@@ -33,7 +33,8 @@ std::unique_ptr<QMimeData> QtClipboard::snapshot()
             copy->setImageData(image);
     }
     for (const QString &format : source->formats()) {
-        if (hasImage && (format.startsWith(QLatin1String("image/")) || format == QLatin1String("application/x-qt-image")))
+        if (hasImage &&
+            (format.startsWith(QLatin1String("image/")) || format == QLatin1String("application/x-qt-image")))
             continue;
         // Bare X11 targets are the selection protocol's own (TARGETS, MULTIPLE, TIMESTAMP...) or
         // server resources of the old owner (BITMAP, PIXMAP); offering them again would answer

@@ -41,6 +41,5 @@ bool CanberraEventSounds::play(const QString &name)
     const QByteArray id = eventId(name).toUtf8();
     // The sound plays on in the server; the context stays open so it is not cut off.
     return ca_context_play(m_context, 0, CA_PROP_EVENT_ID, id.constData(), CA_PROP_CANBERRA_CACHE_CONTROL,
-                           "volatile", nullptr)
-           == CA_SUCCESS;
+                           "volatile", nullptr) == CA_SUCCESS;
 }

@@ -13,13 +13,14 @@ ScreenDescription describe(const QScreen *screen)
 
 } // namespace
 
-QtScreenInfo::QtScreenInfo(QObject *parent) : ScreenInfo(parent)
+QtScreenInfo::QtScreenInfo(QObject *parent)
+    : ScreenInfo(parent)
 {
     for (QScreen *screen : QGuiApplication::screens())
         watch(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
         watch(screen);
-        emit screensChanged();
+        Q_EMIT screensChanged();
     });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ScreenInfo::screensChanged);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &ScreenInfo::screensChanged);

@@ -86,7 +86,8 @@ X11Connection::X11Connection(Display *display)
     // becoming readable again, and requests wait in Xlib's buffer: both are handled each time
     // the event loop is about to sleep.
     if (auto *dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Connection::flushBeforeBlocking);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &X11Connection::flushBeforeBlocking);
     QTimer::singleShot(0, this, &X11Connection::dispatchPendingEvents);
 }
 

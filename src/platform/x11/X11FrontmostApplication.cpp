@@ -52,9 +52,9 @@ std::optional<QString> X11FrontmostApplication::utf8Property(unsigned long windo
     unsigned long remaining = 0;
     unsigned char *data = nullptr;
     // Titles are short; 64 KiB bounds what a hostile window can make us read.
-    const int status = XGetWindowProperty(display, window, m_connection->atom(name), 0, 16384, False,
-                                          m_connection->atom("UTF8_STRING"), &type, &format, &count,
-                                          &remaining, &data);
+    const int status =
+        XGetWindowProperty(display, window, m_connection->atom(name), 0, 16384, False,
+                           m_connection->atom("UTF8_STRING"), &type, &format, &count, &remaining, &data);
     std::optional<QString> value;
     if (status == Success && trap.sync() == 0 && type == m_connection->atom("UTF8_STRING") && format == 8)
         value = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(count));
@@ -123,7 +123,8 @@ std::optional<QString> X11FrontmostApplication::windowTitle(const RunningApplica
         int count = 0;
         if (property.nitems == 0) {
             title = QString();
-        } else if (Xutf8TextPropertyToTextList(display, &property, &list, &count) >= Success && count > 0 && list) {
+        } else if (Xutf8TextPropertyToTextList(display, &property, &list, &count) >= Success && count > 0 &&
+                   list) {
             title = QString::fromUtf8(list[0]);
         }
         if (list)

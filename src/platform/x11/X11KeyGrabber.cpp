@@ -1,8 +1,8 @@
 #include "platform/x11/X11KeyGrabber.h"
 
+#include <X11/keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 X11KeyGrabber::X11KeyGrabber(std::shared_ptr<X11Connection> connection, QObject *parent)
     : KeyGrabber(parent)

@@ -2,10 +2,10 @@
 
 #include "platform/KeyBinding.h"
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -110,7 +110,8 @@ quint32 X11KeyMonitor::currentFlags() const
     for (const quint32 flag : m_heldModifiers)
         flags |= flag;
     XkbStateRec state;
-    if (XkbGetState(m_connection->display(), XkbUseCoreKbd, &state) == Success && (state.locked_mods & LockMask))
+    if (XkbGetState(m_connection->display(), XkbUseCoreKbd, &state) == Success &&
+        (state.locked_mods & LockMask))
         flags |= capsLockFlag;
     return flags;
 }
@@ -119,10 +120,10 @@ void X11KeyMonitor::handleRawKey(int keycode, bool press)
 {
     const KeySym keysym = XkbKeycodeToKeysym(m_connection->display(), KeyCode(keycode), 0, 0);
     const quint32 modifierFlag = modifierFlagOf(keysym);
-    const Key key = keysym == XK_Super_R ? Key::RightSuper
-                    : keysym == XK_Escape ? Key::Escape
-                    : (modifierFlag || isLockKey(keysym)) ? Key::OtherModifier
-                                                           : Key::Other;
+    const Key key = keysym == XK_Super_R      ? Key::RightSuper
+        : keysym == XK_Escape                 ? Key::Escape
+        : (modifierFlag || isLockKey(keysym)) ? Key::OtherModifier
+                                              : Key::Other;
     if (modifierFlag) {
         if (press) {
             if (m_heldModifiers.contains(keycode))

@@ -1,8 +1,8 @@
 #include "platform/x11/X11KeystrokeSender.h"
 
-#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <X11/Xlib.h>
 
 #include <vector>
 

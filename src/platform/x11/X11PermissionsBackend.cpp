@@ -69,7 +69,7 @@ void X11PermissionsBackend::activateApplication()
     // No question is ever shown on X11, so there is nothing to bring forward.
 }
 
-void X11PermissionsBackend::openPrivacySettings(PrivacyPane /*pane*/) {}
+void X11PermissionsBackend::openPrivacySettings(PrivacyPane /*pane*/) { }
 
 void X11PermissionsBackend::revealApplication()
 {

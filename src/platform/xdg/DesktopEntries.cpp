@@ -24,7 +24,7 @@ Entry readEntry(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 1024 * 1024)
         return entry;
-    const QString localeName = QLocale().name();               // "de_DE"
+    const QString localeName = QLocale().name();                         // "de_DE"
     const QString language = localeName.section(QLatin1Char('_'), 0, 0); // "de"
     QString exactName;
     QString languageName;
@@ -92,11 +92,13 @@ QString DesktopEntries::applicationName(const QString &applicationId, const QStr
     return name;
 }
 
-QString DesktopEntries::lookUp(const QStringList &folders, const QString &applicationId, const QString &windowClass)
+QString DesktopEntries::lookUp(const QStringList &folders, const QString &applicationId,
+                               const QString &windowClass)
 {
     if (!applicationId.isEmpty() && !applicationId.contains(QLatin1Char('/'))) {
         for (const QString &folder : folders) {
-            const Entry entry = readEntry(folder + QLatin1Char('/') + applicationId + QStringLiteral(".desktop"));
+            const Entry entry =
+                readEntry(folder + QLatin1Char('/') + applicationId + QStringLiteral(".desktop"));
             if (entry.valid)
                 return entry.name;
         }

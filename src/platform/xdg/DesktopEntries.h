@@ -15,5 +15,6 @@ public:
     static QStringList applicationFolders();
 
 private:
-    static QString lookUp(const QStringList &folders, const QString &applicationId, const QString &windowClass);
+    static QString lookUp(const QStringList &folders, const QString &applicationId,
+                          const QString &windowClass);
 };

@@ -47,8 +47,9 @@ public:
                 m_lines << QString::fromUtf8(m_process.readLine()).chopped(1);
         });
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(VELLICOT_TEST_WINDOW),
-                        QStringList{QStringLiteral("--class"), windowClass, QStringLiteral("--title"), title} + extra);
+        m_process.start(
+            QStringLiteral(VELLICOT_TEST_WINDOW),
+            QStringList{QStringLiteral("--class"), windowClass, QStringLiteral("--title"), title} + extra);
         if (!m_process.waitForStarted(5000))
             return false;
         if (!waitFor([this] { return !lastLine(QStringLiteral("window ")).isNull(); }, 10000))

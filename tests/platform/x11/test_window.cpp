@@ -52,7 +52,8 @@ void reportClipboard()
     if (data && data->hasText())
         line += QStringLiteral(" text=") + data->text();
     if (data && data->hasHtml())
-        line += QStringLiteral(" html=") + QString::number(data->html().contains(QLatin1String("<b>rich</b>")));
+        line +=
+            QStringLiteral(" html=") + QString::number(data->html().contains(QLatin1String("<b>rich</b>")));
     if (data && data->hasImage()) {
         const QImage image = qvariant_cast<QImage>(data->imageData());
         line += QStringLiteral(" image=%1x%2 pixel=%3")
@@ -79,7 +80,8 @@ int main(int argc, char **argv)
     QLineEdit field;
     field.setWindowTitle(parser.value(QStringLiteral("title")));
     field.resize(400, 40);
-    QObject::connect(&field, &QLineEdit::textChanged, [](const QString &text) { say(QStringLiteral("text ") + text); });
+    QObject::connect(&field, &QLineEdit::textChanged,
+                     [](const QString &text) { say(QStringLiteral("text ") + text); });
     field.show();
     field.activateWindow();
     field.setFocus();

@@ -38,7 +38,7 @@ struct WindowRow
     const char *name;
     QString windowClass;
     QStringList extraArguments;
-    QString desktopFile;    // written into $XDG_DATA_HOME/applications when set
+    QString desktopFile; // written into $XDG_DATA_HOME/applications when set
     QString desktopContent;
     QString expectedId;
     QString expectedName;
@@ -56,8 +56,8 @@ class FrontmostWindow : public DesktopTest, public ::testing::WithParamInterface
 TEST_P(FrontmostWindow, IdNameAndTitleOfTheActiveWindow)
 {
     const WindowRow &row = GetParam();
-    const QString applications = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                 + QStringLiteral("/applications");
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QStringLiteral("/applications");
     if (!row.desktopFile.isEmpty()) {
         QDir().mkpath(applications);
         QFile file(applications + QLatin1Char('/') + row.desktopFile);
@@ -81,18 +81,28 @@ TEST_P(FrontmostWindow, IdNameAndTitleOfTheActiveWindow)
 INSTANTIATE_TEST_SUITE_P(
     X11, FrontmostWindow,
     ::testing::Values(
-        WindowRow{"class_only", QStringLiteral("VellicotProbe"), {}, {}, {}, QStringLiteral("vellicotprobe"),
+        WindowRow{"class_only",
+                  QStringLiteral("VellicotProbe"),
+                  {},
+                  {},
+                  {},
+                  QStringLiteral("vellicotprobe"),
                   QStringLiteral("VellicotProbe")},
-        WindowRow{"desktop_entry_by_window_class", QStringLiteral("VellicotProbe"), {},
+        WindowRow{"desktop_entry_by_window_class",
+                  QStringLiteral("VellicotProbe"),
+                  {},
                   QStringLiteral("probe-editor.desktop"),
                   QStringLiteral("[Desktop Entry]\nType=Application\nName=Probe Editor\nName[xx]=Other\n"
                                  "StartupWMClass=VellicotProbe\n[Desktop Action new]\nName=New Window\n"),
-                  QStringLiteral("vellicotprobe"), QStringLiteral("Probe Editor")},
-        WindowRow{"gtk_application_id", QStringLiteral("VellicotProbe"),
+                  QStringLiteral("vellicotprobe"),
+                  QStringLiteral("Probe Editor")},
+        WindowRow{"gtk_application_id",
+                  QStringLiteral("VellicotProbe"),
                   {QStringLiteral("--gtk-id"), QStringLiteral("org.example.Probe")},
                   QStringLiteral("org.example.Probe.desktop"),
                   QStringLiteral("[Desktop Entry]\nType=Application\nName=Example Probe\n"),
-                  QStringLiteral("org.example.Probe"), QStringLiteral("Example Probe")}),
+                  QStringLiteral("org.example.Probe"),
+                  QStringLiteral("Example Probe")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DesktopTest, TitleIsReadWhenAsked)
@@ -168,7 +178,8 @@ TEST_F(DesktopTest, ClipboardSnapshotKeepsImageAndTextOfAnotherProgram)
     std::unique_ptr<QMimeData> saved = clipboard.snapshot();
     ASSERT_TRUE(saved);
     clipboard.setText(QStringLiteral("transcript"));
-    ASSERT_EQ(owner.clipboardReport(QStringLiteral("clipboard text=transcript")), "clipboard text=transcript");
+    ASSERT_EQ(owner.clipboardReport(QStringLiteral("clipboard text=transcript")),
+              "clipboard text=transcript");
 
     clipboard.restore(std::move(saved));
     const QString expected = QStringLiteral("clipboard text=picture caption image=8x6 pixel=#0ac81e");
@@ -210,7 +221,8 @@ TEST_F(DesktopTest, GrabbedShortcutFiresOnKeyDownWhateverLockIsOn)
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+space"), QStringLiteral("shift+space"),
                          QStringLiteral("ctrl+shift+alt+space")}));
     grabber.ungrab(shiftAltSpace);
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+space"), QStringLiteral("shift+alt+d")}));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+space"), QStringLiteral("shift+alt+d")}));
     ASSERT_TRUE(waitFor([&] { return pressed.size() == 4; }));
     EXPECT_EQ(pressed[3][0].value<KeyBinding>(), shiftAltD);
 }
@@ -241,12 +253,13 @@ TEST_F(DesktopTest, HeldShortcutFiresOnce)
     QSignalSpy pressed(&grabber, &KeyGrabber::pressed);
     ASSERT_EQ(grabber.grab(shiftAltD), KeyGrabber::GrabResult::Grabbed);
     // Held past the auto-repeat delay (660 ms), then pressed once more.
-    ASSERT_TRUE(xtestKeys({QStringLiteral("down:Shift_L"), QStringLiteral("down:Alt_L"), QStringLiteral("down:d"),
-                           QStringLiteral("hold:1200"), QStringLiteral("up:d"), QStringLiteral("d"),
-                           QStringLiteral("up:Alt_L"), QStringLiteral("up:Shift_L")}));
+    ASSERT_TRUE(xtestKeys({QStringLiteral("down:Shift_L"), QStringLiteral("down:Alt_L"),
+                           QStringLiteral("down:d"), QStringLiteral("hold:1200"), QStringLiteral("up:d"),
+                           QStringLiteral("d"), QStringLiteral("up:Alt_L"), QStringLiteral("up:Shift_L")}));
     ASSERT_EQ(grabber.grab(shiftAltSpace), KeyGrabber::GrabResult::Grabbed);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+space")})); // sentinel
-    ASSERT_TRUE(waitFor([&] { return !pressed.isEmpty() && pressed.last()[0].value<KeyBinding>() == shiftAltSpace; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return !pressed.isEmpty() && pressed.last()[0].value<KeyBinding>() == shiftAltSpace; }));
     EXPECT_EQ(pressed.size(), 3);
 }
 
@@ -262,8 +275,8 @@ struct MonitorEvent
 
 std::ostream &operator<<(std::ostream &os, const MonitorEvent &event)
 {
-    return os << event.kind.toStdString() << "(" << int(event.key) << ", 0x" << std::hex << event.flags << std::dec
-              << ")";
+    return os << event.kind.toStdString() << "(" << int(event.key) << ", 0x" << std::hex << event.flags
+              << std::dec << ")";
 }
 
 class KeyMonitorTest : public DesktopTest
@@ -274,11 +287,13 @@ protected:
         DesktopTest::SetUp();
         monitor = std::make_unique<X11KeyMonitor>();
         ASSERT_TRUE(monitor->isActive());
-        QObject::connect(monitor.get(), &KeyMonitor::flagsChanged, [this](KeyMonitor::Key key, quint32 flags) {
-            events.push_back({QStringLiteral("flags"), key, flags});
+        QObject::connect(monitor.get(), &KeyMonitor::flagsChanged,
+                         [this](KeyMonitor::Key key, quint32 flags) {
+                             events.push_back({QStringLiteral("flags"), key, flags});
+                         });
+        QObject::connect(monitor.get(), &KeyMonitor::keyDown, [this](KeyMonitor::Key key) {
+            events.push_back({QStringLiteral("key"), key, 0});
         });
-        QObject::connect(monitor.get(), &KeyMonitor::keyDown,
-                         [this](KeyMonitor::Key key) { events.push_back({QStringLiteral("key"), key, 0}); });
     }
 
     // Sends the keys and waits for the events they cause, sentinel F12 last.
@@ -288,13 +303,15 @@ protected:
         events.clear();
         EXPECT_TRUE(xtestKeys({QStringLiteral("F12")}));
         EXPECT_TRUE(waitFor([&] {
-            return !events.empty() && events.back() == MonitorEvent{QStringLiteral("key"), KeyMonitor::Key::Other, 0};
+            return !events.empty() &&
+                events.back() == MonitorEvent{QStringLiteral("key"), KeyMonitor::Key::Other, 0};
         }));
         events.clear();
         keys << QStringLiteral("F12");
         EXPECT_TRUE(xtestKeys(keys));
         EXPECT_TRUE(waitFor([&] {
-            return !events.empty() && events.back() == MonitorEvent{QStringLiteral("key"), KeyMonitor::Key::Other, 0};
+            return !events.empty() &&
+                events.back() == MonitorEvent{QStringLiteral("key"), KeyMonitor::Key::Other, 0};
         }));
         if (!events.empty())
             events.pop_back();
@@ -311,30 +328,33 @@ const QString K = QStringLiteral("key");
 
 TEST_F(KeyMonitorTest, RightSuperTapAndKeysWhileHeld)
 {
-    EXPECT_EQ(eventsOf({QStringLiteral("Super_R")}),
-              (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag}, {F, Key::RightSuper, 0}}));
+    EXPECT_EQ(
+        eventsOf({QStringLiteral("Super_R")}),
+        (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag}, {F, Key::RightSuper, 0}}));
     EXPECT_EQ(eventsOf({QStringLiteral("down:Super_R"), QStringLiteral("c"), QStringLiteral("up:Super_R")}),
-              (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag},
-                                         {K, Key::Other, 0},
-                                         {F, Key::RightSuper, 0}}));
-    EXPECT_EQ(eventsOf({QStringLiteral("down:Shift_L"), QStringLiteral("Super_R"), QStringLiteral("up:Shift_L")}),
-              (std::vector<MonitorEvent>{{F, Key::OtherModifier, KeyBinding::shiftFlag},
-                                         {F, Key::RightSuper, KeyBinding::shiftFlag | KeyBinding::superFlag},
-                                         {F, Key::RightSuper, KeyBinding::shiftFlag},
-                                         {F, Key::OtherModifier, 0}}));
+              (std::vector<MonitorEvent>{
+                  {F, Key::RightSuper, KeyBinding::superFlag}, {K, Key::Other, 0}, {F, Key::RightSuper, 0}}));
+    EXPECT_EQ(
+        eventsOf({QStringLiteral("down:Shift_L"), QStringLiteral("Super_R"), QStringLiteral("up:Shift_L")}),
+        (std::vector<MonitorEvent>{{F, Key::OtherModifier, KeyBinding::shiftFlag},
+                                   {F, Key::RightSuper, KeyBinding::shiftFlag | KeyBinding::superFlag},
+                                   {F, Key::RightSuper, KeyBinding::shiftFlag},
+                                   {F, Key::OtherModifier, 0}}));
     EXPECT_EQ(eventsOf({QStringLiteral("Escape")}), (std::vector<MonitorEvent>{{K, Key::Escape, 0}}));
 }
 
 TEST_F(KeyMonitorTest, CapsLockShowsInTheFlagsAndNumLockDoesNot)
 {
     setLock(LockKey::CapsLock, true);
-    EXPECT_EQ(eventsOf({QStringLiteral("Super_R")}),
-              (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag | KeyMonitor::capsLockFlag},
-                                         {F, Key::RightSuper, KeyMonitor::capsLockFlag}}));
+    EXPECT_EQ(
+        eventsOf({QStringLiteral("Super_R")}),
+        (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag | KeyMonitor::capsLockFlag},
+                                   {F, Key::RightSuper, KeyMonitor::capsLockFlag}}));
     setLock(LockKey::CapsLock, false);
     setLock(LockKey::NumLock, true);
-    EXPECT_EQ(eventsOf({QStringLiteral("Super_R")}),
-              (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag}, {F, Key::RightSuper, 0}}));
+    EXPECT_EQ(
+        eventsOf({QStringLiteral("Super_R")}),
+        (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag}, {F, Key::RightSuper, 0}}));
 }
 
 TEST_F(KeyMonitorTest, SeesEveryKeyWhileOurShortcutGrabIsActive)
@@ -350,8 +370,9 @@ TEST_F(KeyMonitorTest, SeesEveryKeyWhileOurShortcutGrabIsActive)
                                          {F, Key::OtherModifier, 0}}));
     // xdotool's form of the same, with its doubled releases, leaves no modifier held.
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+alt+d")}));
-    EXPECT_EQ(eventsOf({QStringLiteral("Super_R")}),
-              (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag}, {F, Key::RightSuper, 0}}));
+    EXPECT_EQ(
+        eventsOf({QStringLiteral("Super_R")}),
+        (std::vector<MonitorEvent>{{F, Key::RightSuper, KeyBinding::superFlag}, {F, Key::RightSuper, 0}}));
 }
 
 // ---- sounds --------------------------------------------------------------------------------

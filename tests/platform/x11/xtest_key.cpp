@@ -1,8 +1,8 @@
 // Sends keys through XTEST by keycode, so a right-hand modifier arrives alone (xdotool adds the
 // left one). Arguments, in order: "KEYSYM" (press and release), "down:KEYSYM", "up:KEYSYM",
 // "hold:MS" (keep the keys down that long, so the server's auto-repeat runs).
-#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "services/AgentBrief.h"
+#include "services/text/AgentBrief.h"
 
 #include "QStringPrinter.h"
 

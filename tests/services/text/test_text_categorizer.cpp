@@ -1,4 +1,4 @@
-#include "services/Categorizer.h"
+#include "services/text/Categorizer.h"
 
 #include "QStringPrinter.h"
 

@@ -1,4 +1,4 @@
-#include "services/Cleaner.h"
+#include "services/text/Cleaner.h"
 
 #include "QStringPrinter.h"
 

@@ -1,4 +1,4 @@
-#include "services/ContextBundle.h"
+#include "services/text/ContextBundle.h"
 
 #include "QStringPrinter.h"
 
@@ -70,12 +70,13 @@ TEST_F(ContextBundleTest, ScreenshotsInlinedWithGapsForMissingFiles)
                      screenshot(QStringLiteral("two.png"), nullptr),
                      screenshot(QStringLiteral("three.png"), &png3)};
     const QString rendered = ContextBundle{n}.render();
-    EXPECT_EQ(rendered, header(rendered) +
-                            QStringLiteral(
-                                "\n\nText\n\n**Screenshots (2)**\n\n![Screenshot 1](data:image/png;base64,") +
-                            QString::fromLatin1(png1.toBase64()) +
-                            QStringLiteral(")\n\n![Screenshot 3](data:image/png;base64,") +
-                            QString::fromLatin1(png3.toBase64()) + QStringLiteral(")"));
+    EXPECT_EQ(
+        rendered,
+        header(rendered) +
+            QStringLiteral("\n\nText\n\n**Screenshots (2)**\n\n![Screenshot 1](data:image/png;base64,") +
+            QString::fromLatin1(png1.toBase64()) +
+            QStringLiteral(")\n\n![Screenshot 3](data:image/png;base64,") +
+            QString::fromLatin1(png3.toBase64()) + QStringLiteral(")"));
 }
 
 TEST_F(ContextBundleTest, AllScreenshotsMissingGiveNoHeading)

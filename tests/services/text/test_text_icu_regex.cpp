@@ -1,4 +1,4 @@
-#include "services/IcuRegex.h"
+#include "services/text/IcuRegex.h"
 
 #include "QStringPrinter.h"
 

@@ -1,7 +1,7 @@
-#include "services/NoteMerger.h"
+#include "services/text/NoteMerger.h"
 
-#include "services/RtfReader.h"
-#include "services/RtfWriter.h"
+#include "services/text/RtfReader.h"
+#include "services/text/RtfWriter.h"
 
 #include "QStringPrinter.h"
 
@@ -197,8 +197,9 @@ TEST(SortScreenshotsByTime, TimeThenPath)
     QStringList order;
     for (const NoteScreenshot &s : screenshots)
         order.append(QFileInfo(s.imageURL.toLocalFile()).baseName());
-    EXPECT_EQ(order, (QStringList{QStringLiteral("c"), QStringLiteral("z"), QStringLiteral("a"),
-                                  QStringLiteral("b"), QStringLiteral("n")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("c"), QStringLiteral("z"), QStringLiteral("a"), QStringLiteral("b"),
+                           QStringLiteral("n")}));
 }
 
 TEST(SortNotesByCreatedAt, StableOldestFirst)
@@ -315,7 +316,7 @@ TEST_F(CopyMergedScreenshots, UnremovableTargetFails)
 {
     const QUuid id = QUuid::createUuid();
     const QString target = screenshotsFolder() + QLatin1Char('/') +
-                           id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-combined-0.png");
+        id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-combined-0.png");
     ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/occupied")));
     QString error;
     EXPECT_FALSE(copyScreenshotForMergedNote(0, shot(source(QStringLiteral("s.png"), "s"), 0),

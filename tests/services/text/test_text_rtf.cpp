@@ -1,6 +1,6 @@
-#include "services/RichTextDocument.h"
-#include "services/RtfReader.h"
-#include "services/RtfWriter.h"
+#include "services/text/RichTextDocument.h"
+#include "services/text/RtfReader.h"
+#include "services/text/RtfWriter.h"
 
 #include "QStringPrinter.h"
 #include "TestPaths.h"
@@ -58,25 +58,27 @@ std::vector<RoundTripCase> roundTripCases()
         {"TrailingEmptyParagraph", RichTextDocument::fromPlainText(QStringLiteral("one\n"))},
         {"HeadingAndBody",
          paragraphs({{{QStringLiteral("Title"), heading}}, {{QStringLiteral("Text"), body()}}})},
-        {"AllStyles", paragraphs({{{QStringLiteral("b"), with([](auto &f) { f.bold = true; })},
-                                   {QStringLiteral("i"), with([](auto &f) { f.italic = true; })},
-                                   {QStringLiteral("u"), with([](auto &f) { f.underline = true; })},
-                                   {QStringLiteral("s"), with([](auto &f) { f.strikeOut = true; })},
-                                   {QStringLiteral("all"), with([](auto &f) {
-                                        f.bold = f.italic = f.underline = f.strikeOut = true;
-                                    })},
-                                   {QStringLiteral("plain"), body()}}})},
+        {"AllStyles",
+         paragraphs({{{QStringLiteral("b"), with([](auto &f) { f.bold = true; })},
+                      {QStringLiteral("i"), with([](auto &f) { f.italic = true; })},
+                      {QStringLiteral("u"), with([](auto &f) { f.underline = true; })},
+                      {QStringLiteral("s"), with([](auto &f) { f.strikeOut = true; })},
+                      {QStringLiteral("all"),
+                       with([](auto &f) { f.bold = f.italic = f.underline = f.strikeOut = true; })},
+                      {QStringLiteral("plain"), body()}}})},
         {"Colours",
          paragraphs({{{QStringLiteral("red"), with([](auto &f) { f.color = qRgb(255, 0, 0); })},
                       {QStringLiteral("auto"), body()},
                       {QStringLiteral("teal"), with([](auto &f) { f.color = qRgb(0x2f, 0x7f, 0x74); })}},
                      {{QStringLiteral("red again"), with([](auto &f) { f.color = qRgb(255, 0, 0); })}}})},
-        {"OddSizes", paragraphs({{{QStringLiteral("small"), with([](auto &f) { f.pointSize = 12; })},
-                                  {QStringLiteral("half"), with([](auto &f) { f.pointSize = 13.5; })}}})},
+        {"OddSizes",
+         paragraphs({{{QStringLiteral("small"), with([](auto &f) { f.pointSize = 12; })},
+                      {QStringLiteral("half"), with([](auto &f) { f.pointSize = 13.5; })}}})},
         {"TabsAndLineBreaks", paragraphs({{{QStringLiteral("a\tb\u2028c"), body()}}})},
         {"SpecialCharacters", paragraphs({{{QStringLiteral("back\\slash {braces} 5\\b0"), body()}}})},
-        {"DigitsAfterControlWords", paragraphs({{{QStringLiteral("1"), with([](auto &f) { f.bold = true; })},
-                                                 {QStringLiteral("2"), body()}}})},
+        {"DigitsAfterControlWords",
+         paragraphs(
+             {{{QStringLiteral("1"), with([](auto &f) { f.bold = true; })}, {QStringLiteral("2"), body()}}})},
         {"Unicode",
          paragraphs({{{QStringLiteral("caf\u00e9 \u2014 \u6f22\u5b57 \U0001F600 \U0001F44D\U0001F3FD \uffff"),
                        body()}}})},

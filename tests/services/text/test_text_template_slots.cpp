@@ -1,4 +1,4 @@
-#include "services/TemplateEngine.h"
+#include "services/text/TemplateEngine.h"
 
 #include "QStringPrinter.h"
 

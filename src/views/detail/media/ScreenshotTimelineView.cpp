@@ -1,6 +1,6 @@
 #include "views/detail/media/ScreenshotTimelineView.h"
 
-#include "services/NoteMerger.h"
+#include "services/text/NoteMerger.h"
 #include "views/common/CardFrame.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"

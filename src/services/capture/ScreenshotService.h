@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/ScreenCaptureTool.h"
+#include "services/capture/ScreenshotError.h"
+#include "services/capture/ScreenshotMode.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+class PermissionsBackend;
+
+struct ScreenshotResult
+{
+    QImage image;
+    std::optional<ScreenshotError> error; // set when there is no image
+};
+
+struct ScreenshotSaveResult
+{
+    QStringList paths; // the written files, in the order of the images
+    std::optional<ScreenshotError> error;
+};
+
+// Takes screenshots through the desktop's screenshot tool and stores a note's screenshots
+// as PNG files in "screenshots/" under the data folder, named after the note.
+class ScreenshotService
+{
+public:
+    // Neither object is owned; both must outlive the service and every capture it runs.
+    ScreenshotService(ScreenCaptureTool *tool, PermissionsBackend *permissions);
+
+    QCoro::Task<ScreenshotResult> capture(ScreenshotMode mode);
+    // The whole screen; needs screen-capture access, and asks nobody for it.
+    QCoro::Task<ScreenshotResult> captureScreen();
+    // A window the user clicks, or a region the user draws; Escape gives `cancelled`.
+    QCoro::Task<ScreenshotResult> captureInteractive(bool windowOnly);
+
+    // Writes one image as the note's screenshot number `index`, replacing a file of that name.
+    static ScreenshotSaveResult saveScreenshot(const QImage &image, const QUuid &noteID, int index);
+    // Writes the images as the note's screenshots 0, 1, 2, ... and then removes the old
+    // files that the new set did not replace. Nothing is replaced or removed unless every
+    // new file could be written, so a failure keeps the old screenshots.
+    static ScreenshotSaveResult saveScreenshots(const QList<QImage> &images, const QUuid &noteID,
+                                                const QStringList &oldPaths);
+
+    // "screenshots" under the data folder (not created here).
+    static QString screenshotsDirectory();
+    // "<UUID>.png" for index 0, "<UUID>-<index>.png" after it.
+    static QString fileName(const QUuid &noteID, int index);
+
+private:
+    QCoro::Task<ScreenshotResult> runTool(ScreenCaptureTool::Selection selection,
+                                          ScreenshotError::Code missingImage);
+
+    ScreenCaptureTool *m_tool;
+    PermissionsBackend *m_permissions;
+};

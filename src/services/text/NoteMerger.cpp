@@ -1,0 +1,271 @@
+#include "services/text/NoteMerger.h"
+
+#include "services/text/RtfReader.h"
+#include "services/text/RtfWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == '\n' || u == '\r' || u == 0x0b || u == 0x0c || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+QString storedText(const Note &note)
+{
+    return note.transcriptClean.isEmpty() ? note.transcriptRaw : note.transcriptClean;
+}
+
+// A note's lines not said before (ignoring case and surrounding space), joined with "\n".
+QString newLinesBlock(const QString &text, QSet<QString> &seen)
+{
+    QStringList kept;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isLineBreak(text[i]))
+            continue;
+        const QString line = QStringView(text).mid(start, i - start).trimmed().toString();
+        start = i + 1;
+        if (line.isEmpty())
+            continue;
+        const QString key = line.toLower();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        kept.append(line);
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+QString pathOf(const QUrl &url)
+{
+    return url.isLocalFile() ? url.toLocalFile() : url.path(QUrl::FullyDecoded);
+}
+
+void setError(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+}
+
+} // namespace
+
+void sortNotesByCreatedAt(QList<Note> &notes)
+{
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const Note &a, const Note &b) { return a.createdAt < b.createdAt; });
+}
+
+void sortScreenshotsByTime(QList<NoteScreenshot> &screenshots)
+{
+    // NaN timestamps sort last, so the order stays a strict weak ordering.
+    const auto key = [](const NoteScreenshot &s) { return std::isnan(s.timestamp) ? INFINITY : s.timestamp; };
+    std::stable_sort(screenshots.begin(), screenshots.end(),
+                     [&](const NoteScreenshot &a, const NoteScreenshot &b) {
+                         const double ka = key(a);
+                         const double kb = key(b);
+                         if (ka != kb)
+                             return ka < kb;
+                         if (std::isnan(a.timestamp) != std::isnan(b.timestamp))
+                             return !std::isnan(a.timestamp);
+                         return pathOf(a.imageURL) < pathOf(b.imageURL);
+                     });
+}
+
+QString mergedTranscript(const QList<Note> &notes)
+{
+    QSet<QString> seen;
+    QStringList blocks;
+    for (const Note &note : notes) {
+        const QString block = newLinesBlock(storedText(note), seen);
+        if (!block.isEmpty())
+            blocks.append(block);
+    }
+    return blocks.join(QStringLiteral("\n\n"));
+}
+
+RichTextDocument attributedTranscript(const Note &note)
+{
+    if (note.formattedTranscriptData) {
+        if (std::optional<RichTextDocument> document = RtfReader::read(*note.formattedTranscriptData))
+            return *document;
+    }
+    return RichTextDocument::fromPlainText(storedText(note), RichTextFormat{});
+}
+
+RichTextDocument mergedFormattedTranscript(const QList<Note> &notes)
+{
+    QList<Note> sorted = notes;
+    sortNotesByCreatedAt(sorted);
+    QSet<QString> seen;
+    QStringList blocks;
+    for (const Note &note : sorted) {
+        const QString block = newLinesBlock(attributedTranscript(note).toPlainText(), seen);
+        if (!block.isEmpty())
+            blocks.append(block);
+    }
+    // Only the text is carried over, in the body font; the sources' own formatting is not.
+    if (blocks.isEmpty())
+        return RichTextDocument();
+    return RichTextDocument::fromPlainText(blocks.join(QStringLiteral("\n\n")), RichTextFormat{});
+}
+
+std::optional<QByteArray> rtfData(const RichTextDocument &document)
+{
+    if (document.isEmpty())
+        return std::nullopt;
+    return RtfWriter::write(document);
+}
+
+QList<NoteScreenshot> mergedScreenshots(const QList<Note> &notes, const QUuid &newId)
+{
+    QList<NoteScreenshot> screenshots;
+    for (const Note &note : notes)
+        screenshots.append(note.screenshots);
+    sortScreenshotsByTime(screenshots);
+    for (NoteScreenshot &screenshot : screenshots)
+        screenshot.noteID = newId;
+    return screenshots;
+}
+
+QList<NoteSourceRecording> mergedSourceRecordings(const QList<Note> &notes)
+{
+    QList<NoteSourceRecording> recordings;
+    for (const Note &note : notes) {
+        if (!note.sourceRecordings.isEmpty()) {
+            // A combined note passes on its own sources, not itself.
+            recordings.append(note.sourceRecordings);
+        } else if (note.audioURL) {
+            NoteSourceRecording recording;
+            recording.id = QUuid::createUuid();
+            recording.sourceNoteID = note.id;
+            recording.title = note.title;
+            recording.createdAt = note.createdAt;
+            recording.durationSeconds = note.durationSeconds;
+            recording.audioURL = *note.audioURL;
+            recording.transcriptPreview = storedText(note);
+            recordings.append(recording);
+        }
+    }
+    return recordings;
+}
+
+std::optional<Note> mergeNotes(const QList<Note> &notes, const QUuid &newId,
+                               const std::optional<QString> &title,
+                               const std::optional<QList<NoteScreenshot>> &screenshots,
+                               const std::optional<QList<NoteSourceRecording>> &sourceRecordings)
+{
+    QList<Note> sorted = notes;
+    sortNotesByCreatedAt(sorted);
+    if (sorted.isEmpty())
+        return std::nullopt;
+    const Note &earliest = sorted.first();
+
+    Note merged;
+    merged.id = newId;
+    merged.createdAt = QDateTime::currentDateTimeUtc();
+    for (const Note &note : sorted)
+        merged.durationSeconds += note.durationSeconds;
+    if (title) {
+        const QString trimmed = title->trimmed();
+        if (!trimmed.isEmpty())
+            merged.title = trimmed;
+    }
+    merged.transcriptRaw = mergedTranscript(sorted);
+    merged.transcriptClean = merged.transcriptRaw;
+    merged.formattedTranscriptData = rtfData(mergedFormattedTranscript(sorted));
+    merged.category = earliest.category;
+    merged.categoryConfidence = earliest.categoryConfidence;
+    merged.categorySource = CategorySource::userOverridden;
+    merged.customCategoryId = earliest.customCategoryId;
+    merged.captureContext = earliest.captureContext;
+    merged.screenshots = screenshots ? *screenshots : mergedScreenshots(sorted, newId);
+    for (NoteScreenshot &screenshot : merged.screenshots)
+        screenshot.noteID = newId;
+    merged.sourceRecordings = sourceRecordings ? *sourceRecordings : mergedSourceRecordings(sorted);
+    merged.userId = earliest.userId;
+    merged.templateId = earliest.templateId;
+    return merged;
+}
+
+QString screenshotsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QStringLiteral("/Vellicot/screenshots");
+}
+
+std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &notes, const QUuid &newId,
+                                                           QString *error)
+{
+    QList<Note> sorted = notes;
+    sortNotesByCreatedAt(sorted);
+    const QList<NoteScreenshot> screenshots = mergedScreenshots(sorted, newId);
+    if (screenshots.isEmpty())
+        return QList<NoteScreenshot>();
+
+    const QString folder = screenshotsFolder();
+    if (!QDir().mkpath(folder)) {
+        setError(error, QStringLiteral("Could not create the folder %1.").arg(folder));
+        return std::nullopt;
+    }
+    QList<NoteScreenshot> copies;
+    copies.reserve(screenshots.size());
+    for (qsizetype position = 0; position < screenshots.size(); ++position) {
+        std::optional<NoteScreenshot> copy =
+            copyScreenshotForMergedNote(int(position), screenshots[position], folder, newId, error);
+        if (!copy)
+            return std::nullopt;
+        copies.append(*copy);
+    }
+    return copies;
+}
+
+std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const NoteScreenshot &screenshot,
+                                                          const QString &destinationFolder,
+                                                          const QUuid &newId, QString *error)
+{
+    const QString source = pathOf(screenshot.imageURL);
+    const QFileInfo sourceInfo(source);
+    // A leading dot starts a hidden name, not an extension.
+    QString extension =
+        sourceInfo.completeBaseName().isEmpty() && sourceInfo.fileName().count(QLatin1Char('.')) == 1
+        ? QString()
+        : sourceInfo.suffix();
+    if (extension.isEmpty())
+        extension = QStringLiteral("png");
+    const QString name = newId.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-combined-") +
+        QString::number(position) + QLatin1Char('.') + extension;
+    const QString destination = QDir(destinationFolder).filePath(name);
+
+    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
+        QFile existing(destination);
+        if (!existing.remove()) {
+            setError(error,
+                     QStringLiteral("Could not replace %1: %2").arg(destination, existing.errorString()));
+            return std::nullopt;
+        }
+    }
+    QFile file(source);
+    if (source.isEmpty() || !file.copy(destination)) {
+        setError(error,
+                 QStringLiteral("Could not copy %1: %2")
+                     .arg(source.isEmpty() ? screenshot.imageURL.toString() : source, file.errorString()));
+        return std::nullopt;
+    }
+
+    NoteScreenshot copy;
+    copy.id = QUuid::createUuid();
+    copy.noteID = newId;
+    copy.imageURL = QUrl::fromLocalFile(destination);
+    copy.timestamp = screenshot.timestamp;
+    return copy;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/Note.h"
+#include "model/NoteScreenshot.h"
+#include "model/NoteSourceRecording.h"
+#include "services/text/RichTextDocument.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// Combining several notes into one: the combined Note value, and copies of the sources'
+// screenshot files under the combined note's own names. Saving the new note and deleting the
+// old ones belong to the caller.
+
+// The combined note, or none for an empty list. Touches no file. The copied screenshots of
+// copyMergedScreenshots are passed as `screenshots`.
+std::optional<Note>
+mergeNotes(const QList<Note> &notes, const QUuid &newId, const std::optional<QString> &title = std::nullopt,
+           const std::optional<QList<NoteScreenshot>> &screenshots = std::nullopt,
+           const std::optional<QList<NoteSourceRecording>> &sourceRecordings = std::nullopt);
+
+// Copies every screenshot file of the notes, in merged order, into the screenshots folder as
+// "<NEW-ID>-combined-<position>.<extension>". On the first failure returns none with the file
+// system's message in `error`; files copied before it stay.
+std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &notes, const QUuid &newId,
+                                                           QString *error = nullptr);
+std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const NoteScreenshot &screenshot,
+                                                          const QString &destinationFolder,
+                                                          const QUuid &newId, QString *error = nullptr);
+// Where every note's screenshot files live: <data>/Vellicot/screenshots.
+QString screenshotsFolder();
+
+// Oldest first; notes with equal times keep their order.
+void sortNotesByCreatedAt(QList<Note> &notes);
+// Smallest timestamp first; equal timestamps by the file path, in ascending text order.
+void sortScreenshotsByTime(QList<NoteScreenshot> &screenshots);
+
+// The steps of mergeNotes.
+QString mergedTranscript(const QList<Note> &notes);
+RichTextDocument attributedTranscript(const Note &note);
+RichTextDocument mergedFormattedTranscript(const QList<Note> &notes);
+QList<NoteScreenshot> mergedScreenshots(const QList<Note> &notes, const QUuid &newId);
+QList<NoteSourceRecording> mergedSourceRecordings(const QList<Note> &notes);
+std::optional<QByteArray> rtfData(const RichTextDocument &document);

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "recorder/Pill.h"
+#include "views/common/Card.h"

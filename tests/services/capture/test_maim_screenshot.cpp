@@ -1,0 +1,115 @@
+#include "WaitUntil.h"
+
+#include "platform/process/MaimScreenCaptureTool.h"
+#include "platform/x11/X11PermissionsBackend.h"
+#include "services/capture/ScreenshotService.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList captureFolders()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+        .entryList({QStringLiteral("vellicot-capture-*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+} // namespace
+
+// maim against the session's Xvfb display.
+TEST(MaimScreenshot, FullScreenCaptureDecodes)
+{
+    MaimScreenCaptureTool tool;
+    X11PermissionsBackend permissions;
+    ScreenshotService service(&tool, &permissions);
+    const ScreenshotResult result = QCoro::waitFor(service.capture(ScreenshotMode::fullScreen));
+    ASSERT_FALSE(result.error.has_value()) << result.error->description().toStdString();
+    EXPECT_EQ(result.image.size(), QSize(1920, 1080));
+    EXPECT_TRUE(captureFolders().isEmpty());
+}
+
+TEST(MaimScreenshot, EscapeCancelsARegionCapture)
+{
+    MaimScreenCaptureTool tool;
+    tool.setInteractiveTimeLimit(20s);
+    X11PermissionsBackend permissions;
+    ScreenshotService service(&tool, &permissions);
+
+    // slop only notices Escape as a separate press and release, and only once it has
+    // grabbed the keyboard: keep pressing until the capture ends.
+    QTimer escape;
+    escape.setInterval(250);
+    QObject::connect(&escape, &QTimer::timeout, [] {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Escape")});
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Escape")});
+    });
+    escape.start();
+    const ScreenshotResult result = QCoro::waitFor(service.capture(ScreenshotMode::region));
+    escape.stop();
+
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->code, ScreenshotError::Code::cancelled);
+    EXPECT_TRUE(captureFolders().isEmpty()) << "no temporary file is left";
+}
+
+TEST(MaimScreenshot, AClickCapturesTheWindowUnderThePointer)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Capture me"));
+    window.setStyleSheet(QStringLiteral("background: #3070b0;"));
+    window.resize(400, 300);
+    window.move(300, 200);
+    window.show();
+    ASSERT_TRUE(waitUntil(
+        [&] { return window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed(); }));
+    const QPoint centre = window.mapToGlobal(window.rect().center());
+
+    MaimScreenCaptureTool tool;
+    tool.setInteractiveTimeLimit(20s);
+    X11PermissionsBackend permissions;
+    ScreenshotService service(&tool, &permissions);
+
+    // The click only counts once slop has grabbed the pointer: click until the capture ends.
+    QTimer click;
+    click.setInterval(250);
+    QObject::connect(&click, &QTimer::timeout, [centre] {
+        QProcess::execute(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    });
+    click.start();
+    const ScreenshotResult result = QCoro::waitFor(service.capture(ScreenshotMode::window));
+    click.stop();
+
+    ASSERT_FALSE(result.error.has_value()) << result.error->description().toStdString();
+    // The window with whatever frame the window manager gives it, not the whole screen.
+    EXPECT_GE(result.image.width(), 400);
+    EXPECT_LT(result.image.width(), 480);
+    EXPECT_GE(result.image.height(), 300);
+    EXPECT_LT(result.image.height(), 380);
+    EXPECT_EQ(result.image.pixelColor(result.image.rect().center()), QColor(0x30, 0x70, 0xb0));
+    EXPECT_TRUE(captureFolders().isEmpty());
+}
+
+TEST(MaimScreenshot, MissingToolIsALaunchFailure)
+{
+    MaimScreenCaptureTool tool(QStringLiteral("/nonexistent/maim"));
+    X11PermissionsBackend permissions;
+    ScreenshotService service(&tool, &permissions);
+    const ScreenshotResult result = QCoro::waitFor(service.capture(ScreenshotMode::fullScreen));
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->code, ScreenshotError::Code::launchFailed);
+    EXPECT_TRUE(captureFolders().isEmpty());
+}

@@ -1,0 +1,236 @@
+#include "platform/fake/FakePermissionsBackend.h"
+#include "platform/fake/FakeScreenCaptureTool.h"
+#include "services/capture/ScreenshotService.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace {
+
+QImage filled(QColor colour, int width = 8, int height = 6)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QColor colourOf(const QString &path)
+{
+    const QImage image(path);
+    return image.isNull() ? QColor() : image.pixelColor(0, 0);
+}
+
+class ScreenshotServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QDir(ScreenshotService::screenshotsDirectory()).removeRecursively(); }
+
+    ScreenshotResult capture(ScreenshotMode mode) { return QCoro::waitFor(service.capture(mode)); }
+
+    FakeScreenCaptureTool tool;
+    FakePermissionsBackend permissions;
+    ScreenshotService service{&tool, &permissions};
+    const QUuid noteID = QUuid::fromString(QStringLiteral("{0b7c5c2e-9a51-4d1e-8f43-2f6d1a9b7c10}"));
+};
+
+} // namespace
+
+TEST(ScreenshotModeTest, RawValuesRoundTrip)
+{
+    const QStringList expected{QStringLiteral("fullScreen"), QStringLiteral("window"),
+                               QStringLiteral("region")};
+    QStringList values;
+    for (ScreenshotMode mode : allScreenshotModes()) {
+        values.append(rawValue(mode));
+        EXPECT_EQ(screenshotModeFromRawValue(rawValue(mode)), mode);
+    }
+    EXPECT_EQ(values, expected);
+    EXPECT_FALSE(screenshotModeFromRawValue(QStringLiteral("FullScreen")).has_value());
+    EXPECT_FALSE(screenshotModeFromRawValue(QString()).has_value());
+}
+
+TEST_F(ScreenshotServiceTest, EachModeRunsItsSelectionAndReturnsThePicture)
+{
+    const struct
+    {
+        ScreenshotMode mode;
+        ScreenCaptureTool::Selection selection;
+    } rows[] = {{ScreenshotMode::fullScreen, ScreenCaptureTool::Selection::fullScreen},
+                {ScreenshotMode::window, ScreenCaptureTool::Selection::window},
+                {ScreenshotMode::region, ScreenCaptureTool::Selection::region}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(rawValue(row.mode).toStdString());
+        tool.runs.clear();
+        const ScreenshotResult result = capture(row.mode);
+        ASSERT_FALSE(result.error.has_value());
+        EXPECT_EQ(result.image.size(), tool.image.size());
+        EXPECT_EQ(result.image.pixelColor(0, 0), QColor(Qt::darkCyan));
+        ASSERT_EQ(tool.runs.size(), 1);
+        EXPECT_EQ(tool.runs[0].selection, row.selection);
+        EXPECT_FALSE(QFileInfo::exists(tool.runs[0].outputPath));
+    }
+}
+
+TEST_F(ScreenshotServiceTest, TemporaryFileIsPrivateAndRemoved)
+{
+    // Look at the folder while the tool runs.
+    tool.behaviour = FakeScreenCaptureTool::Behaviour::writeImage;
+    ASSERT_FALSE(capture(ScreenshotMode::fullScreen).error.has_value());
+    const QFileInfo file(tool.runs[0].outputPath);
+    EXPECT_TRUE(file.fileName().startsWith(QStringLiteral("vellicot-")));
+    EXPECT_TRUE(file.fileName().endsWith(QStringLiteral(".png")));
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    EXPECT_TRUE(file.absolutePath().startsWith(runtime)) << file.absolutePath().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file.absolutePath())) << "the private folder is removed too";
+}
+
+TEST_F(ScreenshotServiceTest, FullScreenWithoutAccessRunsNothing)
+{
+    permissions.screenCaptureGranted = false;
+    const ScreenshotResult result = capture(ScreenshotMode::fullScreen);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->code, ScreenshotError::Code::permissionDenied);
+    EXPECT_TRUE(tool.runs.isEmpty());
+    EXPECT_EQ(permissions.screenCaptureRequests, 0) << "the user is not asked";
+
+    // The interactive modes make no check.
+    EXPECT_FALSE(capture(ScreenshotMode::region).error.has_value());
+}
+
+struct MissingImageRow
+{
+    const char *name;
+    FakeScreenCaptureTool::Behaviour behaviour;
+    ScreenshotMode mode;
+    ScreenshotError::Code error;
+};
+
+void PrintTo(const MissingImageRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class ScreenshotMissingImageTest : public ScreenshotServiceTest,
+                                   public ::testing::WithParamInterface<MissingImageRow>
+{
+};
+
+TEST_P(ScreenshotMissingImageTest, FailsAndLeavesNoTemporaryFile)
+{
+    const MissingImageRow row = GetParam();
+    tool.behaviour = row.behaviour;
+    const ScreenshotResult result = capture(row.mode);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->code, row.error);
+    EXPECT_TRUE(result.image.isNull());
+    ASSERT_EQ(tool.runs.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(tool.runs[0].outputPath).absolutePath()));
+}
+
+using B = FakeScreenCaptureTool::Behaviour;
+using C = ScreenshotError::Code;
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ScreenshotMissingImageTest,
+    ::testing::Values(
+        MissingImageRow{"FullScreenGarbage", B::writeGarbage, ScreenshotMode::fullScreen, C::captureFailure},
+        MissingImageRow{"FullScreenNoFile", B::writeNothing, ScreenshotMode::fullScreen, C::captureFailure},
+        MissingImageRow{"FullScreenExit1", B::cancel, ScreenshotMode::fullScreen, C::captureFailure},
+        MissingImageRow{"WindowEscape", B::cancel, ScreenshotMode::window, C::cancelled},
+        MissingImageRow{"RegionEscape", B::cancel, ScreenshotMode::region, C::cancelled},
+        MissingImageRow{"RegionGarbage", B::writeGarbage, ScreenshotMode::region, C::cancelled},
+        MissingImageRow{"ToolMissing", B::failToLaunch, ScreenshotMode::fullScreen, C::launchFailed},
+        MissingImageRow{"ToolMissingWindow", B::failToLaunch, ScreenshotMode::window, C::launchFailed}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ScreenshotServiceTest, SavesImagesUnderNamesAfterTheNote)
+{
+    const ScreenshotSaveResult result = ScreenshotService::saveScreenshots(
+        {filled(Qt::red), filled(Qt::green), filled(Qt::blue)}, noteID, {});
+    ASSERT_FALSE(result.error.has_value());
+    const QString dir = ScreenshotService::screenshotsDirectory() + QLatin1Char('/');
+    const QString id = QStringLiteral("0B7C5C2E-9A51-4D1E-8F43-2F6D1A9B7C10");
+    EXPECT_EQ(result.paths,
+              (QStringList{dir + id + QStringLiteral(".png"), dir + id + QStringLiteral("-1.png"),
+                           dir + id + QStringLiteral("-2.png")}));
+    EXPECT_EQ(colourOf(result.paths[0]), QColor(Qt::red));
+    EXPECT_EQ(colourOf(result.paths[1]), QColor(Qt::green));
+    EXPECT_EQ(colourOf(result.paths[2]), QColor(Qt::blue));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 3) << "no stray files beside them";
+}
+
+TEST_F(ScreenshotServiceTest, ResavingReplacesAndRemovesTheOldFiles)
+{
+    const QStringList old =
+        ScreenshotService::saveScreenshots({filled(Qt::red), filled(Qt::green), filled(Qt::blue)}, noteID, {})
+            .paths;
+    ASSERT_EQ(old.size(), 3);
+    const QString missing = ScreenshotService::screenshotsDirectory() + QStringLiteral("/gone.png");
+
+    const ScreenshotSaveResult result =
+        ScreenshotService::saveScreenshots({filled(Qt::yellow)}, noteID, old + QStringList{missing});
+    ASSERT_FALSE(result.error.has_value());
+    EXPECT_EQ(result.paths, QStringList{old[0]});
+    EXPECT_EQ(colourOf(old[0]), QColor(Qt::yellow));
+    EXPECT_FALSE(QFileInfo::exists(old[1]));
+    EXPECT_FALSE(QFileInfo::exists(old[2]));
+}
+
+TEST_F(ScreenshotServiceTest, FailedResaveKeepsTheOldScreenshots)
+{
+    const QStringList old =
+        ScreenshotService::saveScreenshots({filled(Qt::red), filled(Qt::green)}, noteID, {}).paths;
+    ASSERT_EQ(old.size(), 2);
+
+    // An image that cannot be encoded.
+    ScreenshotSaveResult result =
+        ScreenshotService::saveScreenshots({filled(Qt::yellow), QImage()}, noteID, old);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->code, ScreenshotError::Code::encodingFailed);
+    EXPECT_EQ(colourOf(old[0]), QColor(Qt::red));
+    EXPECT_EQ(colourOf(old[1]), QColor(Qt::green));
+
+    // A disk that fills up during the second file (a file-size limit for this process).
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    QImage big(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 256, (x * y) % 256, (x ^ y) % 256));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    result = ScreenshotService::saveScreenshots({filled(Qt::yellow), big}, noteID, old);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->code, ScreenshotError::Code::fileError);
+    EXPECT_EQ(colourOf(old[0]), QColor(Qt::red));
+    EXPECT_EQ(colourOf(old[1]), QColor(Qt::green));
+    EXPECT_EQ(QDir(ScreenshotService::screenshotsDirectory()).entryList(QDir::Files).size(), 2)
+        << "no half-written files are left";
+}
+
+TEST_F(ScreenshotServiceTest, SaveOneScreenshotAtAnIndex)
+{
+    ScreenshotSaveResult result = ScreenshotService::saveScreenshot(filled(Qt::red), noteID, 4);
+    ASSERT_FALSE(result.error.has_value());
+    ASSERT_EQ(result.paths.size(), 1);
+    EXPECT_TRUE(result.paths[0].endsWith(QStringLiteral("-4.png")));
+    result = ScreenshotService::saveScreenshot(filled(Qt::blue), noteID, 4);
+    EXPECT_EQ(colourOf(result.paths[0]), QColor(Qt::blue));
+
+    result = ScreenshotService::saveScreenshot(QImage(), noteID, 5);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->code, ScreenshotError::Code::encodingFailed);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "services/desktop/RecordingControl.h"
+
+#include <QStringList>
+
+// The coordinator's state machine as far as the keyboard sees it: start records, stop and
+// cancel return to idle. Every call is logged ("start", "start quick", "stop", "cancel").
+class FakeRecordingControl : public RecordingControl
+{
+public:
+    RecordingState recordingState() const override { return state; }
+    QCoro::Task<> startRecording(bool quickDictation) override
+    {
+        calls << (quickDictation ? QStringLiteral("start quick") : QStringLiteral("start"));
+        if (state.is(RecordingState::Kind::idle) || state.is(RecordingState::Kind::transcriptionFailed) ||
+            state.is(RecordingState::Kind::permissionDenied))
+            state = RecordingState::recording(QDateTime::currentDateTime());
+        co_return;
+    }
+    void stopRecording() override
+    {
+        calls << QStringLiteral("stop");
+        state = RecordingState::idle();
+    }
+    void cancelRecording() override
+    {
+        calls << QStringLiteral("cancel");
+        if (state.is(RecordingState::Kind::recording))
+            state = RecordingState::idle();
+    }
+
+    RecordingState state = RecordingState::idle();
+    QStringList calls;
+};
