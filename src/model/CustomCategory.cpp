@@ -1,6 +1,7 @@
 #include "model/CustomCategory.h"
 
 #include "model/JsonFields.h"
+#include "model/JsonList.h"
 #include "model/StoredForms.h"
 
 QJsonObject CustomCategory::toJson() const
@@ -36,27 +37,12 @@ std::optional<CustomCategory> CustomCategory::fromJson(const QJsonValue &value, 
 
 QJsonArray CustomCategory::listToJson(const QList<CustomCategory> &list)
 {
-    QJsonArray array;
-    for (const auto &category : list)
-        array.append(category.toJson());
-    return array;
+    return JsonList::toJson(list);
 }
 
 std::optional<QList<CustomCategory>> CustomCategory::listFromJson(const QJsonValue &value, QString *error)
 {
-    if (!value.isArray()) {
-        if (error)
-            *error = QStringLiteral("categories are not an array");
-        return std::nullopt;
-    }
-    QList<CustomCategory> list;
-    for (const QJsonValue &item : value.toArray()) {
-        auto category = fromJson(item, error);
-        if (!category)
-            return std::nullopt;
-        list.append(std::move(*category));
-    }
-    return list;
+    return JsonList::fromJson<CustomCategory>(value, QStringLiteral("categories are not an array"), error);
 }
 
 size_t qHash(const CustomCategory &category, size_t seed) noexcept

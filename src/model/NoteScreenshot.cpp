@@ -1,6 +1,7 @@
 #include "model/NoteScreenshot.h"
 
 #include "model/JsonFields.h"
+#include "model/JsonList.h"
 #include "model/StoredForms.h"
 
 QJsonObject NoteScreenshot::toJson() const
@@ -36,29 +37,12 @@ std::optional<NoteScreenshot> NoteScreenshot::fromJson(const QJsonValue &value, 
 
 QJsonArray NoteScreenshot::listToJson(const QList<NoteScreenshot> &list)
 {
-    QJsonArray array;
-    for (const auto &screenshot : list)
-        array.append(screenshot.toJson());
-    return array;
+    return JsonList::toJson(list);
 }
 
 std::optional<QList<NoteScreenshot>> NoteScreenshot::listFromJson(const QJsonValue &value, QString *error)
 {
-    if (!value.isArray()) {
-        if (error)
-            *error = QStringLiteral("screenshots are not an array");
-        return std::nullopt;
-    }
-    const QJsonArray array = value.toArray();
-    QList<NoteScreenshot> list;
-    list.reserve(array.size());
-    for (const QJsonValue &item : array) {
-        auto screenshot = fromJson(item, error);
-        if (!screenshot)
-            return std::nullopt;
-        list.append(std::move(*screenshot));
-    }
-    return list;
+    return JsonList::fromJson<NoteScreenshot>(value, QStringLiteral("screenshots are not an array"), error);
 }
 
 size_t qHash(const NoteScreenshot &screenshot, size_t seed) noexcept

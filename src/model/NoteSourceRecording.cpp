@@ -1,6 +1,7 @@
 #include "model/NoteSourceRecording.h"
 
 #include "model/JsonFields.h"
+#include "model/JsonList.h"
 #include "model/StoredForms.h"
 
 QJsonObject NoteSourceRecording::toJson() const
@@ -44,30 +45,14 @@ std::optional<NoteSourceRecording> NoteSourceRecording::fromJson(const QJsonValu
 
 QJsonArray NoteSourceRecording::listToJson(const QList<NoteSourceRecording> &list)
 {
-    QJsonArray array;
-    for (const auto &recording : list)
-        array.append(recording.toJson());
-    return array;
+    return JsonList::toJson(list);
 }
 
 std::optional<QList<NoteSourceRecording>> NoteSourceRecording::listFromJson(const QJsonValue &value,
                                                                             QString *error)
 {
-    if (!value.isArray()) {
-        if (error)
-            *error = QStringLiteral("source recordings are not an array");
-        return std::nullopt;
-    }
-    const QJsonArray array = value.toArray();
-    QList<NoteSourceRecording> list;
-    list.reserve(array.size());
-    for (const QJsonValue &item : array) {
-        auto recording = fromJson(item, error);
-        if (!recording)
-            return std::nullopt;
-        list.append(std::move(*recording));
-    }
-    return list;
+    return JsonList::fromJson<NoteSourceRecording>(
+        value, QStringLiteral("source recordings are not an array"), error);
 }
 
 size_t qHash(const NoteSourceRecording &recording, size_t seed) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/WorkerOutcome.h"
 #include "storage/DatabaseError.h"
 
 #include <QFuture>
@@ -75,25 +76,17 @@ public:
 private:
     enum class Access { read, write };
 
-    template<typename R>
-    struct Outcome
-    {
-        using Stored = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
-        std::optional<Stored> value;
-        std::exception_ptr error;
-    };
-
     explicit Database(const QString &path);
 
     template<typename F>
-    QFuture<Outcome<ResultOf<F>>> submit(F fn, Access access)
+    QFuture<WorkerOutcome<ResultOf<F>>> submit(F fn, Access access)
     {
         using R = ResultOf<F>;
-        auto promise = std::make_shared<QPromise<Outcome<R>>>();
-        QFuture<Outcome<R>> future = promise->future();
+        auto promise = std::make_shared<QPromise<WorkerOutcome<R>>>();
+        QFuture<WorkerOutcome<R>> future = promise->future();
         promise->start();
         post([this, promise, fn = std::move(fn), access]() mutable {
-            Outcome<R> outcome;
+            WorkerOutcome<R> outcome;
             try {
                 outcome.error = run(access, [&](SQLite::Database &db) {
                     if constexpr (std::is_void_v<R>) {
@@ -112,60 +105,50 @@ private:
         return future;
     }
 
-    template<typename R>
-    static R unwrap(Outcome<R> outcome)
-    {
-        if (outcome.error)
-            std::rethrow_exception(outcome.error);
-        if constexpr (!std::is_void_v<R>)
-            return std::move(*outcome.value);
-    }
-
-    // Resumes the awaiting coroutine on its own thread when the future finishes. A named
-    // awaiter rather than QCoro's temporary one: GCC 12 may destroy temporaries of a co_await
-    // expression twice.
+    // Resumes the awaiting coroutine on its own thread when the future finishes; a named
+    // awaiter, as every co_await of the tree (README, Coroutines).
     template<typename R>
     class FutureAwaiter
     {
     public:
-        explicit FutureAwaiter(QFuture<Outcome<R>> future)
+        explicit FutureAwaiter(QFuture<WorkerOutcome<R>> future)
             : m_future(std::move(future))
         {
         }
         bool await_ready() const { return m_future.isFinished(); }
         void await_suspend(std::coroutine_handle<> awaiting)
         {
-            auto *watcher = new QFutureWatcher<Outcome<R>>();
+            auto *watcher = new QFutureWatcher<WorkerOutcome<R>>();
             QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, awaiting]() {
                 watcher->deleteLater();
                 awaiting.resume();
             });
             watcher->setFuture(m_future);
         }
-        Outcome<R> await_resume() { return m_future.takeResult(); }
+        WorkerOutcome<R> await_resume() { return m_future.takeResult(); }
 
     private:
-        QFuture<Outcome<R>> m_future;
+        QFuture<WorkerOutcome<R>> m_future;
     };
 
     template<typename R>
-    static QCoro::Task<R> await(QFuture<Outcome<R>> future)
+    static QCoro::Task<R> await(QFuture<WorkerOutcome<R>> future)
     {
         FutureAwaiter<R> awaiter(std::move(future));
-        Outcome<R> outcome = co_await awaiter;
+        WorkerOutcome<R> outcome = co_await awaiter;
         if constexpr (std::is_void_v<R>) {
-            unwrap(std::move(outcome));
+            outcome.take();
             co_return;
         } else {
-            co_return unwrap(std::move(outcome));
+            co_return outcome.take();
         }
     }
 
     template<typename R>
-    static R wait(QFuture<Outcome<R>> future)
+    static R wait(QFuture<WorkerOutcome<R>> future)
     {
         future.waitForFinished();
-        return unwrap(future.takeResult());
+        return future.takeResult().take();
     }
 
     // Runs body on the connection in the given kind of transaction; returns the failure,

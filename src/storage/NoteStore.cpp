@@ -1,16 +1,16 @@
 #include "storage/NoteStore.h"
 
+#include "model/AppPaths.h"
 #include "storage/Database.h"
 #include "storage/Migrations.h"
 #include "storage/NoteRow.h"
-#include "storage/StoragePaths.h"
 
 #include <QFile>
 #include <QPointer>
 
 std::shared_ptr<Database> NoteStore::openNoteDatabase()
 {
-    return Database::open(StoragePaths::databaseFile());
+    return Database::open(AppPaths::databaseFile());
 }
 
 void NoteStore::registerMigrations(SQLite::Database &db)
@@ -47,7 +47,6 @@ QCoro::Task<> NoteStore::deleteNote(QUuid id, bool deleteAudio)
 {
     QPointer<NoteStore> self(this);
     auto database = m_database;
-    // Temporaries are kept out of co_await expressions: GCC 12 can destroy them twice.
     auto fetching = database->read([id](SQLite::Database &db) { return NoteRow::fetch(db, id); });
     const std::optional<Note> stored = co_await fetching;
     auto removing = database->write([id](SQLite::Database &db) { NoteRow::remove(db, id); });

@@ -58,7 +58,6 @@ QCoro::Task<> TemplateStore::reloadTemplates()
 {
     QPointer<TemplateStore> self(this);
     auto database = m_database;
-    // Temporaries are kept out of co_await expressions: GCC 12 can destroy them twice.
     auto reading = database->read([](SQLite::Database &db) { return TemplateRow::fetchAll(db); });
     QList<Template> templates = co_await reading;
     if (!self)

@@ -1,9 +1,9 @@
 #include "StorageFixture.h"
 
+#include "model/AppPaths.h"
 #include "model/StoredForms.h"
 #include "storage/Migrations.h"
 #include "storage/NoteStore.h"
-#include "storage/StoragePaths.h"
 
 #include <QDir>
 
@@ -40,9 +40,9 @@ TEST_F(StorageFixture, NewDatabaseRecordsTheElevenMigrationsInOrder)
 
 TEST_F(StorageFixture, DefaultLocationIsTheGenericDataFolder)
 {
-    EXPECT_TRUE(StoragePaths::databaseFile().endsWith(QStringLiteral("/Vellicot/vellicot.sqlite")));
-    EXPECT_TRUE(StoragePaths::databaseFile().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
-    EXPECT_EQ(StoragePaths::audioDirectory(), StoragePaths::dataDirectory() + QStringLiteral("/Audio"));
+    EXPECT_TRUE(AppPaths::databaseFile().endsWith(QStringLiteral("/Vellicot/vellicot.sqlite")));
+    EXPECT_TRUE(AppPaths::databaseFile().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    EXPECT_EQ(AppPaths::audioDirectory(), AppPaths::dataDirectory() + QStringLiteral("/Audio"));
 }
 
 // A file left by a build that stopped after `step` migrations, holding one note made with

@@ -6,6 +6,35 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace {
+
+// One XGetWindowProperty read of up to maxLongs 32-bit units; Xlib's copy of the data is freed
+// with the reply.
+struct PropertyReply
+{
+    PropertyReply(Display *display, unsigned long window, Atom property, long maxLongs, Atom requestedType)
+    {
+        unsigned long remaining = 0;
+        status = XGetWindowProperty(display, window, property, 0, maxLongs, False, requestedType, &type,
+                                    &format, &count, &remaining, &data);
+    }
+    PropertyReply(const PropertyReply &) = delete;
+    PropertyReply &operator=(const PropertyReply &) = delete;
+    ~PropertyReply()
+    {
+        if (data)
+            XFree(data);
+    }
+
+    int status = BadImplementation;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned char *data = nullptr;
+};
+
+} // namespace
+
 X11FrontmostApplication::X11FrontmostApplication(std::shared_ptr<X11Connection> connection)
     : m_connection(std::move(connection))
 {
@@ -26,41 +55,23 @@ std::optional<unsigned long> X11FrontmostApplication::longProperty(unsigned long
 {
     Display *display = m_connection->display();
     X11ErrorTrap trap(display);
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char *data = nullptr;
-    const int status = XGetWindowProperty(display, window, m_connection->atom(name), 0, 1, False, type,
-                                          &actualType, &format, &count, &remaining, &data);
-    std::optional<unsigned long> value;
+    const PropertyReply reply(display, window, m_connection->atom(name), 1, type);
     // Xlib hands 32-bit items back as longs.
-    if (status == Success && actualType == type && format == 32 && count == 1 && data)
-        value = *reinterpret_cast<unsigned long *>(data);
-    if (data)
-        XFree(data);
-    return value;
+    if (reply.status == Success && reply.type == type && reply.format == 32 && reply.count == 1 && reply.data)
+        return *reinterpret_cast<unsigned long *>(reply.data);
+    return std::nullopt;
 }
 
 std::optional<QString> X11FrontmostApplication::utf8Property(unsigned long window, const char *name)
 {
     Display *display = m_connection->display();
     X11ErrorTrap trap(display);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char *data = nullptr;
+    const Atom utf8 = m_connection->atom("UTF8_STRING");
     // Titles are short; 64 KiB bounds what a hostile window can make us read.
-    const int status =
-        XGetWindowProperty(display, window, m_connection->atom(name), 0, 16384, False,
-                           m_connection->atom("UTF8_STRING"), &type, &format, &count, &remaining, &data);
-    std::optional<QString> value;
-    if (status == Success && trap.sync() == 0 && type == m_connection->atom("UTF8_STRING") && format == 8)
-        value = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(count));
-    if (data)
-        XFree(data);
-    return value;
+    const PropertyReply reply(display, window, m_connection->atom(name), 16384, utf8);
+    if (reply.status == Success && trap.sync() == 0 && reply.type == utf8 && reply.format == 8)
+        return QString::fromUtf8(reinterpret_cast<const char *>(reply.data), qsizetype(reply.count));
+    return std::nullopt;
 }
 
 std::optional<RunningApplication> X11FrontmostApplication::frontmostApplication()

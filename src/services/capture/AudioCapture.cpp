@@ -1,11 +1,12 @@
 #include "services/capture/AudioCapture.h"
 
+#include "model/AppPaths.h"
+#include "model/AssignAndNotify.h"
 #include "platform/AudioInput.h"
 #include "platform/PermissionsBackend.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QUuid>
 
 #include <algorithm>
@@ -43,8 +44,7 @@ AudioCapture::~AudioCapture()
 
 QString AudioCapture::audioDirectory()
 {
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QStringLiteral("/Vellicot/Audio");
+    const QString path = AppPaths::audioDirectory();
     if (!QDir().mkpath(path))
         return {};
     return path;
@@ -208,32 +208,20 @@ float AudioCapture::meterValue(float decibels)
 
 void AudioCapture::setRecording(bool recording)
 {
-    if (m_isRecording == recording)
-        return;
-    m_isRecording = recording;
-    Q_EMIT isRecordingChanged(recording);
+    assignAndNotify(this, m_isRecording, recording, &AudioCapture::isRecordingChanged);
 }
 
 void AudioCapture::setCurrentFileURL(const QUrl &url)
 {
-    if (m_currentFileURL == url)
-        return;
-    m_currentFileURL = url;
-    Q_EMIT currentFileURLChanged(url);
+    assignAndNotify(this, m_currentFileURL, url, &AudioCapture::currentFileURLChanged);
 }
 
 void AudioCapture::setElapsedSeconds(int seconds)
 {
-    if (m_elapsedSeconds == seconds)
-        return;
-    m_elapsedSeconds = seconds;
-    Q_EMIT elapsedSecondsChanged(seconds);
+    assignAndNotify(this, m_elapsedSeconds, seconds, &AudioCapture::elapsedSecondsChanged);
 }
 
 void AudioCapture::setAudioLevel(float level)
 {
-    if (m_audioLevel == level)
-        return;
-    m_audioLevel = level;
-    Q_EMIT audioLevelChanged(level);
+    assignAndNotify(this, m_audioLevel, level, &AudioCapture::audioLevelChanged);
 }

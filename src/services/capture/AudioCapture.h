@@ -55,6 +55,8 @@ public:
     // How long a running microphone may send nothing before the recording counts as
     // failed. A working device delivers every few tens of milliseconds.
     void setSilentInputLimit(std::chrono::milliseconds limit) { m_inputWatchdog.setInterval(limit); }
+    // The length of one counted second, shorter in tests.
+    void setSecondLength(std::chrono::milliseconds length) { m_elapsedTimer.setInterval(length); }
 
     // Starts a recording; does nothing while one runs. On failure nothing is left behind:
     // no file, no timers, and the state is unchanged.

@@ -1,5 +1,6 @@
 #include "services/capture/ScreenshotService.h"
 
+#include "model/AppPaths.h"
 #include "platform/PermissionsBackend.h"
 
 #include <QBuffer>
@@ -112,12 +113,6 @@ QCoro::Task<ScreenshotResult> ScreenshotService::runTool(ScreenCaptureTool::Sele
     co_return ScreenshotResult{image, std::nullopt};
 }
 
-QString ScreenshotService::screenshotsDirectory()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QStringLiteral("/Vellicot/screenshots");
-}
-
 QString ScreenshotService::fileName(const QUuid &noteID, int index)
 {
     const QString id = noteID.toString(QUuid::WithoutBraces).toUpper();
@@ -128,7 +123,7 @@ QString ScreenshotService::fileName(const QUuid &noteID, int index)
 
 ScreenshotSaveResult ScreenshotService::saveScreenshot(const QImage &image, const QUuid &noteID, int index)
 {
-    const QString directory = screenshotsDirectory();
+    const QString directory = AppPaths::screenshotsDirectory();
     if (!QDir().mkpath(directory))
         return {{}, ScreenshotError{ScreenshotError::Code::fileError, {}}};
     const std::optional<QByteArray> png = encodePng(image);
@@ -145,7 +140,7 @@ ScreenshotSaveResult ScreenshotService::saveScreenshot(const QImage &image, cons
 ScreenshotSaveResult ScreenshotService::saveScreenshots(const QList<QImage> &images, const QUuid &noteID,
                                                         const QStringList &oldPaths)
 {
-    const QString directory = screenshotsDirectory();
+    const QString directory = AppPaths::screenshotsDirectory();
     if (!QDir().mkpath(directory))
         return {{}, ScreenshotError{ScreenshotError::Code::fileError, {}}};
 

@@ -48,8 +48,6 @@ public:
     static ScreenshotSaveResult saveScreenshots(const QList<QImage> &images, const QUuid &noteID,
                                                 const QStringList &oldPaths);
 
-    // "screenshots" under the data folder (not created here).
-    static QString screenshotsDirectory();
     // "<UUID>.png" for index 0, "<UUID>-<index>.png" after it.
     static QString fileName(const QUuid &noteID, int index);
 

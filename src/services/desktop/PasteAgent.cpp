@@ -82,7 +82,7 @@ void PasteAgent::paste(const QString &text, const std::optional<RunningApplicati
     // must not be lost because a dictation passed through the clipboard.
     const Snapshot previous(m_clipboard.snapshot().release());
     m_clipboard.setText(text);
-    QTimer::singleShot(activationDelayMs, this,
+    QTimer::singleShot(m_delays.activation, this,
                        [this, text, target, previous] { activateThenPaste(text, target, previous); });
 }
 
@@ -90,7 +90,7 @@ void PasteAgent::activateThenPaste(const QString &text, const std::optional<Runn
                                    const Snapshot &previous)
 {
     activateTargetApp(target);
-    QTimer::singleShot(keystrokeDelayMs, this,
+    QTimer::singleShot(m_delays.keystroke, this,
                        [this, text, target, previous] { sendPasteKeystroke(text, target, previous); });
 }
 
@@ -120,7 +120,7 @@ void PasteAgent::sendPasteKeystroke(const QString &text, const std::optional<Run
         Q_EMIT finished(false);
         return;
     }
-    QTimer::singleShot(restoreDelayMs, this, [this, text, previous] { restorePasteboard(text, previous); });
+    QTimer::singleShot(m_delays.restore, this, [this, text, previous] { restorePasteboard(text, previous); });
 }
 
 void PasteAgent::restorePasteboard(const QString &text, const Snapshot &previous)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -21,9 +22,14 @@ class PasteAgent : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int activationDelayMs = 50;
-    static constexpr int keystrokeDelayMs = 200;
-    static constexpr int restoreDelayMs = 3000;
+    // The waits between the steps: the target window needs a moment to come to the front and
+    // take the keyboard, and the receiving application to read the clipboard.
+    struct Delays
+    {
+        std::chrono::milliseconds activation{50};
+        std::chrono::milliseconds keystroke{200};
+        std::chrono::milliseconds restore{3000};
+    };
 
     PasteAgent(Clipboard &clipboard, FrontmostApplication &frontmost, KeystrokeSender &keys,
                QObject *parent = nullptr);
@@ -31,6 +37,9 @@ public:
     // Returns at once; the steps run later on the event loop. Without a target the keystroke
     // goes to whatever window is in front.
     void paste(const QString &text, const std::optional<RunningApplication> &target);
+
+    // For tests, which need not wait as long as a desktop does.
+    void setDelays(const Delays &delays) { m_delays = delays; }
 
     // Terminal emulators paste with Ctrl+Shift+V (Ctrl+V is a control character there).
     static bool isTerminalEmulator(const QString &applicationId);
@@ -52,4 +61,5 @@ private:
     Clipboard &m_clipboard;
     FrontmostApplication &m_frontmost;
     KeystrokeSender &m_keys;
+    Delays m_delays;
 };

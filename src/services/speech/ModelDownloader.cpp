@@ -1,5 +1,6 @@
 #include "services/speech/ModelDownloader.h"
 
+#include "model/AppPaths.h"
 #include "services/speech/DownloadCancellation.h"
 #include "services/speech/SpeechEngineError.h"
 
@@ -16,7 +17,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -108,8 +108,7 @@ QString ModelDownloader::cacheFolder() const
 {
     if (!m_cacheFolder.isEmpty())
         return m_cacheFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-        QStringLiteral("/Vellicot/models");
+    return AppPaths::modelCacheDirectory();
 }
 
 void ModelDownloader::setCacheFolder(const QString &folder)
@@ -207,7 +206,6 @@ QCoro::Task<QString> ModelDownloader::download(QString variant, DownloadProgress
     transfer.fileName = fileName;
     transfer.file = &file;
     transfer.onProgress = std::move(onProgress);
-    // A named task: GCC 12 can destroy temporaries of a co_await expression twice.
     QCoro::Task<> fetching = fetch(url, transfer, std::move(cancellation));
     co_await fetching;
 

@@ -1,5 +1,7 @@
 #include "services/speech/Transcriber.h"
 
+#include "model/AssignAndNotify.h"
+#include "model/WorkerOutcome.h"
 #include "services/speech/DownloadCancellation.h"
 #include "services/speech/TranscriberError.h"
 #include "services/speech/WhisperSpeechEngine.h"
@@ -14,35 +16,13 @@
 
 namespace {
 
-template<typename T>
-struct WorkerOutcome
-{
-    T value{};
-    std::exception_ptr error;
-};
-
-// Runs a blocking engine call on a worker thread. Errors travel back as they are: QtConcurrent
-// would wrap anything that is not a QException.
+// Runs a blocking engine call on a worker thread.
 template<typename Function>
 QFuture<WorkerOutcome<std::invoke_result_t<Function>>> runOnWorker(Function function)
 {
     return QtConcurrent::run([function = std::move(function)]() mutable {
-        WorkerOutcome<std::invoke_result_t<Function>> outcome;
-        try {
-            outcome.value = function();
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
+        return WorkerOutcome<std::invoke_result_t<Function>>::capture(function);
     });
-}
-
-template<typename T>
-T takeOutcome(WorkerOutcome<T> outcome)
-{
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    return std::move(outcome.value);
 }
 
 QString describe(const std::exception_ptr &error)
@@ -62,9 +42,6 @@ bool isSpaceOrTab(QChar c)
 }
 
 } // namespace
-
-// Every awaited task and future below is a named local: GCC 12 can destroy temporaries of a
-// co_await expression twice.
 
 Transcriber::Transcriber(QObject *parent)
     : Transcriber(std::make_shared<WhisperSpeechEngine>(), parent)
@@ -163,7 +140,7 @@ QCoro::Task<QString> Transcriber::transcribe(QUrl audioFile, std::optional<QStri
     QFuture<WorkerOutcome<QStringList>> work =
         runOnWorker([whisper, path, options] { return whisper->transcribe(path, options); });
     WorkerOutcome<QStringList> outcome = co_await work;
-    const QStringList texts = takeOutcome(std::move(outcome));
+    const QStringList texts = outcome.take();
 
     const QString joined = texts.join(QLatin1Char(' '));
     qsizetype begin = 0;
@@ -267,7 +244,7 @@ QCoro::Task<std::shared_ptr<SpeechModel>> Transcriber::loadModel(QString folder)
     QFuture<WorkerOutcome<std::shared_ptr<SpeechModel>>> work =
         runOnWorker([engine, folder] { return engine->load(folder); });
     WorkerOutcome<std::shared_ptr<SpeechModel>> outcome = co_await work;
-    co_return takeOutcome(std::move(outcome));
+    co_return outcome.take();
 }
 
 DownloadProgressCallback Transcriber::reportDownloadProgress(quint64 generation)
@@ -299,48 +276,30 @@ void Transcriber::publishProgress(const DownloadProgress &progress)
 
 void Transcriber::setStatus(const Status &status)
 {
-    if (m_status == status)
-        return;
-    m_status = status;
-    Q_EMIT statusChanged();
+    assignAndNotify(this, m_status, status, &Transcriber::statusChanged);
 }
 
 void Transcriber::setCurrentModel(ModelSize model)
 {
-    if (m_currentModel == model)
-        return;
-    m_currentModel = model;
-    Q_EMIT currentModelChanged();
+    assignAndNotify(this, m_currentModel, model, &Transcriber::currentModelChanged);
 }
 
 void Transcriber::setDownloadFraction(double fraction)
 {
-    if (m_downloadFraction == fraction)
-        return;
-    m_downloadFraction = fraction;
-    Q_EMIT downloadFractionChanged();
+    assignAndNotify(this, m_downloadFraction, fraction, &Transcriber::downloadFractionChanged);
 }
 
 void Transcriber::setDownloadedBytes(qint64 bytes)
 {
-    if (m_downloadedBytes == bytes)
-        return;
-    m_downloadedBytes = bytes;
-    Q_EMIT downloadedBytesChanged();
+    assignAndNotify(this, m_downloadedBytes, bytes, &Transcriber::downloadedBytesChanged);
 }
 
 void Transcriber::setTotalBytes(qint64 bytes)
 {
-    if (m_totalBytes == bytes)
-        return;
-    m_totalBytes = bytes;
-    Q_EMIT totalBytesChanged();
+    assignAndNotify(this, m_totalBytes, bytes, &Transcriber::totalBytesChanged);
 }
 
 void Transcriber::setIsDownloading(bool downloading)
 {
-    if (m_isDownloading == downloading)
-        return;
-    m_isDownloading = downloading;
-    Q_EMIT isDownloadingChanged();
+    assignAndNotify(this, m_isDownloading, downloading, &Transcriber::isDownloadingChanged);
 }

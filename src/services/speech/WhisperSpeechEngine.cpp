@@ -1,5 +1,6 @@
 #include "services/speech/WhisperSpeechEngine.h"
 
+#include "engine/Engine.h"
 #include "services/speech/DownloadCancellation.h"
 #include "services/speech/WhisperSpeechModel.h"
 
@@ -10,7 +11,6 @@ WhisperSpeechEngine::WhisperSpeechEngine() = default;
 QCoro::Task<QString> WhisperSpeechEngine::download(QString variant, DownloadProgressCallback onProgress,
                                                    std::shared_ptr<DownloadCancellation> cancellation)
 {
-    // A named task: GCC 12 can destroy temporaries of a co_await expression twice.
     QCoro::Task<QString> downloading =
         m_downloader.download(variant, std::move(onProgress), std::move(cancellation));
     QString folder = co_await downloading;

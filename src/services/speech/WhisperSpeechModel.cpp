@@ -1,11 +1,15 @@
 #include "services/speech/WhisperSpeechModel.h"
 
+#include "engine/Engine.h"
+
 #include <QFile>
 
 WhisperSpeechModel::WhisperSpeechModel(std::unique_ptr<engine::WhisperEngine> engine)
     : m_engine(std::move(engine))
 {
 }
+
+WhisperSpeechModel::~WhisperSpeechModel() = default;
 
 QStringList WhisperSpeechModel::transcribe(const QString &audioPath, const SpeechDecodingOptions &options)
 {

@@ -1,16 +1,22 @@
 #pragma once
 
-#include "engine/Engine.h"
 #include "services/speech/SpeechModel.h"
 
 #include <memory>
 #include <mutex>
+
+// The engine stays behind the driver: only its sources see the engine's headers.
+namespace engine {
+class WhisperEngine;
+struct DecodingOptions;
+} // namespace engine
 
 // A model loaded by our Whisper engine.
 class WhisperSpeechModel : public SpeechModel
 {
 public:
     explicit WhisperSpeechModel(std::unique_ptr<engine::WhisperEngine> engine);
+    ~WhisperSpeechModel() override;
 
     QStringList transcribe(const QString &audioPath, const SpeechDecodingOptions &options) override;
 

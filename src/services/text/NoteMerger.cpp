@@ -1,5 +1,6 @@
 #include "services/text/NoteMerger.h"
 
+#include "model/AppPaths.h"
 #include "services/text/RtfReader.h"
 #include "services/text/RtfWriter.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -197,12 +197,6 @@ std::optional<Note> mergeNotes(const QList<Note> &notes, const QUuid &newId,
     return merged;
 }
 
-QString screenshotsFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QStringLiteral("/Vellicot/screenshots");
-}
-
 std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &notes, const QUuid &newId,
                                                            QString *error)
 {
@@ -212,7 +206,7 @@ std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &no
     if (screenshots.isEmpty())
         return QList<NoteScreenshot>();
 
-    const QString folder = screenshotsFolder();
+    const QString folder = AppPaths::screenshotsDirectory();
     if (!QDir().mkpath(folder)) {
         setError(error, QStringLiteral("Could not create the folder %1.").arg(folder));
         return std::nullopt;

@@ -31,8 +31,6 @@ std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &no
 std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const NoteScreenshot &screenshot,
                                                           const QString &destinationFolder,
                                                           const QUuid &newId, QString *error = nullptr);
-// Where every note's screenshot files live: <data>/Vellicot/screenshots.
-QString screenshotsFolder();
 
 // Oldest first; notes with equal times keep their order.
 void sortNotesByCreatedAt(QList<Note> &notes);

@@ -9,6 +9,7 @@
 #include "platform/x11/X11KeyGrabber.h"
 #include "platform/x11/X11KeyMonitor.h"
 #include "platform/x11/X11KeystrokeSender.h"
+#include "TestPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,10 +45,7 @@ struct WindowRow
     QString expectedName;
 };
 
-void PrintTo(const WindowRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
+using testsupport::PrintTo;
 
 class FrontmostWindow : public DesktopTest, public ::testing::WithParamInterface<WindowRow>
 {

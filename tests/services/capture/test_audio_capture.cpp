@@ -4,6 +4,7 @@
 #include "platform/fake/FakeAudioInput.h"
 #include "platform/fake/FakePermissionsBackend.h"
 #include "services/capture/AudioCapture.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -93,10 +94,7 @@ struct FormatRow
     double tolerance;
 };
 
-void PrintTo(const FormatRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
+using testsupport::PrintTo;
 
 class AudioCaptureFormatTest : public AudioCaptureTest, public ::testing::WithParamInterface<FormatRow>
 {
@@ -134,11 +132,6 @@ struct LevelRow
     float amplitude; // a constant signal has this RMS
     float meter;
 };
-
-void PrintTo(const LevelRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
 
 class AudioCaptureLevelTest : public AudioCaptureTest, public ::testing::WithParamInterface<LevelRow>
 {
@@ -297,6 +290,7 @@ TEST_F(AudioCaptureTest, MaximumDurationStopsLikeAManualStop)
 TEST_F(AudioCaptureTest, CountsWholeSecondsAndRestartsTheCount)
 {
     capture.setMaxDurationSeconds(60);
+    capture.setSecondLength(std::chrono::milliseconds(50));
     ASSERT_FALSE(capture.start().has_value());
     EXPECT_EQ(capture.elapsedSeconds(), 0);
     ASSERT_TRUE(waitUntil([&] { return capture.elapsedSeconds() == 2; }, 5000));

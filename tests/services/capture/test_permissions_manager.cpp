@@ -1,5 +1,6 @@
 #include "platform/fake/FakePermissionsBackend.h"
 #include "services/capture/PermissionsManager.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,7 @@ struct MicRequestRow
     MicAuthorization after;
 };
 
-void PrintTo(const MicRequestRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
+using testsupport::PrintTo;
 
 class MicRequestTest : public ::testing::TestWithParam<MicRequestRow>
 {

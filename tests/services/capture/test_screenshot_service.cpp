@@ -1,6 +1,8 @@
+#include "model/AppPaths.h"
 #include "platform/fake/FakePermissionsBackend.h"
 #include "platform/fake/FakeScreenCaptureTool.h"
 #include "services/capture/ScreenshotService.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,7 @@ QColor colourOf(const QString &path)
 class ScreenshotServiceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { QDir(ScreenshotService::screenshotsDirectory()).removeRecursively(); }
+    void SetUp() override { QDir(AppPaths::screenshotsDirectory()).removeRecursively(); }
 
     ScreenshotResult capture(ScreenshotMode mode) { return QCoro::waitFor(service.capture(mode)); }
 
@@ -114,10 +116,7 @@ struct MissingImageRow
     ScreenshotError::Code error;
 };
 
-void PrintTo(const MissingImageRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
+using testsupport::PrintTo;
 
 class ScreenshotMissingImageTest : public ScreenshotServiceTest,
                                    public ::testing::WithParamInterface<MissingImageRow>
@@ -156,7 +155,7 @@ TEST_F(ScreenshotServiceTest, SavesImagesUnderNamesAfterTheNote)
     const ScreenshotSaveResult result = ScreenshotService::saveScreenshots(
         {filled(Qt::red), filled(Qt::green), filled(Qt::blue)}, noteID, {});
     ASSERT_FALSE(result.error.has_value());
-    const QString dir = ScreenshotService::screenshotsDirectory() + QLatin1Char('/');
+    const QString dir = AppPaths::screenshotsDirectory() + QLatin1Char('/');
     const QString id = QStringLiteral("0B7C5C2E-9A51-4D1E-8F43-2F6D1A9B7C10");
     EXPECT_EQ(result.paths,
               (QStringList{dir + id + QStringLiteral(".png"), dir + id + QStringLiteral("-1.png"),
@@ -173,7 +172,7 @@ TEST_F(ScreenshotServiceTest, ResavingReplacesAndRemovesTheOldFiles)
         ScreenshotService::saveScreenshots({filled(Qt::red), filled(Qt::green), filled(Qt::blue)}, noteID, {})
             .paths;
     ASSERT_EQ(old.size(), 3);
-    const QString missing = ScreenshotService::screenshotsDirectory() + QStringLiteral("/gone.png");
+    const QString missing = AppPaths::screenshotsDirectory() + QStringLiteral("/gone.png");
 
     const ScreenshotSaveResult result =
         ScreenshotService::saveScreenshots({filled(Qt::yellow)}, noteID, old + QStringList{missing});
@@ -217,7 +216,7 @@ TEST_F(ScreenshotServiceTest, FailedResaveKeepsTheOldScreenshots)
     EXPECT_EQ(result.error->code, ScreenshotError::Code::fileError);
     EXPECT_EQ(colourOf(old[0]), QColor(Qt::red));
     EXPECT_EQ(colourOf(old[1]), QColor(Qt::green));
-    EXPECT_EQ(QDir(ScreenshotService::screenshotsDirectory()).entryList(QDir::Files).size(), 2)
+    EXPECT_EQ(QDir(AppPaths::screenshotsDirectory()).entryList(QDir::Files).size(), 2)
         << "no half-written files are left";
 }
 

@@ -14,7 +14,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -29,6 +33,7 @@ class PasteAgentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        agent.setDelays(delays);
         frontmost.frontmost = terminal;
         keys.onSend = [this](KeystrokeSender::PasteShortcut) {
             keystrokeAt = clock.elapsed();
@@ -40,6 +45,9 @@ protected:
     {
         return QTest::qWaitFor([&] { return finished.size() >= count; }, 6000);
     }
+
+    // A tenth of the desktop's waits, in the same proportions.
+    static constexpr PasteAgent::Delays delays{5ms, 20ms, 300ms};
 
     FakeClipboard clipboard;
     FakeFrontmostApplication frontmost;
@@ -69,8 +77,10 @@ TEST_F(PasteAgentTest, PastesIntoTheTargetThenRestoresEveryFormat)
     EXPECT_EQ(frontmost.activated, QList<RunningApplication>{editor});
     EXPECT_EQ(keys.sent, QList<KeystrokeSender::PasteShortcut>{KeystrokeSender::PasteShortcut::ControlV});
     EXPECT_EQ(textAtKeystroke, QStringLiteral("dictated"));
-    EXPECT_GE(keystrokeAt, 240);
-    EXPECT_GE(restoredAt, 240 + 2850); // long timers may fire up to 5 % early
+    // Timers may fire up to 5 % early.
+    const auto beforeKeystroke = (delays.activation + delays.keystroke) * 95 / 100;
+    EXPECT_GE(keystrokeAt, beforeKeystroke.count());
+    EXPECT_GE(restoredAt, (beforeKeystroke + delays.restore * 95 / 100).count());
     EXPECT_TRUE(finished[0][0].toBool());
     EXPECT_EQ(clipboard.text(), QStringLiteral("old text"));
     EXPECT_EQ(clipboard.data().html(), QStringLiteral("<b>old</b>"));

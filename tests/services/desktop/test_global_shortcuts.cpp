@@ -2,6 +2,7 @@
 #include "platform/fake/FakeKeyGrabber.h"
 #include "platform/KeyBinding.h"
 #include "services/desktop/GlobalShortcuts.h"
+#include "TestPrinters.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,10 +22,7 @@ struct StoredRow
     std::optional<KeyBinding> expected;
 };
 
-void PrintTo(const StoredRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
+using testsupport::PrintTo;
 
 class StoredForm : public ::testing::TestWithParam<StoredRow>
 {

@@ -6,6 +6,7 @@
 #include "platform/fake/FakeKeyMonitor.h"
 #include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
+#include "TestPrinters.h"
 
 #include <QTemporaryDir>
 
@@ -53,10 +54,7 @@ struct ShortcutRow
     QStringList expectedCalls;
 };
 
-void PrintTo(const ShortcutRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
+using testsupport::PrintTo;
 
 class ShortcutByState : public HotkeyManagerTest, public ::testing::WithParamInterface<ShortcutRow>
 {
@@ -104,11 +102,6 @@ struct TapRow
     std::vector<MonitorStep> steps;
     int expectedToggles;
 };
-
-void PrintTo(const TapRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
 
 MonitorStep flags(Key key, quint32 value)
 {

@@ -15,6 +15,7 @@
 #include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
 #include "services/desktop/PasteAgent.h"
+#include "TestPrinters.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -65,10 +66,7 @@ struct ClipboardRow
     QString expectedReport;
 };
 
-void PrintTo(const ClipboardRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
+using testsupport::PrintTo;
 
 class PasteIntoAnotherApplication : public DesktopServicesTest,
                                     public ::testing::WithParamInterface<ClipboardRow>
@@ -140,11 +138,6 @@ struct KeyboardRow
     QStringList xtestActions;
     QStringList expectedCalls; // before the closing Escape's "cancel"
 };
-
-void PrintTo(const KeyboardRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
 
 class KeyboardTriggers : public DesktopServicesTest, public ::testing::WithParamInterface<KeyboardRow>
 {

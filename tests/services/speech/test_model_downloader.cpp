@@ -4,6 +4,7 @@
 
 #include "services/speech/DownloadCancellation.h"
 #include "services/speech/ModelDownloader.h"
+#include "TestPrinters.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -149,10 +150,7 @@ struct FailureRow
     const char *message;
 };
 
-void PrintTo(const FailureRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
+using testsupport::PrintTo;
 
 class ModelDownloaderFailureTest : public ModelDownloaderTest,
                                    public ::testing::WithParamInterface<FailureRow>

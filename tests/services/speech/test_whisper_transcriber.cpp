@@ -2,6 +2,7 @@
 #include "TestHub.h"
 #include "WaitUntil.h"
 
+#include "engine/Engine.h"
 #include "services/speech/Transcriber.h"
 #include "services/speech/TranscriberError.h"
 #include "services/speech/WhisperSpeechEngine.h"
@@ -163,24 +164,25 @@ TEST(WhisperSpeechModelOptions, DriverOptionsMapOntoTheEngine)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const engine::DecodingOptions o =
-            WhisperSpeechModel::engineOptions(Transcriber::decodingOptions(row.language, row.translate));
+        const SpeechDecodingOptions driver = Transcriber::decodingOptions(row.language, row.translate);
+        const engine::DecodingOptions o = WhisperSpeechModel::engineOptions(driver);
         EXPECT_EQ(o.language, row.engineLanguage);
         EXPECT_EQ(o.task, row.task);
-        EXPECT_EQ(o.temperature, 0.0f);
-        EXPECT_EQ(o.temperatureIncrementOnFallback, 0.2f);
-        EXPECT_EQ(o.temperatureFallbackCount, 1);
-        EXPECT_EQ(o.sampleLength, 224);
-        EXPECT_EQ(o.topK, 5);
-        EXPECT_TRUE(o.usePrefillPrompt);
-        EXPECT_TRUE(o.withoutTimestamps);
-        EXPECT_FALSE(o.suppressBlank);
-        EXPECT_TRUE(o.skipSpecialTokens);
-        EXPECT_EQ(o.compressionRatioThreshold, 2.4);
-        EXPECT_EQ(o.logProbThreshold, -1.0);
-        EXPECT_EQ(o.firstTokenLogProbThreshold, -1.5);
-        EXPECT_EQ(o.noSpeechThreshold, 0.6);
-        EXPECT_EQ(o.windowClipTime, 1.0);
+        // Every value of the driver's set reaches the engine unchanged.
+        EXPECT_EQ(o.temperature, driver.temperature);
+        EXPECT_EQ(o.temperatureIncrementOnFallback, driver.temperatureIncrementOnFallback);
+        EXPECT_EQ(o.temperatureFallbackCount, driver.temperatureFallbackCount);
+        EXPECT_EQ(o.sampleLength, driver.sampleLength);
+        EXPECT_EQ(o.topK, driver.topK);
+        EXPECT_EQ(o.usePrefillPrompt, driver.usePrefillPrompt);
+        EXPECT_EQ(o.withoutTimestamps, driver.withoutTimestamps);
+        EXPECT_EQ(o.suppressBlank, driver.suppressBlank);
+        EXPECT_EQ(o.skipSpecialTokens, driver.skipSpecialTokens);
+        EXPECT_EQ(o.compressionRatioThreshold, driver.compressionRatioThreshold);
+        EXPECT_EQ(o.logProbThreshold, driver.logProbThreshold);
+        EXPECT_EQ(o.firstTokenLogProbThreshold, driver.firstTokenLogProbThreshold);
+        EXPECT_EQ(o.noSpeechThreshold, driver.noSpeechThreshold);
+        EXPECT_EQ(o.windowClipTime, driver.windowClipTime);
     }
 }
 

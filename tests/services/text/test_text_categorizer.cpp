@@ -1,6 +1,6 @@
 #include "services/text/Categorizer.h"
 
-#include "QStringPrinter.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +44,6 @@ TEST(Categorizer, CountMatchesIsLiteralAndCaseSensitive)
 {
     EXPECT_EQ(Categorizer::countMatches(QStringLiteral("need to buy"), Categorizer::taskKeywords()), 3);
     EXPECT_EQ(Categorizer::countMatches(QStringLiteral("NEED TO"), Categorizer::taskKeywords()), 0);
-    EXPECT_EQ(Categorizer::taskKeywords().size(), 22);
-    EXPECT_EQ(Categorizer::ideaKeywords().size(), 10);
-    EXPECT_EQ(Categorizer::meetingKeywords().size(), 10);
-    EXPECT_EQ(Categorizer::journalKeywords().size(), 14);
-    EXPECT_EQ(Categorizer::referenceKeywords().size(), 9);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "services/text/Cleaner.h"
 
-#include "QStringPrinter.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -132,11 +132,13 @@ TEST(CleanerSteps, StartsWithTransition)
     EXPECT_FALSE(Cleaner::startsWithTransition(q("Thenceforth we")));
 }
 
-TEST(CleanerSteps, WordSetsHaveTheirSizes)
+TEST(CleanerSteps, EveryFillerWordIsDroppedInAnyCaseAndPunctuation)
 {
-    EXPECT_EQ(Cleaner::fillerWords().size(), 6);
-    EXPECT_EQ(Cleaner::transitionMarkers().size(), 13);
-    EXPECT_EQ(Cleaner::actionVerbs().size(), 31);
+    const QString plain = Cleaner::clean(QStringLiteral("so we go"));
+    for (const char *filler : {"um", "uh", "ah", "er", "hmm", "mhm", "Um,", "HMM."}) {
+        SCOPED_TRACE(filler);
+        EXPECT_EQ(Cleaner::clean(QStringLiteral("so %1 we go").arg(QLatin1String(filler))), plain);
+    }
 }
 
 } // namespace

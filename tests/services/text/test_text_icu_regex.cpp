@@ -1,6 +1,6 @@
 #include "services/text/IcuRegex.h"
 
-#include "QStringPrinter.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include "services/text/NoteMerger.h"
 
+#include "model/AppPaths.h"
 #include "services/text/RtfReader.h"
 #include "services/text/RtfWriter.h"
 
-#include "QStringPrinter.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -253,9 +254,9 @@ TEST_F(CopyMergedScreenshots, CopiesInMergedOrderUnderNewNames)
                           shot(source(QStringLiteral("bare"), "bare"), 9.0)};
     const QUuid id = QUuid::createUuid();
     const QString prefix =
-        screenshotsFolder() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper();
+        AppPaths::screenshotsDirectory() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper();
     // A file already holding a target name is replaced.
-    QDir().mkpath(screenshotsFolder());
+    QDir().mkpath(AppPaths::screenshotsDirectory());
     QFile stale(prefix + QStringLiteral("-combined-1.png"));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("stale");
@@ -292,7 +293,7 @@ TEST_F(CopyMergedScreenshots, WithoutScreenshotsNoFolderIsMade)
         {note(0, QStringLiteral("a")), note(1, QStringLiteral("b"))}, QUuid::createUuid(), &error);
     ASSERT_TRUE(copies);
     EXPECT_TRUE(copies->isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(screenshotsFolder()));
+    EXPECT_FALSE(QFileInfo::exists(AppPaths::screenshotsDirectory()));
     EXPECT_TRUE(mergeNotes({note(0, QStringLiteral("a"))}, QUuid::createUuid())->screenshots.isEmpty());
 }
 
@@ -307,7 +308,7 @@ TEST_F(CopyMergedScreenshots, MissingSourceFailsAndKeepsEarlierCopies)
     EXPECT_FALSE(copyMergedScreenshots({n}, id, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("gone.png"))) << error.toStdString();
     const QString prefix =
-        screenshotsFolder() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper();
+        AppPaths::screenshotsDirectory() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces).toUpper();
     EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("-combined-0.png")));
     EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("-combined-2.png")));
 }
@@ -315,12 +316,12 @@ TEST_F(CopyMergedScreenshots, MissingSourceFailsAndKeepsEarlierCopies)
 TEST_F(CopyMergedScreenshots, UnremovableTargetFails)
 {
     const QUuid id = QUuid::createUuid();
-    const QString target = screenshotsFolder() + QLatin1Char('/') +
+    const QString target = AppPaths::screenshotsDirectory() + QLatin1Char('/') +
         id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-combined-0.png");
     ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/occupied")));
     QString error;
     EXPECT_FALSE(copyScreenshotForMergedNote(0, shot(source(QStringLiteral("s.png"), "s"), 0),
-                                             screenshotsFolder(), id, &error));
+                                             AppPaths::screenshotsDirectory(), id, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

@@ -2,8 +2,8 @@
 #include "services/text/RtfReader.h"
 #include "services/text/RtfWriter.h"
 
-#include "QStringPrinter.h"
 #include "TestPaths.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
 

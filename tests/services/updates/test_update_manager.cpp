@@ -4,6 +4,7 @@
 #include "services/updates/AppcastFeed.h"
 #include "services/updates/UpdateManager.h"
 #include "services/updates/UpdaterController.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +87,7 @@ struct FeedRow
     QUrl releasePage;
 };
 
-void PrintTo(const FeedRow &row, std::ostream *os)
-{
-    *os << row.name;
-}
+using testsupport::PrintTo;
 
 class UpdateFeedTest : public ::testing::TestWithParam<FeedRow>
 {

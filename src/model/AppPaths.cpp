@@ -1,8 +1,8 @@
-#include "storage/StoragePaths.h"
+#include "model/AppPaths.h"
 
 #include <QStandardPaths>
 
-namespace StoragePaths {
+namespace AppPaths {
 
 QString dataDirectory()
 {
@@ -25,4 +25,10 @@ QString screenshotsDirectory()
     return dataDirectory() + QStringLiteral("/screenshots");
 }
 
-} // namespace StoragePaths
+QString modelCacheDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+        QStringLiteral("/Vellicot/models");
+}
+
+} // namespace AppPaths

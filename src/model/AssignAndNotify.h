@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+#include <type_traits>
+
+// A property setter of a QObject: stores value and emits the change signal (with the new
+// value when the signal takes one) only when the value differs, so listeners never hear of a
+// change that did not happen.
+template<typename Object, typename Member, typename... SignalArgs>
+void assignAndNotify(Object *object, Member &member, const std::type_identity_t<Member> &value,
+                     void (Object::*changed)(SignalArgs...))
+{
+    if (member == value)
+        return;
+    member = value;
+    if constexpr (sizeof...(SignalArgs) == 0)
+        Q_EMIT(object->*changed)();
+    else
+        Q_EMIT(object->*changed)(member);
+}
