@@ -9,8 +9,8 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -66,7 +66,8 @@ private:
 class SndfileAudioPlayer::Output : public QObject
 {
 public:
-    Output(SNDFILE *file, const SF_INFO &info, const QAudioDevice &device, const QAudioFormat &format, Shared *shared)
+    Output(SNDFILE *file, const SF_INFO &info, const QAudioDevice &device, const QAudioFormat &format,
+           Shared *shared)
         : m_file(file)
         , m_info(info)
         , m_device(device)
@@ -121,8 +122,8 @@ private:
     {
         const qint64 played = m_sink->processedUSecs() * m_info.samplerate / 1000000;
         m_shared->positionFrames = std::min<qint64>(m_startFrame + played, m_info.frames);
-        const bool drained = m_source->ended()
-            && (m_sink->state() == QAudio::IdleState || m_sink->state() == QAudio::StoppedState);
+        const bool drained = m_source->ended() &&
+            (m_sink->state() == QAudio::IdleState || m_sink->state() == QAudio::StoppedState);
         if (!drained)
             return;
         m_poll->stop();
@@ -156,12 +157,13 @@ std::unique_ptr<SndfileAudioPlayer> SndfileAudioPlayer::open(const QString &path
     format.setSampleRate(info.samplerate);
     format.setChannelCount(info.channels);
     format.setSampleFormat(QAudioFormat::Float);
-    if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0 || device.isNull()
-        || !device.isFormatSupported(format)) {
+    if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0 || device.isNull() ||
+        !device.isFormatSupported(format)) {
         sf_close(file);
         return nullptr;
     }
-    auto player = std::unique_ptr<SndfileAudioPlayer>(new SndfileAudioPlayer(nullptr, info.samplerate, info.frames));
+    auto player =
+        std::unique_ptr<SndfileAudioPlayer>(new SndfileAudioPlayer(nullptr, info.samplerate, info.frames));
     player->m_output = new Output(file, info, device, format, &player->m_shared);
     player->m_output->moveToThread(&player->m_thread);
     player->m_thread.start();
@@ -179,7 +181,8 @@ SndfileAudioPlayer::SndfileAudioPlayer(Output *output, int sampleRate, qint64 fr
 SndfileAudioPlayer::~SndfileAudioPlayer()
 {
     Output *output = m_output;
-    QMetaObject::invokeMethod(output, [output] { delete output; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        output, [output] { delete output; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -235,7 +238,10 @@ void SndfileAudioPlayer::startOutputAt(qint64 frame)
     Output *output = m_output;
     // The end is reported on this player's thread; a call still queued when the player is
     // destroyed is dropped with it.
-    auto onEnd = [this] { QMetaObject::invokeMethod(this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection); };
+    auto onEnd = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
+    };
     QMetaObject::invokeMethod(output, [output, frame, onEnd] { output->startAt(frame, onEnd); });
 }
 
@@ -243,5 +249,6 @@ void SndfileAudioPlayer::stopOutput()
 {
     Output *output = m_output;
     // Blocking, so the position read right after a pause no longer moves.
-    QMetaObject::invokeMethod(output, [output] { output->halt(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        output, [output] { output->halt(); }, Qt::BlockingQueuedConnection);
 }

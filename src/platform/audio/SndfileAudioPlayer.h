@@ -29,7 +29,8 @@ public:
 
 private:
     class Output;
-    struct Shared {
+    struct Shared
+    {
         std::atomic<bool> playing = false;
         std::atomic<qint64> positionFrames = 0;
     };

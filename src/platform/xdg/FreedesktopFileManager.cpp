@@ -15,11 +15,12 @@ const auto kPath = QStringLiteral("/org/freedesktop/FileManager1");
 void FreedesktopFileManager::reveal(const QString &path)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const bool serviceKnown = bus.isConnected() && bus.interface()
-        && (bus.interface()->isServiceRegistered(kService).value()
-            || bus.interface()->activatableServiceNames().value().contains(kService));
+    const bool serviceKnown = bus.isConnected() && bus.interface() &&
+        (bus.interface()->isServiceRegistered(kService).value() ||
+         bus.interface()->activatableServiceNames().value().contains(kService));
     if (serviceKnown) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("ShowItems"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("ShowItems"));
         call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
         // Not awaited: the file manager may take a while to start and answers nothing useful.
         bus.call(call, QDBus::NoBlock);

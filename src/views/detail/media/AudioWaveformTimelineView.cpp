@@ -131,7 +131,8 @@ void AudioWaveformTimelineView::paintEvent(QPaintEvent *)
 
 void AudioWaveformTimelineView::paintBars(QPainter &painter, const QRectF &canvas, qreal progress) const
 {
-    const QList<double> values = m_samples.isEmpty() ? QList<double>(kPlaceholderBars, kPlaceholderLevel) : m_samples;
+    const QList<double> values =
+        m_samples.isEmpty() ? QList<double>(kPlaceholderBars, kPlaceholderLevel) : m_samples;
     const qreal count = values.size();
     const qreal width = canvas.width();
     const qreal height = canvas.height();
@@ -143,9 +144,11 @@ void AudioWaveformTimelineView::paintBars(QPainter &painter, const QRectF &canva
         const qreal x = qreal(i) * (barWidth + kBarGap);
         if (x > width)
             break;
-        const qreal barHeight = std::max(height * std::clamp(values[i], kLowestLevel, 1.0), kMinimumBarHeight);
+        const qreal barHeight =
+            std::max(height * std::clamp(values[i], kLowestLevel, 1.0), kMinimumBarHeight);
         painter.setBrush(x <= progress * width ? played : unplayed);
-        painter.drawRoundedRect(QRectF(x, (height - barHeight) / 2, barWidth, barHeight), barWidth / 2, barWidth / 2);
+        painter.drawRoundedRect(QRectF(x, (height - barHeight) / 2, barWidth, barHeight), barWidth / 2,
+                                barWidth / 2);
     }
 }
 

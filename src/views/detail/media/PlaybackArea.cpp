@@ -26,7 +26,8 @@ PlaybackArea::PlaybackArea(NotePlayback *playback, QWidget *parent)
     , m_timeline(new AudioWaveformTimelineView(this))
     , m_play(new PaintedButton(QString(), this))
     , m_restart(new PaintedButton(QString(), this))
-    , m_unavailable(new KitLabel(QStringLiteral("Audio not available"), ViewFont::font(11), ViewColors::mutedText, this))
+    , m_unavailable(new KitLabel(QStringLiteral("Audio not available"), ViewFont::font(11),
+                                 ViewColors::mutedText, this))
 {
     m_play->setFixedSize(kPlaySide, kPlaySide);
     m_play->setShape(PaintedButton::Shape::roundedRect, 9);

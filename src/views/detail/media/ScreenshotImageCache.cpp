@@ -33,7 +33,8 @@ QImage ScreenshotImageCache::resizeImage(const QImage &image, double maxDimensio
     const double height = image.height();
     const double longest = width <= height ? height : width;
     const double scale = longest > 0 ? std::min(maxDimension / longest, 1.0) : 1.0;
-    const QSize size(int(std::lround(std::max(width * scale, 1.0))), int(std::lround(std::max(height * scale, 1.0))));
+    const QSize size(int(std::lround(std::max(width * scale, 1.0))),
+                     int(std::lround(std::max(height * scale, 1.0))));
     if (image.isNull())
         return QImage(size, QImage::Format_ARGB32_Premultiplied);
     return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -49,16 +50,17 @@ void ScreenshotImageCache::thumbnail(const QString &path, double size, QObject *
     }
     auto *watcher = new QFutureWatcher<QImage>();
     QPointer<QObject> guard(context);
-    QObject::connect(watcher, &QFutureWatcher<QImage>::finished, watcher, [this, watcher, guard, cacheKey, done] {
-        const QImage image = watcher->result();
-        watcher->deleteLater();
-        if (!image.isNull()) {
-            auto *stored = new QImage(image);
-            m_cache.insert(cacheKey, stored, qsizetype(stored->sizeInBytes()));
-        }
-        if (guard)
-            done(image);
-    });
+    QObject::connect(watcher, &QFutureWatcher<QImage>::finished, watcher,
+                     [this, watcher, guard, cacheKey, done] {
+                         const QImage image = watcher->result();
+                         watcher->deleteLater();
+                         if (!image.isNull()) {
+                             auto *stored = new QImage(image);
+                             m_cache.insert(cacheKey, stored, qsizetype(stored->sizeInBytes()));
+                         }
+                         if (guard)
+                             done(image);
+                     });
     watcher->setFuture(QtConcurrent::run([path, size] {
         const QImage full(path);
         return full.isNull() ? QImage() : resizeImage(full, size);

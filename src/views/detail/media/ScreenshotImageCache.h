@@ -20,7 +20,8 @@ public:
     // Calls `done` on the main thread with the thumbnail, or a null image when the file can't be
     // read or decoded (failures are not cached, so the next request tries again). A hit answers
     // before returning. Nothing is called once `context` is gone.
-    void thumbnail(const QString &path, double size, QObject *context, std::function<void(const QImage &)> done);
+    void thumbnail(const QString &path, double size, QObject *context,
+                   std::function<void(const QImage &)> done);
 
     // `image` scaled so its longer side is at most `maxDimension`; never enlarged, never
     // narrower than one pixel.

@@ -11,9 +11,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 constexpr int kToolbarPadding = 14;
@@ -74,10 +74,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.fillRect(rect(), ViewColors::sheetBackground.color());
-        const QRectF room = QRectF(rect()).adjusted(kImagePadding, kImagePadding, -kImagePadding, -kImagePadding);
+        const QRectF room =
+            QRectF(rect()).adjusted(kImagePadding, kImagePadding, -kImagePadding, -kImagePadding);
         if (!m_image.isNull()) {
             const QSizeF fitted = QSizeF(m_image.size()).scaled(room.size(), Qt::KeepAspectRatio);
-            painter.drawImage(QRectF(room.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), m_image);
+            painter.drawImage(
+                QRectF(room.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), m_image);
             return;
         }
         if (m_missing) {
@@ -86,8 +88,8 @@ protected:
             SymbolIcon::paint(painter, symbol, QStringLiteral("photo"), 28, ViewColors::mutedText.color());
             painter.setFont(ViewFont::font(13, ViewFont::Weight::semibold));
             painter.setPen(ViewColors::mutedText.color());
-            painter.drawText(QRectF(room.left(), symbol.bottom() + 8, room.width(), 24), Qt::AlignHCenter | Qt::AlignTop,
-                             QStringLiteral("Image not available"));
+            painter.drawText(QRectF(room.left(), symbol.bottom() + 8, room.width(), 24),
+                             Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Image not available"));
             return;
         }
         painter.translate(room.center());
@@ -162,9 +164,11 @@ QWidget *ScreenshotPreviewView::makeToolbar()
     auto *row = new QHBoxLayout(toolbar);
     row->setContentsMargins(kToolbarPadding, kToolbarPadding, kToolbarPadding, kToolbarPadding);
     row->setSpacing(10);
-    m_timeLabel = new KitLabel(QString(), ViewFont::monospaced(13, ViewFont::Weight::bold), ViewColors::brandOrange, toolbar);
+    m_timeLabel = new KitLabel(QString(), ViewFont::monospaced(13, ViewFont::Weight::bold),
+                               ViewColors::brandOrange, toolbar);
     row->addWidget(m_timeLabel);
-    row->addWidget(new KitLabel(QStringLiteral("Screenshot"), ViewFont::font(13, ViewFont::Weight::semibold), ViewColors::primaryText, toolbar));
+    row->addWidget(new KitLabel(QStringLiteral("Screenshot"), ViewFont::font(13, ViewFont::Weight::semibold),
+                                ViewColors::primaryText, toolbar));
     row->addStretch();
     m_copyButton = toolbarButton(QStringLiteral("doc.on.clipboard"), QStringLiteral("Copy image"), toolbar);
     connect(m_copyButton, &QAbstractButton::clicked, this, &ScreenshotPreviewView::copyImage);
@@ -186,7 +190,8 @@ QSize ScreenshotPreviewView::sizeHint() const
     return QSize(kIdealImageArea.width(), kIdealImageArea.height() + 24 + 2 * kToolbarPadding);
 }
 
-void ScreenshotPreviewView::showScreenshot(const NoteScreenshot &screenshot, const std::optional<NoteScreenshot> &previous,
+void ScreenshotPreviewView::showScreenshot(const NoteScreenshot &screenshot,
+                                           const std::optional<NoteScreenshot> &previous,
                                            const std::optional<NoteScreenshot> &next)
 {
     m_screenshot = screenshot;

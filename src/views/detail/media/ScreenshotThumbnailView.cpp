@@ -20,7 +20,8 @@ constexpr int kCopiedVisibleMs = 1500;
 constexpr int kLabelInset = 7;
 } // namespace
 
-ScreenshotThumbnailView::ScreenshotThumbnailView(const NoteScreenshot &screenshot, ScreenshotDesktop desktop, QWidget *parent)
+ScreenshotThumbnailView::ScreenshotThumbnailView(const NoteScreenshot &screenshot, ScreenshotDesktop desktop,
+                                                 QWidget *parent)
     : QAbstractButton(parent)
     , m_screenshot(screenshot)
     , m_desktop(desktop)
@@ -28,7 +29,8 @@ ScreenshotThumbnailView::ScreenshotThumbnailView(const NoteScreenshot &screensho
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Open screenshot at ") + screenshotTimeLabel(screenshot));
-    ScreenshotImageCache::shared().thumbnail(screenshot.imageURL.toLocalFile(), ScreenshotImageCache::kThumbnailSize, this,
+    ScreenshotImageCache::shared().thumbnail(screenshot.imageURL.toLocalFile(),
+                                             ScreenshotImageCache::kThumbnailSize, this,
                                              [this](const QImage &image) {
                                                  m_thumbnail = image;
                                                  update();
@@ -84,10 +86,10 @@ void ScreenshotThumbnailView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
     const QColor iconColor = ViewColors::primaryText.color();
-    menu.addAction(QIcon(SymbolIcon::pixmap(QStringLiteral("doc.on.clipboard"), 16, iconColor)), QStringLiteral("Copy image"),
-                   this, &ScreenshotThumbnailView::copyImage);
-    menu.addAction(QIcon(SymbolIcon::pixmap(QStringLiteral("folder"), 16, iconColor)), QStringLiteral("Reveal in Files"), this,
-                   &ScreenshotThumbnailView::reveal);
+    menu.addAction(QIcon(SymbolIcon::pixmap(QStringLiteral("doc.on.clipboard"), 16, iconColor)),
+                   QStringLiteral("Copy image"), this, &ScreenshotThumbnailView::copyImage);
+    menu.addAction(QIcon(SymbolIcon::pixmap(QStringLiteral("folder"), 16, iconColor)),
+                   QStringLiteral("Reveal in Files"), this, &ScreenshotThumbnailView::reveal);
     menu.exec(event->globalPos());
 }
 
@@ -110,8 +112,8 @@ void ScreenshotThumbnailView::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     for (int step = int(shadowRadius); step > 0; --step) {
         painter.setBrush(QColor::fromRgbF(0, 0, 0, shadowOpacity / shadowRadius));
-        painter.drawRoundedRect(tile.translated(0, shadowDrop).adjusted(-step, -step, step, step), kCornerRadius + step,
-                                kCornerRadius + step);
+        painter.drawRoundedRect(tile.translated(0, shadowDrop).adjusted(-step, -step, step, step),
+                                kCornerRadius + step, kCornerRadius + step);
     }
 
     QPainterPath clip;
@@ -127,9 +129,11 @@ void ScreenshotThumbnailView::paintEvent(QPaintEvent *)
     const bool accent = m_selected || m_hovering;
     const qreal lineWidth = accent ? 1.5 : 1.0;
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(accent ? ViewColors::brandOrange.color(0.78) : ViewColors::divider.color(), lineWidth));
+    painter.setPen(
+        QPen(accent ? ViewColors::brandOrange.color(0.78) : ViewColors::divider.color(), lineWidth));
     const qreal inset = lineWidth / 2;
-    painter.drawRoundedRect(tile.adjusted(inset, inset, -inset, -inset), kCornerRadius - inset, kCornerRadius - inset);
+    painter.drawRoundedRect(tile.adjusted(inset, inset, -inset, -inset), kCornerRadius - inset,
+                            kCornerRadius - inset);
 }
 
 void ScreenshotThumbnailView::paintImage(QPainter &painter, const QRectF &tile) const
@@ -137,7 +141,8 @@ void ScreenshotThumbnailView::paintImage(QPainter &painter, const QRectF &tile) 
     if (m_thumbnail.isNull()) {
         painter.setBrush(ViewColors::chipFill.color());
         painter.drawRoundedRect(tile, kCornerRadius, kCornerRadius);
-        SymbolIcon::paint(painter, tile, QStringLiteral("photo"), SymbolIcon::pixelSizeForFont(18), ViewColors::mutedText.color());
+        SymbolIcon::paint(painter, tile, QStringLiteral("photo"), SymbolIcon::pixelSizeForFont(18),
+                          ViewColors::mutedText.color());
         return;
     }
     // Fill the tile, keeping the aspect ratio; the overflow is clipped.
@@ -152,7 +157,8 @@ void ScreenshotThumbnailView::paintTimeLabel(QPainter &painter, const QRectF &ti
     const QString label = screenshotTimeLabel(m_screenshot);
     const QFontMetricsF metrics(font);
     const QSizeF size(metrics.horizontalAdvance(label) + 12, metrics.height() + 6);
-    const QRectF box(tile.left() + kLabelInset, tile.bottom() - kLabelInset - size.height(), size.width(), size.height());
+    const QRectF box(tile.left() + kLabelInset, tile.bottom() - kLabelInset - size.height(), size.width(),
+                     size.height());
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(0, 0, 0, m_hovering ? 0.72 : 0.55));
     painter.drawRoundedRect(box, 5, 5);
@@ -167,7 +173,8 @@ void ScreenshotThumbnailView::paintCopiedBadge(QPainter &painter, const QRectF &
     const QString text = QStringLiteral("Copied");
     const QFontMetricsF metrics(font);
     const int symbolSide = SymbolIcon::pixelSizeForFont(10);
-    const QSizeF size(symbolSide + 4 + metrics.horizontalAdvance(text) + 16, std::max<qreal>(metrics.height(), symbolSide) + 8);
+    const QSizeF size(symbolSide + 4 + metrics.horizontalAdvance(text) + 16,
+                      std::max<qreal>(metrics.height(), symbolSide) + 8);
     const QRectF badge(tile.center() - QPointF(size.width() / 2, size.height() / 2), size);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.75));
@@ -176,6 +183,7 @@ void ScreenshotThumbnailView::paintCopiedBadge(QPainter &painter, const QRectF &
     SymbolIcon::paint(painter, symbolRect, QStringLiteral("checkmark"), symbolSide, Qt::white);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(symbolRect.right() + 4, badge.top(), badge.right() - symbolRect.right() - 4 - 8, badge.height()),
+    painter.drawText(QRectF(symbolRect.right() + 4, badge.top(), badge.right() - symbolRect.right() - 4 - 8,
+                            badge.height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text);
 }

@@ -9,7 +9,8 @@ class Clipboard;
 class FileManager;
 
 // Where the screenshot views send their copy and reveal actions.
-struct ScreenshotDesktop {
+struct ScreenshotDesktop
+{
     Clipboard *clipboard = nullptr;
     FileManager *fileManager = nullptr;
 };
@@ -25,7 +26,8 @@ public:
     // Room around the tile for its shadow and its hover growth.
     static constexpr int kShadowMargin = 6;
 
-    ScreenshotThumbnailView(const NoteScreenshot &screenshot, ScreenshotDesktop desktop, QWidget *parent = nullptr);
+    ScreenshotThumbnailView(const NoteScreenshot &screenshot, ScreenshotDesktop desktop,
+                            QWidget *parent = nullptr);
 
     const NoteScreenshot &screenshot() const { return m_screenshot; }
     void setSelected(bool selected);

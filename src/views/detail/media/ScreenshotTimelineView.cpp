@@ -18,8 +18,8 @@ constexpr int kCardPadding = 12;
 constexpr int kTileSpacing = 12;
 } // namespace
 
-ScreenshotTimelineView::ScreenshotTimelineView(const QList<NoteScreenshot> &screenshots, ScreenshotDesktop desktop,
-                                               QWidget *parent)
+ScreenshotTimelineView::ScreenshotTimelineView(const QList<NoteScreenshot> &screenshots,
+                                               ScreenshotDesktop desktop, QWidget *parent)
     : QWidget(parent)
     , m_screenshots(screenshots)
     , m_desktop(desktop)
@@ -57,9 +57,11 @@ QWidget *ScreenshotTimelineView::makeHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new SymbolView(QStringLiteral("timeline.selection"), 12, ViewColors::brandOrange, 0, header));
-    row->addWidget(new KitLabel(QStringLiteral("Screenshots"), ViewFont::caption(11, ViewFont::Weight::bold, 1.1),
-                                ViewColors::mutedText, header));
+    row->addWidget(
+        new SymbolView(QStringLiteral("timeline.selection"), 12, ViewColors::brandOrange, 0, header));
+    row->addWidget(new KitLabel(QStringLiteral("Screenshots"),
+                                ViewFont::caption(11, ViewFont::Weight::bold, 1.1), ViewColors::mutedText,
+                                header));
     auto *count = new PaintedButton(QString::number(m_screenshots.size()), header);
     count->setTextFont(ViewFont::monospaced(11, ViewFont::Weight::bold));
     count->setContentColor(ViewColors::brandOrange);
@@ -107,7 +109,8 @@ QList<NoteScreenshot> ScreenshotTimelineView::sortedScreenshots() const
     return sorted;
 }
 
-std::optional<NoteScreenshot> ScreenshotTimelineView::previousScreenshot(const NoteScreenshot &screenshot) const
+std::optional<NoteScreenshot>
+ScreenshotTimelineView::previousScreenshot(const NoteScreenshot &screenshot) const
 {
     const QList<NoteScreenshot> sorted = sortedScreenshots();
     for (qsizetype i = 0; i < sorted.size(); ++i) {

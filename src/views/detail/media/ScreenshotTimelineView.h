@@ -18,7 +18,8 @@ class ScreenshotTimelineView : public QWidget
     Q_OBJECT
 
 public:
-    ScreenshotTimelineView(const QList<NoteScreenshot> &screenshots, ScreenshotDesktop desktop, QWidget *parent = nullptr);
+    ScreenshotTimelineView(const QList<NoteScreenshot> &screenshots, ScreenshotDesktop desktop,
+                           QWidget *parent = nullptr);
     ~ScreenshotTimelineView() override;
 
     // By offset, then by file, as the note merger orders them.

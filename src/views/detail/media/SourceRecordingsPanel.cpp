@@ -76,12 +76,12 @@ QString SourceRecordingsPanel::rowTitle(const NoteSourceRecording &recording)
 
 QString SourceRecordingsPanel::rowDateLine(const NoteSourceRecording &recording)
 {
-    return DateText::abbreviatedDateShortTime(recording.createdAt) + QStringLiteral(" \u00b7 ")
-        + formatDuration(recording.durationSeconds);
+    return DateText::abbreviatedDateShortTime(recording.createdAt) + QStringLiteral(" \u00b7 ") +
+        formatDuration(recording.durationSeconds);
 }
 
-SourceRecordingsPanel::SourceRecordingsPanel(const QList<NoteSourceRecording> &recordings, AudioPlayerFactory *players,
-                                             QWidget *parent)
+SourceRecordingsPanel::SourceRecordingsPanel(const QList<NoteSourceRecording> &recordings,
+                                             AudioPlayerFactory *players, QWidget *parent)
     : CardFrame(parent)
     , m_recordings(recordings)
     , m_players(players)
@@ -115,8 +115,9 @@ QWidget *SourceRecordingsPanel::makeHeader()
     row->setSpacing(8);
 
     row->addWidget(new SymbolView(QStringLiteral("waveform"), 11, ViewColors::brandOrange, 0, header));
-    row->addWidget(new KitLabel(QStringLiteral("Source recordings"), ViewFont::caption(10, ViewFont::Weight::heavy, 1.2),
-                                ViewColors::mutedText, header));
+    row->addWidget(new KitLabel(QStringLiteral("Source recordings"),
+                                ViewFont::caption(10, ViewFont::Weight::heavy, 1.2), ViewColors::mutedText,
+                                header));
 
     auto *count = new PaintedButton(QString::number(m_recordings.size()), header);
     count->setTextFont(ViewFont::font(11, ViewFont::Weight::heavy));
@@ -142,17 +143,21 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
     text->setSpacing(5);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    auto *title = new KitLabel(rowTitle(recording), ViewFont::font(13, ViewFont::Weight::bold), ViewColors::primaryText, rowWidget);
+    auto *title = new KitLabel(rowTitle(recording), ViewFont::font(13, ViewFont::Weight::bold),
+                               ViewColors::primaryText, rowWidget);
     title->setMaximumLines(1);
-    title->setMinimumWidth(std::min(QFontMetrics(title->font()).horizontalAdvance(title->text()) + 1, kLongestTitleWidth));
-    auto *date = new KitLabel(rowDateLine(recording), ViewFont::font(11, ViewFont::Weight::semibold), ViewColors::mutedText, rowWidget);
+    title->setMinimumWidth(
+        std::min(QFontMetrics(title->font()).horizontalAdvance(title->text()) + 1, kLongestTitleWidth));
+    auto *date = new KitLabel(rowDateLine(recording), ViewFont::font(11, ViewFont::Weight::semibold),
+                              ViewColors::mutedText, rowWidget);
     date->setMaximumLines(1);
     // The title keeps its room; the date line gives way first.
     date->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleLine->addWidget(title);
     titleLine->addWidget(date, 1);
     text->addLayout(titleLine);
-    auto *preview = new KitLabel(recording.transcriptPreview, ViewFont::font(12, ViewFont::Weight::medium), ViewColors::secondaryText, rowWidget);
+    auto *preview = new KitLabel(recording.transcriptPreview, ViewFont::font(12, ViewFont::Weight::medium),
+                                 ViewColors::secondaryText, rowWidget);
     preview->setMaximumLines(1);
     text->addWidget(preview);
     row->addLayout(text, 1);

@@ -26,7 +26,8 @@ public:
     static QString rowTitle(const NoteSourceRecording &recording);
     static QString rowDateLine(const NoteSourceRecording &recording);
 
-    SourceRecordingsPanel(const QList<NoteSourceRecording> &recordings, AudioPlayerFactory *players, QWidget *parent = nullptr);
+    SourceRecordingsPanel(const QList<NoteSourceRecording> &recordings, AudioPlayerFactory *players,
+                          QWidget *parent = nullptr);
     ~SourceRecordingsPanel() override;
 
     void togglePlay(const NoteSourceRecording &recording);

@@ -21,7 +21,8 @@ constexpr sf_count_t kChunkFrames = 1 << 16;
 constexpr qint64 kFramesPerPart = 1 << 22;
 constexpr qint64 kMostParts = 4;
 
-struct SndfileCloser {
+struct SndfileCloser
+{
     void operator()(SNDFILE *file) const { sf_close(file); }
 };
 
@@ -47,7 +48,8 @@ SNDFILE *openForReading(const QString &path, SF_INFO *info)
 
 // Peaks of buckets [firstBucket, endBucket) read through a handle of its own; false on a read
 // error.
-bool readPeaks(const QString &path, qint64 frames, qint64 bucketLength, qint64 firstBucket, qint64 endBucket, float *peaks)
+bool readPeaks(const QString &path, qint64 frames, qint64 bucketLength, qint64 firstBucket, qint64 endBucket,
+               float *peaks)
 {
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndfileCloser> file(openForReading(path, &info));
@@ -60,7 +62,8 @@ bool readPeaks(const QString &path, qint64 frames, qint64 bucketLength, qint64 f
         return false;
     std::vector<float> chunk(size_t(kChunkFrames) * size_t(info.channels));
     while (frame < endFrame) {
-        const sf_count_t got = sf_readf_float(file.get(), chunk.data(), std::min<qint64>(kChunkFrames, endFrame - frame));
+        const sf_count_t got =
+            sf_readf_float(file.get(), chunk.data(), std::min<qint64>(kChunkFrames, endFrame - frame));
         if (got <= 0)
             return false;
         for (sf_count_t done = 0; done < got;) {
@@ -92,14 +95,16 @@ QList<double> loadWaveformSamples(const QString &path, int bucketCount)
     const qint64 bucketTotal = (frames + bucketLength - 1) / bucketLength;
 
     // A long recording is read in parts side by side, each part a run of whole buckets.
-    const qint64 parts = std::clamp<qint64>(frames / kFramesPerPart, 1, std::min<qint64>(kMostParts, bucketTotal));
+    const qint64 parts =
+        std::clamp<qint64>(frames / kFramesPerPart, 1, std::min<qint64>(kMostParts, bucketTotal));
     std::vector<float> peaks(size_t(bucketTotal), 0.0f);
     std::vector<char> succeeded(size_t(parts), 0);
     std::vector<std::thread> readers;
     const auto partStart = [&](qint64 part) { return bucketTotal * part / parts; };
     for (qint64 part = 1; part < parts; ++part) {
         readers.emplace_back([&, part] {
-            succeeded[size_t(part)] = readPeaks(path, frames, bucketLength, partStart(part), partStart(part + 1), peaks.data() + partStart(part));
+            succeeded[size_t(part)] = readPeaks(path, frames, bucketLength, partStart(part),
+                                                partStart(part + 1), peaks.data() + partStart(part));
         });
     }
     succeeded[0] = readPeaks(path, frames, bucketLength, 0, partStart(1), peaks.data());

@@ -30,7 +30,8 @@ void saveShotsInBothLooks(const QString &name, int width, Build build)
         auto widget = build();
         widget->setParent(&backdrop);
         widget->ensurePolished();
-        const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+        const int height =
+            widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
         widget->setGeometry(0, 0, width, height);
         backdrop.resize(width, height);
         saveShot(backdrop, name + QLatin1Char('-') + QString::fromLatin1(look));

@@ -44,7 +44,8 @@ QString writePng(const QTemporaryDir &dir, const QString &name, QColor color, QS
 
 TEST(WaveformTimeline, SpanCoversTheAudioAndEveryScreenshot)
 {
-    struct Row {
+    struct Row
+    {
         const char *name;
         double duration;
         QList<double> shots;
@@ -66,7 +67,8 @@ TEST(WaveformTimeline, SpanCoversTheAudioAndEveryScreenshot)
 
 TEST(WaveformTimeline, TimeLabelsRoundHalvesUp)
 {
-    const std::pair<double, const char *> rows[] = {{0, "0:00"}, {59.5, "1:00"}, {75.2, "1:15"}, {3600, "60:00"}, {-2, "0:00"}};
+    const std::pair<double, const char *> rows[] = {
+        {0, "0:00"}, {59.5, "1:00"}, {75.2, "1:15"}, {3600, "60:00"}, {-2, "0:00"}};
     for (const auto &[seconds, text] : rows)
         EXPECT_EQ(AudioWaveformTimelineView::timeLabel(seconds), QString::fromLatin1(text)) << seconds;
 }
@@ -78,7 +80,8 @@ TEST(WaveformTimeline, AClickSeeksToItsShareOfTheSpan)
     timeline.setDuration(20);
     timeline.setScreenshots({shotAt(30, QString())});
     QList<double> seeks;
-    QObject::connect(&timeline, &AudioWaveformTimelineView::seekRequested, [&](double s) { seeks.append(s); });
+    QObject::connect(&timeline, &AudioWaveformTimelineView::seekRequested,
+                     [&](double s) { seeks.append(s); });
     QTest::mouseClick(&timeline, Qt::LeftButton, {}, QPoint(200, timeline.canvasRect().center().y()));
     ASSERT_EQ(seeks.size(), 1);
     EXPECT_DOUBLE_EQ(seeks[0], 15.0) << "half of the 30 s span";
@@ -135,9 +138,13 @@ protected:
         const QString path = m_dir.filePath(name);
         QFile(path).open(QIODevice::WriteOnly);
         m_players.addFile(path, double(seconds));
-        return NoteSourceRecording{QUuid::createUuid(), QUuid::createUuid(), title,
-                                   QDateTime(QDate(2026, 3, 4), QTime(9, 30), Qt::UTC), seconds,
-                                   QUrl::fromLocalFile(path), QStringLiteral("We should ship the beta on Friday")};
+        return NoteSourceRecording{QUuid::createUuid(),
+                                   QUuid::createUuid(),
+                                   title,
+                                   QDateTime(QDate(2026, 3, 4), QTime(9, 30), Qt::UTC),
+                                   seconds,
+                                   QUrl::fromLocalFile(path),
+                                   QStringLiteral("We should ship the beta on Friday")};
     }
 
     QTemporaryDir m_dir;
@@ -146,10 +153,14 @@ protected:
 
 TEST_F(SourceRecordingsTest, RowTitlesAndDateLines)
 {
-    EXPECT_EQ(SourceRecordingsPanel::rowTitle(recording(QStringLiteral("a"), std::nullopt)), QStringLiteral("Source recording"));
-    EXPECT_EQ(SourceRecordingsPanel::rowTitle(recording(QStringLiteral("b"), QString())), QStringLiteral("Source recording"));
-    EXPECT_EQ(SourceRecordingsPanel::rowTitle(recording(QStringLiteral("c"), QStringLiteral("  "))), QStringLiteral("  "));
-    EXPECT_TRUE(SourceRecordingsPanel::rowDateLine(recording(QStringLiteral("d"), std::nullopt)).endsWith(QStringLiteral(" \u00b7 1:15")));
+    EXPECT_EQ(SourceRecordingsPanel::rowTitle(recording(QStringLiteral("a"), std::nullopt)),
+              QStringLiteral("Source recording"));
+    EXPECT_EQ(SourceRecordingsPanel::rowTitle(recording(QStringLiteral("b"), QString())),
+              QStringLiteral("Source recording"));
+    EXPECT_EQ(SourceRecordingsPanel::rowTitle(recording(QStringLiteral("c"), QStringLiteral("  "))),
+              QStringLiteral("  "));
+    EXPECT_TRUE(SourceRecordingsPanel::rowDateLine(recording(QStringLiteral("d"), std::nullopt))
+                    .endsWith(QStringLiteral(" \u00b7 1:15")));
 }
 
 TEST_F(SourceRecordingsTest, OneRowPlaysAtATimeAndAnEndedRowOffersPlayAgain)
@@ -253,7 +264,8 @@ TEST_F(ScreenshotViewsTest, AMissingImageSaysSoAndIsNotConfirmedAsCopied)
     auto *timeline = new ScreenshotTimelineView({gone}, desktop(), &window);
     timeline->openPreview(gone);
     ScreenshotPreviewView *preview = timeline->preview();
-    ASSERT_TRUE(waitUntil([&] { return preview->imageState() == ScreenshotPreviewView::ImageState::missing; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return preview->imageState() == ScreenshotPreviewView::ImageState::missing; }));
     EXPECT_TRUE(preview->previousButton()->isHidden());
     EXPECT_TRUE(preview->nextButton()->isHidden());
 
@@ -313,15 +325,20 @@ TEST(MediaPictures, EveryViewInBothLooks)
     });
 
     const auto recordingAt = [&](const char *title, qint64 seconds, const char *preview) {
-        return NoteSourceRecording{QUuid::createUuid(), QUuid::createUuid(), QString::fromUtf8(title),
-                                   QDateTime(QDate(2026, 3, 4), QTime(9, 30)), seconds, QUrl::fromLocalFile(audio),
+        return NoteSourceRecording{QUuid::createUuid(),
+                                   QUuid::createUuid(),
+                                   QString::fromUtf8(title),
+                                   QDateTime(QDate(2026, 3, 4), QTime(9, 30)),
+                                   seconds,
+                                   QUrl::fromLocalFile(audio),
                                    QString::fromUtf8(preview)};
     };
     saveShotsInBothLooks(QStringLiteral("detail-source-recordings"), 560, [&] {
         auto panel = std::make_unique<SourceRecordingsPanel>(
-            QList<NoteSourceRecording>{recordingAt("Launch plan", 75, "We should ship the beta on Friday and tell the list"),
-                                       recordingAt("", 42, "Remember to ask Dana about the budget"),
-                                       recordingAt("Follow-up", 188, "The pricing page needs a second pass")},
+            QList<NoteSourceRecording>{
+                recordingAt("Launch plan", 75, "We should ship the beta on Friday and tell the list"),
+                recordingAt("", 42, "Remember to ask Dana about the budget"),
+                recordingAt("Follow-up", 188, "The pricing page needs a second pass")},
             &players);
         return panel;
     });
@@ -330,7 +347,8 @@ TEST(MediaPictures, EveryViewInBothLooks)
         auto timeline = std::make_unique<ScreenshotTimelineView>(shots, desktop);
         // The thumbnails arrive from the background.
         waitUntil([&] {
-            return std::all_of(timeline->tiles().begin(), timeline->tiles().end(), [](auto *tile) { return tile->hasThumbnail(); });
+            return std::all_of(timeline->tiles().begin(), timeline->tiles().end(),
+                               [](auto *tile) { return tile->hasThumbnail(); });
         });
         timeline->tiles()[1]->setSelected(true);
         return timeline;

@@ -18,7 +18,8 @@ QString writeTone(const QTemporaryDir &dir, double seconds)
     constexpr int kRate = 48000;
     std::vector<float> samples(size_t(seconds * kRate) * 2);
     for (size_t i = 0; i < samples.size(); i += 2)
-        samples[i] = samples[i + 1] = 0.2f * float(std::sin(2 * std::numbers::pi * 440 * double(i / 2) / kRate));
+        samples[i] = samples[i + 1] =
+            0.2f * float(std::sin(2 * std::numbers::pi * 440 * double(i / 2) / kRate));
     const QString path = dir.filePath(QStringLiteral("tone.caf"));
     EXPECT_TRUE(writeCaf(path, samples, 2, kRate));
     return path;

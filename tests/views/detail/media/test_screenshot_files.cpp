@@ -24,7 +24,7 @@ NoteScreenshot screenshotAt(double timestamp, const QString &path = QString())
 TEST(ScreenshotTimeLabel, RoundsHalvesUpAndShowsHoursOnlyPastAnHour)
 {
     const std::pair<double, const char *> rows[] = {
-        {0, "00:00"},     {59.4, "00:59"},      {59.5, "01:00"},     {3599.4, "59:59"},
+        {0, "00:00"},      {59.4, "00:59"},   {59.5, "01:00"},     {3599.4, "59:59"},
         {3600, "1:00:00"}, {7325, "2:02:05"}, {36000, "10:00:00"}, {-3, "00:00"},
     };
     for (const auto &[timestamp, label] : rows)
@@ -33,16 +33,19 @@ TEST(ScreenshotTimeLabel, RoundsHalvesUpAndShowsHoursOnlyPastAnHour)
 
 TEST(ScreenshotThumbnailSize, LongestSideShrinksToTheLimitAndNothingGrows)
 {
-    struct Row {
+    struct Row
+    {
         QSize source;
         QSize expected;
     };
     const Row rows[] = {
-        {{2000, 1000}, {320, 160}}, {{300, 200}, {300, 200}}, {{2000, 1}, {320, 1}}, {{640, 640}, {320, 320}}, {{0, 0}, {1, 1}},
+        {{2000, 1000}, {320, 160}}, {{300, 200}, {300, 200}}, {{2000, 1}, {320, 1}},
+        {{640, 640}, {320, 320}},   {{0, 0}, {1, 1}},
     };
     for (const Row &row : rows) {
         QImage source(row.source, QImage::Format_RGB32);
-        EXPECT_EQ(ScreenshotImageCache::resizeImage(source, 320).size(), row.expected) << row.source.width() << "x" << row.source.height();
+        EXPECT_EQ(ScreenshotImageCache::resizeImage(source, 320).size(), row.expected)
+            << row.source.width() << "x" << row.source.height();
     }
 }
 
@@ -96,7 +99,8 @@ TEST_F(ScreenshotFilesTest, CopyPutsTheFullImageOnTheClipboardOrLeavesItAlone)
     EXPECT_FALSE(copyScreenshotImage(clipboard, screenshotAt(1, m_dir.filePath(QStringLiteral("gone.png")))));
     EXPECT_EQ(clipboard.text(), QStringLiteral("before"));
 
-    EXPECT_TRUE(copyScreenshotImage(clipboard, screenshotAt(1, writePng(QStringLiteral("full.png"), {900, 500}))));
+    EXPECT_TRUE(
+        copyScreenshotImage(clipboard, screenshotAt(1, writePng(QStringLiteral("full.png"), {900, 500}))));
     EXPECT_EQ(qvariant_cast<QImage>(clipboard.data().imageData()).size(), QSize(900, 500));
 }
 
@@ -110,19 +114,18 @@ public:
     QStringList shown;
 
 public Q_SLOTS:
-    void ShowItems(const QStringList &uris, const QString &)
-    {
-        shown += uris;
-    }
+    void ShowItems(const QStringList &uris, const QString &) { shown += uris; }
 };
 
 TEST(FileManagerReveal, AsksTheSessionFileManagerToShowTheFile)
 {
     // A connection of its own, so the call really crosses the bus.
-    QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-file-manager"));
+    QDBusConnection service =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-file-manager"));
     ASSERT_TRUE(service.isConnected()) << "the test session provides a session bus";
     FileManagerService fake;
-    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fake, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fake,
+                                       QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
     FreedesktopFileManager fileManager;

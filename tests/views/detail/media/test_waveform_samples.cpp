@@ -25,7 +25,8 @@ protected:
 
 TEST_F(WaveformSamplesTest, BucketCountFollowsTheFrameCount)
 {
-    struct Row {
+    struct Row
+    {
         const char *name;
         int frames;
         int expectedValues;
@@ -45,7 +46,7 @@ TEST_F(WaveformSamplesTest, BucketCountFollowsTheFrameCount)
 TEST_F(WaveformSamplesTest, PeaksAreNormalisedToTheLoudestAndKeptAboveTheFloor)
 {
     // Four buckets of four frames: loud, half, quiet, negative loud.
-    const std::vector<float> samples = {0.1f, 0.8f,  0.2f, 0.0f, 0.4f, 0.1f, 0.0f, 0.0f,
+    const std::vector<float> samples = {0.1f,  0.8f, 0.2f, 0.0f, 0.4f, 0.1f, 0.0f,  0.0f,
                                         0.01f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.8f, 0.3f};
     const QList<double> values = loadWaveformSamples(write(samples), 4);
     ASSERT_EQ(values.size(), 4);
