@@ -1,5 +1,7 @@
 #include "model/NoiseMarkers.h"
 
+#include <QStringList>
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -22,6 +24,7 @@ struct Patterns
 {
     std::array<std::unique_ptr<icu::RegexPattern>, 5> noise;
     std::unique_ptr<icu::RegexPattern> whitespace;
+    std::unique_ptr<icu::RegexPattern> horizontalSpace;
 
     Patterns()
     {
@@ -35,6 +38,7 @@ struct Patterns
         for (std::size_t i = 0; i < noise.size(); ++i)
             noise[i] = compile(sources[i]);
         whitespace = compile(u"\\s+");
+        horizontalSpace = compile(u"[\\h]+");
     }
 
     static std::unique_ptr<icu::RegexPattern> compile(const char16_t *source)
@@ -82,6 +86,23 @@ QString strip(const QString &text)
     for (const auto &pattern : patterns().noise)
         current = replaceAll(pattern.get(), current);
     return fromIcu(replaceAll(patterns().whitespace.get(), current)).trimmed();
+}
+
+QString displayTextKeepingLines(const QString &transcriptClean, const QString &transcriptRaw)
+{
+    const QString source = strip(transcriptClean).isEmpty() ? transcriptRaw : transcriptClean;
+    icu::UnicodeString current = toIcu(source);
+    for (const auto &pattern : patterns().noise)
+        current = replaceAll(pattern.get(), current);
+    current = replaceAll(patterns().horizontalSpace.get(), current);
+    QStringList lines = fromIcu(current).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed();
+    while (!lines.isEmpty() && lines.first().isEmpty())
+        lines.removeFirst();
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString displayText(const QString &transcriptClean, const QString &transcriptRaw)

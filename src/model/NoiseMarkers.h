@@ -13,5 +13,9 @@ QString collapseWhitespace(const QString &text);
 // The display text of a note: the stripped clean transcript, or the stripped raw one
 // when that is empty.
 QString displayText(const QString &transcriptClean, const QString &transcriptRaw);
+// The same choice of transcript as displayText, with the markers removed but the lines kept:
+// runs of blanks and tabs become one blank, each line is trimmed, and empty lines at the start
+// and the end are dropped. What an editor opens, so a list or an e-mail keeps its shape.
+QString displayTextKeepingLines(const QString &transcriptClean, const QString &transcriptRaw);
 
 } // namespace NoiseMarkers

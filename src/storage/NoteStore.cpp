@@ -70,6 +70,27 @@ QCoro::Task<> NoteStore::deleteNote(QUuid id, bool deleteAudio)
     }
 }
 
+QCoro::Task<bool> NoteStore::modifyNote(QUuid id, std::function<void(Note &)> change)
+{
+    QPointer<NoteStore> self(this);
+    auto database = m_database;
+    auto writing = database->write([id, change = std::move(change)](SQLite::Database &db) {
+        std::optional<Note> stored = NoteRow::fetch(db, id);
+        if (!stored)
+            return false;
+        change(*stored);
+        stored->id = id;
+        NoteRow::save(db, *stored);
+        return true;
+    });
+    const bool written = co_await writing;
+    if (written && self) {
+        auto reloading = self->reloadNotes();
+        co_await reloading;
+    }
+    co_return written;
+}
+
 QCoro::Task<> NoteStore::reloadNotes()
 {
     QPointer<NoteStore> self(this);

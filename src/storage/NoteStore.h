@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 class Database;
@@ -47,6 +48,11 @@ public:
     // ignored); then re-reads. The row goes first, so a failed delete leaves the note whole.
     QCoro::Task<> deleteNote(QUuid id, bool deleteAudio);
     QCoro::Task<> reloadNotes();
+    // Applies `change` to the note as stored now, in one write transaction, then re-reads:
+    // an edit made from a note read earlier keeps what others wrote since. `change` runs on
+    // the database thread and must only touch the note it is given. Returns false, writing
+    // nothing, when no note has that id.
+    QCoro::Task<bool> modifyNote(QUuid id, std::function<void(Note &)> change);
 
 Q_SIGNALS:
     void notesChanged();

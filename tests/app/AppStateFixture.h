@@ -2,7 +2,7 @@
 
 #include "ManualScheduler.h"
 #include "WaitUntil.h"
-#include "services/transcriber/FakeSpeechEngine.h"
+#include "services/speech/FakeSpeechEngine.h"
 
 #include "app/AppState.h"
 #include "model/Settings.h"
@@ -18,8 +18,8 @@
 #include "platform/fake/FakePermissionsBackend.h"
 #include "platform/fake/FakeScreenCaptureTool.h"
 #include "platform/fake/FakeScreenInfo.h"
-#include "services/AudioCapture.h"
-#include "services/Transcriber.h"
+#include "services/capture/AudioCapture.h"
+#include "services/speech/Transcriber.h"
 #include "storage/NoteStore.h"
 #include "storage/TemplateStore.h"
 

@@ -1,7 +1,7 @@
 #include "AppStateFixture.h"
 
-#include "services/Cleaner.h"
-#include "services/ScreenshotService.h"
+#include "services/text/Cleaner.h"
+#include "services/capture/ScreenshotService.h"
 #include "storage/Database.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>

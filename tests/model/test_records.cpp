@@ -230,3 +230,28 @@ TEST(NoiseMarkers, StripsMarkersAndWhitespace)
         EXPECT_EQ(NoiseMarkers::strip(c.input), c.expected);
     }
 }
+
+TEST(NoiseMarkers, DisplayTextKeepingLinesKeepsTheShapeOfLists)
+{
+    struct Case
+    {
+        const char *name;
+        QString clean;
+        QString raw;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"bullet lines kept", QStringLiteral("- one\n- two [BLANK_AUDIO]\n"), QString(),
+         QStringLiteral("- one\n- two")},
+        {"paragraph break kept", QStringLiteral("Hi Anna,\n\nSee  you.\t"), QString(),
+         QStringLiteral("Hi Anna,\n\nSee you.")},
+        {"raw when clean holds only markers", QStringLiteral("[silence]"), QStringLiteral("a\nb"),
+         QStringLiteral("a\nb")},
+        {"leading and trailing empty lines dropped", QStringLiteral("\n\n<silence>\nx\n\n"), QString(),
+         QStringLiteral("x")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NoiseMarkers::displayTextKeepingLines(c.clean, c.raw), c.expected);
+    }
+}

@@ -257,3 +257,33 @@ TEST_F(NoteStoreTest, WriteErrorsReachTheCallerAndKeepTheList)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(m_store->notes().size(), 1);
 }
+
+// An edit begun on an older copy must not undo what was stored since (here a screenshot
+// attached while the edit was open).
+TEST_F(NoteStoreTest, ModifyNoteChangesTheStoredNoteNotAStaleCopy)
+{
+    Note note = makeNote(QStringLiteral("text"), 5);
+    await(m_store->saveNote(note));
+    Note attached = note;
+    attached.screenshots = {
+        {QUuid::createUuid(), note.id, QUrl::fromLocalFile(QStringLiteral("/s/a.png")), 1}};
+    await(m_store->updateNote(attached));
+
+    const bool written =
+        await(m_store->modifyNote(note.id, [](Note &stored) { stored.title = QStringLiteral("Renamed"); }));
+    ASSERT_TRUE(written);
+    ASSERT_EQ(m_store->notes().size(), 1);
+    const Note stored = m_store->notes().first();
+    EXPECT_EQ(stored.title, QStringLiteral("Renamed"));
+    EXPECT_EQ(stored.screenshots, attached.screenshots);
+}
+
+TEST_F(NoteStoreTest, ModifyingADeletedNoteWritesNothing)
+{
+    QSignalSpy changed(m_store.get(), &NoteStore::notesChanged);
+    const bool written = await(m_store->modifyNote(
+        QUuid::createUuid(), [](Note &stored) { stored.title = QStringLiteral("ghost"); }));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(m_store->notes().isEmpty());
+}

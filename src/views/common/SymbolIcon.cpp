@@ -104,6 +104,15 @@ const QHash<QString, QString> &symbolTable()
             {"xmark.circle.fill", "window-close-symbolic"},
             {"chevron.down", "pan-down-symbolic"},
             {"chevron.left", "pan-start-symbolic"},
+            // The detail pane's menus and tasks.
+            {"sparkles", "star-new-symbolic"},
+            {"circle", "radio-symbolic"},
+            {"checklist", "checkbox-checked-symbolic"},
+            {"envelope", "mail-send-symbolic"},
+            {"doc", "x-office-document-symbolic"},
+            {"display", "video-display-symbolic"},
+            {"macwindow", "window-maximize-symbolic"},
+            {"crop", "edit-select-symbolic"},
         };
         QHash<QString, QString> result;
         for (const auto &[symbol, icon] : rows)

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class ScreenshotPreviewView;
+#include "views/detail/media/ScreenshotPreviewView.h"
 
 // The screenshots of a note in the order they were taken, as a strip of thumbnails under a
 // header with their count; a click opens the screenshot in a preview over the window. A note

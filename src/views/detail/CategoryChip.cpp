@@ -1,0 +1,116 @@
+#include "views/detail/CategoryChip.h"
+
+#include "model/NoteCategory.h"
+#include "views/common/ColorPair.h"
+#include "views/common/SymbolIcon.h"
+#include "views/common/ViewFont.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr qreal symbolFontSize = 9;
+constexpr qreal nameFontSize = 11;
+constexpr int spacing = 4;
+constexpr int horizontalPadding = 8;
+constexpr int verticalPadding = 3;
+constexpr qreal cornerRadius = 5;
+constexpr qreal fillOpacity = 0.13;
+
+const NoteCategory systemOrder[] = {NoteCategory::idea,      NoteCategory::task,
+                                    NoteCategory::meeting,   NoteCategory::journal,
+                                    NoteCategory::reference, NoteCategory::uncategorized};
+
+QIcon symbolIcon(const QString &symbol, const QColor &color)
+{
+    return QIcon(SymbolIcon::pixmap(symbol, 16, color, 2.0));
+}
+
+} // namespace
+
+CategoryChip::CategoryChip(qreal chevronSize, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_chevronSize(chevronSize)
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, &CategoryChip::openMenu);
+}
+
+void CategoryChip::setCategory(const AnyCategory &category)
+{
+    m_category = category;
+    setText(category.displayName());
+    updateGeometry();
+    update();
+}
+
+void CategoryChip::setCustomCategories(std::function<QList<CustomCategory>()> source)
+{
+    m_customCategories = std::move(source);
+}
+
+void CategoryChip::fillMenu(QMenu &menu, const QList<CustomCategory> &customCategories,
+                            const std::function<void(const AnyCategory &)> &chosen)
+{
+    auto add = [&](const AnyCategory &category) {
+        QAction *action = menu.addAction(
+            symbolIcon(category.sfSymbol(), menu.palette().color(QPalette::Text)), category.displayName());
+        QObject::connect(action, &QAction::triggered, &menu, [chosen, category] { chosen(category); });
+    };
+    for (NoteCategory category : systemOrder)
+        add(AnyCategory::system(category));
+    if (customCategories.isEmpty())
+        return;
+    menu.addSeparator();
+    for (const CustomCategory &category : customCategories)
+        add(AnyCategory::custom(category));
+}
+
+void CategoryChip::openMenu()
+{
+    QMenu menu(this);
+    fillMenu(menu, m_customCategories ? m_customCategories() : QList<CustomCategory>(),
+             [this](const AnyCategory &category) { Q_EMIT categoryChosen(category); });
+    menu.exec(mapToGlobal(QPoint(0, height())));
+}
+
+QSize CategoryChip::sizeHint() const
+{
+    const QFontMetrics metrics(ViewFont::font(nameFontSize, ViewFont::Weight::heavy));
+    const int symbol = SymbolIcon::pixelSizeForFont(symbolFontSize);
+    const int chevron = SymbolIcon::pixelSizeForFont(m_chevronSize);
+    const int width =
+        horizontalPadding * 2 + symbol + spacing + metrics.horizontalAdvance(text()) + spacing + chevron;
+    const int height = verticalPadding * 2 + qMax(metrics.height(), symbol);
+    return {width, height};
+}
+
+void CategoryChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = ColorPair::fixed(m_category.colorHex()).color();
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    QColor fill = color;
+    fill.setAlphaF(fillOpacity);
+    painter.fillPath(shape, fill);
+
+    const int symbol = SymbolIcon::pixelSizeForFont(symbolFontSize);
+    const int chevron = SymbolIcon::pixelSizeForFont(m_chevronSize);
+    qreal x = horizontalPadding;
+    SymbolIcon::paint(painter, QRectF(x, (height() - symbol) / 2.0, symbol, symbol), m_category.sfSymbol(),
+                      symbol, color);
+    x += symbol + spacing;
+    const QFont font = ViewFont::font(nameFontSize, ViewFont::Weight::heavy);
+    painter.setFont(font);
+    painter.setPen(color);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text());
+    painter.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    x += textWidth + spacing;
+    SymbolIcon::paint(painter, QRectF(x, (height() - chevron) / 2.0, chevron, chevron),
+                      QStringLiteral("chevron.down"), chevron, color);
+}

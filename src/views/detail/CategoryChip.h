@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/AnyCategory.h"
+#include "model/CustomCategory.h"
+
+#include <QAbstractButton>
+#include <QList>
+
+#include <functional>
+
+class QMenu;
+
+// The category of a note as a tinted chip with a chevron; a click opens the category menu:
+// the six system categories, then, when there are any, the custom ones after a divider.
+class CategoryChip : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr qreal normalChevronSize = 8;
+    static constexpr qreal editChevronSize = 9;
+
+    explicit CategoryChip(qreal chevronSize, QWidget *parent = nullptr);
+
+    void setCategory(const AnyCategory &category);
+    AnyCategory category() const { return m_category; }
+    // Read when the menu opens, so categories added in the settings show at once.
+    void setCustomCategories(std::function<QList<CustomCategory>()> source);
+
+    // The menu's items, in order (also for tests): fills `menu`, calling `chosen` on a choice.
+    static void fillMenu(QMenu &menu, const QList<CustomCategory> &customCategories,
+                         const std::function<void(const AnyCategory &)> &chosen);
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void categoryChosen(const AnyCategory &category);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void openMenu();
+
+    AnyCategory m_category;
+    qreal m_chevronSize;
+    std::function<QList<CustomCategory>()> m_customCategories;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "model/CleanupStyle.h"
+
+#include <QWidget>
+
+class PaintedButton;
+class QMenu;
+
+// The note's actions at the right of the pane's header: a wide row (Copy, Copy bundle, Share,
+// Export, Style, Edit) when it fits, else a compact one (copy, edit and a "More" menu).
+class DetailActionBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DetailActionBar(QWidget *parent = nullptr);
+
+    void setCopyConfirmed(bool confirmed);
+    void setBundleCopyConfirmed(bool confirmed);
+    // The bundle control is drawn faint for a note without screenshots; it stays enabled.
+    void setHasScreenshots(bool hasScreenshots);
+    bool showsWideRow() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // For tests: the controls by the name of their action.
+    PaintedButton *wideButton(const QString &name) const;
+
+Q_SIGNALS:
+    void copyRequested();
+    void bundleCopyRequested();
+    void shareRequested();
+    void exportRequested();
+    void styleRequested(CleanupStyle style);
+    void editRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildWideRow();
+    void buildCompactRow();
+    void addStyleItems(QMenu &menu);
+    void chooseRow();
+
+    QWidget *m_wide = nullptr;
+    QWidget *m_compact = nullptr;
+    PaintedButton *m_copy = nullptr;
+    PaintedButton *m_bundle = nullptr;
+    PaintedButton *m_compactCopy = nullptr;
+    bool m_copyConfirmed = false;
+    bool m_bundleConfirmed = false;
+};

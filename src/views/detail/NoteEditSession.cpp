@@ -1,0 +1,58 @@
+#include "views/detail/NoteEditSession.h"
+
+#include "model/NoiseMarkers.h"
+
+NoteEditSession::NoteEditSession(const Note &note, const QList<CustomCategory> &customCategories)
+    : m_noteId(note.id)
+    , m_originalTitle(note.title.value_or(QString()))
+    , m_originalCategory(note.resolvedCategory(customCategories))
+    , m_title(m_originalTitle)
+    , m_transcript(NoiseMarkers::displayTextKeepingLines(note.transcriptClean, note.transcriptRaw))
+    , m_formatted(note.formattedTranscriptData)
+    , m_category(m_originalCategory)
+{
+}
+
+void NoteEditSession::setContent(const QString &text, const std::optional<QByteArray> &formatted)
+{
+    m_transcript = text;
+    m_formatted = formatted;
+    m_contentEdited = true;
+}
+
+bool NoteEditSession::hasChanges() const
+{
+    return m_title != m_originalTitle || m_contentEdited || !(m_category == m_originalCategory);
+}
+
+std::function<void(Note &)> NoteEditSession::change() const
+{
+    const bool titleChanged = m_title != m_originalTitle;
+    const QString title = m_title.trimmed();
+    const bool contentChanged = m_contentEdited;
+    const QString transcript = m_transcript;
+    const std::optional<QByteArray> formatted = m_formatted;
+    const bool categoryChanged = !(m_category == m_originalCategory);
+    const AnyCategory category = m_category;
+    return [=](Note &note) {
+        if (titleChanged)
+            note.title = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+        if (contentChanged) {
+            note.transcriptClean = transcript;
+            note.formattedTranscriptData = formatted;
+        }
+        if (categoryChanged)
+            applyCategory(note, category);
+    };
+}
+
+void NoteEditSession::applyCategory(Note &note, const AnyCategory &category)
+{
+    if (category.isSystem()) {
+        note.category = category.systemCategory();
+        note.customCategoryId.reset();
+    } else {
+        note.customCategoryId = category.customCategory().id;
+    }
+    note.categorySource = CategorySource::userOverridden;
+}

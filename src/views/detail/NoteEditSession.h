@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/AnyCategory.h"
+#include "model/CustomCategory.h"
+#include "model/Note.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The values of one edit of a note, from the moment editing begins to Save. Knows what the
+// user changed, so a save writes only that, onto the note as stored at that moment.
+class NoteEditSession
+{
+public:
+    NoteEditSession() = default;
+    // The editor opens the note's text with its lines (a list or an e-mail keeps its shape)
+    // and its rich text when it has any.
+    NoteEditSession(const Note &note, const QList<CustomCategory> &customCategories);
+
+    QUuid noteId() const { return m_noteId; }
+    QString title() const { return m_title; }
+    QString transcript() const { return m_transcript; }
+    std::optional<QByteArray> formattedTranscript() const { return m_formatted; }
+    AnyCategory category() const { return m_category; }
+
+    void setTitle(const QString &title) { m_title = title; }
+    // The editor's text and RTF after a change.
+    void setContent(const QString &text, const std::optional<QByteArray> &formatted);
+    void setCategory(const AnyCategory &category) { m_category = category; }
+
+    bool hasChanges() const;
+    // Applies the changed values to a note: a changed title trimmed (blank: no title), a
+    // changed text as the cleaned transcript with its RTF, a changed category as chosen by
+    // the user. Unchanged values are left as the note has them.
+    std::function<void(Note &)> change() const;
+
+    // The category choice applied to a note (also what the header's category menu does).
+    static void applyCategory(Note &note, const AnyCategory &category);
+
+private:
+    QUuid m_noteId;
+    QString m_originalTitle;
+    AnyCategory m_originalCategory;
+    QString m_title;
+    QString m_transcript;
+    std::optional<QByteArray> m_formatted;
+    AnyCategory m_category;
+    bool m_contentEdited = false;
+};

@@ -1,0 +1,150 @@
+#include "views/detail/TranscriptText.h"
+
+#include "services/text/IcuRegex.h"
+
+#include <QTextBoundaryFinder>
+
+namespace {
+
+constexpr qsizetype minTaskLineLength = 4;
+constexpr qsizetype minTaskLines = 2;
+constexpr qsizetype minSentenceLength = 4; // "more than 3 characters"
+
+bool isBlankOrTab(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QString trimBlanksAndTabs(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlankOrTab(text[start]))
+        ++start;
+    while (end > start && isBlankOrTab(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString trimLineFeeds(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == QLatin1Char('\n'))
+        ++start;
+    while (end > start && text[end - 1] == QLatin1Char('\n'))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString trimPunctuation(const QString &word)
+{
+    qsizetype start = 0;
+    qsizetype end = word.size();
+    while (start < end && word[start].isPunct())
+        ++start;
+    while (end > start && word[end - 1].isPunct())
+        --end;
+    return word.mid(start, end - start);
+}
+
+QString withoutPrefix(const IcuRegex &regex, const QString &text)
+{
+    const QList<IcuRegex::Match> found = regex.findAll(text);
+    return found.isEmpty() ? text : text.mid(found.first().whole.end);
+}
+
+QStringList taskLines(const QString &text)
+{
+    static const IcuRegex bullet(QStringLiteral("^[-\u2022*]\\s+"));
+    static const IcuRegex number(QStringLiteral("^\\d+[.)]\\s+"));
+    QStringList kept;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString item =
+            trimBlanksAndTabs(withoutPrefix(number, withoutPrefix(bullet, trimBlanksAndTabs(line))));
+        if (TranscriptText::perceivedLength(item) >= minTaskLineLength)
+            kept.append(item);
+    }
+    return kept;
+}
+
+QStringList sentences(const QString &text)
+{
+    static const IcuRegex terminator(QStringLiteral("[.!?]"));
+    QStringList kept;
+    qsizetype start = 0;
+    QList<IcuRegex::Match> ends = terminator.findAll(text);
+    ends.append(IcuRegex::Match{{text.size(), text.size()}, {}});
+    for (const IcuRegex::Match &end : ends) {
+        const QString piece = text.mid(start, end.whole.start - start).trimmed();
+        start = end.whole.end;
+        if (TranscriptText::perceivedLength(piece) >= minSentenceLength)
+            kept.append(piece);
+    }
+    return kept;
+}
+
+QStringList wordsAtBlanks(const QString &text)
+{
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+namespace TranscriptText {
+
+QStringList extractTaskLines(const QString &text)
+{
+    QStringList lines = taskLines(text);
+    if (lines.size() < minTaskLines)
+        lines = sentences(text);
+    return lines.mid(0, maxTaskLines);
+}
+
+QStringList paragraphs(const QString &text)
+{
+    QStringList kept;
+    for (const QString &piece : text.split(QStringLiteral("\n\n"))) {
+        const QString paragraph = trimLineFeeds(piece);
+        if (!paragraph.isEmpty())
+            kept.append(paragraph);
+    }
+    return kept;
+}
+
+QList<OriginalWord> originalWords(const QString &raw, const QString &clean)
+{
+    QStringList cleanWords = wordsAtBlanks(clean.toLower());
+    for (QString &word : cleanWords)
+        word = trimPunctuation(word);
+    QList<OriginalWord> words;
+    qsizetype cursor = 0;
+    for (const QString &word : wordsAtBlanks(raw)) {
+        const bool kept = cursor < cleanWords.size() && trimPunctuation(word.toLower()) == cleanWords[cursor];
+        if (kept)
+            ++cursor;
+        words.append({word, !kept});
+    }
+    return words;
+}
+
+qsizetype wordCount(const QString &text)
+{
+    return wordsAtBlanks(text).size();
+}
+
+QString wordCountLabel(qsizetype count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" word") : QStringLiteral(" words"));
+}
+
+qsizetype perceivedLength(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
+
+} // namespace TranscriptText

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the transcript card and the edit toolbar work out from a note's text.
+namespace TranscriptText {
+
+inline constexpr qsizetype maxTaskLines = 12;
+
+// Up to twelve task lines: the lines of the text without their bullet or number when at least
+// two of them are long enough, else the sentences of the text.
+QStringList extractTaskLines(const QString &text);
+
+// The paragraphs of the plain rendering: split at blank lines, line feeds trimmed, empty
+// ones dropped.
+QStringList paragraphs(const QString &text);
+
+struct OriginalWord
+{
+    QString text;
+    bool removed = false;
+
+    bool operator==(const OriginalWord &) const = default;
+};
+// The raw words in order, each marked removed unless the in-order walk over the clean words
+// finds it (case and surrounding punctuation do not count).
+QList<OriginalWord> originalWords(const QString &raw, const QString &clean);
+
+// Words between single blanks; line breaks and tabs do not separate.
+qsizetype wordCount(const QString &text);
+// "1 word", "0 words", "12 words".
+QString wordCountLabel(qsizetype count);
+
+// User-perceived characters (grapheme clusters).
+qsizetype perceivedLength(const QString &text);
+
+} // namespace TranscriptText

@@ -1,0 +1,732 @@
+#include "views/detail/VellicotDetailPane.h"
+
+#include "app/Appearance.h"
+#include "app/AppState.h"
+#include "model/UserProfile.h"
+#include "platform/Clipboard.h"
+#include "services/text/ContextBundle.h"
+#include "services/text/RichTextDocument.h"
+#include "services/text/RtfReader.h"
+#include "storage/DatabaseError.h"
+#include "storage/NoteStore.h"
+#include "views/common/CardFrame.h"
+#include "views/common/DateText.h"
+#include "views/common/DividerLine.h"
+#include "views/common/Duration.h"
+#include "views/common/KitLabel.h"
+#include "views/common/PaintedButton.h"
+#include "views/common/SymbolIcon.h"
+#include "views/common/ViewColors.h"
+#include "views/common/ViewFont.h"
+#include "views/detail/CategoryChip.h"
+#include "views/detail/DetailActionBar.h"
+#include "views/detail/DetailColors.h"
+#include "views/detail/DetailEmptyState.h"
+#include "views/detail/EditForm.h"
+#include "views/detail/MarkdownExport.h"
+#include "views/detail/NoteEditorView.h"
+#include "views/detail/TranscriptCard.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+constexpr int headerPadding = 22;
+constexpr int audioAreaMinHeight = 76;
+constexpr int cardPaddingH = 24;
+constexpr int cardPaddingTop = 28;
+constexpr int cardPaddingBottom = 24;
+constexpr int badgeTop = 12;
+constexpr int badgeHeight = 30;
+constexpr int titleBlockMinWidth = 180;
+constexpr int titleBlockMaxMinWidth = 340;
+constexpr int metaSpacing = 7;
+constexpr int metaSlack = 8;
+
+const QString saveFailedPrefix = QStringLiteral("Could not save the note: ");
+
+// A plain area filled with a colour pair.
+class FilledArea : public QWidget
+{
+public:
+    FilledArea(const ColorPair &fill, QWidget *parent)
+        : QWidget(parent)
+        , m_fill(fill)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_fill.color()); }
+
+private:
+    ColorPair m_fill;
+};
+
+PaintedButton *headerButton(const QString &text, ViewFont::Weight weight, const ColorPair &content,
+                            const ColorPair &fill, QWidget *parent)
+{
+    auto *button = new PaintedButton(text, parent);
+    button->setTextFont(ViewFont::font(12, weight));
+    button->setContentColor(content);
+    button->setFill(fill);
+    button->setShape(PaintedButton::Shape::roundedRect, 7);
+    button->setPadding(QMargins(12, 0, 12, 0));
+    button->setContentHeight(28);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QString errorDescription(const std::exception &error)
+{
+    if (const auto *database = dynamic_cast<const DatabaseError *>(&error))
+        return database->message();
+    return QString::fromUtf8(error.what());
+}
+
+// Whether a note's RTF still shows its cleaned transcript.
+bool formattedTextMatches(const Note &note)
+{
+    if (!note.formattedTranscriptData)
+        return true;
+    const std::optional<RichTextDocument> document = RtfReader::read(*note.formattedTranscriptData);
+    return document && document->toPlainText() == note.transcriptClean;
+}
+
+} // namespace
+
+VellicotDetailPane::VellicotDetailPane(AppState &appState, DetailMediaSlots media, QWidget *parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_media(std::move(media))
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_pages = new QStackedWidget(this);
+    root->addWidget(m_pages);
+    m_pages->addWidget(new DetailEmptyState(m_pages));
+
+    auto *content = new QWidget(m_pages);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(new DividerLine(ViewColors::divider, 1.0, content));
+    m_error = new KitLabel(QString(), ViewFont::font(12, ViewFont::Weight::semibold), ViewColors::brandRed,
+                           content);
+    m_error->setContentsMargins(headerPadding, 8, headerPadding, 8);
+    m_error->setWordWrap(true);
+    m_error->hide();
+    column->addWidget(m_error);
+    m_bodies = new QStackedWidget(content);
+    m_bodies->addWidget(buildReadingBody());
+    m_editForm = new EditForm(m_formatProxy, m_bodies);
+    m_bodies->addWidget(m_editForm);
+    column->addWidget(m_bodies, 1);
+    m_pages->addWidget(content);
+    m_badge = buildBadge();
+
+    m_exportFileChooser = [this](const QString &suggested) {
+        window()->raise();
+        window()->activateWindow();
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Export Markdown"),
+                                            QDir::home().filePath(suggested));
+    };
+
+    connect(m_editForm, &EditForm::titleEdited, this,
+            [this](const QString &title) { m_session.setTitle(title); });
+    connect(m_editForm, &EditForm::contentEdited, this,
+            [this](const QString &text, const std::optional<QByteArray> &formatted) {
+                m_session.setContent(text, formatted);
+            });
+    connect(m_editForm, &EditForm::imagesOffered, this,
+            [this](const QList<ImageSource> &sources) { handleImageSources(sources); });
+    connect(m_editForm, &EditForm::screenshotRequested, this,
+            [this](ScreenshotMode mode) { captureScreenshot(mode); });
+    connect(m_chip, &CategoryChip::categoryChosen, this,
+            [this](const AnyCategory &category) { setCategory(category); });
+    connect(m_editChip, &CategoryChip::categoryChosen, this, &VellicotDetailPane::setEditCategory);
+    connect(m_actionBar, &DetailActionBar::copyRequested, this, &VellicotDetailPane::copyTranscript);
+    connect(m_actionBar, &DetailActionBar::bundleCopyRequested, this, [this] { copyBundle(); });
+    connect(m_actionBar, &DetailActionBar::shareRequested, this, &VellicotDetailPane::shareTranscript);
+    connect(m_actionBar, &DetailActionBar::exportRequested, this, [this] { exportMarkdown(); });
+    connect(m_actionBar, &DetailActionBar::styleRequested, this,
+            [this](CleanupStyle style) { applyStyle(style); });
+    connect(m_actionBar, &DetailActionBar::editRequested, this, &VellicotDetailPane::beginEditing);
+
+    connect(m_appState.noteStore(), &NoteStore::notesChanged, this, &VellicotDetailPane::followStore);
+    connect(&m_appState, &AppState::screenshotFeedbackIDChanged, this,
+            &VellicotDetailPane::showScreenshotFeedback);
+    connect(&m_appState.profile(), &UserProfile::customCategoriesChanged, this,
+            &VellicotDetailPane::refreshHeader);
+    // A change of appearance repaints; it never rebuilds the pane, so an edit in progress stays.
+    connect(&Appearance::shared(), &Appearance::changed, this, &VellicotDetailPane::repaintAll);
+    refresh();
+}
+
+VellicotDetailPane::~VellicotDetailPane()
+{
+    keepUnsavedEdits();
+}
+
+QWidget *VellicotDetailPane::buildHeader()
+{
+    auto *header = new QWidget(this);
+    header->setFixedHeight(headerHeight);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(headerPadding, 0, headerPadding, 0);
+
+    m_titleBlocks = new QStackedWidget(header);
+    auto *normal = new QWidget(m_titleBlocks);
+    auto *normalColumn = new QVBoxLayout(normal);
+    normalColumn->setContentsMargins(0, 0, 0, 0);
+    normalColumn->setSpacing(6);
+    normalColumn->addStretch(1);
+    m_title =
+        new KitLabel(QString(), ViewFont::font(14, ViewFont::Weight::heavy), ViewColors::primaryText, normal);
+    m_title->setMaximumLines(1);
+    m_title->setMinimumWidth(0);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    normalColumn->addWidget(m_title);
+    auto *meta = new QHBoxLayout;
+    meta->setSpacing(metaSpacing);
+    m_chip = new CategoryChip(CategoryChip::normalChevronSize, normal);
+    m_chip->setCustomCategories([this] { return customCategories(); });
+    m_dateLine =
+        new KitLabel(QString(), ViewFont::font(11, ViewFont::Weight::bold), ViewColors::mutedText, normal);
+    m_dateLine->setMaximumLines(1);
+    meta->addWidget(m_chip);
+    meta->addWidget(m_dateLine, 1);
+    normalColumn->addLayout(meta);
+    normalColumn->addStretch(1);
+
+    auto *editing = new QWidget(m_titleBlocks);
+    auto *editingColumn = new QVBoxLayout(editing);
+    editingColumn->setContentsMargins(0, 0, 0, 0);
+    editingColumn->setSpacing(7);
+    editingColumn->addStretch(1);
+    editingColumn->addWidget(new KitLabel(QStringLiteral("Editing note"),
+                                          ViewFont::font(12, ViewFont::Weight::bold), ViewColors::mutedText,
+                                          editing));
+    m_editChip = new CategoryChip(CategoryChip::editChevronSize, editing);
+    m_editChip->setCustomCategories([this] { return customCategories(); });
+    editingColumn->addWidget(m_editChip, 0, Qt::AlignLeft);
+    editingColumn->addStretch(1);
+    m_titleBlocks->addWidget(normal);
+    m_titleBlocks->addWidget(editing);
+    m_titleBlocks->setMinimumWidth(titleBlockMinWidth);
+    m_titleBlocks->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    m_rightBlocks = new QStackedWidget(header);
+    m_actionBar = new DetailActionBar(m_rightBlocks);
+    auto *buttons = new QWidget(m_rightBlocks);
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(8);
+    PaintedButton *cancel = headerButton(QStringLiteral("Cancel"), ViewFont::Weight::semibold,
+                                         ViewColors::secondaryText, ViewColors::chipFill, buttons);
+    PaintedButton *save = headerButton(QStringLiteral("Save"), ViewFont::Weight::bold, ViewColors::white,
+                                       ViewColors::brandTeal, buttons);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    save->setObjectName(QStringLiteral("save"));
+    connect(cancel, &QAbstractButton::clicked, this, &VellicotDetailPane::cancelEditing);
+    connect(save, &QAbstractButton::clicked, this, [this] { saveEdits(); });
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(cancel);
+    buttonRow->addWidget(save);
+    m_rightBlocks->addWidget(m_actionBar);
+    m_rightBlocks->addWidget(buttons);
+
+    row->addWidget(m_titleBlocks, 1);
+    row->addWidget(m_rightBlocks, 0);
+    return header;
+}
+
+QWidget *VellicotDetailPane::buildReadingBody()
+{
+    auto *body = new QWidget(this);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_scroll = new QScrollArea(body);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *scrolled = new QWidget(m_scroll);
+    scrolled->setAutoFillBackground(false);
+    m_cardColumn = new QVBoxLayout(scrolled);
+    m_cardColumn->setContentsMargins(cardPaddingH, cardPaddingTop, cardPaddingH, cardPaddingBottom);
+    m_cardColumn->setSpacing(TranscriptCard::elementSpacing);
+    m_cardColumn->addStretch(1);
+    m_scroll->setWidget(scrolled);
+    // The pane's own background shows behind the card (setWidget turns filling on).
+    scrolled->setAutoFillBackground(false);
+    column->addWidget(m_scroll, 1);
+
+    m_audioDivider = new DividerLine(ViewColors::divider, 1.0, body);
+    column->addWidget(m_audioDivider);
+    m_audioArea = new FilledArea(DetailColors::audioAreaBackground, body);
+    m_audioArea->setObjectName(QStringLiteral("audioArea"));
+    m_audioArea->setMinimumHeight(audioAreaMinHeight);
+    auto *audioColumn = new QVBoxLayout(m_audioArea);
+    audioColumn->setContentsMargins(0, 0, 0, 0);
+    audioColumn->setSpacing(0);
+    if (m_media.playbackRow) {
+        m_playbackRow = m_media.playbackRow(m_audioArea);
+        audioColumn->addWidget(m_playbackRow);
+    }
+    column->addWidget(m_audioArea);
+    return body;
+}
+
+QWidget *VellicotDetailPane::buildBadge()
+{
+    auto *badge = new CardFrame(this);
+    badge->setFill(ViewColors::columnBackground);
+    badge->setOutline(ViewColors::divider);
+    badge->setCapsule(true);
+    auto *row = new QHBoxLayout(badge);
+    row->setContentsMargins(12, 0, 12, 0);
+    auto *label = new PaintedButton(QStringLiteral("Screenshot added"), badge);
+    label->setSymbol(QStringLiteral("checkmark.circle.fill"));
+    label->setSymbolPixelSize(12);
+    label->setTextFont(ViewFont::font(12, ViewFont::Weight::bold));
+    label->setContentColor(ViewColors::brandTeal);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(label);
+    badge->setFixedHeight(badgeHeight);
+    badge->setObjectName(QStringLiteral("screenshotBadge"));
+    badge->hide();
+    return badge;
+}
+
+void VellicotDetailPane::setNote(const std::optional<Note> &note)
+{
+    const QUuid shownId = m_note ? m_note->id : QUuid();
+    const QUuid newId = note ? note->id : QUuid();
+    if (shownId != newId)
+        resetForNote();
+    m_note = note;
+    refresh();
+}
+
+void VellicotDetailPane::resetForNote()
+{
+    keepUnsavedEdits();
+    if (m_playbackRow)
+        m_playbackRow->resetForNote();
+    setError(QString());
+    if (m_editing)
+        setEditing(false);
+}
+
+void VellicotDetailPane::keepUnsavedEdits()
+{
+    if (!m_editing || !m_session.hasChanges())
+        return;
+    // The edits go to the note they were made on, as it is stored now; the pane may already
+    // show another note when the write ends.
+    const QPointer<VellicotDetailPane> self(this);
+    auto keep = [](QPointer<VellicotDetailPane> pane, NoteStore *store, QUuid id,
+                   std::function<void(Note &)> change) -> QCoro::Task<> {
+        try {
+            auto modifying = store->modifyNote(id, std::move(change));
+            co_await modifying;
+        } catch (const std::exception &error) {
+            if (pane)
+                pane->setError(QStringLiteral("Your changes to the previous note could not be saved: ") +
+                               errorDescription(error));
+        }
+    };
+    keep(self, m_appState.noteStore(), m_session.noteId(), m_session.change());
+}
+
+void VellicotDetailPane::followStore()
+{
+    if (!m_note)
+        return;
+    for (const Note &stored : m_appState.noteStore()->notes()) {
+        if (stored.id == m_note->id) {
+            if (!(stored == *m_note)) {
+                m_note = stored;
+                refresh();
+            }
+            return;
+        }
+    }
+}
+
+Note VellicotDetailPane::currentNote() const
+{
+    for (const Note &stored : m_appState.noteStore()->notes()) {
+        if (stored.id == m_note->id)
+            return stored;
+    }
+    return *m_note;
+}
+
+QList<CustomCategory> VellicotDetailPane::customCategories() const
+{
+    return m_appState.profile().customCategories();
+}
+
+void VellicotDetailPane::refresh()
+{
+    m_pages->setCurrentIndex(m_note ? 1 : 0);
+    if (!m_note)
+        return;
+    refreshHeader();
+    m_actionBar->setHasScreenshots(!m_note->screenshots.isEmpty());
+    const bool audioArea = m_note->sourceRecordings.isEmpty();
+    m_audioDivider->setVisible(audioArea);
+    m_audioArea->setVisible(audioArea);
+    if (m_playbackRow)
+        m_playbackRow->showNote(*m_note, m_note->audioURL.has_value());
+    if (!m_editing)
+        rebuildCard();
+}
+
+void VellicotDetailPane::refreshHeader()
+{
+    if (!m_note)
+        return;
+    const bool titled = m_note->title && !m_note->title->isEmpty();
+    m_title->setText(titled ? *m_note->title : QStringLiteral("Untitled note"));
+    m_chip->setCategory(m_note->resolvedCategory(customCategories()));
+    m_dateLine->setText(DateText::abbreviatedDateShortTime(m_note->createdAt) + QStringLiteral(" \u00b7 ") +
+                        formatDuration(m_note->durationSeconds));
+    // The chip and the date line stay whole while there is room: the action bar turns
+    // compact before they would be cut.
+    const int metaWidth =
+        m_chip->sizeHint().width() + metaSpacing + m_dateLine->sizeHint().width() + metaSlack;
+    m_titleBlocks->setMinimumWidth(qBound(titleBlockMinWidth, metaWidth, titleBlockMaxMinWidth));
+}
+
+void VellicotDetailPane::rebuildCard()
+{
+    if (m_card) {
+        m_cardColumn->removeWidget(m_card);
+        m_card->hide();
+        m_card->deleteLater();
+    }
+    if (!m_note)
+        return;
+    m_card = new TranscriptCard(*m_note, m_media, m_scroll->widget());
+    m_cardColumn->insertWidget(0, m_card);
+}
+
+void VellicotDetailPane::setEditing(bool editing)
+{
+    m_editing = editing;
+    m_titleBlocks->setCurrentIndex(editing ? 1 : 0);
+    m_rightBlocks->setCurrentIndex(editing ? 1 : 0);
+    m_bodies->setCurrentIndex(editing ? 1 : 0);
+    if (!editing)
+        rebuildCard();
+    Q_EMIT editingChanged(editing);
+}
+
+void VellicotDetailPane::setError(const QString &message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+QString VellicotDetailPane::errorText() const
+{
+    return m_error->text();
+}
+
+TranscriptCard *VellicotDetailPane::transcriptCard() const
+{
+    return m_card;
+}
+
+QString VellicotDetailPane::titleText() const
+{
+    return m_title->text();
+}
+
+QString VellicotDetailPane::dateLineText() const
+{
+    return m_dateLine->text();
+}
+
+bool VellicotDetailPane::showsAudioArea() const
+{
+    return m_audioArea->isVisibleTo(this);
+}
+
+void VellicotDetailPane::beginEditing()
+{
+    if (!m_note)
+        return;
+    m_session = NoteEditSession(currentNote(), customCategories());
+    m_editForm->load(m_session.title(), m_session.transcript(), m_session.formattedTranscript());
+    m_editChip->setCategory(m_session.category());
+    setError(QString());
+    setEditing(true);
+    m_editForm->editor()->setFocus();
+}
+
+void VellicotDetailPane::cancelEditing()
+{
+    setError(QString());
+    setEditing(false);
+}
+
+void VellicotDetailPane::setEditCategory(const AnyCategory &category)
+{
+    m_session.setCategory(category);
+    m_editChip->setCategory(category);
+}
+
+QCoro::Task<> VellicotDetailPane::saveEdits()
+{
+    if (!m_note || !m_editing || m_saving)
+        co_return;
+    if (!m_session.hasChanges()) {
+        // Nothing changed: nothing is written, so nothing the note holds can be lost.
+        setEditing(false);
+        co_return;
+    }
+    m_saving = true;
+    const QPointer<VellicotDetailPane> self(this);
+    NoteStore *store = m_appState.noteStore();
+    const QUuid id = m_session.noteId();
+    std::optional<QString> failure;
+    try {
+        auto modifying = store->modifyNote(id, m_session.change());
+        const bool written = co_await modifying;
+        if (!written)
+            failure = QStringLiteral("it no longer exists.");
+    } catch (const std::exception &error) {
+        failure = errorDescription(error);
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    if (failure) {
+        // The edits stay in the form, so the user can try again or copy them out.
+        setError(saveFailedPrefix + *failure);
+        co_return;
+    }
+    setError(QString());
+    if (m_editing && m_note && m_note->id == id)
+        setEditing(false);
+}
+
+QCoro::Task<> VellicotDetailPane::setCategory(AnyCategory category)
+{
+    if (!m_note)
+        co_return;
+    NoteStore *store = m_appState.noteStore();
+    try {
+        auto modifying = store->modifyNote(
+            m_note->id, [category](Note &note) { NoteEditSession::applyCategory(note, category); });
+        co_await modifying;
+    } catch (const std::exception &) {
+        // The chip goes on showing the stored category.
+    }
+}
+
+void VellicotDetailPane::confirmLater(bool &flag, const std::function<void(bool)> &show)
+{
+    flag = true;
+    show(true);
+    // Each confirmation ends on its own timer; a second copy does not extend the first.
+    QTimer::singleShot(confirmationMs, this, [&flag, show] {
+        flag = false;
+        show(false);
+    });
+}
+
+void VellicotDetailPane::copyTranscript()
+{
+    if (!m_note)
+        return;
+    Clipboard *clipboard = m_appState.platform().clipboard;
+    const QString text = m_note->displayText();
+    clipboard->setText(text);
+    if (clipboard->text() != text) {
+        setError(QStringLiteral("Could not copy the note to the clipboard."));
+        return;
+    }
+    confirmLater(m_copyConfirmed, [this](bool on) { m_actionBar->setCopyConfirmed(on); });
+}
+
+QCoro::Task<> VellicotDetailPane::copyBundle()
+{
+    if (!m_note)
+        co_return;
+    const QPointer<VellicotDetailPane> self(this);
+    const ContextBundle bundle{*m_note};
+    // The screenshots are read from their files, away from the main thread.
+    QFuture<QString> rendering = QtConcurrent::run([bundle] { return bundle.render(); });
+    const QString text = co_await rendering;
+    if (!self)
+        co_return;
+    Clipboard *clipboard = m_appState.platform().clipboard;
+    clipboard->setText(text);
+    if (clipboard->text() != text) {
+        setError(QStringLiteral("Could not copy the note to the clipboard."));
+        co_return;
+    }
+    confirmLater(m_bundleCopyConfirmed, [this](bool on) { m_actionBar->setBundleCopyConfirmed(on); });
+}
+
+void VellicotDetailPane::shareTranscript()
+{
+    if (!m_note)
+        return;
+    // The desktop has no sharing picker; the mail client is the common way to send a text.
+    QUrl mail(QStringLiteral("mailto:"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("body"),
+                       QString::fromUtf8(QUrl::toPercentEncoding(m_note->displayText())));
+    mail.setQuery(query);
+    if (!QDesktopServices::openUrl(mail))
+        setError(QStringLiteral("No mail application is set up to share the note."));
+}
+
+void VellicotDetailPane::setExportFileChooser(std::function<QString(const QString &)> chooser)
+{
+    m_exportFileChooser = std::move(chooser);
+}
+
+QCoro::Task<> VellicotDetailPane::exportMarkdown()
+{
+    if (!m_note)
+        co_return;
+    const Note note = *m_note;
+    const QString path = m_exportFileChooser(MarkdownExport::suggestedFileName(note.createdAt));
+    if (path.isEmpty())
+        co_return;
+    const QPointer<VellicotDetailPane> self(this);
+    auto writing = MarkdownExport::write(path, MarkdownExport::render(note, customCategories()));
+    const std::optional<QString> failure = co_await writing;
+    if (self && failure)
+        setError(QStringLiteral("Could not export the note: ") + *failure);
+}
+
+QCoro::Task<> VellicotDetailPane::applyStyle(CleanupStyle style)
+{
+    if (!m_note)
+        co_return;
+    const Note note = currentNote();
+    NoteStore *store = m_appState.noteStore();
+    const QPointer<NoteStore> storeAlive(store);
+    auto restyling = m_appState.restyleNote(note, style);
+    co_await restyling;
+    if (!storeAlive)
+        co_return;
+    // The card shows the stored rich text first: once the text was restyled, that rich text
+    // shows the old words and has to go.
+    try {
+        auto clearing = store->modifyNote(note.id, [](Note &stored) {
+            if (!formattedTextMatches(stored))
+                stored.formattedTranscriptData.reset();
+        });
+        co_await clearing;
+    } catch (const std::exception &) {
+    }
+}
+
+QCoro::Task<> VellicotDetailPane::captureScreenshot(ScreenshotMode mode)
+{
+    if (!m_note)
+        co_return;
+    auto capturing = m_appState.captureNoteScreenshot(currentNote(), mode);
+    co_await capturing;
+}
+
+QCoro::Task<> VellicotDetailPane::handleImageSources(QList<ImageSource> sources)
+{
+    if (!m_note || sources.isEmpty())
+        co_return;
+    for (const ImageSource &source : std::as_const(sources))
+        m_imageQueue.append({m_note->id, source});
+    if (m_attachingImages)
+        co_return; // the running loop takes them in turn
+    m_attachingImages = true;
+    const QPointer<VellicotDetailPane> self(this);
+    while (self && !m_imageQueue.isEmpty()) {
+        const auto [noteId, source] = m_imageQueue.takeFirst();
+        auto loading = source.load();
+        const QImage image = co_await loading;
+        if (!self)
+            co_return;
+        if (image.isNull())
+            continue;
+        // Each picture goes onto the note as the previous one left it, so each gets a file
+        // and a place of its own.
+        std::optional<Note> target;
+        for (const Note &stored : m_appState.noteStore()->notes()) {
+            if (stored.id == noteId)
+                target = stored;
+        }
+        if (!target && m_note && m_note->id == noteId)
+            target = m_note;
+        if (!target)
+            continue;
+        try {
+            auto attaching = m_appState.attachScreenshot(image, *target);
+            co_await attaching;
+        } catch (const std::exception &) {
+            // A picture that cannot be attached is skipped; the others still are.
+        }
+    }
+    if (self)
+        m_attachingImages = false;
+}
+
+void VellicotDetailPane::showScreenshotFeedback()
+{
+    m_screenshotFeedbackVisible = true;
+    placeBadge();
+    m_badge->show();
+    m_badge->raise();
+    QTimer::singleShot(screenshotFeedbackMs, this, [this] {
+        m_screenshotFeedbackVisible = false;
+        m_badge->hide();
+    });
+}
+
+void VellicotDetailPane::placeBadge()
+{
+    const QSize size = m_badge->sizeHint();
+    m_badge->setGeometry((width() - size.width()) / 2, badgeTop, size.width(), badgeHeight);
+}
+
+void VellicotDetailPane::repaintAll()
+{
+    update();
+    for (QWidget *child : findChildren<QWidget *>())
+        child->update();
+}
+
+void VellicotDetailPane::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), ViewColors::sheetBackground.color());
+}
+
+void VellicotDetailPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeBadge();
+}

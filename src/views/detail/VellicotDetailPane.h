@@ -1,0 +1,152 @@
+#pragma once
+
+#include "model/AnyCategory.h"
+#include "model/CleanupStyle.h"
+#include "model/Note.h"
+#include "services/capture/ScreenshotMode.h"
+#include "views/detail/DetailMediaSlots.h"
+#include "views/detail/ImageSource.h"
+#include "views/detail/MarkdownFormatProxy.h"
+#include "views/detail/NoteEditSession.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class AppState;
+class CategoryChip;
+class DetailActionBar;
+class EditForm;
+class KitLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class TranscriptCard;
+
+// The right-hand pane of the main window: one note (or, without one, how capturing works)
+// with a header (title, category menu, date and duration, the note's actions), the transcript
+// card or, while editing, the edit form, and at the bottom the audio area.
+//
+// It writes only through the note store (every change is applied to the note as stored at
+// that moment) and AppState's note operations. Edits are never dropped silently: a failed
+// save stays in edit mode with the error shown, and leaving the note while editing saves
+// what was changed.
+class VellicotDetailPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int headerHeight = 76;
+    static constexpr int confirmationMs = 1500;
+    static constexpr int screenshotFeedbackMs = 1100;
+
+    explicit VellicotDetailPane(AppState &appState, DetailMediaSlots media = {}, QWidget *parent = nullptr);
+    ~VellicotDetailPane() override;
+
+    // The note to show, or none; the main window calls it when the selection changes. New
+    // values of the same note (after a reload) are also picked up from the note store.
+    void setNote(const std::optional<Note> &note);
+    std::optional<Note> note() const { return m_note; }
+
+    bool isEditing() const { return m_editing; }
+    bool copyConfirmed() const { return m_copyConfirmed; }
+    bool bundleCopyConfirmed() const { return m_bundleCopyConfirmed; }
+    bool screenshotFeedbackVisible() const { return m_screenshotFeedbackVisible; }
+    // The error shown under the header (a failed save, export or copy), empty when none.
+    QString errorText() const;
+
+    // The actions, public for the header's controls and for tests.
+    void beginEditing();
+    void cancelEditing();
+    QCoro::Task<> saveEdits();
+    QCoro::Task<> setCategory(AnyCategory category);
+    void setEditCategory(const AnyCategory &category);
+    void copyTranscript();
+    QCoro::Task<> copyBundle();
+    void shareTranscript();
+    QCoro::Task<> exportMarkdown();
+    QCoro::Task<> applyStyle(CleanupStyle style);
+    QCoro::Task<> captureScreenshot(ScreenshotMode mode);
+    // Attaches the pictures one after another, each to the note as stored by the one before.
+    QCoro::Task<> handleImageSources(QList<ImageSource> sources);
+    void showScreenshotFeedback();
+
+    // Where Export asks for the file; the default is the desktop's save dialog. Returns an
+    // empty path when the user cancels.
+    void setExportFileChooser(std::function<QString(const QString &suggestedName)> chooser);
+
+    // Parts, for the window and for tests.
+    EditForm *editForm() const { return m_editForm; }
+    DetailActionBar *actionBar() const { return m_actionBar; }
+    TranscriptCard *transcriptCard() const;
+    CategoryChip *categoryChip() const { return m_chip; }
+    CategoryChip *editCategoryChip() const { return m_editChip; }
+    QString titleText() const;
+    QString dateLineText() const;
+    bool showsAudioArea() const;
+
+Q_SIGNALS:
+    void editingChanged(bool editing);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildReadingBody();
+    QWidget *buildBadge();
+    void refresh();
+    void refreshHeader();
+    void rebuildCard();
+    void resetForNote();
+    void setEditing(bool editing);
+    void setError(const QString &message);
+    void placeBadge();
+    void followStore();
+    void repaintAll();
+    QList<CustomCategory> customCategories() const;
+    // The shown note as the store has it now (the shown value when the store lacks it).
+    Note currentNote() const;
+    // Leaving a note with changed edits: they are saved to it, whatever is shown next.
+    void keepUnsavedEdits();
+    void confirmLater(bool &flag, const std::function<void(bool)> &show);
+
+    AppState &m_appState;
+    DetailMediaSlots m_media;
+    std::optional<Note> m_note;
+    bool m_editing = false;
+    bool m_saving = false;
+    bool m_copyConfirmed = false;
+    bool m_bundleCopyConfirmed = false;
+    bool m_screenshotFeedbackVisible = false;
+    NoteEditSession m_session;
+    MarkdownFormatProxy m_formatProxy;
+    std::function<QString(const QString &)> m_exportFileChooser;
+    QList<std::pair<QUuid, ImageSource>> m_imageQueue; // note and picture, in paste order
+    bool m_attachingImages = false;
+
+    QStackedWidget *m_pages = nullptr;
+    QStackedWidget *m_titleBlocks = nullptr;
+    QStackedWidget *m_rightBlocks = nullptr;
+    QStackedWidget *m_bodies = nullptr;
+    KitLabel *m_title = nullptr;
+    KitLabel *m_dateLine = nullptr;
+    CategoryChip *m_chip = nullptr;
+    CategoryChip *m_editChip = nullptr;
+    DetailActionBar *m_actionBar = nullptr;
+    KitLabel *m_error = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_cardColumn = nullptr;
+    QPointer<TranscriptCard> m_card;
+    QWidget *m_audioDivider = nullptr;
+    QWidget *m_audioArea = nullptr;
+    DetailPlaybackRow *m_playbackRow = nullptr;
+    EditForm *m_editForm = nullptr;
+    QWidget *m_badge = nullptr;
+};

@@ -1,0 +1,485 @@
+#include "app/AppStateFixture.h"
+
+#include "app/Appearance.h"
+#include "model/Settings.h"
+#include "services/text/RichTextDocument.h"
+#include "services/text/RtfReader.h"
+#include "services/text/RtfWriter.h"
+#include "storage/NoteStore.h"
+#include "views/common/DateText.h"
+#include "views/common/PaintedButton.h"
+#include "views/detail/DetailActionBar.h"
+#include "views/detail/EditForm.h"
+#include "views/detail/MarkdownExport.h"
+#include "views/detail/NoteEditorView.h"
+#include "views/detail/TranscriptCard.h"
+#include "views/detail/VellicotDetailPane.h"
+
+#include "TestPaths.h"
+#include "WaitUntil.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimeZone>
+
+#include <SQLiteCpp/Database.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs a task of the pane to its end.
+template<typename T>
+void finish(QCoro::Task<T> &&task)
+{
+    bool done = false;
+    auto body = [&]() -> QCoro::Task<> {
+        co_await std::move(task);
+        done = true;
+    };
+    auto running = body();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+}
+
+class DetailPaneTest : public AppStateFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppStateFixture::SetUp();
+        make();
+        pane = std::make_unique<VellicotDetailPane>(*app);
+        pane->resize(820, 700);
+        pane->show();
+    }
+
+    void TearDown() override
+    {
+        pane.reset();
+        AppStateFixture::TearDown();
+    }
+
+    Note makeNote(const QString &clean, const QString &raw = QString())
+    {
+        Note note;
+        note.id = QUuid::createUuid();
+        note.createdAt = QDateTime(QDate(2026, 3, 14), QTime(9, 26), Qt::UTC);
+        note.durationSeconds = 125;
+        note.transcriptRaw = raw.isEmpty() ? clean : raw;
+        note.transcriptClean = clean;
+        note.category = NoteCategory::meeting;
+        return note;
+    }
+
+    Note store(const Note &note)
+    {
+        finish(app->noteStore()->saveNote(note));
+        return stored(note.id);
+    }
+
+    Note stored(const QUuid &id) const
+    {
+        for (const Note &note : app->noteStore()->notes()) {
+            if (note.id == id)
+                return note;
+        }
+        return {};
+    }
+
+    void show(const Note &note)
+    {
+        pane->setNote(note);
+        QCoreApplication::processEvents();
+    }
+
+    void typeAtEnd(const QString &text)
+    {
+        NoteEditorView *editor = pane->editForm()->editor();
+        QTextCursor cursor = editor->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        editor->setTextCursor(cursor);
+        QTest::keyClicks(editor, text);
+    }
+
+    void refuseWrites()
+    {
+        SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON note BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    }
+
+    void allowWrites()
+    {
+        SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec("DROP TRIGGER refuse");
+    }
+
+    std::unique_ptr<VellicotDetailPane> pane;
+};
+
+} // namespace
+
+TEST_F(DetailPaneTest, HeaderAndReadingState)
+{
+    EXPECT_FALSE(pane->actionBar()->isVisibleTo(pane.get())); // empty state: no header
+
+    Note note = store(makeNote(u"Plan the launch"_s));
+    show(note);
+    EXPECT_EQ(pane->titleText(), u"Untitled note"_s);
+    EXPECT_EQ(pane->dateLineText(), DateText::abbreviatedDateShortTime(note.createdAt) + u" \u00b7 2:05"_s);
+    ASSERT_TRUE(pane->transcriptCard());
+    EXPECT_EQ(pane->transcriptCard()->transcriptShown(), u"Plan the launch"_s);
+    EXPECT_TRUE(pane->showsAudioArea());
+
+    note.title = u"   "_s;
+    note.sourceRecordings = {{QUuid::createUuid(), QUuid::createUuid(), u"one"_s, note.createdAt, 3,
+                              QUrl::fromLocalFile(u"/a.caf"_s), u"one"_s}};
+    note = store(note);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->titleText(), u"   "_s); // a title of blanks shows as it is
+    EXPECT_FALSE(pane->showsAudioArea());   // a combined note plays from its card
+}
+
+TEST_F(DetailPaneTest, TranscriptKinds)
+{
+    Note tasks = makeNote(u"Call Anna. Buy milk! Ok?"_s);
+    tasks.category = NoteCategory::task;
+    show(store(tasks));
+    EXPECT_EQ(pane->transcriptCard()->tasksShown(), (QStringList{u"Call Anna"_s, u"Buy milk"_s}));
+
+    Note rich = makeNote(u"Plan"_s);
+    RichTextFormat heading;
+    heading.pointSize = RichTextFormat::headingSize;
+    heading.bold = true;
+    RichTextDocument document;
+    document.appendText(u"Plan"_s, heading);
+    rich.formattedTranscriptData = RtfWriter::write(document);
+    show(store(rich));
+    EXPECT_TRUE(pane->transcriptCard()->showsRichText());
+    EXPECT_TRUE(pane->transcriptCard()->tasksShown().isEmpty());
+
+    Note broken = makeNote(u"# Plan"_s);
+    broken.formattedTranscriptData = QByteArray("no rtf");
+    show(store(broken));
+    EXPECT_FALSE(pane->transcriptCard()->showsRichText());
+    EXPECT_EQ(pane->transcriptCard()->transcriptShown(), u"Plan"_s); // a level-one heading
+}
+
+// A bullets note keeps its lines through an edit that changes only the title, and a save
+// without changes writes nothing.
+TEST_F(DetailPaneTest, SavingWritesOnlyWhatChanged)
+{
+    const Note note = store(makeNote(u"- milk\n- eggs\n- bread"_s, u"milk eggs bread"_s));
+    show(note);
+    pane->beginEditing();
+    EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"- milk\n- eggs\n- bread"_s);
+
+    QSignalSpy written(app->noteStore(), &NoteStore::notesChanged);
+    finish(pane->saveEdits());
+    EXPECT_FALSE(pane->isEditing());
+    EXPECT_EQ(written.count(), 0);
+    EXPECT_EQ(stored(note.id), note);
+
+    pane->beginEditing();
+    QTest::keyClicks(pane->editForm()->titleField(), u"  Shopping  "_s);
+    finish(pane->saveEdits());
+    const Note saved = stored(note.id);
+    EXPECT_EQ(saved.title, u"Shopping"_s);
+    EXPECT_EQ(saved.transcriptClean, note.transcriptClean);
+    EXPECT_EQ(saved.categorySource, note.categorySource);
+    EXPECT_EQ(pane->titleText(), u"Shopping"_s);
+
+    // Text and category: both forms of the text are stored, the category as chosen.
+    pane->beginEditing();
+    typeAtEnd(u""_s);
+    QTest::keyClick(pane->editForm()->editor(), Qt::Key_Return); // continues the list
+    typeAtEnd(u"jam"_s);
+    pane->setEditCategory(AnyCategory::system(NoteCategory::task));
+    finish(pane->saveEdits());
+    const Note edited = stored(note.id);
+    EXPECT_EQ(edited.transcriptClean, u"- milk\n- eggs\n- bread\n- jam"_s);
+    ASSERT_TRUE(edited.formattedTranscriptData);
+    EXPECT_EQ(RtfReader::read(*edited.formattedTranscriptData)->toPlainText(), edited.transcriptClean);
+    EXPECT_EQ(edited.category, NoteCategory::task);
+    EXPECT_EQ(edited.categorySource, CategorySource::userOverridden);
+    EXPECT_EQ(edited.transcriptRaw, note.transcriptRaw);
+
+    // A blank title is no title.
+    pane->beginEditing();
+    pane->editForm()->titleField()->clear();
+    QTest::keyClicks(pane->editForm()->titleField(), u"   "_s);
+    finish(pane->saveEdits());
+    EXPECT_FALSE(stored(note.id).title);
+    EXPECT_EQ(pane->titleText(), u"Untitled note"_s);
+}
+
+TEST_F(DetailPaneTest, FailedSaveKeepsEditingAndShowsTheError)
+{
+    const Note note = store(makeNote(u"Draft"_s));
+    show(note);
+    pane->beginEditing();
+    typeAtEnd(u" two"_s);
+    refuseWrites();
+    finish(pane->saveEdits());
+    EXPECT_TRUE(pane->isEditing());
+    EXPECT_TRUE(pane->errorText().startsWith(u"Could not save the note: "_s))
+        << pane->errorText().toStdString();
+    EXPECT_TRUE(pane->errorText().contains(u"disk is full"_s));
+    EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"Draft two"_s);
+    EXPECT_EQ(stored(note.id).transcriptClean, u"Draft"_s);
+
+    allowWrites();
+    finish(pane->saveEdits());
+    EXPECT_FALSE(pane->isEditing());
+    EXPECT_TRUE(pane->errorText().isEmpty());
+    EXPECT_EQ(stored(note.id).transcriptClean, u"Draft two"_s);
+}
+
+// What was stored while the edit was open (a screenshot) survives the save.
+TEST_F(DetailPaneTest, SaveAppliesToTheNoteAsStoredNow)
+{
+    const Note note = store(makeNote(u"Text"_s));
+    show(note);
+    pane->beginEditing();
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    finish(app->attachScreenshot(image, note));
+    ASSERT_EQ(stored(note.id).screenshots.size(), 1);
+    typeAtEnd(u" more"_s);
+    finish(pane->saveEdits());
+    const Note saved = stored(note.id);
+    EXPECT_EQ(saved.screenshots.size(), 1);
+    EXPECT_EQ(saved.transcriptClean, u"Text more"_s);
+}
+
+TEST_F(DetailPaneTest, LeavingANoteWhileEditingKeepsTheEdits)
+{
+    const Note first = store(makeNote(u"First"_s));
+    const Note second = store(makeNote(u"Second"_s));
+    show(first);
+    pane->beginEditing();
+    typeAtEnd(u" changed"_s);
+    show(second);
+    EXPECT_FALSE(pane->isEditing());
+    ASSERT_TRUE(waitUntil([&] { return stored(first.id).transcriptClean == u"First changed"_s; }));
+    EXPECT_EQ(pane->transcriptCard()->transcriptShown(), u"Second"_s);
+}
+
+// Two pictures in one paste become two screenshots, each in a file of its own.
+TEST_F(DetailPaneTest, PastingTwoImagesAttachesTwoFiles)
+{
+    const Note note = store(makeNote(u"Pictures"_s));
+    show(note);
+    pane->beginEditing();
+    QStringList files;
+    for (const QColor &color : {QColor(Qt::red), QColor(Qt::blue)}) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(color);
+        files.append(dir.filePath(color.name().mid(1) + u".png"_s));
+        ASSERT_TRUE(image.save(files.last()));
+    }
+    auto *mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1])});
+    QApplication::clipboard()->setMimeData(mime);
+    pane->editForm()->editor()->setFocus();
+    QTest::keyClick(pane->editForm()->editor(), Qt::Key_V, Qt::ControlModifier);
+
+    ASSERT_TRUE(waitUntil([&] { return stored(note.id).screenshots.size() == 2; }));
+    const Note saved = stored(note.id);
+    const QString a = saved.screenshots[0].imageURL.toLocalFile();
+    const QString b = saved.screenshots[1].imageURL.toLocalFile();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(QImage(a).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(QImage(b).pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"Pictures"_s); // nothing typed into the text
+
+    // A file that is no image attaches nothing.
+    QFile text(dir.filePath(u"notes.txt"_s));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("words");
+    text.close();
+    finish(pane->handleImageSources({ImageSource{{}, {}, text.fileName()}}));
+    EXPECT_EQ(stored(note.id).screenshots.size(), 2);
+}
+
+TEST_F(DetailPaneTest, CategoryMenuWritesTheStoredNote)
+{
+    const CustomCategory work{QUuid::createUuid(), u"Work"_s, u"briefcase"_s, u"123456"_s};
+    app->profile().setCustomCategories({work});
+    const Note note = store(makeNote(u"Text"_s));
+    show(note);
+
+    finish(pane->setCategory(AnyCategory::custom(work)));
+    Note saved = stored(note.id);
+    EXPECT_EQ(saved.customCategoryId, work.id);
+    EXPECT_EQ(saved.category, NoteCategory::meeting); // kept under the custom one
+    EXPECT_EQ(saved.categorySource, CategorySource::userOverridden);
+
+    finish(pane->setCategory(AnyCategory::system(NoteCategory::idea)));
+    saved = stored(note.id);
+    EXPECT_FALSE(saved.customCategoryId);
+    EXPECT_EQ(saved.category, NoteCategory::idea);
+}
+
+// The card shows the stored rich text first: restyling must not leave the old one in place.
+TEST_F(DetailPaneTest, RestyleClearsRichTextOfTheOldWords)
+{
+    Note note = makeNote(u"first point. second point."_s, u"first point. second point."_s);
+    note.formattedTranscriptData = RtfWriter::write(RichTextDocument::fromPlainText(note.transcriptClean));
+    note = store(note);
+    show(note);
+    finish(pane->applyStyle(CleanupStyle::bullets));
+    const Note saved = stored(note.id);
+    EXPECT_NE(saved.transcriptClean, note.transcriptClean);
+    EXPECT_FALSE(saved.formattedTranscriptData);
+    EXPECT_FALSE(pane->transcriptCard()->showsRichText());
+}
+
+TEST_F(DetailPaneTest, CopyAndBundleCopyConfirmOnlyWhatReachedTheClipboard)
+{
+    const Note note = store(makeNote(u"Hello [BLANK_AUDIO] there"_s));
+    show(note);
+    pane->copyTranscript();
+    EXPECT_EQ(clipboard.text(), u"Hello there"_s);
+    EXPECT_TRUE(pane->copyConfirmed());
+    EXPECT_EQ(pane->actionBar()->wideButton(u"copy"_s)->text(), u"Copied!"_s);
+    ASSERT_TRUE(waitUntil([&] { return !pane->copyConfirmed(); }, 3000));
+    EXPECT_EQ(pane->actionBar()->wideButton(u"copy"_s)->text(), u"Copy"_s);
+
+    finish(pane->copyBundle());
+    EXPECT_TRUE(clipboard.text()->contains(u"Hello there"_s));
+    EXPECT_TRUE(pane->bundleCopyConfirmed());
+}
+
+TEST_F(DetailPaneTest, FailedCopyIsReportedNotConfirmed)
+{
+    struct RefusingClipboard : FakeClipboard
+    {
+        void setText(const QString &) override { }
+    } refusing;
+    pane.reset();
+    app.reset();
+    AppPlatform p = platform();
+    p.clipboard = &refusing;
+    app = std::make_unique<AppState>(p);
+    pane = std::make_unique<VellicotDetailPane>(*app);
+    show(store(makeNote(u"Words"_s)));
+    pane->copyTranscript();
+    EXPECT_FALSE(pane->copyConfirmed());
+    EXPECT_FALSE(pane->errorText().isEmpty());
+    pane.reset();
+    app.reset();
+}
+
+TEST_F(DetailPaneTest, MarkdownExportMatchesTheGoldenFile)
+{
+    Note note = makeNote(u"Ship the [silence] beta on Friday."_s);
+    note.customCategoryId = QUuid::createUuid(); // a custom category that no longer exists
+    note = store(note);
+    show(note);
+    const QString path = dir.filePath(u"export.md"_s);
+    QString suggested;
+    pane->setExportFileChooser([&](const QString &name) {
+        suggested = name;
+        return path;
+    });
+    finish(pane->exportMarkdown());
+    EXPECT_EQ(suggested, u"note-2026-03-14.md"_s);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QFile golden(QString::fromStdString(testpaths::data("detail/export-golden.md")));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    QString expected = QString::fromUtf8(golden.readAll());
+    // The header's date follows the user's locale and time zone; the rest is fixed.
+    expected.replace(u"{date}"_s, DateText::abbreviatedDateShortTime(note.createdAt));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), expected);
+    EXPECT_TRUE(pane->errorText().isEmpty());
+
+    // A file that cannot be written is reported; a cancelled chooser writes nothing.
+    pane->setExportFileChooser([&](const QString &) { return dir.filePath(u"missing/folder/x.md"_s); });
+    finish(pane->exportMarkdown());
+    EXPECT_TRUE(pane->errorText().startsWith(u"Could not export the note: "_s));
+    pane->setExportFileChooser([](const QString &) { return QString(); });
+    finish(pane->exportMarkdown());
+}
+
+TEST(MarkdownExportName, UsesTheUtcDate)
+{
+    // 23:30 in New York is the next day in UTC.
+    const QDateTime evening(QDate(2026, 1, 5), QTime(23, 30), QTimeZone("America/New_York"));
+    EXPECT_EQ(MarkdownExport::suggestedFileName(evening), u"note-2026-01-06.md"_s);
+}
+
+TEST_F(DetailPaneTest, ScreenshotBadgeShowsForEachNewFeedback)
+{
+    show(store(makeNote(u"Text"_s)));
+    EXPECT_FALSE(pane->screenshotFeedbackVisible());
+    app->screenshotFeedback();
+    EXPECT_TRUE(pane->screenshotFeedbackVisible());
+    ASSERT_TRUE(waitUntil([&] { return !pane->screenshotFeedbackVisible(); }, 3000));
+}
+
+TEST_F(DetailPaneTest, DroppedPicturesAreAttachedAndEveryDropIsTaken)
+{
+    const Note note = store(makeNote(u"Drop here"_s));
+    show(note);
+    pane->beginEditing();
+    QWidget *target = pane->editForm()->editor()->viewport();
+    auto dropOnto = [&](const QString &file) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    };
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString picture = dir.filePath(u"green.png"_s);
+    ASSERT_TRUE(image.save(picture));
+    EXPECT_TRUE(dropOnto(picture));
+    ASSERT_TRUE(waitUntil([&] { return stored(note.id).screenshots.size() == 1; }));
+
+    QFile text(dir.filePath(u"words.txt"_s));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    EXPECT_TRUE(dropOnto(text.fileName()));
+    QTest::qWait(200);
+    EXPECT_EQ(stored(note.id).screenshots.size(), 1);
+    EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"Drop here"_s);
+}
+
+// The pane repaints for a new appearance; an edit in progress stays open with its text.
+TEST_F(DetailPaneTest, ChangingTheAppearanceKeepsAnEditOpen)
+{
+    show(store(makeNote(u"Text"_s)));
+    pane->beginEditing();
+    typeAtEnd(u" more"_s);
+    Settings::shared().setValue(Appearance::appearanceKey, u"dark"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane->isEditing());
+    EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"Text more"_s);
+    Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+}
+
+// The main window builds its content anew on a change of appearance: a pane that goes away
+// while editing keeps what was changed.
+TEST_F(DetailPaneTest, APaneClosedWhileEditingKeepsTheEdits)
+{
+    const Note note = store(makeNote(u"Before"_s));
+    show(note);
+    pane->beginEditing();
+    typeAtEnd(u" after"_s);
+    pane.reset();
+    ASSERT_TRUE(waitUntil([&] { return stored(note.id).transcriptClean == u"Before after"_s; }));
+}

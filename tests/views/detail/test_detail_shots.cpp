@@ -1,0 +1,157 @@
+#include "app/AppStateFixture.h"
+
+#include "app/Appearance.h"
+#include "model/Settings.h"
+#include "services/text/RichTextDocument.h"
+#include "services/text/RtfWriter.h"
+#include "storage/NoteStore.h"
+#include "views/detail/DetailActionBar.h"
+#include "views/detail/EditForm.h"
+#include "views/detail/NoteEditorView.h"
+#include "views/detail/VellicotDetailPane.h"
+
+#include "WaitUntil.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Each state of the pane, light and dark, as pictures under build/shots/ to look at.
+class DetailShots : public AppStateFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppStateFixture::SetUp();
+        make();
+        QDir().mkpath(shotsDir());
+    }
+
+    static QString shotsDir() { return QStringLiteral(VELLICOT_BINARY_DIR "/shots/"); }
+
+    Note storeNote(Note note)
+    {
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            auto saving = app->noteStore()->saveNote(note);
+            co_await saving;
+            done = true;
+        };
+        auto running = body();
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+        return note;
+    }
+
+    static Note baseNote()
+    {
+        Note note;
+        note.id = QUuid::createUuid();
+        note.createdAt = QDateTime(QDate(2026, 3, 14), QTime(9, 26), Qt::LocalTime);
+        note.durationSeconds = 125;
+        note.category = NoteCategory::meeting;
+        note.audioURL = QUrl::fromLocalFile(u"/tmp/none.caf"_s);
+        return note;
+    }
+
+    void shoot(const QString &name, const std::function<void(VellicotDetailPane &)> &arrange,
+               QSize size = QSize(760, 720))
+    {
+        for (const bool dark : {false, true}) {
+            Settings::shared().setValue(Appearance::appearanceKey, dark ? u"dark"_s : u"light"_s);
+            VellicotDetailPane pane(*app);
+            pane.resize(size);
+            pane.show();
+            arrange(pane);
+            QTest::qWait(50);
+            QCoreApplication::processEvents();
+            const QString file = shotsDir() + u"detail-"_s + name + (dark ? u"-dark.png"_s : u"-light.png"_s);
+            EXPECT_TRUE(pane.grab().save(file)) << file.toStdString();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(DetailShots, EachStateLightAndDark)
+{
+    Note plain = baseNote();
+    plain.title = u"Launch review"_s;
+    plain.transcriptRaw = u"um so I think we should uh ship the beta on Friday and and tell the team"_s;
+    plain.transcriptClean = u"So I think we should ship the beta on Friday and tell the team."_s;
+    plain = storeNote(plain);
+
+    Note rich = baseNote();
+    rich.title = u"Weekly plan"_s;
+    rich.category = NoteCategory::idea;
+    rich.transcriptRaw = u"weekly plan water the plants gently call the plumber buy milk"_s;
+    rich.transcriptClean = u"Weekly plan\nWater the plants gently.\n• Call the plumber\n• Buy milk"_s;
+    RichTextFormat heading;
+    heading.pointSize = RichTextFormat::headingSize;
+    heading.bold = true;
+    RichTextFormat bold;
+    bold.bold = true;
+    RichTextFormat italic;
+    italic.italic = true;
+    RichTextDocument document;
+    document.appendText(u"Weekly plan"_s, heading);
+    document.appendParagraph();
+    document.appendText(u"Water the plants "_s, RichTextFormat{});
+    document.appendText(u"gently"_s, italic);
+    document.appendText(u", it is "_s, RichTextFormat{});
+    document.appendText(u"important"_s, bold);
+    document.appendText(u"."_s, RichTextFormat{});
+    document.appendParagraph();
+    document.appendText(u"• Call the plumber"_s, RichTextFormat{});
+    document.appendParagraph();
+    document.appendText(u"• Buy milk"_s, RichTextFormat{});
+    rich.formattedTranscriptData = RtfWriter::write(document);
+    rich = storeNote(rich);
+
+    Note tasks = baseNote();
+    tasks.category = NoteCategory::task;
+    tasks.transcriptRaw =
+        u"call Anna about the contract. buy milk on the way home! book the flights to Lisbon"_s;
+    tasks.transcriptClean =
+        u"Call Anna about the contract. Buy milk on the way home! Book the flights to Lisbon."_s;
+    tasks = storeNote(tasks);
+
+    Note combined = baseNote();
+    combined.title = u"Combined: standup notes"_s;
+    combined.audioURL.reset();
+    combined.transcriptRaw = u"first part second part"_s;
+    combined.transcriptClean = u"## Standup\n\nFirst part.\n\nSecond part."_s;
+    combined.sourceRecordings = {{QUuid::createUuid(), QUuid::createUuid(), u"first"_s, combined.createdAt,
+                                  30, QUrl::fromLocalFile(u"/tmp/a.caf"_s), u"First part."_s}};
+    combined = storeNote(combined);
+
+    shoot(u"empty"_s, [](VellicotDetailPane &) {});
+    shoot(u"reading"_s, [&](VellicotDetailPane &pane) { pane.setNote(plain); });
+    shoot(u"reading-rich"_s, [&](VellicotDetailPane &pane) { pane.setNote(rich); });
+    shoot(u"reading-tasks"_s, [&](VellicotDetailPane &pane) { pane.setNote(tasks); });
+    shoot(u"reading-combined"_s, [&](VellicotDetailPane &pane) { pane.setNote(combined); });
+    shoot(
+        u"compact"_s, [&](VellicotDetailPane &pane) { pane.setNote(plain); }, QSize(480, 560));
+    shoot(u"edit"_s, [&](VellicotDetailPane &pane) {
+        pane.setNote(rich);
+        pane.beginEditing();
+    });
+    shoot(u"edit-plain"_s, [&](VellicotDetailPane &pane) {
+        pane.setNote(tasks);
+        pane.beginEditing();
+    });
+    shoot(u"badge"_s, [&](VellicotDetailPane &pane) {
+        pane.setNote(plain);
+        pane.showScreenshotFeedback();
+    });
+    shoot(u"error"_s, [&](VellicotDetailPane &pane) {
+        pane.setNote(plain);
+        pane.setExportFileChooser([](const QString &) { return u"/nonexistent/folder/x.md"_s; });
+        pane.exportMarkdown();
+        waitUntil([&] { return !pane.errorText().isEmpty(); }, 3000);
+    });
+    Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+}

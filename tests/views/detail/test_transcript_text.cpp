@@ -1,0 +1,111 @@
+#include "views/detail/TranscriptText.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TaskCase
+{
+    const char *name;
+    QString text;
+    QStringList expected;
+};
+
+QString numbered(int count, const QString &separator)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines.append(u"item number "_s + QString::number(i));
+    return lines.join(separator);
+}
+
+QStringList firstItems(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines.append(u"item number "_s + QString::number(i));
+    return lines;
+}
+
+} // namespace
+
+TEST(TranscriptText, ExtractTaskLines)
+{
+    const TaskCase cases[] = {
+        {"sentences of a single line", u"Call Anna. Buy milk! Ok?"_s, {u"Call Anna"_s, u"Buy milk"_s}},
+        {"bullets and numbers removed, short lines dropped",
+         u"- buy milk\n2) call Bob\n* fix"_s,
+         {u"buy milk"_s, u"call Bob"_s}},
+        {"a hyphen without blank stays", u"-buy more\n• second task"_s, {u"-buy more"_s, u"second task"_s}},
+        {"nothing long enough", u"Ok. No."_s, {}},
+        {"at most twelve lines", numbered(14, u"\n"_s), firstItems(12)},
+        {"at most twelve sentences", numbered(14, u". "_s), firstItems(12)},
+        {"one kept line falls back to sentences, prefixes kept",
+         u"- one task here. Another one\nx"_s,
+         {u"- one task here"_s, u"Another one\nx"_s}},
+    };
+    for (const TaskCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TranscriptText::extractTaskLines(c.text), c.expected);
+    }
+}
+
+TEST(TranscriptText, OriginalWordsStrikeWhatTheCleanUpRemoved)
+{
+    using Words = QList<TranscriptText::OriginalWord>;
+    struct Case
+    {
+        const char *name;
+        QString raw;
+        QString clean;
+        Words expected;
+    };
+    const Case cases[] = {
+        {"filler removed",
+         u"um I think"_s,
+         u"I think"_s,
+         {{u"um"_s, true}, {u"I"_s, false}, {u"think"_s, false}}},
+        {"case and punctuation do not count",
+         u"I, see"_s,
+         u"i see."_s,
+         {{u"I,"_s, false}, {u"see"_s, false}}},
+        {"no clean words strikes everything", u"a b"_s, QString(), {{u"a"_s, true}, {u"b"_s, true}}},
+        {"a rewritten word stops the walk",
+         u"go to the shop"_s,
+         u"went to the shop"_s,
+         {{u"go"_s, true}, {u"to"_s, true}, {u"the"_s, true}, {u"shop"_s, true}}},
+        {"equal texts strike nothing",
+         u"same  words"_s,
+         u"same words"_s,
+         {{u"same"_s, false}, {u"words"_s, false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TranscriptText::originalWords(c.raw, c.clean), c.expected);
+    }
+}
+
+TEST(TranscriptText, ParagraphsAndWordCounts)
+{
+    EXPECT_EQ(TranscriptText::paragraphs(u"# Plan\n\n\nbody\n\n"_s), (QStringList{u"# Plan"_s, u"body"_s}));
+    EXPECT_EQ(TranscriptText::paragraphs(u"one line only"_s), QStringList{u"one line only"_s});
+
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString label;
+    };
+    const Case cases[] = {
+        {"empty", QString(), u"0 words"_s},
+        {"single word is singular", u"word"_s, u"1 word"_s},
+        {"runs of blanks and a trailing blank", u"two  words "_s, u"2 words"_s},
+        {"line breaks do not separate", u"two\nlines"_s, u"1 word"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TranscriptText::wordCountLabel(TranscriptText::wordCount(c.text)), c.label);
+    }
+}
