@@ -98,6 +98,8 @@ QWidget *ScreenshotTimelineView::makeStrip()
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(strip);
+    // The scroll area paints its widget's background by default; the card shows through here.
+    strip->setAutoFillBackground(false);
     scroll->setFixedHeight(strip->sizeHint().height());
     return scroll;
 }
