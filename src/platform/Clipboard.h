@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+class QImage;
 class QMimeData;
 
 // The desktop clipboard (the one Ctrl+C and Ctrl+V use).
@@ -15,6 +16,8 @@ public:
 
     virtual std::optional<QString> text() = 0;
     virtual void setText(const QString &text) = 0;
+    // Replaces everything on the clipboard with the image.
+    virtual void setImage(const QImage &image) = 0;
     // A copy of every format on the clipboard; null when the clipboard is empty.
     virtual std::unique_ptr<QMimeData> snapshot() = 0;
     virtual void restore(std::unique_ptr<QMimeData> data) = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/Clipboard.h"
 
+#include <QImage>
 #include <QMimeData>
 
 // A clipboard in memory, holding any formats.
@@ -18,6 +19,11 @@ public:
     {
         clear();
         m_data.setText(text);
+    }
+    void setImage(const QImage &image) override
+    {
+        clear();
+        m_data.setImageData(image);
     }
     std::unique_ptr<QMimeData> snapshot() override
     {

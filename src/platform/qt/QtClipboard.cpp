@@ -57,3 +57,8 @@ void QtClipboard::restore(std::unique_ptr<QMimeData> data)
     else
         QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
 }
+
+void QtClipboard::setImage(const QImage &image)
+{
+    QGuiApplication::clipboard()->setImage(image, QClipboard::Clipboard);
+}

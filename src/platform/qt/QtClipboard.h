@@ -8,6 +8,7 @@ class QtClipboard : public Clipboard
 public:
     std::optional<QString> text() override;
     void setText(const QString &text) override;
+    void setImage(const QImage &image) override;
     std::unique_ptr<QMimeData> snapshot() override;
     void restore(std::unique_ptr<QMimeData> data) override;
 };

@@ -1,0 +1,254 @@
+#include "platform/audio/SndfileAudioPlayer.h"
+
+#include <QAudioSink>
+#include <QFile>
+#include <QIODevice>
+#include <QMediaDevices>
+#include <QTimer>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// How often the output's position is mirrored for the caller and the end is looked for.
+constexpr int kPositionPollMs = 20;
+
+// Frames decoded from the file as the sink asks for them, in the sink's format (float
+// samples in the file's own channel layout and rate).
+class FrameSource : public QIODevice
+{
+public:
+    FrameSource(SNDFILE *file, int channels)
+        : m_file(file)
+        , m_channels(channels)
+    {
+    }
+
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_ended; }
+    void restartAt(qint64 frame)
+    {
+        sf_seek(m_file, frame, SEEK_SET);
+        m_ended = false;
+    }
+    bool ended() const { return m_ended; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 frameBytes = qint64(sizeof(float)) * m_channels;
+        const sf_count_t wanted = maxSize / frameBytes;
+        if (wanted <= 0 || m_ended)
+            return 0;
+        const sf_count_t got = sf_readf_float(m_file, reinterpret_cast<float *>(data), wanted);
+        if (got <= 0) {
+            m_ended = true;
+            return 0;
+        }
+        return got * frameBytes;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    SNDFILE *m_file;
+    int m_channels;
+    bool m_ended = false;
+};
+
+} // namespace
+
+// Everything that touches the file or the device after opening; lives on the player's thread.
+class SndfileAudioPlayer::Output : public QObject
+{
+public:
+    Output(SNDFILE *file, const SF_INFO &info, const QAudioDevice &device, const QAudioFormat &format,
+           Shared *shared)
+        : m_file(file)
+        , m_info(info)
+        , m_device(device)
+        , m_format(format)
+        , m_shared(shared)
+    {
+    }
+
+    ~Output() override
+    {
+        if (m_sink)
+            m_sink->stop();
+        delete m_sink;
+        delete m_source;
+        sf_close(m_file);
+    }
+
+    // Called on the player's thread.
+    void startAt(qint64 frame, std::function<void()> onEnd)
+    {
+        ensureSink();
+        m_sink->stop();
+        m_onEnd = std::move(onEnd);
+        m_startFrame = frame;
+        m_source->restartAt(frame);
+        m_sink->start(m_source);
+        m_poll->start();
+    }
+
+    void halt()
+    {
+        if (!m_sink)
+            return;
+        m_poll->stop();
+        m_sink->stop();
+    }
+
+private:
+    void ensureSink()
+    {
+        if (m_sink)
+            return;
+        m_source = new FrameSource(m_file, m_info.channels);
+        m_source->open(QIODevice::ReadOnly);
+        m_sink = new QAudioSink(m_device, m_format);
+        m_poll = new QTimer(this);
+        m_poll->setInterval(kPositionPollMs);
+        QObject::connect(m_poll, &QTimer::timeout, this, [this] { poll(); });
+    }
+
+    void poll()
+    {
+        const qint64 played = m_sink->processedUSecs() * m_info.samplerate / 1000000;
+        m_shared->positionFrames = std::min<qint64>(m_startFrame + played, m_info.frames);
+        const bool drained = m_source->ended() &&
+            (m_sink->state() == QAudio::IdleState || m_sink->state() == QAudio::StoppedState);
+        if (!drained)
+            return;
+        m_poll->stop();
+        m_sink->stop();
+        m_shared->positionFrames = m_info.frames;
+        m_shared->playing = false;
+        if (m_onEnd)
+            m_onEnd();
+    }
+
+    SNDFILE *m_file;
+    SF_INFO m_info;
+    QAudioDevice m_device;
+    QAudioFormat m_format;
+    Shared *m_shared;
+    FrameSource *m_source = nullptr;
+    QAudioSink *m_sink = nullptr;
+    QTimer *m_poll = nullptr;
+    qint64 m_startFrame = 0;
+    std::function<void()> m_onEnd;
+};
+
+std::unique_ptr<SndfileAudioPlayer> SndfileAudioPlayer::open(const QString &path)
+{
+    SF_INFO info{};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return nullptr;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    QAudioFormat format;
+    format.setSampleRate(info.samplerate);
+    format.setChannelCount(info.channels);
+    format.setSampleFormat(QAudioFormat::Float);
+    if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0 || device.isNull() ||
+        !device.isFormatSupported(format)) {
+        sf_close(file);
+        return nullptr;
+    }
+    auto player =
+        std::unique_ptr<SndfileAudioPlayer>(new SndfileAudioPlayer(nullptr, info.samplerate, info.frames));
+    player->m_output = new Output(file, info, device, format, &player->m_shared);
+    player->m_output->moveToThread(&player->m_thread);
+    player->m_thread.start();
+    return player;
+}
+
+SndfileAudioPlayer::SndfileAudioPlayer(Output *output, int sampleRate, qint64 frames)
+    : m_output(output)
+    , m_sampleRate(sampleRate)
+    , m_frames(frames)
+{
+    m_thread.setObjectName(QStringLiteral("audio-player"));
+}
+
+SndfileAudioPlayer::~SndfileAudioPlayer()
+{
+    Output *output = m_output;
+    QMetaObject::invokeMethod(
+        output, [output] { delete output; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+double SndfileAudioPlayer::duration() const
+{
+    return double(m_frames) / m_sampleRate;
+}
+
+double SndfileAudioPlayer::currentTime() const
+{
+    return double(m_shared.positionFrames.load()) / m_sampleRate;
+}
+
+void SndfileAudioPlayer::setCurrentTime(double seconds)
+{
+    const qint64 frame = std::clamp<qint64>(qint64(seconds * m_sampleRate), 0, m_frames);
+    m_shared.positionFrames = frame;
+    if (m_shared.playing)
+        startOutputAt(frame);
+}
+
+void SndfileAudioPlayer::play()
+{
+    if (m_shared.playing)
+        return;
+    qint64 frame = m_shared.positionFrames;
+    if (frame >= m_frames)
+        frame = 0;
+    m_shared.positionFrames = frame;
+    m_shared.playing = true;
+    startOutputAt(frame);
+}
+
+void SndfileAudioPlayer::pause()
+{
+    m_shared.playing = false;
+    stopOutput();
+}
+
+void SndfileAudioPlayer::stop()
+{
+    pause();
+}
+
+bool SndfileAudioPlayer::isPlaying() const
+{
+    return m_shared.playing;
+}
+
+void SndfileAudioPlayer::startOutputAt(qint64 frame)
+{
+    Output *output = m_output;
+    // The end is reported on this player's thread; a call still queued when the player is
+    // destroyed is dropped with it.
+    auto onEnd = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(output, [output, frame, onEnd] { output->startAt(frame, onEnd); });
+}
+
+void SndfileAudioPlayer::stopOutput()
+{
+    Output *output = m_output;
+    // Blocking, so the position read right after a pause no longer moves.
+    QMetaObject::invokeMethod(
+        output, [output] { output->halt(); }, Qt::BlockingQueuedConnection);
+}

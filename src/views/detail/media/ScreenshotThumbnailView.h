@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/NoteScreenshot.h"
+
+#include <QAbstractButton>
+#include <QImage>
+
+class Clipboard;
+class FileManager;
+
+// Where the screenshot views send their copy and reveal actions.
+struct ScreenshotDesktop
+{
+    Clipboard *clipboard = nullptr;
+    FileManager *fileManager = nullptr;
+};
+
+// One screenshot in the timeline's strip: its thumbnail with the offset in the recording, a
+// hover and a selected look, a context menu to copy or reveal it; a click opens the preview.
+class ScreenshotThumbnailView : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize kTileSize{148, 92};
+    // Room around the tile for its shadow and its hover growth.
+    static constexpr int kShadowMargin = 6;
+
+    ScreenshotThumbnailView(const NoteScreenshot &screenshot, ScreenshotDesktop desktop,
+                            QWidget *parent = nullptr);
+
+    const NoteScreenshot &screenshot() const { return m_screenshot; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    bool hasThumbnail() const { return !m_thumbnail.isNull(); }
+    bool showsCopied() const { return m_showCopied; }
+    void copyImage();
+    void reveal();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void paintImage(QPainter &painter, const QRectF &tile) const;
+    void paintTimeLabel(QPainter &painter, const QRectF &tile) const;
+    void paintCopiedBadge(QPainter &painter, const QRectF &tile) const;
+
+    NoteScreenshot m_screenshot;
+    ScreenshotDesktop m_desktop;
+    QImage m_thumbnail;
+    bool m_selected = false;
+    bool m_hovering = false;
+    bool m_showCopied = false;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "views/detail/media/ScreenshotThumbnailView.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+#include "views/detail/media/ScreenshotPreviewView.h"
+
+// The screenshots of a note in the order they were taken, as a strip of thumbnails under a
+// header with their count; a click opens the screenshot in a preview over the window. A note
+// without screenshots shows one line saying so.
+class ScreenshotTimelineView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ScreenshotTimelineView(const QList<NoteScreenshot> &screenshots, ScreenshotDesktop desktop,
+                           QWidget *parent = nullptr);
+    ~ScreenshotTimelineView() override;
+
+    // By offset, then by file, as the note merger orders them.
+    QList<NoteScreenshot> sortedScreenshots() const;
+    std::optional<NoteScreenshot> previousScreenshot(const NoteScreenshot &screenshot) const;
+    std::optional<NoteScreenshot> nextScreenshot(const NoteScreenshot &screenshot) const;
+
+    void openPreview(const NoteScreenshot &screenshot);
+    std::optional<NoteScreenshot> selectedScreenshot() const { return m_selected; }
+    ScreenshotPreviewView *preview() const { return m_preview; }
+    const QList<ScreenshotThumbnailView *> &tiles() const { return m_tiles; }
+
+private:
+    QWidget *makeHeader();
+    QWidget *makeStrip();
+    void select(const std::optional<NoteScreenshot> &screenshot);
+
+    QList<NoteScreenshot> m_screenshots;
+    ScreenshotDesktop m_desktop;
+    std::optional<NoteScreenshot> m_selected;
+    QList<ScreenshotThumbnailView *> m_tiles;
+    QPointer<ScreenshotPreviewView> m_preview;
+};

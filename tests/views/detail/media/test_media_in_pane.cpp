@@ -1,0 +1,125 @@
+#include "app/AppStateFixture.h"
+
+#include "AudioFixture.h"
+#include "MediaShots.h"
+
+#include "app/Appearance.h"
+#include "platform/fake/FakeAudioPlayer.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeFileManager.h"
+#include "storage/NoteStore.h"
+#include "views/common/PaintedButton.h"
+#include "views/detail/media/AudioWaveformTimelineView.h"
+#include "views/detail/media/NoteMediaSlots.h"
+#include "views/detail/media/PlaybackArea.h"
+#include "views/detail/media/ScreenshotTimelineView.h"
+#include "views/detail/media/SourceRecordingsPanel.h"
+#include "views/detail/VellicotDetailPane.h"
+
+#include "WaitUntil.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The media widgets in their places in the detail pane.
+class MediaInPane : public AppStateFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppStateFixture::SetUp();
+        make();
+    }
+
+    Note storeNote(Note note)
+    {
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            auto saving = app->noteStore()->saveNote(note);
+            co_await saving;
+            done = true;
+        };
+        auto running = body();
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+        return note;
+    }
+
+    Note noteWithMedia()
+    {
+        std::vector<float> speech(16000 * 20);
+        for (size_t i = 0; i < speech.size(); ++i)
+            speech[i] =
+                float(std::sin(double(i) / 40.0) * (0.2 + 0.8 * std::fabs(std::sin(double(i) / 9000.0))));
+        const QString audio = m_dir.filePath(u"note.caf"_s);
+        EXPECT_TRUE(writeCaf(audio, speech, 1, 16000));
+        m_players.addFile(audio, 20);
+        Note note;
+        note.id = QUuid::createUuid();
+        note.createdAt = QDateTime(QDate(2026, 3, 14), QTime(9, 26), Qt::LocalTime);
+        note.durationSeconds = 20;
+        note.title = u"Pricing page review"_s;
+        note.transcriptRaw = u"The pricing page needs a second pass before Friday."_s;
+        note.transcriptClean = note.transcriptRaw;
+        note.audioURL = QUrl::fromLocalFile(audio);
+        int index = 0;
+        for (const auto &[seconds, colour] : {std::pair{4.0, 0x4f6fb5}, std::pair{12.0, 0x2f7f74}}) {
+            QImage image(QSize(1280, 800), QImage::Format_RGB32);
+            image.fill(QColor(colour));
+            const QString path = m_dir.filePath(u"shot%1.png"_s.arg(++index));
+            image.save(path, "PNG");
+            note.screenshots.append(
+                NoteScreenshot{QUuid::createUuid(), note.id, QUrl::fromLocalFile(path), seconds});
+        }
+        return storeNote(note);
+    }
+
+    QTemporaryDir m_dir;
+    FakeAudioPlayerFactory m_players;
+    FakeClipboard m_clipboard;
+    FakeFileManager m_files;
+};
+
+TEST_F(MediaInPane, ThePaneShowsPlaybackAndScreenshotsAndStopsOnAnotherNote)
+{
+    const Note note = noteWithMedia();
+    VellicotDetailPane pane(*app, makeNoteMediaSlots(&m_players, {&m_clipboard, &m_files}));
+    pane.resize(760, 720);
+    pane.show();
+    pane.setNote(note);
+    auto *area = pane.findChild<PlaybackArea *>();
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(waitUntil([&] { return pane.findChild<ScreenshotTimelineView *>() != nullptr; }));
+    EXPECT_EQ(pane.findChild<ScreenshotTimelineView *>()->tiles().size(), 2);
+    EXPECT_FALSE(pane.findChild<SourceRecordingsPanel *>());
+
+    QTest::mouseClick(area->playButton(), Qt::LeftButton);
+    ASSERT_TRUE(m_players.lastPlayer());
+    EXPECT_TRUE(m_players.lastPlayer()->isPlaying());
+    pane.setNote(std::nullopt);
+    EXPECT_FALSE(m_players.lastPlayer()) << "another note drops the player";
+
+    for (const bool dark : {false, true}) {
+        Settings::shared().setValue(Appearance::appearanceKey, dark ? u"dark"_s : u"light"_s);
+        VellicotDetailPane shown(*app, makeNoteMediaSlots(&m_players, {&m_clipboard, &m_files}));
+        shown.resize(760, 720);
+        shown.show();
+        shown.setNote(note);
+        waitUntil([&] {
+            auto *timeline = shown.findChild<ScreenshotTimelineView *>();
+            return timeline &&
+                std::all_of(timeline->tiles().begin(), timeline->tiles().end(),
+                            [](auto *tile) { return tile->hasThumbnail(); }) &&
+                !shown.findChild<PlaybackArea *>()->timeline()->samples().isEmpty();
+        });
+        saveShot(shown, dark ? u"detail-media-pane-dark"_s : u"detail-media-pane-light"_s);
+    }
+    Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+}
+
+} // namespace
