@@ -11,10 +11,8 @@ add_executable(vellicot
 target_link_libraries(vellicot PRIVATE vellicot_defaults vellicot_app vellicot_platform_backends
   Qt6::Widgets Qt6::Network)
 
-if(TARGET vellicot_recorder)
-  target_link_libraries(vellicot PRIVATE vellicot_recorder)
-  target_compile_definitions(vellicot PRIVATE VELLICOT_HAVE_RECORDER)
-endif()
+target_link_libraries(vellicot PRIVATE vellicot_recorder vellicot_views_common vellicot_views_main
+  vellicot_views_detail vellicot_views_media vellicot_views_settings)
 # Each window root comes from its view library; until that exists a minimal stand-in of the
 # same name and header path (placeholder/) takes its place.
 foreach(root main/MainWindowView onboarding/OnboardingView)
@@ -29,11 +27,6 @@ endforeach()
 if(need_placeholder)
   target_include_directories(vellicot BEFORE PRIVATE ${shell}/placeholder)
 endif()
-foreach(lib vellicot_views_common vellicot_views_detail vellicot_views_settings)
-  if(TARGET ${lib})
-    target_link_libraries(vellicot PRIVATE ${lib})
-  endif()
-endforeach()
 
 # Where `make run` and the end-to-end tests find it.
 set_target_properties(vellicot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src/app)

@@ -7,15 +7,19 @@
 #include "app/SingleInstance.h"
 #include "model/AppPaths.h"
 #include "model/Settings.h"
+#include "platform/audio/SndfileAudioPlayer.h"
+#include "platform/xdg/FreedesktopFileManager.h"
+#include "recorder/FloatingRecorderController.h"
+#include "recorder/VellicotLiveMark.h"
 #include "storage/Database.h"
 #include "storage/DatabaseError.h"
 #include "storage/NoteStore.h"
+#include "views/detail/media/NoteMediaSlots.h"
+#include "views/detail/VellicotDetailPane.h"
 #include "views/main/MainWindowView.h"
 #include "views/onboarding/OnboardingView.h"
-
-#ifdef VELLICOT_HAVE_RECORDER
-#include "recorder/FloatingRecorderController.h"
-#endif
+#include "views/settings/ShortcutRecorder.h"
+#include "views/settings/VellicotSettingsPanel.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -24,9 +28,15 @@
 
 namespace {
 constexpr int exitCannotStart = 1;
-}
+// The tray's picture of a running recording, at the tray's icon size.
+constexpr qreal trayIconSize = 22;
+} // namespace
 
-VellicotApp::VellicotApp() = default;
+VellicotApp::VellicotApp()
+    : m_players(std::make_unique<SndfileAudioPlayerFactory>())
+    , m_fileManager(std::make_unique<FreedesktopFileManager>())
+{
+}
 
 VellicotApp::~VellicotApp()
 {
@@ -60,11 +70,9 @@ std::optional<int> VellicotApp::start()
     }
 
     AppState &appState = *m_appState;
-#ifdef VELLICOT_HAVE_RECORDER
     appState.setFloatingRecorderController(new FloatingRecorderController(appState));
-#endif
-    auto makeMain = [&appState](QWidget *parent) -> QWidget * {
-        return new MainWindowView(appState, parent);
+    auto makeMain = [this, &appState](QWidget *parent) -> QWidget * {
+        return makeMainWindow(appState, parent);
     };
     auto makeOnboarding = [&appState](QWidget *parent) -> QWidget * {
         auto *view = new OnboardingView(appState, parent);
@@ -97,10 +105,35 @@ QCoro::Task<> VellicotApp::reportDatabaseDamage()
     box->open();
 }
 
+QWidget *VellicotApp::makeMainWindow(AppState &appState, QWidget *parent)
+{
+    auto *window = new MainWindowView(appState, parent);
+    const DetailMediaSlots media =
+        makeNoteMediaSlots(m_players.get(), {m_desktop->platform().clipboard, m_fileManager.get()});
+    window->setDetailPaneFactory({
+        [&appState, media](QWidget *paneParent) {
+            return new VellicotDetailPane(appState, media, paneParent);
+        },
+        [](QWidget *pane, const std::optional<Note> &note) {
+            static_cast<VellicotDetailPane *>(pane)->setNote(note);
+        },
+    });
+    window->setSettingsPanelFactory([&appState](QWidget *panelParent, std::function<void()>) {
+        return new VellicotSettingsPanel(appState, panelParent);
+    });
+    window->setShortcutRecorderFactory([&appState](const QString &name, QWidget *recorderParent) {
+        return new ShortcutRecorder(*appState.globalShortcuts(), name, recorderParent);
+    });
+    return window;
+}
+
 void VellicotApp::handleAppear()
 {
-    if (!m_menuBarController)
+    if (!m_menuBarController) {
         m_menuBarController = std::make_unique<MenuBarController>(*m_appState);
+        m_menuBarController->setRecordingIconRenderer(
+            [] { return VellicotLiveMark::icon(MarkState::recording, trayIconSize); });
+    }
     if (m_window->onboardingComplete())
         m_appState->scheduleTranscriberWarmup();
 }

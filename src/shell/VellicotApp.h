@@ -8,8 +8,11 @@
 
 class AppState;
 class AppWindow;
+class AudioPlayerFactory;
 class DesktopPlatform;
+class FileManager;
 class MenuBarController;
+class QWidget;
 class SingleInstance;
 
 // The application description: it owns the coordinator, the one window and the tray item,
@@ -27,9 +30,14 @@ public:
 
 private:
     void handleAppear();
+    // The main window with the detail pane, its media, the settings panel and the shortcut
+    // recorders in their places.
+    QWidget *makeMainWindow(AppState &appState, QWidget *parent);
     // Tells the user when the background check of the notes database found it damaged.
     QCoro::Task<> reportDatabaseDamage();
 
+    std::unique_ptr<AudioPlayerFactory> m_players;
+    std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DesktopPlatform> m_desktop;
     std::unique_ptr<AppState> m_appState;
