@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class AudioInput;
+class Clipboard;
+class Clock;
+class EventSounds;
+class FrontmostApplication;
+class KeyGrabber;
+class KeyMonitor;
+class KeystrokeSender;
+class PermissionsBackend;
+class QNetworkAccessManager;
+class Scheduler;
+class ScreenCaptureTool;
+class ScreenInfo;
+class Settings;
+class SpeechEngine;
+class UserProfile;
+
+// Everything AppState reaches the desktop through. The shell fills it with the real
+// backends, tests with the fakes of platform/fake; none of the pointers is owned by
+// AppState, and all must outlive it. keyMonitor may be null (no key monitor on this desktop).
+struct AppPlatform
+{
+    AudioInput *audioInput = nullptr;
+    PermissionsBackend *permissions = nullptr;
+    FrontmostApplication *frontmost = nullptr;
+    Clipboard *clipboard = nullptr;
+    KeystrokeSender *keystrokes = nullptr;
+    EventSounds *sounds = nullptr;
+    ScreenCaptureTool *screenCapture = nullptr;
+    KeyGrabber *keyGrabber = nullptr;
+    KeyMonitor *keyMonitor = nullptr;
+    ScreenInfo *screens = nullptr;
+    Clock *clock = nullptr;
+    Scheduler *scheduler = nullptr;
+    Settings *settings = nullptr;
+    UserProfile *profile = nullptr;
+    QNetworkAccessManager *network = nullptr;
+    // Null: the Whisper engine on models from the model hub.
+    std::shared_ptr<SpeechEngine> speechEngine;
+    // Empty: the database file of the user's data folder.
+    QString databasePath;
+};

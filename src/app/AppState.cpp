@@ -1,0 +1,1004 @@
+#include "app/AppState.h"
+
+#include "model/Settings.h"
+#include "model/UserProfile.h"
+#include "platform/Clipboard.h"
+#include "platform/Clock.h"
+#include "platform/EventSounds.h"
+#include "platform/FrontmostApplication.h"
+#include "platform/PermissionsBackend.h"
+#include "services/text/AgentBrief.h"
+#include "services/capture/AudioCapture.h"
+#include "services/capture/CaptureContextDetector.h"
+#include "services/text/Categorizer.h"
+#include "services/text/Cleaner.h"
+#include "services/desktop/GlobalShortcuts.h"
+#include "services/desktop/HotkeyManager.h"
+#include "services/text/NoteMerger.h"
+#include "services/desktop/PasteAgent.h"
+#include "services/capture/PermissionsManager.h"
+#include "services/capture/ScreenshotService.h"
+#include "services/desktop/SoundFeedbackPlayer.h"
+#include "services/text/TemplateEngine.h"
+#include "services/speech/Transcriber.h"
+#include "services/updates/UpdateManager.h"
+#include "storage/Database.h"
+#include "storage/DatabaseError.h"
+#include "storage/NoteStore.h"
+#include "storage/SyncEngine.h"
+#include "storage/TemplateStore.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <cstdio>
+
+// Every awaited task below is a named local: GCC 12 can destroy temporaries of a co_await
+// expression twice. Each coroutine holds the coordinator through a QPointer and stops when it
+// is gone after an await.
+
+namespace {
+
+const QString startSound = QStringLiteral("Tink");
+const QString stopSound = QStringLiteral("Pop");
+const QString microphoneRequired = QStringLiteral("Microphone permission is required to record.");
+const QString startAudioFailed = QStringLiteral("Could not start audio: ");
+const QString processFailed = QStringLiteral("Could not process recording: ");
+const QString combineFailed = QStringLiteral("Could not combine notes: ");
+const QString screenshotFailed = QStringLiteral("Screenshot failed: ");
+const QString attachFailed = QStringLiteral("Screenshots could not be attached: ");
+const QString categoryFailed = QStringLiteral("Could not change the category: ");
+const QString undoFailed = QStringLiteral("Could not delete the note: ");
+const QString recordingStopped = QStringLiteral("The recording stopped early: ");
+constexpr double millisecondsPerSecond = 1000.0;
+
+QString describe(const std::exception &error)
+{
+    if (const auto *database = dynamic_cast<const DatabaseError *>(&error))
+        return database->message();
+    return QString::fromUtf8(error.what());
+}
+
+QString randomEntry(const QStringList &list)
+{
+    return list.at(QRandomGenerator::global()->bounded(qsizetype(list.size())));
+}
+
+bool isEnglishOrAuto(const QString &language)
+{
+    return language == u"en" || language == u"auto";
+}
+
+std::optional<QString> nonEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+void removeLocalFile(const QUrl &url)
+{
+    if (url.isLocalFile())
+        QFile::remove(url.toLocalFile());
+}
+
+} // namespace
+
+const QStringList &AppState::shortProcessingMessages()
+{
+    static const QStringList messages{
+        QStringLiteral("Transcribing\u2026"),     QStringLiteral("Almost there\u2026"),
+        QStringLiteral("Cleaning this up\u2026"), QStringLiteral("Processing\u2026"),
+        QStringLiteral("Give me a moment\u2026"), QStringLiteral("Working on it\u2026"),
+    };
+    return messages;
+}
+
+const QStringList &AppState::longProcessingMessages()
+{
+    static const QStringList messages{
+        QStringLiteral("Taking my time with this one\u2026"),
+        QStringLiteral("Big thoughts need extra thinking."),
+        QStringLiteral("This one's a thinker\u2026"),
+        QStringLiteral("Bear with me\u2026"),
+    };
+    return messages;
+}
+
+AppState::AppState(const AppPlatform &platform, QObject *parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_processingMessage(shortProcessingMessages().first())
+{
+    m_audioCapture = std::make_unique<AudioCapture>(m_platform.audioInput, m_platform.permissions);
+    m_transcriber = m_platform.speechEngine ? std::make_unique<Transcriber>(m_platform.speechEngine)
+                                            : std::make_unique<Transcriber>();
+    m_permissionsManager = std::make_unique<PermissionsManager>(m_platform.permissions);
+    m_updateManager = std::make_unique<UpdateManager>(*m_platform.settings, m_platform.network);
+    m_pasteAgent = std::make_unique<PasteAgent>(*m_platform.clipboard, *m_platform.frontmost, *m_platform.keystrokes);
+    m_soundPlayer = std::make_unique<SoundFeedbackPlayer>(*m_platform.sounds);
+    m_screenshotService = std::make_unique<ScreenshotService>(m_platform.screenCapture, m_platform.permissions);
+
+    // Without its database the application cannot run: these throw DatabaseError.
+    m_database = m_platform.databasePath.isEmpty() ? NoteStore::openNoteDatabase()
+                                                   : Database::open(m_platform.databasePath);
+    m_noteStore = std::make_unique<NoteStore>(m_database);
+    m_templateStore = std::make_unique<TemplateStore>(m_database, true);
+    m_syncEngine = std::make_unique<SyncEngine>(m_noteStore.get(), VellicotSupabaseClient::shared(), profile());
+
+    m_globalShortcuts = std::make_unique<GlobalShortcuts>(*m_platform.keyGrabber, *m_platform.settings);
+    hotkeyManager();
+
+    reloadTemplatesQuietly();
+
+    QPointer<AppState> self(this);
+    m_audioCapture->setOnRecordingFinished([self](const QUrl &url) {
+        if (self)
+            self->handleRecordingFinished(url);
+    });
+    m_audioCapture->setOnRecordingFailed([self](const QUrl &url, const AudioError &error) {
+        if (self)
+            self->handleRecordingFailed(url, error.description);
+    });
+    connect(m_audioCapture.get(), &AudioCapture::audioLevelChanged, this, &AppState::setAudioLevel,
+            Qt::QueuedConnection);
+    connect(m_noteStore.get(), &NoteStore::notesChanged, this, &AppState::changed, Qt::QueuedConnection);
+    connect(m_permissionsManager.get(), &PermissionsManager::changed, this, &AppState::changed,
+            Qt::QueuedConnection);
+}
+
+AppState::~AppState()
+{
+    // The services outlive nothing that calls back into a half-destroyed coordinator.
+    m_audioCapture->setOnRecordingFinished({});
+    m_audioCapture->setOnRecordingFailed({});
+    delete m_floatingRecorderController.data();
+    m_savedDismissTask.reset();
+    m_transcriberWarmupTask.reset();
+    m_processingMessageTimer.reset();
+}
+
+HotkeyManager *AppState::hotkeyManager()
+{
+    if (!m_hotkeyManager) {
+        m_hotkeyManager = std::make_unique<HotkeyManager>(*this, profile(), *m_globalShortcuts,
+                                                          m_platform.keyMonitor);
+    }
+    return m_hotkeyManager.get();
+}
+
+void AppState::setFloatingRecorderController(QObject *controller)
+{
+    if (m_floatingRecorderController == controller)
+        return;
+    delete m_floatingRecorderController.data();
+    m_floatingRecorderController = controller;
+    if (controller)
+        controller->setParent(this);
+}
+
+QCoro::Task<> AppState::reloadTemplatesQuietly()
+{
+    QPointer<TemplateStore> store(m_templateStore.get());
+    try {
+        auto reloading = store->reloadTemplates();
+        co_await reloading;
+    } catch (const std::exception &) {
+        // The capture road reloads again when it finds the list empty.
+    }
+}
+
+// --- Capture road --------------------------------------------------------------------------
+
+QCoro::Task<> AppState::startRecording(bool quickDictation)
+{
+    using Kind = RecordingState::Kind;
+    if (m_recordingState.is(Kind::recording) || m_recordingState.is(Kind::saved)
+        || m_recordingState.is(Kind::processing))
+        co_return;
+    if (m_recordingState.is(Kind::transcriptionFailed) || m_recordingState.is(Kind::permissionDenied))
+        setRecordingState(RecordingState::idle());
+    if (m_transcriberWarmupTask) {
+        m_transcriberWarmupTask->cancel();
+        m_transcriberWarmupTask.reset();
+    }
+    setQuickDictationActive(quickDictation);
+    setLastErrorMessage(std::nullopt);
+
+    m_pasteTargetApp = m_platform.frontmost->frontmostApplication();
+    const DetectedContext context = CaptureContextDetector::detect(*m_platform.frontmost, m_pasteTargetApp);
+    setDetectedContext(context);
+    setCapturedContext(context.captureContext);
+    if (m_templateStore->templates().isEmpty())
+        setActiveTemplate(std::nullopt);
+    else
+        setActiveTemplate(m_templateStore->matchingTemplate(context, profile().defaultTemplateID()));
+
+    m_permissionsManager->refresh();
+    switch (m_permissionsManager->micStatus()) {
+    case MicAuthorization::notDetermined: {
+        QPointer<AppState> self(this);
+        auto requesting = m_permissionsManager->requestMic();
+        co_await requesting;
+        if (!self)
+            co_return;
+        if (m_permissionsManager->micStatus() == MicAuthorization::authorized)
+            beginCapture();
+        else
+            setRecordingState(RecordingState::permissionDenied());
+        co_return;
+    }
+    case MicAuthorization::authorized:
+        beginCapture();
+        co_return;
+    case MicAuthorization::denied:
+    case MicAuthorization::restricted:
+        setLastErrorMessage(microphoneRequired);
+        setRecordingState(RecordingState::permissionDenied());
+        m_platform.permissions->openPrivacySettings(PermissionsBackend::PrivacyPane::microphone);
+        co_return;
+    }
+}
+
+void AppState::beginCapture()
+{
+    if (profile().soundFeedbackEnabled())
+        playSound(startSound);
+    m_audioCapture->setMaxDurationSeconds(double(profile().maxRecordingMinutes()) * 60.0);
+    const std::optional<AudioError> error = m_audioCapture->start();
+    if (!error) {
+        setRecordingState(RecordingState::recording(now()));
+        return;
+    }
+    if (error->code == AudioError::Code::micPermissionDenied)
+        setRecordingState(RecordingState::permissionDenied());
+    else
+        setRecordingState(RecordingState::transcriptionFailed(startAudioFailed + error->description));
+}
+
+void AppState::stopRecording()
+{
+    if (profile().soundFeedbackEnabled())
+        playSound(stopSound);
+    m_audioCapture->stop();
+}
+
+void AppState::cancelRecording()
+{
+    if (!m_recordingState.is(RecordingState::Kind::recording))
+        return;
+    m_audioCapture->cancel();
+    if (profile().soundFeedbackEnabled())
+        playSound(stopSound);
+    setQuickDictationActive(false);
+    setActiveTemplate(std::nullopt);
+    resetCaptureContext();
+    discardPendingScreenshots();
+    setRecordingState(RecordingState::idle());
+}
+
+void AppState::handleRecordingFinished(const QUrl &audioFile)
+{
+    // Processing starts on a later turn of the event loop; until then the state is recording.
+    QTimer::singleShot(0, this, [this, audioFile]() { processAudio(audioFile); });
+}
+
+void AppState::handleRecordingFailed(const QUrl &audioFile, const QString &description)
+{
+    // The file keeps what was said before the device or the disk gave out: process it like a
+    // finished recording rather than lose it.
+    setLastErrorMessage(recordingStopped + description);
+    handleRecordingFinished(audioFile);
+}
+
+QCoro::Task<> AppState::processAudio(QUrl audioFile)
+{
+    QPointer<AppState> self(this);
+    setRecordingState(RecordingState::processing());
+    startProcessingMessages();
+
+    const QString language = profile().transcriptionLanguage();
+    QString raw;
+    try {
+        if (!m_transcriber->status().is(Transcriber::Status::Kind::ready)) {
+            auto loading = m_transcriber->ensureModelLoaded(profile().transcriptionModel());
+            co_await loading;
+            if (!self)
+                co_return;
+        }
+        auto transcribing = m_transcriber->transcribe(audioFile, nonEmpty(profile().transcriptionLanguage()),
+                                                      profile().translateToEnglish());
+        raw = co_await transcribing;
+    } catch (const std::exception &error) {
+        if (self)
+            failProcessing(describe(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+
+    const QString stripped = Cleaner::stripNoise(raw);
+    if (stripped.trimmed().isEmpty()) {
+        stopProcessingMessages();
+        removeLocalFile(audioFile);
+        discardPendingScreenshots();
+        setRecordingState(RecordingState::idle());
+        co_return;
+    }
+
+    const bool englishOrAuto = isEnglishOrAuto(language);
+    const bool needsTemplate = !m_activeTemplate || m_templateStore->templates().isEmpty();
+    if (m_templateStore->templates().isEmpty()) {
+        auto reloading = reloadTemplatesQuietly();
+        co_await reloading;
+        if (!self)
+            co_return;
+    }
+    Template tmpl = needsTemplate ? m_templateStore->matchingTemplate(m_detectedContext, profile().defaultTemplateID())
+                                  : *m_activeTemplate;
+    if (tmpl.cleanupStyle == CleanupStyle::email && !englishOrAuto)
+        tmpl.cleanupStyle = CleanupStyle::clean;
+    setActiveTemplate(tmpl);
+    const QString text = profile().cleanupEnabled() ? renderTemplate(stripped, tmpl, profile().name()) : stripped;
+
+    if (m_quickDictationActive) {
+        stopProcessingMessages();
+        m_pasteAgent->paste(text, m_pasteTargetApp);
+        removeLocalFile(audioFile);
+        setQuickDictationActive(false);
+        discardPendingScreenshots();
+        setRecordingState(RecordingState::idle());
+        co_return;
+    }
+
+    Note note;
+    note.id = QUuid::createUuid();
+    note.createdAt = now();
+    note.durationSeconds = m_audioCapture->elapsedSeconds();
+    note.audioURL = audioFile;
+    note.transcriptRaw = raw;
+    note.transcriptClean = text;
+    if (englishOrAuto) {
+        const auto [category, confidence] = Categorizer::categorize(text);
+        note.category = category;
+        note.categoryConfidence = confidence;
+    }
+    note.categorySource = CategorySource::aiAuto;
+    note.captureContext = m_capturedContext;
+    note.templateId = tmpl.id;
+
+    try {
+        auto saving = m_noteStore->saveNote(note);
+        co_await saving;
+    } catch (const std::exception &error) {
+        if (self)
+            failProcessing(describe(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+
+    auto attaching = attachPendingScreenshots(note);
+    note = co_await attaching;
+    if (!self)
+        co_return;
+    setActiveWorkflowCapsule(buildCapsule(note));
+    setRecordingState(RecordingState::saved(note));
+    discardPendingScreenshots();
+
+    if (!profile().localOnly())
+        m_syncEngine->syncIfNeeded();
+    if (profile().autoPaste())
+        m_pasteAgent->paste(text, m_pasteTargetApp);
+    stopProcessingMessages();
+    setLastCaptureLong(note.durationSeconds > longCaptureSeconds);
+    scheduleSavedDismiss();
+}
+
+QCoro::Task<Note> AppState::attachPendingScreenshots(Note note)
+{
+    if (m_pendingScreenshots.isEmpty())
+        co_return note;
+    QPointer<AppState> self(this);
+    const QList<PendingScreenshot> pending = m_pendingScreenshots;
+    QList<QImage> images;
+    for (const PendingScreenshot &screenshot : pending)
+        images.append(screenshot.image);
+
+    QString failure;
+    const ScreenshotSaveResult written = ScreenshotService::saveScreenshots(images, note.id, {});
+    if (written.error) {
+        failure = written.error->description();
+    } else {
+        Note withScreenshots = note;
+        for (qsizetype i = 0; i < qMin(pending.size(), written.paths.size()); ++i) {
+            withScreenshots.screenshots.append(NoteScreenshot{pending.at(i).id, note.id,
+                                                              QUrl::fromLocalFile(written.paths.at(i)),
+                                                              pending.at(i).timestamp});
+        }
+        try {
+            auto updating = m_noteStore->updateNote(withScreenshots);
+            co_await updating;
+            co_return withScreenshots;
+        } catch (const std::exception &error) {
+            failure = describe(error);
+        }
+    }
+    std::fprintf(stderr, "[Vellicot] processAudio: screenshot save failed: %s\n", qPrintable(failure));
+    if (self)
+        setLastErrorMessage(attachFailed + failure);
+    co_return note;
+}
+
+void AppState::failProcessing(const QString &description)
+{
+    stopProcessingMessages();
+    setLastErrorMessage(processFailed + description);
+    // Screenshots of a capture that produced no note must not go to the next one.
+    discardPendingScreenshots();
+    setRecordingState(RecordingState::transcriptionFailed(description));
+}
+
+WorkflowCapsule AppState::buildCapsule(const Note &note) const
+{
+    WorkflowCapsule capsule;
+    capsule.id = QUuid::createUuid();
+    capsule.createdAt = now();
+    capsule.spokenIntent = Cleaner::stripNoise(note.transcriptRaw);
+    if (m_pasteTargetApp)
+        capsule.detectedAppName = nonEmpty(m_pasteTargetApp->name);
+    capsule.detectedBundleID = m_detectedContext.bundleID;
+    capsule.windowTitle = m_detectedContext.windowTitle;
+    for (const NoteScreenshot &screenshot : note.screenshots)
+        capsule.screenshotIDs.append(screenshot.id);
+    return capsule;
+}
+
+void AppState::startProcessingMessages()
+{
+    m_processingStartedAt = now();
+    setProcessingMessage(randomEntry(shortProcessingMessages()));
+    if (m_processingMessageTimer)
+        m_processingMessageTimer->cancel();
+    m_processingMessageTimer = scheduler().scheduleRepeating(processingMessageInterval, this,
+                                                             [this]() { rotateProcessingMessage(); });
+}
+
+void AppState::rotateProcessingMessage()
+{
+    if (!m_recordingState.is(RecordingState::Kind::processing)) {
+        if (m_processingMessageTimer)
+            m_processingMessageTimer->cancel();
+        return;
+    }
+    const double elapsed =
+        m_processingStartedAt ? double(m_processingStartedAt->msecsTo(now())) / millisecondsPerSecond : 0.0;
+    const QStringList &list = elapsed <= longProcessingAfterSeconds ? shortProcessingMessages()
+                                                                     : longProcessingMessages();
+    setProcessingMessage(randomEntry(list));
+}
+
+void AppState::stopProcessingMessages()
+{
+    if (m_processingMessageTimer)
+        m_processingMessageTimer->cancel();
+    m_processingMessageTimer.reset();
+    m_processingStartedAt.reset();
+}
+
+void AppState::scheduleTranscriberWarmup()
+{
+    if (m_transcriberWarmupTask)
+        return;
+    m_transcriberWarmupTask = scheduler().schedule(warmupDelay, this, [this]() {
+        if (m_recordingState.is(RecordingState::Kind::idle))
+            warmUpTranscriber();
+    });
+}
+
+QCoro::Task<> AppState::warmUpTranscriber()
+{
+    try {
+        auto loading = m_transcriber->ensureModelLoaded(profile().transcriptionModel());
+        co_await loading;
+    } catch (const std::exception &) {
+        // A failed load shows in the transcriber's own status; the capture loads again.
+    }
+}
+
+// --- Saved state ---------------------------------------------------------------------------
+
+void AppState::scheduleSavedDismiss()
+{
+    if (m_savedDismissTask)
+        m_savedDismissTask->cancel();
+    const auto delay = std::chrono::milliseconds(qint64(profile().savedConfirmationDuration() * millisecondsPerSecond));
+    m_savedDismissTask = scheduler().schedule(delay, this, [this]() { dismissSaved(); });
+}
+
+void AppState::cancelSavedDismiss()
+{
+    if (m_savedDismissTask)
+        m_savedDismissTask->cancel();
+    m_savedDismissTask.reset();
+}
+
+void AppState::dismissSaved()
+{
+    cancelSavedDismiss();
+    resetCaptureContext();
+    setActiveTemplate(std::nullopt);
+    setActiveWorkflowCapsule(std::nullopt);
+    setSelectedWorkflowKind(std::nullopt);
+    setLastCaptureLong(false);
+    discardPendingScreenshots();
+    setRecordingState(RecordingState::idle());
+}
+
+bool AppState::isSavedWith(const QUuid &noteID) const
+{
+    return m_recordingState.is(RecordingState::Kind::saved) && m_recordingState.note().id == noteID;
+}
+
+QCoro::Task<> AppState::deleteSavedNote()
+{
+    if (!m_recordingState.is(RecordingState::Kind::saved))
+        co_return;
+    QPointer<AppState> self(this);
+    const QUuid noteID = m_recordingState.note().id;
+    cancelSavedDismiss();
+    try {
+        auto deleting = m_noteStore->deleteNote(noteID, true);
+        co_await deleting;
+    } catch (const std::exception &error) {
+        // The note is still stored: keep showing it, and let the dismissal end the state.
+        if (!self)
+            co_return;
+        setLastErrorMessage(undoFailed + describe(error));
+        if (isSavedWith(noteID))
+            scheduleSavedDismiss();
+        co_return;
+    }
+    if (self && isSavedWith(noteID))
+        setRecordingState(RecordingState::idle());
+}
+
+QCoro::Task<> AppState::changeSavedNoteCategory(AnyCategory category)
+{
+    if (!m_recordingState.is(RecordingState::Kind::saved))
+        co_return;
+    QPointer<AppState> self(this);
+    const auto recategorise = [&category](Note note) {
+        if (category.isSystem()) {
+            note.category = category.systemCategory();
+            note.customCategoryId.reset();
+        } else {
+            note.customCategoryId = category.customCategory().id;
+        }
+        note.categorySource = CategorySource::userOverridden;
+        return note;
+    };
+    const Note changed = recategorise(m_recordingState.note());
+    try {
+        auto updating = m_noteStore->updateNote(changed);
+        co_await updating;
+    } catch (const std::exception &error) {
+        // The stored note keeps its category, and so does what the recorder shows.
+        if (!self)
+            co_return;
+        setLastErrorMessage(categoryFailed + describe(error));
+        if (isSavedWith(changed.id))
+            scheduleSavedDismiss();
+        co_return;
+    }
+    // A write that outlasted the saved state must not bring it back.
+    if (!self || !isSavedWith(changed.id))
+        co_return;
+    setRecordingState(RecordingState::saved(recategorise(m_recordingState.note())));
+    scheduleSavedDismiss();
+}
+
+void AppState::applyScreenshotError(const ScreenshotError &error)
+{
+    if (error.code == ScreenshotError::Code::cancelled)
+        return;
+    setLastErrorMessage(screenshotFailed + error.description());
+}
+
+QCoro::Task<> AppState::captureScreenshot(ScreenshotMode mode)
+{
+    QPointer<AppState> self(this);
+    auto capturing = m_screenshotService->capture(mode);
+    const ScreenshotResult result = co_await capturing;
+    if (!self)
+        co_return;
+    if (result.error) {
+        applyScreenshotError(*result.error);
+        co_return;
+    }
+    screenshotFeedback();
+
+    if (m_recordingState.is(RecordingState::Kind::recording)) {
+        const double offset =
+            double(m_recordingState.startedAt().msecsTo(now())) / millisecondsPerSecond;
+        m_pendingScreenshots.append(PendingScreenshot{QUuid::createUuid(), result.image, offset});
+        syncPendingScreenshotState();
+        co_return;
+    }
+    if (!m_recordingState.is(RecordingState::Kind::saved))
+        co_return; // processing or idle: the picture is dropped
+
+    const Note note = m_recordingState.note();
+    try {
+        auto attaching = writeAndStoreScreenshot(result.image, note);
+        const NoteScreenshot added = co_await attaching;
+        if (!self || !isSavedWith(note.id))
+            co_return;
+        Note current = m_recordingState.note();
+        if (!current.screenshots.contains(added))
+            current.screenshots.append(added);
+        WorkflowCapsule capsule = buildCapsule(current);
+        capsule.workflowKind = m_selectedWorkflowKind;
+        setActiveWorkflowCapsule(capsule);
+        if (m_selectedWorkflowKind)
+            selectWorkflowKind(*m_selectedWorkflowKind);
+        setRecordingState(RecordingState::saved(current));
+    } catch (const ScreenshotError &error) {
+        if (self)
+            applyScreenshotError(error);
+    } catch (const std::exception &error) {
+        if (self)
+            setLastErrorMessage(screenshotFailed + describe(error));
+    }
+}
+
+QCoro::Task<NoteScreenshot> AppState::writeAndStoreScreenshot(QImage image, Note note)
+{
+    QPointer<AppState> self(this);
+    // The index counts the stored note's screenshots and the ones still being stored, so
+    // two attachments in flight never write the same file.
+    qsizetype stored = note.screenshots.size();
+    for (const Note &candidate : m_noteStore->notes()) {
+        if (candidate.id == note.id)
+            stored = qMax(stored, candidate.screenshots.size());
+    }
+    QList<NoteScreenshot> &inFlight = m_screenshotsInFlight[note.id];
+    const int index = int(stored + inFlight.size());
+    const ScreenshotSaveResult written = ScreenshotService::saveScreenshot(image, note.id, index);
+    if (written.error || written.paths.isEmpty()) {
+        if (inFlight.isEmpty())
+            m_screenshotsInFlight.remove(note.id);
+        throw written.error.value_or(ScreenshotError{ScreenshotError::Code::fileError, {}});
+    }
+    const NoteScreenshot added{QUuid::createUuid(), note.id, QUrl::fromLocalFile(written.paths.first()),
+                               double(note.durationSeconds)};
+    inFlight.append(added);
+    Note copy = note;
+    for (const NoteScreenshot &pending : std::as_const(inFlight)) {
+        if (!copy.screenshots.contains(pending))
+            copy.screenshots.append(pending);
+    }
+
+    std::exception_ptr failure;
+    try {
+        auto updating = m_noteStore->updateNote(copy);
+        co_await updating;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        QList<NoteScreenshot> &remaining = m_screenshotsInFlight[note.id];
+        remaining.removeAll(added);
+        if (remaining.isEmpty())
+            m_screenshotsInFlight.remove(note.id);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return added;
+}
+
+void AppState::screenshotFeedback()
+{
+    if (profile().soundFeedbackEnabled())
+        m_soundPlayer->play();
+    m_screenshotFeedbackID = QUuid::createUuid();
+    Q_EMIT screenshotFeedbackIDChanged();
+    Q_EMIT changed();
+}
+
+void AppState::syncPendingScreenshotState()
+{
+    Q_EMIT pendingScreenshotsChanged();
+    Q_EMIT changed();
+}
+
+void AppState::discardPendingScreenshots()
+{
+    if (m_pendingScreenshots.isEmpty())
+        return;
+    m_pendingScreenshots.clear();
+    syncPendingScreenshotState();
+}
+
+std::optional<QString> AppState::selectWorkflowKind(WorkflowKind kind)
+{
+    if (!m_activeWorkflowCapsule)
+        return std::nullopt;
+    setSelectedWorkflowKind(kind);
+    WorkflowCapsule capsule = *m_activeWorkflowCapsule;
+    capsule.workflowKind = kind;
+    capsule.generatedBrief = generateBrief(capsule);
+    setActiveWorkflowCapsule(capsule);
+    return capsule.generatedBrief;
+}
+
+void AppState::copyWorkflowBrief()
+{
+    if (m_activeWorkflowCapsule && m_activeWorkflowCapsule->generatedBrief)
+        m_platform.clipboard->setText(*m_activeWorkflowCapsule->generatedBrief);
+}
+
+void AppState::clearBlockingState()
+{
+    if (m_recordingState.is(RecordingState::Kind::permissionDenied)
+        || m_recordingState.is(RecordingState::Kind::transcriptionFailed))
+        setRecordingState(RecordingState::idle());
+}
+
+void AppState::showMainWindow()
+{
+    clearBlockingState();
+    Q_EMIT mainWindowRequested();
+}
+
+// --- Note operations -----------------------------------------------------------------------
+
+void AppState::switchTranscriptionModel(TranscriberModelSize model)
+{
+    if (!m_recordingState.is(RecordingState::Kind::idle))
+        return;
+    if (m_transcriberWarmupTask)
+        m_transcriberWarmupTask->cancel();
+    switchModelQuietly(model);
+}
+
+QCoro::Task<> AppState::switchModelQuietly(TranscriberModelSize model)
+{
+    try {
+        auto switching = m_transcriber->switchModel(model);
+        co_await switching;
+    } catch (const std::exception &) {
+        // Shown by the transcriber's failed status.
+    }
+}
+
+QCoro::Task<std::optional<Note>> AppState::combineNotes(QSet<QUuid> ids, std::optional<QString> title)
+{
+    QPointer<AppState> self(this);
+    QList<Note> selected;
+    for (const Note &note : m_noteStore->notes()) {
+        if (ids.contains(note.id))
+            selected.append(note);
+    }
+    const QUuid combinedID = QUuid::createUuid();
+    QString copyError;
+    const std::optional<QList<NoteScreenshot>> screenshots = copyMergedScreenshots(selected, combinedID, &copyError);
+    if (!screenshots) {
+        setLastErrorMessage(combineFailed + copyError);
+        co_return std::nullopt;
+    }
+    const std::optional<Note> combined = mergeNotes(selected, combinedID, title, *screenshots);
+    if (!combined)
+        co_return std::nullopt;
+    try {
+        auto saving = m_noteStore->updateNote(*combined);
+        co_await saving;
+        // The sources go only once the combined note is stored; their audio stays, because
+        // the combined note's source recordings point at it.
+        for (const QUuid &id : std::as_const(ids)) {
+            if (!self)
+                co_return std::nullopt;
+            auto deleting = m_noteStore->deleteNote(id, false);
+            co_await deleting;
+        }
+        if (!self)
+            co_return std::nullopt;
+        auto reloading = m_noteStore->reloadNotes();
+        co_await reloading;
+    } catch (const std::exception &error) {
+        if (self)
+            setLastErrorMessage(combineFailed + describe(error));
+        co_return std::nullopt;
+    }
+    co_return combined;
+}
+
+QCoro::Task<> AppState::restyleNote(Note note, CleanupStyle style)
+{
+    const QString cleaned = Cleaner::clean(note.transcriptRaw);
+    switch (style) {
+    case CleanupStyle::clean:
+        note.transcriptClean = cleaned;
+        break;
+    case CleanupStyle::bullets:
+        note.transcriptClean = Cleaner::bullets(cleaned);
+        break;
+    case CleanupStyle::tasks:
+        note.transcriptClean = Cleaner::tasks(cleaned);
+        break;
+    case CleanupStyle::email:
+        note.transcriptClean = Cleaner::email(cleaned, profile().name());
+        break;
+    }
+    QPointer<NoteStore> store(m_noteStore.get());
+    try {
+        auto updating = store->updateNote(note);
+        co_await updating;
+    } catch (const std::exception &) {
+        // The stored note stays as it was.
+    }
+    if (!store)
+        co_return;
+    try {
+        auto reloading = store->reloadNotes();
+        co_await reloading;
+    } catch (const std::exception &) {
+    }
+}
+
+QCoro::Task<> AppState::captureNoteScreenshot(Note note, ScreenshotMode mode)
+{
+    if (!m_platform.permissions->preflightScreenCapture()) {
+        m_permissionsManager->requestScreenCaptureAccess();
+        m_permissionsManager->refresh();
+        co_return;
+    }
+    QPointer<AppState> self(this);
+    auto capturing = m_screenshotService->capture(mode);
+    const ScreenshotResult result = co_await capturing;
+    if (!self)
+        co_return;
+    if (result.error) {
+        applyScreenshotError(*result.error);
+        co_return;
+    }
+    try {
+        auto attaching = attachScreenshot(result.image, note);
+        co_await attaching;
+    } catch (const ScreenshotError &error) {
+        if (self)
+            applyScreenshotError(error);
+        co_return;
+    } catch (const std::exception &error) {
+        if (self)
+            setLastErrorMessage(screenshotFailed + describe(error));
+        co_return;
+    }
+    if (self)
+        screenshotFeedback();
+}
+
+QCoro::Task<> AppState::attachScreenshot(QImage image, Note note)
+{
+    QPointer<NoteStore> store(m_noteStore.get());
+    auto attaching = writeAndStoreScreenshot(image, note);
+    co_await attaching;
+    if (!store)
+        co_return;
+    auto reloading = store->reloadNotes();
+    co_await reloading;
+}
+
+// --- Helpers and setters -------------------------------------------------------------------
+
+void AppState::resetCaptureContext()
+{
+    setCapturedContext(CaptureContext::general);
+    setDetectedContext(DetectedContext{});
+}
+
+void AppState::playSound(const QString &name)
+{
+    m_platform.sounds->play(name);
+}
+
+QDateTime AppState::now() const
+{
+    return m_platform.clock->now();
+}
+
+template<typename T>
+static bool assign(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+void AppState::setRecordingState(const RecordingState &state)
+{
+    if (!assign(m_recordingState, state))
+        return;
+    Q_EMIT recordingStateChanged();
+    Q_EMIT changed();
+}
+
+void AppState::setLastErrorMessage(const std::optional<QString> &message)
+{
+    if (!assign(m_lastErrorMessage, message))
+        return;
+    Q_EMIT lastErrorMessageChanged();
+    Q_EMIT changed();
+}
+
+void AppState::setAudioLevel(float level)
+{
+    if (!assign(m_audioLevel, level))
+        return;
+    Q_EMIT audioLevelChanged();
+    Q_EMIT changed();
+}
+
+void AppState::setQuickDictationActive(bool active)
+{
+    if (!assign(m_quickDictationActive, active))
+        return;
+    Q_EMIT quickDictationActiveChanged();
+    Q_EMIT changed();
+}
+
+void AppState::setCapturedContext(CaptureContext context)
+{
+    if (!assign(m_capturedContext, context))
+        return;
+    Q_EMIT capturedContextChanged();
+    Q_EMIT changed();
+}
+
+void AppState::setDetectedContext(const DetectedContext &context)
+{
+    if (!assign(m_detectedContext, context))
+        return;
+    Q_EMIT detectedContextChanged();
+    Q_EMIT changed();
+}
+
+void AppState::setActiveTemplate(const std::optional<Template> &tmpl)
+{
+    if (!assign(m_activeTemplate, tmpl))
+        return;
+    Q_EMIT activeTemplateChanged();
+    Q_EMIT changed();
+}
+
+void AppState::setActiveWorkflowCapsule(const std::optional<WorkflowCapsule> &capsule)
+{
+    if (!assign(m_activeWorkflowCapsule, capsule))
+        return;
+    Q_EMIT activeWorkflowCapsuleChanged();
+    Q_EMIT changed();
+}
+
+void AppState::setSelectedWorkflowKind(const std::optional<WorkflowKind> &kind)
+{
+    if (!assign(m_selectedWorkflowKind, kind))
+        return;
+    Q_EMIT selectedWorkflowKindChanged();
+    Q_EMIT changed();
+}
+
+void AppState::setProcessingMessage(const QString &message)
+{
+    if (!assign(m_processingMessage, message))
+        return;
+    Q_EMIT processingMessageChanged();
+    Q_EMIT changed();
+}
+
+void AppState::setLastCaptureLong(bool isLong)
+{
+    if (!assign(m_lastCaptureLong, isLong))
+        return;
+    Q_EMIT lastCaptureLongChanged();
+    Q_EMIT changed();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Keeps one running copy per desktop session: the first start takes a name on the session
+// bus; a later start finds it taken, asks the running copy to show its window and ends, so
+// the shortcuts are not grabbed twice, the tray holds one icon and one process writes the
+// database.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.vellicot.Vellicot.Instance")
+public:
+    static inline const QString defaultServiceName = QStringLiteral("org.vellicot.Vellicot");
+
+    enum class Role {
+        primary,   // this process holds the name: it runs the application
+        secondary, // another process holds it and was asked to show itself
+        unchecked, // no session bus: nothing to coordinate with, so this process runs
+    };
+
+    explicit SingleInstance(QString serviceName = defaultServiceName, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the name, or hands over to its holder.
+    Role claim();
+
+public Q_SLOTS:
+    // Called over the bus by a later start.
+    Q_SCRIPTABLE void Activate();
+
+Q_SIGNALS:
+    void activationRequested();
+
+private:
+    QString m_serviceName;
+    bool m_registered = false;
+};

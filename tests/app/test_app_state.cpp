@@ -1,0 +1,479 @@
+#include "AppStateFixture.h"
+
+#include "services/text/Cleaner.h"
+#include "services/capture/ScreenshotService.h"
+#include "storage/Database.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QFile>
+#include <QSemaphore>
+#include <QSignalSpy>
+
+using namespace std::chrono_literals;
+using Kind = RecordingState::Kind;
+
+namespace {
+
+QString audioPathOf(const Note &note)
+{
+    return note.audioURL ? note.audioURL->toLocalFile() : QString();
+}
+
+QImage picture(QColor color)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+} // namespace
+
+class AppStateTest : public AppStateFixture
+{
+protected:
+    // Runs SQL on the database file through a connection of the test's own, e.g. a trigger
+    // that makes the store's writes fail the way a full disk would.
+    void execute(const char *sql)
+    {
+        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec(sql);
+    }
+
+    // Holds the database worker until the returned gate is released, so store writes stay
+    // in flight.
+    std::shared_ptr<QSemaphore> holdDatabase()
+    {
+        auto gate = std::make_shared<QSemaphore>();
+        auto holding = app->noteStore()->database()->read([gate](SQLite::Database &) { gate->acquire(); });
+        Q_UNUSED(holding);
+        return gate;
+    }
+
+    void captureNote()
+    {
+        record();
+        stopAndProcess();
+        ASSERT_TRUE(app->recordingState().is(Kind::saved));
+    }
+};
+
+TEST_F(AppStateTest, StartsIdleWithItsInitialPublishedState)
+{
+    AppState &state = make();
+    EXPECT_TRUE(state.recordingState().is(Kind::idle));
+    EXPECT_EQ(state.processingMessage(), QStringLiteral("Transcribing\u2026"));
+    EXPECT_EQ(state.pendingScreenshotCount(), 0);
+    EXPECT_FALSE(state.hasPendingScreenshot());
+    EXPECT_FALSE(state.lastCaptureLong());
+    EXPECT_FALSE(state.activeTemplate());
+    EXPECT_FALSE(state.activeWorkflowCapsule());
+    EXPECT_FALSE(state.selectedWorkflowKind());
+    EXPECT_EQ(state.detectedContext(), DetectedContext{});
+    EXPECT_EQ(state.hotkeyManager(), state.hotkeyManager());
+    EXPECT_EQ(grabber.grabbed.size(), 2); // both shortcuts, before anyone asked for the manager
+
+    AppState second(platform());
+    EXPECT_NE(second.screenshotFeedbackID(), state.screenshotFeedbackID());
+}
+
+TEST_F(AppStateTest, RelaysNoteStoreChangesOnALaterTurn)
+{
+    AppState &state = make();
+    QSignalSpy changed(&state, &AppState::changed);
+    Q_EMIT state.noteStore()->notesChanged();
+    EXPECT_EQ(changed.count(), 0);
+    ASSERT_TRUE(waitUntil([&]() { return changed.count() == 1; }));
+}
+
+TEST_F(AppStateTest, CaptureIsStoredWithItsAudioTranscriptAndContext)
+{
+    AppState &state = make();
+    profile->setAutoPaste(true);
+    record();
+    EXPECT_EQ(sounds.played, QStringList{QStringLiteral("Tink")});
+    stopAndProcess();
+
+    ASSERT_TRUE(state.recordingState().is(Kind::saved));
+    const Note note = savedNote();
+    ASSERT_EQ(state.noteStore()->notes().size(), 1);
+    EXPECT_EQ(state.noteStore()->notes().first(), note);
+    EXPECT_TRUE(QFile::exists(audioPathOf(note)));
+    EXPECT_EQ(note.transcriptRaw, QStringLiteral("I need to call the dentist tomorrow."));
+    EXPECT_EQ(note.category, NoteCategory::task);
+    EXPECT_EQ(note.categorySource, CategorySource::aiAuto);
+    EXPECT_TRUE(note.templateId);
+    EXPECT_EQ(state.detectedContext().bundleID, QStringLiteral("org.gnome.TextEditor"));
+    EXPECT_EQ(state.detectedContext().windowTitle, QStringLiteral("notes.txt"));
+    ASSERT_TRUE(state.activeWorkflowCapsule());
+    EXPECT_EQ(state.activeWorkflowCapsule()->detectedAppName, QStringLiteral("Text Editor"));
+    EXPECT_EQ(sounds.played, (QStringList{QStringLiteral("Tink"), QStringLiteral("Pop")}));
+    // Auto-paste goes back to the application that was in front.
+    ASSERT_TRUE(waitUntil([&]() { return !keystrokes.sent.isEmpty(); }));
+    EXPECT_EQ(clipboard.text(), note.transcriptClean);
+}
+
+TEST_F(AppStateTest, QuickDictationPastesAndStoresNothing)
+{
+    AppState &state = make();
+    profile->setAutoPaste(false);
+    record(true);
+    EXPECT_TRUE(state.quickDictationActive());
+    screenCapture.image = picture(Qt::red);
+    auto shot = state.captureScreenshot(ScreenshotMode::fullScreen);
+    ASSERT_TRUE(waitUntil([&]() { return state.pendingScreenshotCount() == 1; }));
+    stopAndProcess();
+
+    EXPECT_TRUE(state.recordingState().is(Kind::idle));
+    EXPECT_FALSE(state.quickDictationActive());
+    ASSERT_TRUE(waitUntil([&]() { return keystrokes.sent.size() == 1; }));
+    EXPECT_TRUE(state.noteStore()->notes().isEmpty());
+    EXPECT_FALSE(QFile::exists(engine->transcribedPaths().value(0)));
+    // Its screenshot does not wait for the next capture's note.
+    EXPECT_EQ(state.pendingScreenshotCount(), 0);
+}
+
+struct EndWithoutNoteCase
+{
+    const char *name;
+    QStringList transcript;
+    std::optional<QString> loadError;
+    Kind endState;
+    bool audioKept;
+};
+
+std::ostream &operator<<(std::ostream &out, const EndWithoutNoteCase &c)
+{
+    return out << c.name;
+}
+
+class CaptureEndsWithoutNote : public AppStateTest, public ::testing::WithParamInterface<EndWithoutNoteCase>
+{
+};
+
+TEST_P(CaptureEndsWithoutNote, DropsWaitingScreenshotsAndHandlesTheAudio)
+{
+    const EndWithoutNoteCase &c = GetParam();
+    engine->windowTexts = c.transcript;
+    engine->loadError = c.loadError;
+    AppState &state = make();
+    record();
+    auto shot = state.captureScreenshot(ScreenshotMode::fullScreen);
+    ASSERT_TRUE(waitUntil([&]() { return state.pendingScreenshotCount() == 1; }));
+    const QString audioFile = state.audioCapture()->currentFileURL().toLocalFile();
+    stopAndProcess();
+
+    EXPECT_TRUE(state.recordingState().is(c.endState));
+    EXPECT_EQ(QFile::exists(audioFile), c.audioKept);
+    EXPECT_TRUE(state.noteStore()->notes().isEmpty());
+    EXPECT_EQ(state.pendingScreenshotCount(), 0);
+    if (c.loadError) {
+        EXPECT_EQ(state.recordingState().message(), *c.loadError);
+        EXPECT_EQ(state.lastErrorMessage(), QStringLiteral("Could not process recording: ") + *c.loadError);
+    } else {
+        EXPECT_FALSE(state.lastErrorMessage());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CaptureEndsWithoutNote,
+    ::testing::Values(EndWithoutNoteCase{"onlyNoiseMarkers", {QStringLiteral("[BLANK_AUDIO]")}, std::nullopt,
+                                         Kind::idle, false},
+                      EndWithoutNoteCase{"modelFailsToLoad", {QStringLiteral("words")},
+                                         QStringLiteral("The model file is damaged."), Kind::transcriptionFailed,
+                                         true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AppStateTest, StartIsRefusedWhileANoteIsShown)
+{
+    AppState &state = make();
+    captureNote();
+    state.scheduleTranscriberWarmup();
+    sounds.played.clear();
+    auto starting = state.startRecording(false);
+    EXPECT_TRUE(state.recordingState().is(Kind::saved));
+    EXPECT_TRUE(sounds.played.isEmpty());
+    EXPECT_TRUE(state.hasTranscriberWarmup());
+}
+
+TEST_F(AppStateTest, MicrophonePermissionOutcomes)
+{
+    AppState &state = make();
+    permissions.micStatus = MicAuthorization::denied;
+    auto denied = state.startRecording(false);
+    EXPECT_TRUE(state.recordingState().is(Kind::permissionDenied));
+    EXPECT_EQ(state.lastErrorMessage(), QStringLiteral("Microphone permission is required to record."));
+    EXPECT_EQ(permissions.openedPanes, QList{PermissionsBackend::PrivacyPane::microphone});
+
+    permissions.micStatus = MicAuthorization::notDetermined;
+    permissions.grantMicOnRequest = false;
+    auto refused = state.startRecording(false);
+    ASSERT_TRUE(waitUntil([&]() { return permissions.micRequests == 1; }));
+    EXPECT_TRUE(state.recordingState().is(Kind::permissionDenied));
+    EXPECT_FALSE(state.lastErrorMessage());
+    EXPECT_EQ(permissions.openedPanes.size(), 1);
+}
+
+TEST_F(AppStateTest, AudioStartFailureEntersTheFailedState)
+{
+    AppState &state = make();
+    audio.setStartError(QStringLiteral("No microphone is connected."));
+    auto starting = state.startRecording(false);
+    ASSERT_TRUE(state.recordingState().is(Kind::transcriptionFailed));
+    EXPECT_TRUE(state.recordingState().message().startsWith(QStringLiteral("Could not start audio: ")));
+    EXPECT_FALSE(state.lastErrorMessage());
+    state.clearBlockingState();
+    EXPECT_TRUE(state.recordingState().is(Kind::idle));
+}
+
+TEST_F(AppStateTest, CancelDiscardsTheRecordingAndItsScreenshots)
+{
+    AppState &state = make();
+    record();
+    auto shot = state.captureScreenshot(ScreenshotMode::fullScreen);
+    ASSERT_TRUE(waitUntil([&]() { return state.hasPendingScreenshot(); }));
+    const QString audioFile = state.audioCapture()->currentFileURL().toLocalFile();
+    state.cancelRecording();
+    EXPECT_TRUE(state.recordingState().is(Kind::idle));
+    EXPECT_FALSE(QFile::exists(audioFile));
+    EXPECT_EQ(state.pendingScreenshotCount(), 0);
+    EXPECT_EQ(state.detectedContext(), DetectedContext{});
+    EXPECT_EQ(sounds.played.last(), QStringLiteral("Pop"));
+}
+
+TEST_F(AppStateTest, ScreenshotsWhileRecordingBecomeTheNotesInOrder)
+{
+    AppState &state = make();
+    record();
+    scheduler.advance(2500ms);
+    screenCapture.image = picture(Qt::red);
+    auto first = state.captureScreenshot(ScreenshotMode::fullScreen);
+    ASSERT_TRUE(waitUntil([&]() { return state.pendingScreenshotCount() == 1; }));
+    EXPECT_EQ(state.pendingScreenshots().first().timestamp, 2.5);
+    scheduler.advance(1000ms);
+    screenCapture.image = picture(Qt::blue);
+    auto second = state.captureScreenshot(ScreenshotMode::fullScreen);
+    ASSERT_TRUE(waitUntil([&]() { return state.pendingScreenshotCount() == 2; }));
+    stopAndProcess();
+
+    const Note note = savedNote();
+    ASSERT_EQ(note.screenshots.size(), 2);
+    EXPECT_EQ(note.screenshots.at(0).timestamp, 2.5);
+    EXPECT_EQ(note.screenshots.at(1).timestamp, 3.5);
+    EXPECT_TRUE(note.screenshots.at(0).imageURL.toLocalFile().endsWith(ScreenshotService::fileName(note.id, 0)));
+    EXPECT_TRUE(note.screenshots.at(1).imageURL.toLocalFile().endsWith(ScreenshotService::fileName(note.id, 1)));
+    EXPECT_EQ(QImage(note.screenshots.at(1).imageURL.toLocalFile()).pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(state.activeWorkflowCapsule()->screenshotIDs,
+              (QList<QUuid>{note.screenshots.at(0).id, note.screenshots.at(1).id}));
+    EXPECT_EQ(state.noteStore()->notes().first().screenshots, note.screenshots);
+    EXPECT_EQ(state.pendingScreenshotCount(), 0);
+}
+
+TEST_F(AppStateTest, CategoryChangeRestartsTheDismissal)
+{
+    AppState &state = make();
+    profile->setSavedConfirmationDuration(6.0);
+    captureNote();
+    scheduler.advance(4000ms);
+    auto changing = state.changeSavedNoteCategory(AnyCategory::system(NoteCategory::idea));
+    ASSERT_TRUE(waitUntil([&]() { return savedNote().category == NoteCategory::idea; }));
+    EXPECT_EQ(savedNote().categorySource, CategorySource::userOverridden);
+    EXPECT_EQ(state.noteStore()->notes().first().category, NoteCategory::idea);
+    scheduler.advance(5900ms);
+    EXPECT_TRUE(state.recordingState().is(Kind::saved));
+    scheduler.advance(200ms);
+    EXPECT_TRUE(state.recordingState().is(Kind::idle));
+    EXPECT_FALSE(state.activeWorkflowCapsule());
+}
+
+TEST_F(AppStateTest, FailedCategoryChangeKeepsTheStoredCategory)
+{
+    AppState &state = make();
+    captureNote();
+    const NoteCategory stored = savedNote().category;
+    execute("CREATE TRIGGER full BEFORE UPDATE ON note BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    auto changing = state.changeSavedNoteCategory(AnyCategory::system(NoteCategory::journal));
+    ASSERT_TRUE(waitUntil([&]() { return state.lastErrorMessage().has_value(); }));
+    EXPECT_TRUE(state.lastErrorMessage()->startsWith(QStringLiteral("Could not change the category: ")));
+    EXPECT_EQ(savedNote().category, stored);
+    EXPECT_TRUE(state.hasSavedDismissPending());
+}
+
+TEST_F(AppStateTest, FailedUndoKeepsTheNoteShown)
+{
+    AppState &state = make();
+    captureNote();
+    execute("CREATE TRIGGER keep BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    auto undoing = state.deleteSavedNote();
+    ASSERT_TRUE(waitUntil([&]() { return state.lastErrorMessage().has_value(); }));
+    EXPECT_TRUE(state.recordingState().is(Kind::saved));
+    EXPECT_EQ(state.noteStore()->notes().size(), 1);
+    EXPECT_TRUE(QFile::exists(audioPathOf(savedNote())));
+}
+
+TEST_F(AppStateTest, UndoDeletesTheNoteAndItsFiles)
+{
+    AppState &state = make();
+    captureNote();
+    const QString audioFile = audioPathOf(savedNote());
+    auto undoing = state.deleteSavedNote();
+    ASSERT_TRUE(waitUntil([&]() { return state.recordingState().is(Kind::idle); }));
+    EXPECT_TRUE(state.noteStore()->notes().isEmpty());
+    EXPECT_FALSE(QFile::exists(audioFile));
+    EXPECT_FALSE(state.hasSavedDismissPending());
+}
+
+TEST_F(AppStateTest, LateCategoryWriteDoesNotBringTheSavedStateBack)
+{
+    AppState &state = make();
+    captureNote();
+    auto gate = holdDatabase();
+    auto changing = state.changeSavedNoteCategory(AnyCategory::system(NoteCategory::idea));
+    state.dismissSaved();
+    gate->release();
+    ASSERT_TRUE(waitUntil([&]() { return state.noteStore()->notes().value(0).category == NoteCategory::idea; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(state.recordingState().is(Kind::idle));
+    EXPECT_FALSE(state.hasSavedDismissPending());
+}
+
+TEST_F(AppStateTest, ScreenshotsAttachedTogetherGetTheirOwnFiles)
+{
+    AppState &state = make();
+    captureNote();
+    auto gate = holdDatabase();
+    screenCapture.image = picture(Qt::red);
+    auto first = state.captureScreenshot(ScreenshotMode::fullScreen);
+    ASSERT_TRUE(waitUntil([&]() { return screenCapture.runs.size() == 1; }));
+    QTest::qWait(50);
+    screenCapture.image = picture(Qt::green);
+    auto second = state.captureScreenshot(ScreenshotMode::fullScreen);
+    ASSERT_TRUE(waitUntil([&]() { return screenCapture.runs.size() == 2; }));
+    QTest::qWait(50);
+    gate->release();
+    ASSERT_TRUE(waitUntil([&]() { return savedNote().screenshots.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&]() { return state.noteStore()->notes().first().screenshots.size() == 2; }));
+
+    const Note note = savedNote();
+    EXPECT_EQ(QImage(note.screenshots.at(0).imageURL.toLocalFile()).pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(QImage(note.screenshots.at(1).imageURL.toLocalFile()).pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(note.screenshots.at(1).timestamp, double(note.durationSeconds));
+    EXPECT_EQ(state.activeWorkflowCapsule()->screenshotIDs.size(), 2);
+}
+
+TEST_F(AppStateTest, WorkflowBriefFollowsTheChosenKind)
+{
+    AppState &state = make();
+    EXPECT_FALSE(state.selectWorkflowKind(WorkflowKind::review));
+    EXPECT_FALSE(state.selectedWorkflowKind());
+    captureNote();
+    const std::optional<QString> brief = state.selectWorkflowKind(WorkflowKind::build);
+    ASSERT_TRUE(brief);
+    state.copyWorkflowBrief();
+    EXPECT_EQ(clipboard.text(), *brief);
+    EXPECT_EQ(state.selectedWorkflowKind(), WorkflowKind::build);
+}
+
+TEST_F(AppStateTest, WarmupLoadsOnceAndAStartCancelsIt)
+{
+    AppState &state = make();
+    state.scheduleTranscriberWarmup();
+    state.scheduleTranscriberWarmup();
+    scheduler.advance(1500ms);
+    ASSERT_TRUE(waitUntil([&]() { return engine->loads().size() == 1; }));
+    scheduler.advance(5000ms);
+    QTest::qWait(20);
+    EXPECT_EQ(engine->loads().size(), 1);
+
+    AppState other(platform());
+    other.scheduleTranscriberWarmup();
+    scheduler.advance(1000ms);
+    auto starting = other.startRecording(false);
+    scheduler.advance(1000ms);
+    QTest::qWait(20);
+    EXPECT_EQ(engine->loads().size(), 1);
+    EXPECT_FALSE(other.hasTranscriberWarmup());
+}
+
+TEST_F(AppStateTest, ProcessingMessagesTurnLongAfterEightSeconds)
+{
+    engine->transcriptionGate = std::make_shared<QSemaphore>();
+    AppState &state = make();
+    record();
+    state.stopRecording();
+    ASSERT_TRUE(waitUntil([&]() { return state.recordingState().is(Kind::processing); }));
+    EXPECT_TRUE(AppState::shortProcessingMessages().contains(state.processingMessage()));
+    for (int tick = 0; tick < 2; ++tick) {
+        scheduler.advance(3500ms);
+        EXPECT_TRUE(AppState::shortProcessingMessages().contains(state.processingMessage()));
+    }
+    scheduler.advance(3500ms);
+    EXPECT_TRUE(AppState::longProcessingMessages().contains(state.processingMessage()));
+    engine->transcriptionGate->release();
+    ASSERT_TRUE(waitUntil([&]() { return state.recordingState().is(Kind::saved); }));
+    EXPECT_EQ(scheduler.pendingCount(), 1); // only the dismissal
+}
+
+TEST_F(AppStateTest, CombineSavesFirstThenRemovesTheSources)
+{
+    AppState &state = make();
+    captureNote();
+    state.dismissSaved();
+    captureNote();
+    state.dismissSaved();
+    const QList<Note> sources = state.noteStore()->notes();
+    ASSERT_EQ(sources.size(), 2);
+
+    auto combining = state.combineNotes({sources.at(0).id, sources.at(1).id}, std::nullopt);
+    const std::optional<Note> combined = QCoro::waitFor(combining);
+    ASSERT_TRUE(combined);
+    ASSERT_EQ(state.noteStore()->notes().size(), 1);
+    EXPECT_EQ(state.noteStore()->notes().first().id, combined->id);
+    for (const Note &source : sources)
+        EXPECT_TRUE(QFile::exists(audioPathOf(source)));
+
+    auto nothing = state.combineNotes({QUuid::createUuid()}, std::nullopt);
+    EXPECT_FALSE(QCoro::waitFor(nothing));
+    EXPECT_FALSE(state.lastErrorMessage());
+}
+
+TEST_F(AppStateTest, RestyleRewritesOnlyTheCleanTranscriptFromTheRawOne)
+{
+    AppState &state = make();
+    captureNote();
+    const Note note = savedNote();
+    auto bullets = state.restyleNote(note, CleanupStyle::bullets);
+    ASSERT_TRUE(waitUntil([&]() { return bullets.isReady(); }));
+    auto clean = state.restyleNote(state.noteStore()->notes().first(), CleanupStyle::clean);
+    ASSERT_TRUE(waitUntil([&]() { return clean.isReady(); }));
+    const Note restyled = state.noteStore()->notes().first();
+    EXPECT_EQ(restyled.transcriptClean, Cleaner::clean(note.transcriptRaw));
+    EXPECT_EQ(restyled.transcriptRaw, note.transcriptRaw);
+    EXPECT_EQ(restyled.category, note.category);
+}
+
+TEST_F(AppStateTest, NoteScreenshotNeedsScreenCaptureAccess)
+{
+    AppState &state = make();
+    captureNote();
+    const Note note = savedNote();
+    permissions.screenCaptureGranted = false;
+    auto denied = state.captureNoteScreenshot(note, ScreenshotMode::region);
+    EXPECT_EQ(permissions.screenCaptureRequests, 1);
+    EXPECT_TRUE(screenCapture.runs.isEmpty());
+
+    permissions.screenCaptureGranted = true;
+    screenCapture.behaviour = FakeScreenCaptureTool::Behaviour::cancel;
+    auto cancelled = state.captureNoteScreenshot(note, ScreenshotMode::region);
+    ASSERT_TRUE(waitUntil([&]() { return cancelled.isReady(); }));
+    EXPECT_FALSE(state.lastErrorMessage());
+
+    screenCapture.behaviour = FakeScreenCaptureTool::Behaviour::writeImage;
+    const QUuid flash = state.screenshotFeedbackID();
+    auto taken = state.captureNoteScreenshot(note, ScreenshotMode::fullScreen);
+    ASSERT_TRUE(waitUntil([&]() { return taken.isReady(); }));
+    EXPECT_NE(state.screenshotFeedbackID(), flash);
+    const Note stored = state.noteStore()->notes().first();
+    ASSERT_EQ(stored.screenshots.size(), 1);
+    EXPECT_TRUE(stored.screenshots.first().imageURL.toLocalFile().endsWith(ScreenshotService::fileName(note.id, 0)));
+}

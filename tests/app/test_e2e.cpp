@@ -1,0 +1,205 @@
+#include "TestPaths.h"
+#include "WaitUntil.h"
+#include "services/speech/TestHub.h"
+
+#include "services/speech/Transcriber.h"
+#include "services/speech/WhisperSpeechEngine.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool run(const QString &program, const QStringList &arguments, int timeoutMs = 30000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(timeoutMs))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Real time passes while the event loop keeps running (the paste reads our clipboard).
+void pause(int ms)
+{
+    QTest::qWait(ms);
+}
+
+struct StoredNote
+{
+    QString audioURL;
+    QString transcriptRaw;
+};
+
+// What the engine itself makes of a recording, with the settings the application uses.
+QString transcribeDirectly(const TestHub &hub, const QByteArray &model, const QString &modelFolder,
+                           const QString &audioPath)
+{
+    auto engine = std::make_shared<WhisperSpeechEngine>();
+    engine->downloader().setCacheFolder(modelFolder);
+    engine->downloader().setEndpoint(hub.endpoint());
+    engine->downloader().setPublishedSha1(
+        {{QStringLiteral("ggml-small.bin"), QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()}});
+    Transcriber transcriber(engine);
+    auto loading = transcriber.ensureModelLoaded(TranscriberModelSize::small);
+    QCoro::waitFor(loading);
+    auto transcribing = transcriber.transcribe(QUrl::fromLocalFile(audioPath), QStringLiteral("auto"), false);
+    return QCoro::waitFor(transcribing);
+}
+
+// The real vellicot binary on this session's display, microphone and bus, with an empty home
+// of its own and a model hub on 127.0.0.1 that serves the engine's small test model.
+class EndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run inside scripts/test-session";
+        model = readFile(QString::fromStdString(testpaths::data("engine/ref-model.bin")));
+        ASSERT_FALSE(model.isEmpty());
+        hub.serve(QStringLiteral("ggml-small.bin"), model);
+        speech = home.filePath(QStringLiteral("speech.wav"));
+        ASSERT_TRUE(run(QStringLiteral("espeak-ng"),
+                        {QStringLiteral("-w"), speech, QStringLiteral("Hello world. This is a dictation test.")}));
+
+        QDir().mkpath(home.filePath(QStringLiteral("config/Vellicot")));
+        QFile settings(home.filePath(QStringLiteral("config/Vellicot/Vellicot.json")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(R"({"onboardingComplete": {"bool": true},
+                          "vellicot.transcriptionModel": {"string": "openai_whisper-small"},
+                          "vellicot.transcriptionLanguage": {"string": "auto"},
+                          "vellicot.autoPaste": {"bool": false}})");
+    }
+
+    void TearDown() override
+    {
+        if (app.state() != QProcess::NotRunning) {
+            app.terminate();
+            if (!app.waitForFinished(5000))
+                app.kill();
+            app.waitForFinished(2000);
+        }
+    }
+
+    QString dataFolder() const { return home.filePath(QStringLiteral("data/Vellicot")); }
+    QString modelCache() const { return home.filePath(QStringLiteral("cache/Vellicot/models")); }
+
+    void startApp()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("HF_ENDPOINT"), hub.endpoint().toString());
+        env.insert(QStringLiteral("VELLICOT_MODEL_SHA1"),
+                   QStringLiteral("ggml-small.bin=")
+                       + QString::fromLatin1(QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+        ASSERT_TRUE(app.waitForStarted());
+        // The warm-up fetches the model from the hub once the window is up.
+        ASSERT_TRUE(waitUntil([this]() {
+            return QFile::exists(modelCache() + QStringLiteral("/openai_whisper-small/ggml-small.bin"));
+        }, 30000));
+        pause(1000);
+    }
+
+    QList<StoredNote> notes() const
+    {
+        QList<StoredNote> result;
+        const QString path = dataFolder() + QStringLiteral("/vellicot.sqlite");
+        if (!QFile::exists(path))
+            return result;
+        try {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+            db.setBusyTimeout(2000); // the application may be writing
+            SQLite::Statement query(db, "SELECT audioURL, transcriptRaw FROM note");
+            while (query.executeStep()) {
+                result.append({QString::fromStdString(query.getColumn(0).getString()),
+                               QString::fromStdString(query.getColumn(1).getString())});
+            }
+        } catch (const SQLite::Exception &) {
+            return {};
+        }
+        return result;
+    }
+
+    QStringList recordings() const
+    {
+        return QDir(dataFolder() + QStringLiteral("/Audio")).entryList(QDir::Files);
+    }
+
+    // Presses the shortcut, speaks once the recording runs, presses it again.
+    void dictate(const QString &shortcut)
+    {
+        const qsizetype before = recordings().size();
+        ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), shortcut}));
+        ASSERT_TRUE(waitUntil([&]() { return recordings().size() > before; }, 5000));
+        ASSERT_TRUE(run(QStringLiteral("paplay"), {QStringLiteral("--device=micfeed"), speech}));
+        pause(300);
+        ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), shortcut}));
+    }
+
+    QTemporaryDir home;
+    TestHub hub;
+    QByteArray model;
+    QString speech;
+    QProcess app;
+};
+
+TEST_F(EndToEnd, ShortcutCaptureStoresTheNoteWithItsAudioAndTheEnginesTranscript)
+{
+    startApp();
+    dictate(QStringLiteral("shift+alt+space"));
+    ASSERT_TRUE(waitUntil([this]() { return notes().size() == 1; }, 60000));
+
+    const StoredNote note = notes().first();
+    const QString audioPath = QUrl(note.audioURL).toLocalFile();
+    EXPECT_TRUE(audioPath.startsWith(dataFolder() + QStringLiteral("/Audio/")));
+    ASSERT_TRUE(QFile::exists(audioPath));
+    EXPECT_GT(QFileInfo(audioPath).size(), 16000);
+    EXPECT_FALSE(note.transcriptRaw.isEmpty());
+    EXPECT_EQ(note.transcriptRaw, transcribeDirectly(hub, model, modelCache(), audioPath));
+}
+
+TEST_F(EndToEnd, QuickDictationPastesIntoAnotherWindowAndStoresNothing)
+{
+    startApp();
+    QLineEdit field;
+    field.setWindowTitle(QStringLiteral("Paste target"));
+    field.resize(600, 40);
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+    ASSERT_TRUE(run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Paste target$"),
+                     QStringLiteral("windowactivate"), QStringLiteral("--sync")}));
+    field.activateWindow();
+    field.setFocus();
+    pause(300);
+
+    dictate(QStringLiteral("shift+alt+d"));
+    ASSERT_TRUE(waitUntil([&]() { return !field.text().isEmpty(); }, 60000)) << "nothing was pasted";
+    pause(500);
+    EXPECT_TRUE(notes().isEmpty());
+    EXPECT_TRUE(recordings().isEmpty()) << "the quick dictation's audio file was kept";
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "AppStateFixture.h"
+
+#include "app/AppWindow.h"
+#include "app/Appearance.h"
+#include "app/MenuBarController.h"
+#include "app/MenuBarMenuView.h"
+#include "platform/KeyBinding.h"
+#include "services/desktop/GlobalShortcuts.h"
+#include "services/desktop/HotkeyManager.h"
+#include "services/capture/PermissionsManager.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+
+using Kind = RecordingState::Kind;
+
+namespace {
+
+void saveShot(QWidget &widget, const QString &name)
+{
+    const QString folder = QStringLiteral(VELLICOT_BINARY_DIR) + QStringLiteral("/shots/");
+    QDir().mkpath(folder);
+    widget.grab().save(folder + name + QStringLiteral(".png"));
+}
+
+Note storedNote(const QString &clean, const QString &raw)
+{
+    Note note;
+    note.id = QUuid::createUuid();
+    note.createdAt = QDateTime::currentDateTimeUtc();
+    note.transcriptRaw = raw;
+    note.transcriptClean = clean;
+    note.category = NoteCategory::idea;
+    return note;
+}
+
+} // namespace
+
+class MenuBarTest : public AppStateFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppStateFixture::SetUp();
+        make();
+        popup = std::make_unique<QWidget>();
+        popup->setFixedSize(MenuBarMenuView::popupWidth, MenuBarMenuView::popupHeight);
+        view = new MenuBarMenuView(*app, popup.get());
+        view->resize(popup->size());
+    }
+
+    void TearDown() override
+    {
+        popup.reset();
+        Settings::shared().remove(Appearance::appearanceKey);
+        AppStateFixture::TearDown();
+    }
+
+    void store(const Note &note)
+    {
+        auto saving = app->noteStore()->saveNote(note);
+        QCoro::waitFor(saving);
+        view->refresh();
+    }
+
+    // Both looks of the popup, as a reviewer would see them.
+    void shoot(const QString &name)
+    {
+        for (const QString &look : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            Settings::shared().setValue(Appearance::appearanceKey, look);
+            popup->setPalette(Appearance::shared().palette());
+            view->refresh();
+            saveShot(*popup, QStringLiteral("menubar-") + name + QLatin1Char('-') + look);
+        }
+    }
+
+    std::unique_ptr<QWidget> popup;
+    MenuBarMenuView *view = nullptr;
+};
+
+TEST_F(MenuBarTest, WithoutNotesShowsTheCountAndNoLastCapture)
+{
+    EXPECT_EQ(view->statusText(), QStringLiteral("0 captures"));
+    EXPECT_FALSE(view->lastCaptureShown());
+    EXPECT_TRUE(view->autoPasteRow()->isHidden()); // synthetic input works on this desktop
+    EXPECT_EQ(view->recordRow()->title(), QStringLiteral("Start Recording"));
+    EXPECT_EQ(view->quickRow()->title(), QStringLiteral("Quick Dictation"));
+    EXPECT_EQ(view->openRow()->title(), QStringLiteral("Open Vellicot"));
+    EXPECT_EQ(view->quitRow()->title(), QStringLiteral("Quit Vellicot"));
+    shoot(QStringLiteral("empty"));
+}
+
+TEST_F(MenuBarTest, RowHintsShowTheConfiguredBindings)
+{
+    EXPECT_EQ(view->recordRow()->hint(), HotkeyManager::startRecordingDefault.displayText());
+    EXPECT_EQ(view->quickRow()->hint(), HotkeyManager::quickDictationDefault.displayText());
+
+    const KeyBinding rebound{15, KeyBinding::controlFlag | KeyBinding::altFlag}; // Ctrl+Alt+R
+    ASSERT_TRUE(app->globalShortcuts()->setBinding(HotkeyManager::startRecordingName, rebound));
+    view->refresh();
+    EXPECT_EQ(view->recordRow()->hint(), rebound.displayText());
+}
+
+TEST_F(MenuBarTest, OneNoteShowsItsStrippedRawTextWhenTheCleanOneIsOnlyNoise)
+{
+    store(storedNote(QStringLiteral("[BLANK_AUDIO]"), QStringLiteral("Buy milk [SILENCE] today")));
+    EXPECT_EQ(view->statusText(), QStringLiteral("1 captures"));
+    ASSERT_TRUE(view->lastCaptureShown());
+    EXPECT_FALSE(view->lastCaptureText().contains(QStringLiteral("[")));
+    EXPECT_TRUE(view->lastCaptureText().startsWith(QStringLiteral("Buy milk")));
+
+    view->copyRow()->click();
+    EXPECT_EQ(clipboard.text(), app->noteStore()->notes().first().displayText());
+    EXPECT_EQ(view->copyRow()->title(), QStringLiteral("Copied!"));
+    ASSERT_TRUE(waitUntil([&]() { return view->copyRow()->title() == QStringLiteral("Copy Last Transcription"); }, 3000));
+    shoot(QStringLiteral("one-note"));
+}
+
+TEST_F(MenuBarTest, QuickDictationFromThePopupTurnsBothRowsIntoStop)
+{
+    view->quickRow()->click();
+    ASSERT_TRUE(waitUntil([&]() { return app->recordingState().is(Kind::recording); }));
+    view->refresh();
+    EXPECT_EQ(view->quickRow()->title(), QStringLiteral("Stop Quick Dictation"));
+    EXPECT_EQ(view->recordRow()->title(), QStringLiteral("Stop Recording"));
+    EXPECT_TRUE(view->statusText().startsWith(QStringLiteral("Recording \u00b7 ")));
+    shoot(QStringLiteral("recording"));
+    view->recordRow()->click();
+    EXPECT_FALSE(app->audioCapture()->isRecording());
+}
+
+TEST_F(MenuBarTest, StatusLineFollowsTheState)
+{
+    permissions.micStatus = MicAuthorization::denied;
+    auto denied = app->startRecording(false);
+    view->refresh();
+    EXPECT_EQ(view->statusText(), QStringLiteral("Microphone access required"));
+    shoot(QStringLiteral("denied"));
+
+    permissions.micStatus = MicAuthorization::authorized;
+    record();
+    stopAndProcess();
+    view->refresh();
+    EXPECT_EQ(view->statusText(), QStringLiteral("Saved \u00b7 Task"));
+    shoot(QStringLiteral("saved"));
+}
+
+TEST_F(MenuBarTest, AutoPasteRowAppearsWhileSyntheticInputIsMissing)
+{
+    permissions.accessibilityTrusted = false;
+    app->permissionsManager()->refresh();
+    view->refresh();
+    EXPECT_FALSE(view->autoPasteRow()->isHidden());
+    view->autoPasteRow()->click();
+    EXPECT_EQ(permissions.openedPanes.value(0), PermissionsBackend::PrivacyPane::accessibility);
+    shoot(QStringLiteral("auto-paste"));
+}
+
+TEST(MenuBarTooltip, SaysWhereTheNotesAre)
+{
+    Note unsynced;
+    Note synced;
+    synced.syncedAt = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(MenuBarController::tooltip({unsynced, synced, unsynced, unsynced}, true),
+              QStringLiteral("Vellicot \u00b7 local only"));
+    EXPECT_EQ(MenuBarController::tooltip({unsynced, synced, unsynced, unsynced}, false),
+              QStringLiteral("Vellicot \u00b7 3 unsynced"));
+    EXPECT_EQ(MenuBarController::tooltip({synced}, false), QStringLiteral("Vellicot"));
+}
+
+class AppWindowTest : public AppStateFixture
+{
+};
+
+TEST_F(AppWindowTest, FinishingOnboardingSwitchesTheSameWindowAndAppearsAgain)
+{
+    make();
+    int mainRoots = 0;
+    int onboardingRoots = 0;
+    AppWindow window(
+        *settings,
+        [&](QWidget *parent) {
+            ++mainRoots;
+            return new QWidget(parent);
+        },
+        [&](QWidget *parent) {
+            ++onboardingRoots;
+            return new QWidget(parent);
+        });
+    QSignalSpy appeared(&window, &AppWindow::contentAppeared);
+    EXPECT_TRUE(window.showsOnboarding());
+    window.show();
+    ASSERT_TRUE(waitUntil([&]() { return appeared.count() == 1; }));
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(Qt::black));
+
+    settings->setValue(AppWindow::onboardingCompleteKey, true);
+    ASSERT_TRUE(waitUntil([&]() { return appeared.count() == 2; }));
+    EXPECT_FALSE(window.showsOnboarding());
+    EXPECT_EQ(mainRoots, 1);
+    EXPECT_EQ(onboardingRoots, 1);
+    EXPECT_NE(window.palette().color(QPalette::Window), QColor(Qt::black));
+
+    // Closing hides: the application goes on without its window.
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(mainRoots, 1);
+}

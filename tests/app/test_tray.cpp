@@ -1,0 +1,42 @@
+#include "AppStateFixture.h"
+
+#include "app/MenuBarController.h"
+
+#include <QProcess>
+#include <QSystemTrayIcon>
+
+// The tray item on a real display with a tray host (trayer): the icon embeds, and a click on
+// it opens the popup under it.
+TEST_F(AppStateFixture, TrayIconEmbedsAndAClickOpensThePopup)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run inside scripts/test-session";
+    QProcess trayer;
+    trayer.start(QStringLiteral("trayer"),
+                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                  QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                  QStringLiteral("32"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
+                  QStringLiteral("--transparent"), QStringLiteral("false"), QStringLiteral("--expand"),
+                  QStringLiteral("true")});
+    ASSERT_TRUE(trayer.waitForStarted());
+    ASSERT_TRUE(waitUntil([]() { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000));
+
+    make();
+    MenuBarController controller(*app);
+    ASSERT_TRUE(waitUntil([&]() { return controller.statusItem()->geometry().isValid(); }, 5000));
+    QTest::qWait(1000); // the tray host places the icon after it embeds it
+    const QRect icon = controller.statusItem()->geometry();
+    EXPECT_GT(icon.width(), 0);
+    EXPECT_FALSE(controller.popover()->isVisible());
+
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(icon.center().x()),
+                       QString::number(icon.center().y()), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&]() { return controller.popover()->isVisible(); }, 5000));
+    EXPECT_EQ(controller.popover()->size(), QSize(280, 380));
+    EXPECT_GE(controller.popover()->geometry().top(), icon.bottom());
+
+    controller.togglePopover();
+    EXPECT_FALSE(controller.popover()->isVisible());
+    trayer.terminate();
+    trayer.waitForFinished(3000);
+}
