@@ -1,0 +1,251 @@
+// The main window over 10,000 stored notes. Goals: opening the window shows the first rows
+// of the notes list in under 100 ms; typing one more character of a search refreshes the
+// list (filter, rows laid out and painted) in under 16 ms.
+// Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/views/bench_main_window
+#include "app/AppState.h"
+#include "app/QtScheduler.h"
+#include "model/Settings.h"
+#include "model/UserProfile.h"
+#include "platform/fake/FakeAudioInput.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeEventSounds.h"
+#include "platform/fake/FakeFrontmostApplication.h"
+#include "platform/fake/FakeKeyGrabber.h"
+#include "platform/fake/FakeKeyMonitor.h"
+#include "platform/fake/FakeKeystrokeSender.h"
+#include "platform/fake/FakePermissionsBackend.h"
+#include "platform/fake/FakeScreenCaptureTool.h"
+#include "platform/fake/FakeScreenInfo.h"
+#include "platform/system/SystemClock.h"
+#include "storage/Database.h"
+#include "storage/NoteRow.h"
+#include "storage/NoteStore.h"
+#include "views/main/MainWindowState.h"
+#include "views/main/MainWindowView.h"
+#include "views/main/NoteTextIndex.h"
+#include "views/main/VellicotNotesColumn.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QLineEdit>
+#include <QListView>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+
+constexpr int noteCount = 10000;
+
+QString transcript(QRandomGenerator &random, int words)
+{
+    static const char *const vocabulary[] = {
+        "the", "meeting", "tomorrow", "we", "should", "review", "design", "for", "release", "and", "then",
+        "update", "customers", "about", "timeline", "because", "budget", "question", "remains", "open",
+        "please", "remember", "to", "call", "Anna", "regarding", "invoice", "idea", "maybe", "build",
+        "prototype", "next", "week", "with", "new", "database", "layer", "notes", "ship", "quickly."};
+    QString text;
+    for (int i = 0; i < words; ++i) {
+        if (i)
+            text += QLatin1Char(' ');
+        text += QLatin1StringView(vocabulary[random.bounded(int(std::size(vocabulary)))]);
+    }
+    return text;
+}
+
+// The database is filled directly (a set-up step, not what is measured); the window then
+// reads it through the note store like the application does.
+void fillDatabase(const QString &path)
+{
+    Database::open(path).reset();
+    QRandomGenerator random(7);
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(db);
+    const NoteCategory categories[] = {NoteCategory::idea, NoteCategory::task, NoteCategory::meeting,
+                                       NoteCategory::journal, NoteCategory::reference};
+    for (int i = 0; i < noteCount; ++i) {
+        Note note;
+        note.id = QUuid::createUuid();
+        note.createdAt = QDateTime::currentDateTimeUtc().addSecs(-qint64(i) * 600);
+        note.durationSeconds = 60 + random.bounded(240);
+        if (i % 3 == 0)
+            note.title = QStringLiteral("Planning notes %1").arg(i);
+        note.transcriptRaw = transcript(random, 300);
+        note.transcriptClean = transcript(random, 300);
+        note.category = categories[i % 5];
+        NoteRow::save(db, note);
+    }
+    transaction.commit();
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<UserProfile> profile;
+    FakeAudioInput audio;
+    FakePermissionsBackend permissions;
+    FakeFrontmostApplication frontmost;
+    FakeClipboard clipboard;
+    FakeKeystrokeSender keystrokes;
+    FakeEventSounds sounds;
+    FakeScreenCaptureTool screenCapture;
+    FakeKeyGrabber grabber;
+    FakeKeyMonitor monitor;
+    FakeScreenInfo screens;
+    SystemClock clock;
+    QtScheduler scheduler;
+    std::unique_ptr<AppState> app;
+
+    Fixture()
+    {
+        const QString path = dir.filePath(QStringLiteral("vellicot.sqlite"));
+        fillDatabase(path);
+        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.json")));
+        profile = std::make_unique<UserProfile>(*settings);
+        AppPlatform platform;
+        platform.audioInput = &audio;
+        platform.permissions = &permissions;
+        platform.frontmost = &frontmost;
+        platform.clipboard = &clipboard;
+        platform.keystrokes = &keystrokes;
+        platform.sounds = &sounds;
+        platform.screenCapture = &screenCapture;
+        platform.keyGrabber = &grabber;
+        platform.keyMonitor = &monitor;
+        platform.screens = &screens;
+        platform.clock = &clock;
+        platform.scheduler = &scheduler;
+        platform.settings = settings.get();
+        platform.profile = profile.get();
+        platform.databasePath = path;
+        app = std::make_unique<AppState>(platform);
+        auto reloading = app->noteStore()->reloadNotes();
+        QCoro::connect(std::move(reloading), app.get(), [] {});
+        QTest::qWaitFor([this] { return app->noteStore()->notes().size() == noteCount; }, 60000);
+    }
+};
+
+// Made on first use, and gone before the application object is.
+std::unique_ptr<Fixture> sharedFixture;
+
+Fixture &fixture()
+{
+    if (!sharedFixture)
+        sharedFixture = std::make_unique<Fixture>();
+    return *sharedFixture;
+}
+
+// Until the list has painted rows: the view's first layout batch and paint are done.
+void settle()
+{
+    QApplication::processEvents();
+}
+
+// The window is open on its dashboard; from a click on "All Notes" to the first rows of the
+// 10,000 on screen.
+void BM_OpenNotesFirstRows(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        MainWindowView view(*f.app, *f.profile, f.clock);
+        view.resize(1100, 720);
+        view.show();
+        settle();
+        QElapsedTimer timer;
+        timer.start();
+        view.state().selectCategory(std::nullopt);
+        const qint64 switched = timer.nsecsElapsed();
+        QListView *list = view.notesColumn()->listView();
+        // Events until the list has laid out and painted its first rows.
+        const auto firstRowPlaced = [list] { return !list->visualRect(list->model()->index(0, 0)).isEmpty(); };
+        while (!firstRowPlaced() && timer.elapsed() < 10000)
+            settle();
+        // One more turn paints what was laid out.
+        settle();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (!firstRowPlaced())
+            state.SkipWithError("no row shown");
+        if (qEnvironmentVariableIsSet("VELLICOT_BENCH_TRACE"))
+            qInfo("switched %.1f ms, rows shown %.1f ms", switched / 1e6, timer.nsecsElapsed() / 1e6);
+    }
+}
+BENCHMARK(BM_OpenNotesFirstRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// From constructing the window to its first picture: the dashboard, the mode a new window
+// starts in.
+void BM_OpenWindowDashboard(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        MainWindowView view(*f.app, *f.profile, f.clock);
+        const qint64 built = timer.nsecsElapsed();
+        view.resize(1100, 720);
+        view.show();
+        const qint64 shown = timer.nsecsElapsed();
+        settle();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (qEnvironmentVariableIsSet("VELLICOT_BENCH_TRACE"))
+            qInfo("built %lld ms, shown %lld ms, settled %lld ms", built / 1000000, shown / 1000000,
+                  timer.nsecsElapsed() / 1000000);
+    }
+}
+BENCHMARK(BM_OpenWindowDashboard)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// One more character typed into the search field: filter, rows reset, laid out and painted.
+void BM_SearchKeystroke(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    MainWindowView view(*f.app, *f.profile, f.clock);
+    view.state().selectCategory(std::nullopt);
+    view.resize(1100, 720);
+    view.show();
+    settle();
+    // The texts of every note are worked out off the main thread after the window opens.
+    QTest::qWaitFor([&view] { return !view.textIndex().isPreparing(); }, 60000);
+    const QString typed[] = {QStringLiteral("r"), QStringLiteral("re"), QStringLiteral("rev"),
+                             QStringLiteral("revi"), QStringLiteral("revie"), QStringLiteral("review")};
+    int step = 0;
+    for (auto _ : state) {
+        const QString &text = typed[step % std::size(typed)];
+        ++step;
+        QElapsedTimer timer;
+        timer.start();
+        view.searchField()->setText(text);
+        const qint64 filtered = timer.nsecsElapsed();
+        settle();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (qEnvironmentVariableIsSet("VELLICOT_BENCH_TRACE"))
+            qInfo("filtered and reset %.1f ms, painted %.1f ms", filtered / 1e6, timer.nsecsElapsed() / 1e6);
+    }
+    state.counters["rows"] = double(view.notesColumn()->dateFilteredNotes().size());
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    QApplication::setOrganizationName(QStringLiteral("Vellicot"));
+    QApplication::setApplicationName(QStringLiteral("Vellicot"));
+    QApplication application(argc, argv);
+    QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    sharedFixture.reset();
+    return 0;
+}

@@ -1,0 +1,168 @@
+#include "views/common/KitLabel.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+KitLabel::KitLabel(const QString &text, const QFont &font, const ColorPair &color, QWidget *parent)
+    : QLabel(text, parent)
+    , m_color(color)
+{
+    setFont(font);
+    setTextFormat(Qt::PlainText);
+    // Inside a button a label would take the button's text role; ours is always the pair.
+    setForegroundRole(QPalette::WindowText);
+    applyPalette();
+}
+
+void KitLabel::setColor(const ColorPair &color, qreal opacity)
+{
+    m_color = color;
+    m_opacity = opacity;
+    applyPalette();
+    update();
+}
+
+void KitLabel::setLineSpacing(int spacing)
+{
+    m_lineSpacing = spacing;
+    updateGeometry();
+    update();
+}
+
+void KitLabel::setMaximumLines(int lines)
+{
+    m_maximumLines = lines;
+    setWordWrap(lines != 1);
+    updateGeometry();
+    update();
+}
+
+void KitLabel::applyPalette()
+{
+    QPalette current = palette();
+    const QColor color = m_color.color(m_opacity);
+    if (current.color(QPalette::WindowText) == color)
+        return;
+    current.setColor(QPalette::WindowText, color);
+    current.setColor(QPalette::Text, color);
+    setPalette(current);
+}
+
+bool KitLabel::isPlainWrapped() const
+{
+    return m_lineSpacing > 0 || m_maximumLines > 0;
+}
+
+// The lines the text breaks into at this width (line feeds start new lines), the last one
+// elided at the line limit.
+QStringList KitLabel::layoutLines(int width) const
+{
+    QStringList lines;
+    const QFontMetrics metrics(font());
+    const QStringList paragraphs = text().split(QLatin1Char('\n'));
+    // With a line limit only the start of a long paragraph can be shown; no glyph is narrower
+    // than two pixels, so the cut text still overflows whenever the whole one does.
+    constexpr int narrowestGlyph = 2;
+    const qsizetype shownChars = m_maximumLines > 0 ? qsizetype(m_maximumLines) * qMax(1, width / narrowestGlyph) + 1 : -1;
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        const QString content = paragraphs.at(p).left(shownChars);
+        QTextLayout layout(content, font());
+        QTextOption option;
+        option.setWrapMode(m_maximumLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool empty = true;
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            empty = false;
+            line.setLineWidth(width);
+            if (m_maximumLines > 0 && lines.size() == m_maximumLines - 1) {
+                QStringList rest{content.mid(line.textStart())};
+                rest.append(paragraphs.mid(p + 1));
+                lines.append(metrics.elidedText(rest.join(QLatin1Char(' ')).simplified(), Qt::ElideRight, width));
+                layout.endLayout();
+                return lines;
+            }
+            lines.append(content.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        if (empty)
+            lines.append(QString());
+    }
+    if (lines.isEmpty())
+        lines.append(QString());
+    return lines;
+}
+
+QSize KitLabel::sizeHint() const
+{
+    if (!isPlainWrapped())
+        return QLabel::sizeHint();
+    const QFontMetrics metrics(font());
+    const int width = metrics.horizontalAdvance(text());
+    return QSize(qMin(width, 400), heightForWidth(qMin(width, 400)));
+}
+
+QSize KitLabel::minimumSizeHint() const
+{
+    if (!isPlainWrapped())
+        return QLabel::minimumSizeHint();
+    return QSize(0, heightForWidth(400));
+}
+
+bool KitLabel::hasHeightForWidth() const
+{
+    return isPlainWrapped() || QLabel::hasHeightForWidth();
+}
+
+int KitLabel::heightForWidth(int width) const
+{
+    if (!isPlainWrapped())
+        return QLabel::heightForWidth(width);
+    const int lineCount = int(layoutLines(qMax(1, width - contentsMargins().left() - contentsMargins().right())).size());
+    const QFontMetrics metrics(font());
+    return lineCount * metrics.height() + (lineCount - 1) * m_lineSpacing + contentsMargins().top()
+           + contentsMargins().bottom();
+}
+
+void KitLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    // Layouts rarely ask a label in a row for its height at its real width: ask it here, so a
+    // wrapped text is never cut.
+    if (isPlainWrapped()) {
+        const int needed = heightForWidth(width());
+        if (minimumHeight() != needed)
+            setMinimumHeight(needed);
+    }
+}
+
+void KitLabel::paintEvent(QPaintEvent *event)
+{
+    // A change of appearance repaints the window: pick the colour of the new look.
+    applyPalette();
+    if (!isPlainWrapped()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(m_color.color(m_opacity));
+    const QRect area = contentsRect();
+    const QFontMetrics metrics(font());
+    const QStringList lines = layoutLines(area.width());
+    const int blockHeight = int(lines.size()) * metrics.height() + int(lines.size() - 1) * m_lineSpacing;
+    int y = area.top();
+    if (alignment() & Qt::AlignVCenter)
+        y += qMax(0, (area.height() - blockHeight) / 2);
+    else if (alignment() & Qt::AlignBottom)
+        y += qMax(0, area.height() - blockHeight);
+    for (const QString &line : lines) {
+        const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+        painter.drawText(QRect(area.left(), y, area.width(), metrics.height()),
+                         int(horizontal ? horizontal : Qt::AlignLeft) | Qt::AlignVCenter, line);
+        y += metrics.height() + m_lineSpacing;
+    }
+}

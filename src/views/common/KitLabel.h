@@ -1,0 +1,42 @@
+#pragma once
+
+#include "views/common/ColorPair.h"
+
+#include <QLabel>
+
+// A label in a colour pair and a kit font. The colour is chosen again whenever the label is
+// painted, so it follows the appearance without being rebuilt.
+class KitLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    KitLabel(const QString &text, const QFont &font, const ColorPair &color, QWidget *parent = nullptr);
+
+    void setColor(const ColorPair &color, qreal opacity = 1.0);
+    ColorPair colorPair() const { return m_color; }
+    // Extra space between wrapped lines, in pixels.
+    void setLineSpacing(int spacing);
+    // At most this many lines, the last one ending in an ellipsis when the text is longer
+    // (0: no limit, the label wraps freely).
+    void setMaximumLines(int lines);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool isPlainWrapped() const;
+    QStringList layoutLines(int width) const;
+    void applyPalette();
+
+    ColorPair m_color;
+    qreal m_opacity = 1.0;
+    int m_lineSpacing = 0;
+    int m_maximumLines = 0;
+};

@@ -1,0 +1,173 @@
+#include "views/common/PaintedButton.h"
+
+#include "views/common/SymbolIcon.h"
+#include "views/common/ViewColors.h"
+#include "views/common/ViewFont.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+PaintedButton::PaintedButton(const QString &text, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_font(ViewFont::font(13))
+    , m_content(ViewColors::primaryText)
+{
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PaintedButton::setSymbol(const QString &symbolName)
+{
+    m_symbol = symbolName;
+    updateGeometry();
+    update();
+}
+
+void PaintedButton::setSymbolPixelSize(qreal fontPixelSize)
+{
+    m_symbolFontSize = fontPixelSize;
+    updateGeometry();
+    update();
+}
+
+void PaintedButton::setTextFont(const QFont &font)
+{
+    m_font = font;
+    updateGeometry();
+    update();
+}
+
+void PaintedButton::setContentColor(const ColorPair &color)
+{
+    m_content = color;
+    update();
+}
+
+void PaintedButton::setFill(const ColorPair &color, qreal opacity)
+{
+    m_fill = color;
+    m_fillOpacity = opacity;
+    update();
+}
+
+void PaintedButton::setOutline(const ColorPair &color, qreal opacity, qreal width)
+{
+    m_outline = color;
+    m_outlineOpacity = opacity;
+    m_outlineWidth = width;
+    update();
+}
+
+void PaintedButton::setShape(Shape shape, qreal cornerRadius)
+{
+    m_shape = shape;
+    m_cornerRadius = cornerRadius;
+    update();
+}
+
+void PaintedButton::setPadding(const QMargins &padding)
+{
+    m_padding = padding;
+    updateGeometry();
+}
+
+void PaintedButton::setSpacing(int spacing)
+{
+    m_spacing = spacing;
+    updateGeometry();
+}
+
+void PaintedButton::setContentAlignment(ContentAlignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void PaintedButton::setDisabledOpacity(qreal opacity)
+{
+    m_disabledOpacity = opacity;
+    update();
+}
+
+void PaintedButton::setContentHeight(int height)
+{
+    m_contentHeight = height;
+    updateGeometry();
+}
+
+int PaintedButton::symbolSide() const
+{
+    return m_symbol.isEmpty() ? 0 : SymbolIcon::pixelSizeForFont(m_symbolFontSize);
+}
+
+QSize PaintedButton::contentSize() const
+{
+    const QFontMetrics metrics(m_font);
+    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    const int gap = (!text().isEmpty() && !m_symbol.isEmpty()) ? m_spacing : 0;
+    return QSize(symbolSide() + gap + textWidth, qMax(symbolSide(), metrics.height()));
+}
+
+QSize PaintedButton::sizeHint() const
+{
+    QSize size = contentSize().grownBy(m_padding);
+    if (m_contentHeight > 0)
+        size.setHeight(m_contentHeight);
+    return size;
+}
+
+QSize PaintedButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void PaintedButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(m_disabledOpacity);
+
+    const QRectF bounds = QRectF(rect());
+    QPainterPath shape;
+    if (m_shape == Shape::capsule) {
+        const qreal radius = bounds.height() / 2;
+        shape.addRoundedRect(bounds, radius, radius);
+    } else if (m_shape == Shape::roundedRect) {
+        shape.addRoundedRect(bounds, m_cornerRadius, m_cornerRadius);
+    }
+    if (!shape.isEmpty() && m_fill.isValid())
+        painter.fillPath(shape, m_fill.color(m_fillOpacity));
+    if (!shape.isEmpty() && m_outline.isValid()) {
+        const qreal inset = m_outlineWidth / 2;
+        QPainterPath outline;
+        const QRectF inner = bounds.adjusted(inset, inset, -inset, -inset);
+        const qreal radius = m_shape == Shape::capsule ? inner.height() / 2 : m_cornerRadius;
+        outline.addRoundedRect(inner, radius, radius);
+        painter.strokePath(outline, QPen(m_outline.color(m_outlineOpacity), m_outlineWidth));
+    }
+
+    const QRectF inside = bounds.marginsRemoved(m_padding.toMarginsF());
+    const QSize content = contentSize();
+    qreal x = m_alignment == ContentAlignment::centred ? inside.center().x() - content.width() / 2.0
+                                                       : inside.left();
+    const QColor color = m_content.color();
+    if (!m_symbol.isEmpty()) {
+        const int side = symbolSide();
+        SymbolIcon::paint(painter, QRectF(x, inside.center().y() - side / 2.0, side, side), m_symbol, side, color);
+        x += side + (text().isEmpty() ? 0 : m_spacing);
+    }
+    if (!text().isEmpty()) {
+        painter.setFont(m_font);
+        painter.setPen(color);
+        painter.drawText(QRectF(x, inside.top(), inside.right() - x, inside.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(ViewColors::brandOrange.color(0.6), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+}

@@ -1,0 +1,321 @@
+#include "views/main/MainWindowView.h"
+
+#include "app/AppState.h"
+#include "app/Appearance.h"
+#include "model/UserProfile.h"
+#include "services/PermissionsManager.h"
+#include "storage/DatabaseError.h"
+#include "storage/NoteStore.h"
+#include "views/common/DividerLine.h"
+#include "views/common/KitLabel.h"
+#include "views/common/ViewColors.h"
+#include "views/common/ViewFont.h"
+#include "views/main/DashboardView.h"
+#include "views/main/MainWindowState.h"
+#include "views/main/NoteFiltering.h"
+#include "views/main/NoteTextIndex.h"
+#include "views/main/ShortcutFooter.h"
+#include "views/main/VellicotNotesColumn.h"
+#include "views/main/VellicotSidebar.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using Weight = ViewFont::Weight;
+
+namespace {
+
+constexpr int toolbarHeight = 44;
+constexpr int searchFieldWidth = 240;
+constexpr int placeholderLines = 12;
+
+// Stands in for the detail pane until its own view is plugged in: the open note's title and
+// text, or a word that nothing is open.
+class DetailPlaceholder : public QWidget
+{
+public:
+    explicit DetailPlaceholder(QWidget *parent)
+        : QWidget(parent)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(28, 28, 28, 28);
+        layout->setSpacing(10);
+        m_title = new KitLabel(QString(), ViewFont::font(20, Weight::heavy), ViewColors::primaryText);
+        m_text = new KitLabel(QString(), ViewFont::font(13), ViewColors::secondaryText);
+        m_text->setMaximumLines(placeholderLines);
+        layout->addWidget(m_title);
+        layout->addWidget(m_text);
+        layout->addStretch();
+    }
+
+    void showNote(const std::optional<Note> &note)
+    {
+        m_title->setText(note ? note->title.value_or(QString()) : QStringLiteral("No note selected"));
+        m_text->setText(note ? note->displayText() : QString());
+    }
+
+private:
+    KitLabel *m_title;
+    KitLabel *m_text;
+};
+
+} // namespace
+
+MainWindowView::MainWindowView(AppState &appState, UserProfile &profile, const Clock &clock, QWidget *parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_profile(profile)
+    , m_clock(clock)
+    , m_state(new MainWindowState(this))
+    , m_texts(new NoteTextIndex(this))
+{
+    setObjectName(QStringLiteral("mainWindowView"));
+    setMinimumSize(minimumWidth, minimumHeight);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildToolbar());
+    layout->addWidget(new DividerLine);
+    m_body = new QWidget;
+    auto *bodyLayout = new QHBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    layout->addWidget(m_body, 1);
+
+    NoteStore *store = m_appState.noteStore();
+    connect(store, &NoteStore::notesChanged, this, &MainWindowView::refreshNotes);
+    connect(m_state, &MainWindowState::selectedAnyCategoryChanged, this, &MainWindowView::refreshFiltered);
+    connect(m_state, &MainWindowState::searchTextChanged, this, &MainWindowView::refreshFiltered);
+    connect(m_state, &MainWindowState::selectedNoteIDChanged, this, &MainWindowView::refreshDetail);
+    connect(m_state, &MainWindowState::modeChanged, this, &MainWindowView::showMode);
+    connect(&Appearance::shared(), &Appearance::changed, this, &MainWindowView::rebuildContent);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_appState.permissionsManager()->refresh();
+    });
+
+    m_texts->prepare(store->notes());
+    m_filtered = store->notes();
+    buildContent();
+}
+
+MainWindowView::MainWindowView(AppState &appState, QWidget *parent)
+    : MainWindowView(appState, appState.profile(), appState.clock(), parent)
+{
+}
+
+MainWindowView::~MainWindowView() = default;
+
+VellicotSidebar *MainWindowView::sidebar() const
+{
+    return m_sidebar;
+}
+
+VellicotNotesColumn *MainWindowView::notesColumn() const
+{
+    return m_notesColumn;
+}
+
+DashboardView *MainWindowView::dashboard() const
+{
+    return m_dashboard;
+}
+
+QWidget *MainWindowView::buildToolbar()
+{
+    auto *toolbar = new QWidget;
+    toolbar->setFixedHeight(toolbarHeight);
+    auto *layout = new QHBoxLayout(toolbar);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->addStretch();
+    m_searchField = new QLineEdit;
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField->setPlaceholderText(QStringLiteral("Search notes"));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setFixedWidth(searchFieldWidth);
+    m_searchField->setFont(ViewFont::font(13));
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setSearchText(text); });
+    layout->addWidget(m_searchField);
+    return toolbar;
+}
+
+void MainWindowView::setDetailPaneFactory(DetailPaneFactory factory)
+{
+    m_detailFactory = std::move(factory);
+    rebuildContent();
+}
+
+void MainWindowView::setSettingsPanelFactory(SettingsPanelFactory factory)
+{
+    m_settingsFactory = std::move(factory);
+    rebuildContent();
+}
+
+void MainWindowView::setShortcutRecorderFactory(ShortcutRecorderFactory factory)
+{
+    m_recorderFactory = std::move(factory);
+    rebuildContent();
+}
+
+void MainWindowView::rebuildContent()
+{
+    delete m_content;
+    buildContent();
+    update();
+}
+
+void MainWindowView::buildContent()
+{
+    // The search field stays; its colours follow the appearance.
+    QPalette fieldPalette = m_searchField->palette();
+    fieldPalette.setColor(QPalette::Base, ViewColors::columnBackground.color());
+    fieldPalette.setColor(QPalette::Text, ViewColors::primaryText.color());
+    fieldPalette.setColor(QPalette::PlaceholderText, ViewColors::mutedText.color());
+    m_searchField->setPalette(fieldPalette);
+
+    m_content = new QWidget(m_body);
+    auto *layout = new QHBoxLayout(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_sidebar = new VellicotSidebar(m_appState, *m_state, m_profile);
+    m_sidebar->setNotes(m_appState.noteStore()->notes());
+    if (m_recorderFactory)
+        m_sidebar->shortcutFooter()->setRecorderFactory(m_recorderFactory);
+    layout->addWidget(m_sidebar);
+    m_modes = new QStackedWidget;
+    layout->addWidget(m_modes, 1);
+    m_body->layout()->addWidget(m_content);
+    showMode();
+}
+
+void MainWindowView::showMode()
+{
+    if (!m_modes)
+        return;
+    // Each mode's view is made anew when it is shown, so its own state starts afresh.
+    while (m_modes->count() > 0) {
+        QWidget *old = m_modes->widget(0);
+        m_modes->removeWidget(old);
+        old->deleteLater();
+    }
+    m_dashboard = nullptr;
+    m_notesColumn = nullptr;
+    m_detailPane = nullptr;
+    m_settingsPanel = nullptr;
+
+    if (m_state->showSettings()) {
+        m_settingsPanel = makeSettingsPanel(m_modes);
+        m_modes->addWidget(m_settingsPanel);
+    } else if (m_state->showDashboard()) {
+        m_dashboard = new DashboardView(*m_appState.noteStore(), *m_texts, m_profile);
+        connect(m_dashboard, &DashboardView::selectNote, m_state, &MainWindowState::openNoteFromDashboard);
+        connect(m_dashboard, &DashboardView::selectCategory, m_state, &MainWindowState::openCategoryFromDashboard);
+        m_modes->addWidget(m_dashboard);
+    } else {
+        auto *page = new QWidget;
+        auto *layout = new QHBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        m_notesColumn = new VellicotNotesColumn(m_appState, *m_state, *m_texts, m_clock, m_profile);
+        layout->addWidget(m_notesColumn);
+        m_detailPane = makeDetailPane(page);
+        layout->addWidget(m_detailPane, 1);
+        m_modes->addWidget(page);
+        m_notesColumn->setNotes(m_filtered);
+        refreshDetail();
+    }
+}
+
+QWidget *MainWindowView::makeDetailPane(QWidget *parent)
+{
+    if (m_detailFactory.create) {
+        if (QWidget *pane = m_detailFactory.create(parent))
+            return pane;
+    }
+    return new DetailPlaceholder(parent);
+}
+
+QWidget *MainWindowView::makeSettingsPanel(QWidget *parent)
+{
+    const auto close = [state = QPointer<MainWindowState>(m_state)] {
+        if (state)
+            state->setShowSettings(false);
+    };
+    if (m_settingsFactory) {
+        if (QWidget *panel = m_settingsFactory(parent, close))
+            return panel;
+    }
+    auto *placeholder = new QWidget(parent);
+    auto *layout = new QVBoxLayout(placeholder);
+    layout->setContentsMargins(28, 28, 28, 28);
+    layout->addWidget(new KitLabel(QStringLiteral("Settings"), ViewFont::font(20, Weight::heavy), ViewColors::primaryText));
+    layout->addStretch();
+    return placeholder;
+}
+
+void MainWindowView::refreshNotes()
+{
+    const QList<Note> notes = m_appState.noteStore()->notes();
+    m_texts->prepare(notes);
+    if (m_sidebar)
+        m_sidebar->setNotes(notes);
+    refreshFiltered();
+}
+
+void MainWindowView::refreshFiltered()
+{
+    m_filtered = NoteFiltering::filteredNotes(m_appState.noteStore()->notes(), m_state->selectedAnyCategory(),
+                                              m_state->searchText(), *m_texts);
+    if (m_notesColumn)
+        m_notesColumn->setNotes(m_filtered);
+    refreshDetail();
+}
+
+std::optional<Note> MainWindowView::selectedNote() const
+{
+    return NoteFiltering::selectedNote(m_filtered, m_state->selectedNoteID());
+}
+
+void MainWindowView::refreshDetail()
+{
+    if (!m_detailPane)
+        return;
+    const std::optional<Note> note = selectedNote();
+    if (m_detailFactory.showNote && !dynamic_cast<DetailPlaceholder *>(m_detailPane.data()))
+        m_detailFactory.showNote(m_detailPane, note);
+    else if (auto *placeholder = dynamic_cast<DetailPlaceholder *>(m_detailPane.data()))
+        placeholder->showNote(note);
+}
+
+void MainWindowView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        reloadOnAppear();
+}
+
+void MainWindowView::reloadOnAppear()
+{
+    auto reloading = [](QPointer<NoteStore> store) -> QCoro::Task<> {
+        if (!store)
+            co_return;
+        try {
+            auto task = store->reloadNotes();
+            co_await task;
+        } catch (const DatabaseError &) {
+            // The list keeps what it had; nothing is shown.
+        }
+    }(QPointer<NoteStore>(m_appState.noteStore()));
+    QCoro::connect(std::move(reloading), this, [] {});
+}
+
+void MainWindowView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ViewColors::windowBackground.color());
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "model/Note.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class Clock;
+class DashboardView;
+class MainWindowState;
+class NoteTextIndex;
+class QLineEdit;
+class QStackedWidget;
+class UserProfile;
+class VellicotNotesColumn;
+class VellicotSidebar;
+
+// The root of the main window: the sidebar beside one content area (the settings panel, the
+// dashboard, or the notes column with the detail pane), with the search field in the toolbar
+// strip above. It owns the window's selection state, narrows the store's notes for the column
+// and picks the note the detail pane shows. A change of the appearance setting rebuilds the
+// content (every child starts afresh) while the window's own state stays.
+class MainWindowView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The detail pane is made by its own view folder; the window makes one per content build
+    // and hands it the note to show (none: the empty state).
+    struct DetailPaneFactory {
+        std::function<QWidget *(QWidget *parent)> create;
+        std::function<void(QWidget *pane, const std::optional<Note> &note)> showNote;
+    };
+    // The settings panel; `close` hides it again (its own close control, if it has one).
+    using SettingsPanelFactory = std::function<QWidget *(QWidget *parent, std::function<void()> close)>;
+    // The control that records a named global shortcut, for the sidebar's shortcut popup.
+    using ShortcutRecorderFactory = std::function<QWidget *(const QString &shortcutName, QWidget *parent)>;
+
+    static constexpr int minimumWidth = 760;
+    static constexpr int minimumHeight = 640;
+
+    // profile: the window's settings object (UserProfile::shared() in the application).
+    // clock: what "today" and "this week" are measured from (the AppState's clock).
+    MainWindowView(AppState &appState, UserProfile &profile, const Clock &clock, QWidget *parent = nullptr);
+    explicit MainWindowView(AppState &appState, QWidget *parent = nullptr);
+    ~MainWindowView() override;
+
+    void setDetailPaneFactory(DetailPaneFactory factory);
+    void setSettingsPanelFactory(SettingsPanelFactory factory);
+    void setShortcutRecorderFactory(ShortcutRecorderFactory factory);
+
+    MainWindowState &state() const { return *m_state; }
+    QList<Note> filteredNotes() const { return m_filtered; }
+    std::optional<Note> selectedNote() const;
+
+    // The parts of the current content build (null when not shown), for tests and pictures.
+    VellicotSidebar *sidebar() const;
+    VellicotNotesColumn *notesColumn() const;
+    DashboardView *dashboard() const;
+    QWidget *detailPane() const { return m_detailPane; }
+    QWidget *settingsPanel() const { return m_settingsPanel; }
+    QLineEdit *searchField() const { return m_searchField; }
+    NoteTextIndex &textIndex() const { return *m_texts; }
+
+    // Builds the content again, as a change of the appearance setting does.
+    void rebuildContent();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *buildToolbar();
+    void buildContent();
+    void showMode();
+    void refreshNotes();
+    void refreshFiltered();
+    void refreshDetail();
+    QWidget *makeDetailPane(QWidget *parent);
+    QWidget *makeSettingsPanel(QWidget *parent);
+    void reloadOnAppear();
+
+    AppState &m_appState;
+    UserProfile &m_profile;
+    const Clock &m_clock;
+    MainWindowState *m_state;
+    NoteTextIndex *m_texts;
+    QList<Note> m_filtered;
+    bool m_reloaded = false;
+
+    DetailPaneFactory m_detailFactory;
+    SettingsPanelFactory m_settingsFactory;
+    ShortcutRecorderFactory m_recorderFactory;
+
+    QLineEdit *m_searchField = nullptr;
+    QWidget *m_body = nullptr;
+    QPointer<QWidget> m_content;
+    QPointer<VellicotSidebar> m_sidebar;
+    QPointer<QStackedWidget> m_modes;
+    QPointer<DashboardView> m_dashboard;
+    QPointer<VellicotNotesColumn> m_notesColumn;
+    QPointer<QWidget> m_detailPane;
+    QPointer<QWidget> m_settingsPanel;
+};

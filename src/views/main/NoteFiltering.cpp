@@ -1,0 +1,71 @@
+#include "views/main/NoteFiltering.h"
+
+#include "views/main/NoteTextIndex.h"
+
+namespace NoteFiltering {
+
+bool matchesCategory(const Note &note, const std::optional<AnyCategory> &category)
+{
+    if (!category)
+        return true;
+    if (category->isSystem())
+        return !note.customCategoryId && note.category == category->systemCategory();
+    return note.customCategoryId == category->customCategory().id;
+}
+
+QString normalizedQuery(const QString &searchText)
+{
+    return searchText.trimmed().toLower();
+}
+
+bool matchesQuery(const Note &note, const QString &query, NoteTextIndex &texts)
+{
+    const NoteTexts &noteTexts = texts.texts(note);
+    return noteTexts.searchClean.contains(query) || noteTexts.searchRaw.contains(query);
+}
+
+QList<Note> filteredNotes(const QList<Note> &notes, const std::optional<AnyCategory> &category,
+                          const QString &searchText, NoteTextIndex &texts)
+{
+    const QString query = normalizedQuery(searchText);
+    if (!category && query.isEmpty())
+        return notes;
+    QList<Note> result;
+    result.reserve(notes.size());
+    for (const Note &note : notes) {
+        if (!matchesCategory(note, category))
+            continue;
+        if (!query.isEmpty() && !matchesQuery(note, query, texts))
+            continue;
+        result.append(note);
+    }
+    return result;
+}
+
+std::optional<Note> selectedNote(const QList<Note> &filtered, const std::optional<QUuid> &selectedID)
+{
+    if (selectedID) {
+        for (const Note &note : filtered) {
+            if (note.id == *selectedID)
+                return note;
+        }
+    }
+    if (filtered.isEmpty())
+        return std::nullopt;
+    return filtered.first();
+}
+
+int countSystem(const QList<Note> &notes, NoteCategory category)
+{
+    return int(std::count_if(notes.cbegin(), notes.cend(), [category](const Note &note) {
+        return !note.customCategoryId && note.category == category;
+    }));
+}
+
+int countCustom(const QList<Note> &notes, const QUuid &customCategoryId)
+{
+    return int(std::count_if(notes.cbegin(), notes.cend(),
+                             [&customCategoryId](const Note &note) { return note.customCategoryId == customCategoryId; }));
+}
+
+} // namespace NoteFiltering

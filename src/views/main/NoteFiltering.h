@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/AnyCategory.h"
+#include "model/Note.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class NoteTextIndex;
+
+// How the main window narrows the store's notes for the notes column, and which note the
+// detail pane shows.
+namespace NoteFiltering {
+
+// None keeps every note; a system category keeps the notes filed under it and under no custom
+// category; a custom category keeps the notes filed under it, whatever their system category.
+bool matchesCategory(const Note &note, const std::optional<AnyCategory> &category);
+// The search text as it is compared: trimmed at both ends, lower-cased.
+QString normalizedQuery(const QString &searchText);
+// Whether either stripped transcript contains the (normalized, non-empty) query.
+bool matchesQuery(const Note &note, const QString &query, NoteTextIndex &texts);
+// The notes in store order that pass the category and the search text.
+QList<Note> filteredNotes(const QList<Note> &notes, const std::optional<AnyCategory> &category,
+                          const QString &searchText, NoteTextIndex &texts);
+// The note with the chosen id when the list holds it, else the first note, else none.
+std::optional<Note> selectedNote(const QList<Note> &filtered, const std::optional<QUuid> &selectedID);
+
+// How many notes the sidebar counts under a row.
+int countSystem(const QList<Note> &notes, NoteCategory category);
+int countCustom(const QList<Note> &notes, const QUuid &customCategoryId);
+
+} // namespace NoteFiltering

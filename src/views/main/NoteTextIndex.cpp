@@ -1,0 +1,140 @@
+#include "views/main/NoteTextIndex.h"
+
+#include "services/Cleaner.h"
+
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+namespace {
+
+// A pool of its own: Qt's painting borrows threads of the global pool and waits for them, so
+// a long text job there would stall the window's repaints.
+QThreadPool &textPool()
+{
+    static QThreadPool *pool = [] {
+        auto *result = new QThreadPool;
+        result->setMaxThreadCount(1);
+        result->setThreadPriority(QThread::LowPriority);
+        return result;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+namespace {
+
+// Every noise marker opens with a bracket; a text without one only has its white space folded,
+// which is far cheaper than running the marker patterns over it.
+QString stripped(const QString &text)
+{
+    for (const QChar opening : {u'[', u'<', u'('}) {
+        if (text.contains(opening))
+            return Cleaner::stripNoise(text);
+    }
+    return text.simplified();
+}
+
+} // namespace
+
+NoteTexts NoteTexts::of(const Note &note)
+{
+    NoteTexts result;
+    const QString clean = stripped(note.transcriptClean);
+    const QString raw = stripped(note.transcriptRaw);
+    result.displayText = clean.isEmpty() ? raw : clean;
+    result.searchClean = clean.toLower();
+    result.searchRaw = raw.toLower();
+    result.wordCount = int(result.displayText.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+    return result;
+}
+
+NoteTextIndex::NoteTextIndex(QObject *parent)
+    : QObject(parent)
+{
+}
+
+NoteTextIndex::Entry NoteTextIndex::entryFor(const Note &note)
+{
+    return Entry{note.transcriptClean, note.transcriptRaw, NoteTexts::of(note)};
+}
+
+// Notes handed around are copies of the store's list, so their texts usually share storage
+// with the entry's and compare by address; a reload makes new copies, compared in full once.
+bool NoteTextIndex::matches(const Entry &entry, const Note &note)
+{
+    const auto same = [](const QString &a, const QString &b) { return a.constData() == b.constData() || a == b; };
+    return same(entry.clean, note.transcriptClean) && same(entry.raw, note.transcriptRaw);
+}
+
+bool NoteTextIndex::isCurrent(const Note &note) const
+{
+    const auto found = m_entries.constFind(note.id);
+    return found != m_entries.constEnd() && matches(*found, note);
+}
+
+const NoteTexts *NoteTextIndex::cached(const Note &note) const
+{
+    const auto found = m_entries.constFind(note.id);
+    return found != m_entries.constEnd() && matches(*found, note) ? &found->texts : nullptr;
+}
+
+const NoteTexts &NoteTextIndex::texts(const Note &note)
+{
+    auto found = m_entries.find(note.id);
+    if (found == m_entries.end() || !matches(*found, note)) {
+        found = m_entries.insert(note.id, entryFor(note));
+    } else if (found->clean.constData() != note.transcriptClean.constData()
+               || found->raw.constData() != note.transcriptRaw.constData()) {
+        // Equal texts in new storage: keep the note's, so the next look-up compares addresses.
+        found->clean = note.transcriptClean;
+        found->raw = note.transcriptRaw;
+    }
+    return found->texts;
+}
+
+QList<Note> NoteTextIndex::missing(const QList<Note> &notes) const
+{
+    QList<Note> result;
+    for (const Note &note : notes) {
+        if (!isCurrent(note))
+            result.append(note);
+    }
+    return result;
+}
+
+void NoteTextIndex::prepareNow(const QList<Note> &notes)
+{
+    for (const Note &note : notes)
+        texts(note);
+}
+
+void NoteTextIndex::prepare(const QList<Note> &notes)
+{
+    const QList<Note> work = missing(notes);
+    if (work.isEmpty())
+        return;
+    ++m_preparing;
+    auto *watcher = new QFutureWatcher<Entries>(this);
+    connect(watcher, &QFutureWatcher<Entries>::finished, this, [this, watcher] {
+        const Entries done = watcher->result();
+        for (auto it = done.constBegin(); it != done.constEnd(); ++it) {
+            // A text worked out meanwhile on demand is as good; a newer one wins.
+            if (!m_entries.contains(it.key()))
+                m_entries.insert(it.key(), it.value());
+            else if (m_entries.value(it.key()).clean != it->clean || m_entries.value(it.key()).raw != it->raw)
+                m_entries.insert(it.key(), it.value());
+        }
+        --m_preparing;
+        watcher->deleteLater();
+        Q_EMIT prepared();
+    });
+    watcher->setFuture(QtConcurrent::run(&textPool(), [work] {
+        Entries result;
+        result.reserve(work.size());
+        for (const Note &note : work)
+            result.insert(note.id, entryFor(note));
+        return result;
+    }));
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "WaitUntil.h"
+#include "services/transcriber/FakeSpeechEngine.h"
+#include "storage/StorageFixture.h"
+
+#include "app/AppState.h"
+#include "app/Appearance.h"
+#include "app/QtScheduler.h"
+#include "model/Settings.h"
+#include "model/UserProfile.h"
+#include "platform/fake/FakeAudioInput.h"
+#include "platform/fake/FakeClipboard.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeEventSounds.h"
+#include "platform/fake/FakeFrontmostApplication.h"
+#include "platform/fake/FakeKeyGrabber.h"
+#include "platform/fake/FakeKeyMonitor.h"
+#include "platform/fake/FakeKeystrokeSender.h"
+#include "platform/fake/FakePermissionsBackend.h"
+#include "platform/fake/FakeScreenCaptureTool.h"
+#include "platform/fake/FakeScreenInfo.h"
+#include "storage/NoteStore.h"
+#include "storage/TemplateStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+// An AppState on the platform fakes over a real database file of its own, with notes stored
+// through the real note store, and pictures of views written to build/shots.
+class ViewsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.json")));
+        profile = std::make_unique<UserProfile>(*settings);
+        engine = std::make_shared<FakeSpeechEngine>();
+        AppPlatform platform;
+        platform.audioInput = &audio;
+        platform.permissions = &permissions;
+        platform.frontmost = &frontmost;
+        platform.clipboard = &clipboard;
+        platform.keystrokes = &keystrokes;
+        platform.sounds = &sounds;
+        platform.screenCapture = &screenCapture;
+        platform.keyGrabber = &grabber;
+        platform.keyMonitor = &monitor;
+        platform.screens = &screens;
+        platform.clock = &clock;
+        platform.scheduler = &scheduler;
+        platform.settings = settings.get();
+        platform.profile = profile.get();
+        platform.speechEngine = engine;
+        platform.databasePath = dir.filePath(QStringLiteral("vellicot.sqlite"));
+        app = std::make_unique<AppState>(platform);
+        setAppearance(QStringLiteral("light"));
+    }
+
+    void TearDown() override
+    {
+        setAppearance(QStringLiteral("system"));
+        app.reset();
+    }
+
+    NoteStore &store() { return *app->noteStore(); }
+
+    // Saves the note through the store (which re-reads the list) and returns it.
+    Note save(Note note)
+    {
+        runTask(store().saveNote(note));
+        return note;
+    }
+
+    static Note note(const QString &text, const QDateTime &createdAt, NoteCategory category = NoteCategory::idea)
+    {
+        Note result;
+        result.id = QUuid::createUuid();
+        result.createdAt = createdAt;
+        result.durationSeconds = 42;
+        result.transcriptRaw = text;
+        result.transcriptClean = text;
+        result.category = category;
+        return result;
+    }
+
+    // A note created `minutesAgo` before the fake clock's time.
+    Note saveText(const QString &text, int minutesAgo = 0, NoteCategory category = NoteCategory::idea)
+    {
+        return save(note(text, clock.now().addSecs(-60 * qint64(minutesAgo)), category));
+    }
+
+    QString touchFile(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("data");
+        return path;
+    }
+
+    // "appAppearance" in the settings the colour helpers read.
+    static void setAppearance(const QString &choice)
+    {
+        Settings::shared().setValue(Appearance::appearanceKey, choice);
+    }
+
+    static void shot(QWidget &widget, const QString &name)
+    {
+        const QString folder = QStringLiteral(VELLICOT_BINARY_DIR "/shots");
+        QDir().mkpath(folder);
+        widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    QTemporaryDir dir;
+    FakeAudioInput audio;
+    FakePermissionsBackend permissions;
+    FakeFrontmostApplication frontmost;
+    FakeClipboard clipboard;
+    FakeKeystrokeSender keystrokes;
+    FakeEventSounds sounds;
+    FakeScreenCaptureTool screenCapture;
+    FakeKeyGrabber grabber;
+    FakeKeyMonitor monitor;
+    FakeScreenInfo screens;
+    FakeClock clock;
+    QtScheduler scheduler;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<UserProfile> profile;
+    std::shared_ptr<FakeSpeechEngine> engine;
+    std::unique_ptr<AppState> app;
+};

@@ -1,0 +1,214 @@
+#include "ViewsFixture.h"
+
+#include "services/GlobalShortcuts.h"
+#include "services/HotkeyManager.h"
+#include "services/PermissionsManager.h"
+#include "services/Transcriber.h"
+#include "views/common/PaintedButton.h"
+#include "views/main/DashboardStats.h"
+#include "views/main/MainWindowState.h"
+#include "views/main/MicPermissionBanner.h"
+#include "views/main/NoteCardView.h"
+#include "views/main/NoteTextIndex.h"
+#include "views/main/ShortcutFooter.h"
+#include "views/main/ShortcutText.h"
+#include "views/main/SidebarRow.h"
+#include "views/main/VellicotSidebar.h"
+#include <QFrame>
+
+namespace {
+
+class Sidebar : public ViewsFixture
+{
+};
+
+TEST_F(Sidebar, CountsFollowCategoryAndCustomCategory)
+{
+    const CustomCategory errands{QUuid::createUuid(), QStringLiteral("Errands"), QStringLiteral("cart"),
+                                 QStringLiteral("aa3377")};
+    profile->setCustomCategories({errands});
+    saveText(QStringLiteral("a"), 1, NoteCategory::task);
+    saveText(QStringLiteral("b"), 2, NoteCategory::task);
+    saveText(QStringLiteral("c"), 3, NoteCategory::uncategorized);
+    Note custom = note(QStringLiteral("d"), clock.now(), NoteCategory::task);
+    custom.customCategoryId = errands.id;
+    save(custom);
+    Note orphan = note(QStringLiteral("e"), clock.now(), NoteCategory::idea);
+    orphan.customCategoryId = QUuid::createUuid();
+    save(orphan);
+
+    MainWindowState state;
+    VellicotSidebar sidebar(*app, state, *profile);
+    sidebar.setNotes(store().notes());
+    EXPECT_EQ(sidebar.rowFor(std::nullopt)->count(), 5);
+    EXPECT_EQ(sidebar.rowFor(AnyCategory::system(NoteCategory::task))->count(), 2);
+    EXPECT_EQ(sidebar.rowFor(AnyCategory::system(NoteCategory::idea))->count(), 0);
+    EXPECT_EQ(sidebar.rowFor(AnyCategory::custom(errands))->count(), 1);
+    EXPECT_FALSE(sidebar.rowFor(AnyCategory::system(NoteCategory::uncategorized)));
+
+    // The dashboard row alone is highlighted in a new window; a click on a row selects it.
+    EXPECT_TRUE(sidebar.dashboardRow()->isSelected());
+    EXPECT_FALSE(sidebar.rowFor(std::nullopt)->isSelected());
+    sidebar.rowFor(AnyCategory::custom(errands))->click();
+    EXPECT_EQ(state.selectedAnyCategory(), AnyCategory::custom(errands));
+    EXPECT_TRUE(sidebar.rowFor(AnyCategory::custom(errands))->isSelected());
+    sidebar.settingsButton()->click();
+    EXPECT_EQ(sidebar.settingsButton()->text(), QStringLiteral("Close Settings"));
+    EXPECT_TRUE(sidebar.rowFor(AnyCategory::custom(errands))->isSelected()) << "settings keep the category row lit";
+
+    // Deleting the custom category removes its row; nothing stays highlighted.
+    profile->setCustomCategories({});
+    EXPECT_FALSE(sidebar.rowFor(AnyCategory::custom(errands)));
+}
+
+TEST_F(Sidebar, ModelStatusShowsOnlyWhileLoadingOrFailed)
+{
+    MainWindowState state;
+    VellicotSidebar sidebar(*app, state, *profile);
+    sidebar.show();
+    EXPECT_FALSE(sidebar.modelStatus()->isVisible());
+    engine->downloadError = QStringLiteral("no network");
+    auto loading = app->transcriber()->ensureModelLoaded(profile->transcriptionModel());
+    QCoro::connect(std::move(loading), &sidebar, [] {});
+    ASSERT_TRUE(waitUntil([&] { return app->transcriber()->status().is(Transcriber::Status::Kind::failed); }));
+    EXPECT_TRUE(sidebar.modelStatus()->isVisible());
+}
+
+TEST_F(Sidebar, MicrophoneBannerFollowsThePermission)
+{
+    permissions.micStatus = MicAuthorization::notDetermined;
+    app->permissionsManager()->refresh();
+    MicPermissionBanner banner(*app->permissionsManager());
+    EXPECT_FALSE(banner.isHidden());
+    EXPECT_EQ(banner.hintText(), QStringLiteral("Tap to allow"));
+    permissions.grantMicOnRequest = false;
+    banner.click();
+    ASSERT_TRUE(waitUntil([&] { return banner.hintText() == QStringLiteral("Open System Settings \u2192"); }));
+    permissions.micStatus = MicAuthorization::authorized;
+    banner.click();
+    EXPECT_TRUE(banner.isHidden());
+}
+
+struct KeyCase {
+    const char *name;
+    std::optional<KeyBinding> binding;
+    const char *text;
+};
+
+void PrintTo(const KeyCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ShortcutTexts : public ::testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(ShortcutTexts, ModifiersInFixedOrderThenTheKeyName)
+{
+    EXPECT_EQ(ShortcutText::displayText(GetParam().binding), QString::fromUtf8(GetParam().text));
+}
+
+constexpr quint32 all = KeyBinding::controlFlag | KeyBinding::altFlag | KeyBinding::shiftFlag | KeyBinding::superFlag;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShortcutTexts,
+    ::testing::Values(KeyCase{"recordDefault", HotkeyManager::startRecordingDefault, "Alt+Shift+Space"},
+                      KeyCase{"dictationDefault", HotkeyManager::quickDictationDefault, "Alt+Shift+D"},
+                      KeyCase{"everyModifier", KeyBinding{40, all}, "Ctrl+Alt+Shift+Super+K"},
+                      KeyCase{"shiftBeforeSuper", KeyBinding{40, KeyBinding::superFlag | KeyBinding::shiftFlag},
+                              "Shift+Super+K"},
+                      KeyCase{"commaHasNoName", KeyBinding{43, KeyBinding::altFlag}, "Alt+?"},
+                      KeyCase{"f13HasNoName", KeyBinding{105, KeyBinding::altFlag}, "Alt+?"},
+                      KeyCase{"returnGlyph", KeyBinding{36, KeyBinding::controlFlag}, "Ctrl+\u21a9"},
+                      KeyCase{"f12", KeyBinding{111, 0}, "F12"},
+                      KeyCase{"cleared", std::nullopt, "Not set"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Sidebar, FooterReadsTheStoredShortcutsWhenItsEditorCloses)
+{
+    ShortcutFooter footer(app->globalShortcuts());
+    EXPECT_EQ(footer.recordText(), QStringLiteral("Alt+Shift+Space"));
+    footer.showEditor();
+    app->globalShortcuts()->setBinding(HotkeyManager::startRecordingName,
+                                       KeyBinding{40, KeyBinding::controlFlag | KeyBinding::altFlag});
+    EXPECT_EQ(footer.recordText(), QStringLiteral("Alt+Shift+Space"));
+    footer.editor()->hide();
+    EXPECT_EQ(footer.recordText(), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_EQ(footer.dictateText(), QStringLiteral("Alt+Shift+D"));
+}
+
+class Dashboard : public ViewsFixture
+{
+};
+
+TEST_F(Dashboard, StatisticsOfTheStoredNotes)
+{
+    NoteTextIndex texts;
+    {
+        const QList<Note> none;
+        const DashboardStats empty(none, texts);
+        EXPECT_EQ(empty.totalWordCount(), 0);
+        EXPECT_EQ(empty.recordingTimeText(), QStringLiteral("0s"));
+        EXPECT_FALSE(empty.topCategory());
+        EXPECT_TRUE(empty.categoryCounts().isEmpty());
+    }
+    Note noisy = note(QStringLiteral("two words\nthird"), clock.now().addSecs(-300), NoteCategory::idea);
+    noisy.transcriptClean = QStringLiteral("[BLANK_AUDIO]");
+    save(noisy);
+    Note blank = note(QStringLiteral("   "), clock.now().addSecs(-200), NoteCategory::idea);
+    save(blank);
+    saveText(QStringLiteral("one"), 2, NoteCategory::task);
+    Note custom = note(QStringLiteral("four"), clock.now(), NoteCategory::task);
+    custom.customCategoryId = QUuid::createUuid();
+    save(custom);
+
+    const QList<Note> notes = store().notes();
+    DashboardStats stats(notes, texts);
+    EXPECT_FALSE(stats.totalWordCount()) << "no figure before the texts are worked out";
+    texts.prepareNow(notes);
+    EXPECT_EQ(stats.totalWordCount(), 5);
+    EXPECT_EQ(stats.totalRecordedSeconds(), 4 * 42);
+    // Two ideas and two tasks: a tie, so no top category; ideas first in the breakdown.
+    EXPECT_FALSE(stats.topCategory());
+    EXPECT_EQ(stats.categoryCounts(),
+              (QList<DashboardStats::CategoryCount>{{NoteCategory::idea, 2}, {NoteCategory::task, 2}}));
+    saveText(QStringLiteral("five"), 1, NoteCategory::task);
+    const QList<Note> more = store().notes();
+    DashboardStats after(more, texts);
+    EXPECT_EQ(after.topCategory(), NoteCategory::task);
+    EXPECT_EQ(after.categoryCounts().first(), (DashboardStats::CategoryCount{NoteCategory::task, 3}));
+    EXPECT_EQ(after.recentNotes().size(), 3);
+    EXPECT_EQ(after.recentNotes().first().transcriptRaw, QStringLiteral("four"));
+}
+
+TEST(DashboardTexts, DurationsInTheirTwoForms)
+{
+    const std::pair<qint64, const char *> totals[] = {
+        {59, "59s"}, {60, "1m 0s"}, {3599, "59m 59s"}, {3600, "1h 0m"}, {3725, "1h 2m"}};
+    for (const auto &[seconds, text] : totals)
+        EXPECT_EQ(DashboardStats::recordingTimeText(seconds), QString::fromLatin1(text)) << seconds;
+    const std::pair<qint64, const char *> recents[] = {{59, "59 sec"}, {60, "1 min, 0 sec"}, {3725, "62 min, 5 sec"}};
+    for (const auto &[seconds, text] : recents)
+        EXPECT_EQ(DashboardStats::recentDurationText(seconds), QString::fromLatin1(text)) << seconds;
+}
+
+TEST_F(Dashboard, NoteCardMarksUnsyncedNotesUnlessLocalOnly)
+{
+    Note card = note(QStringLiteral("[silence]"), clock.now().addSecs(-7200), NoteCategory::meeting);
+    card.transcriptClean = QString();
+    card.durationSeconds = 125;
+    NoteCardView view(card, *profile, clock);
+    EXPECT_EQ(view.durationText(), QStringLiteral("125s"));
+    EXPECT_EQ(view.relativeDateText(), QStringLiteral("2 hours ago"));
+    profile->setLocalOnly(false);
+    EXPECT_TRUE(view.showsUnsynced());
+    profile->setLocalOnly(true);
+    EXPECT_FALSE(view.showsUnsynced());
+    profile->setLocalOnly(false);
+    card.syncedAt = clock.now();
+    view.setNote(card);
+    EXPECT_FALSE(view.showsUnsynced());
+}
+
+} // namespace
