@@ -1,0 +1,253 @@
+#include "views/settings/TemplatesPanel.h"
+
+#include "app/Appearance.h"
+#include "storage/TemplateStore.h"
+#include "views/common/DividerLine.h"
+#include "views/common/KitLabel.h"
+#include "views/common/PaintedButton.h"
+#include "views/common/ViewColors.h"
+#include "views/common/ViewFont.h"
+#include "views/settings/IgnoringFailure.h"
+#include "views/settings/TemplateEditorView.h"
+#include "views/settings/TemplateListRow.h"
+
+#include <QListWidget>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int idRole = Qt::UserRole;
+constexpr int sectionTitleRole = Qt::UserRole + 1;
+constexpr qreal titleSize = 17;
+constexpr qreal plusSize = 13;
+constexpr qreal sectionTitleSize = 11;
+constexpr int sectionTitleIndent = 10;
+constexpr int sectionTitleTop = 8;
+constexpr qreal placeholderSize = 13;
+constexpr qint64 newTemplateSortOrder = 999;
+
+QCoro::Task<> saveThenSelect(TemplateStore &store, Template tmpl, QPointer<TemplatesPanel> panel)
+{
+    auto saving = ignoringFailure(store.saveTemplate(tmpl));
+    co_await saving;
+    if (panel)
+        panel->setSelectedTemplateID(tmpl.id);
+}
+
+} // namespace
+
+TemplatesPanel::TemplatesPanel(TemplateStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_newButton(new PaintedButton(QString(), this))
+    , m_list(new QListWidget(this))
+    , m_detail(new QStackedWidget(this))
+    , m_placeholder(new QWidget(m_detail))
+{
+    setMinimumHeight(minimumHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto *listColumn = new QWidget(this);
+    auto *column = new QVBoxLayout(listColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(14, 10, 14, 10);
+    header->addWidget(new KitLabel(QStringLiteral("Templates"), ViewFont::font(titleSize, ViewFont::Weight::heavy),
+                                   ViewColors::primaryText, listColumn));
+    header->addStretch(1);
+    m_newButton->setSymbol(QStringLiteral("plus"));
+    m_newButton->setSymbolPixelSize(plusSize);
+    m_newButton->setContentColor(ViewColors::primaryText);
+    m_newButton->setToolTip(QStringLiteral("New custom template"));
+    m_newButton->setAccessibleName(QStringLiteral("New custom template"));
+    connect(m_newButton, &PaintedButton::clicked, this, &TemplatesPanel::createTemplate);
+    header->addWidget(m_newButton);
+    column->addLayout(header);
+    column->addWidget(new DividerLine(Qt::Horizontal, listColumn));
+    m_list->setFixedWidth(listWidth);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    column->addWidget(m_list, 1);
+    row->addWidget(listColumn);
+    row->addWidget(new DividerLine(Qt::Vertical, this));
+
+    auto *placeholderColumn = new QVBoxLayout(m_placeholder);
+    placeholderColumn->addStretch(1);
+    placeholderColumn->addWidget(new KitLabel(QStringLiteral("Select a template to edit"), ViewFont::font(placeholderSize),
+                                              ViewColors::secondaryText, m_placeholder),
+                                 0, Qt::AlignCenter);
+    placeholderColumn->addStretch(1);
+    m_detail->addWidget(m_placeholder);
+    row->addWidget(m_detail, 1);
+
+    applyListColors();
+    connect(&Appearance::shared(), &Appearance::changed, this, &TemplatesPanel::applyListColors);
+    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (m_rebuilding || !item || !item->data(idRole).isValid())
+            return;
+        setSelectedTemplateID(item->data(idRole).toUuid());
+    });
+    connect(&store, &TemplateStore::templatesChanged, this, [this] {
+        rebuildList();
+        showSelection();
+    });
+    rebuildList();
+    showSelection();
+}
+
+QList<Template> TemplatesPanel::builtInList(const QList<Template> &templates)
+{
+    QList<Template> result;
+    std::copy_if(templates.cbegin(), templates.cend(), std::back_inserter(result),
+                 [](const Template &t) { return t.isBuiltIn; });
+    return result;
+}
+
+QList<Template> TemplatesPanel::customList(const QList<Template> &templates)
+{
+    QList<Template> result;
+    std::copy_if(templates.cbegin(), templates.cend(), std::back_inserter(result),
+                 [](const Template &t) { return !t.isBuiltIn; });
+    return result;
+}
+
+void TemplatesPanel::setSelectedTemplateID(const std::optional<QUuid> &id)
+{
+    m_selectedTemplateID = id;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        if (id && item->data(idRole).toUuid() == *id && m_list->currentItem() != item) {
+            const QSignalBlocker blocker(m_list);
+            m_list->setCurrentItem(item);
+        }
+    }
+    showSelection();
+}
+
+void TemplatesPanel::createTemplate()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Template tmpl;
+    tmpl.id = QUuid::createUuid();
+    tmpl.name = QStringLiteral("New Template");
+    tmpl.body = QStringLiteral("{{content}}");
+    tmpl.cleanupStyle = CleanupStyle::clean;
+    tmpl.isBuiltIn = false;
+    tmpl.isEnabled = true;
+    tmpl.sortOrder = newTemplateSortOrder;
+    tmpl.createdAt = now;
+    tmpl.updatedAt = now;
+    saveThenSelect(m_store, tmpl, this);
+}
+
+QStringList TemplatesPanel::listTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        if (auto *row = qobject_cast<TemplateListRow *>(m_list->itemWidget(item)))
+            texts << row->templateValue().name;
+        else
+            texts << item->data(sectionTitleRole).toString();
+    }
+    return texts;
+}
+
+TemplateListRow *TemplatesPanel::row(const QUuid &id) const
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (auto *row = qobject_cast<TemplateListRow *>(m_list->itemWidget(m_list->item(i)));
+            row && row->templateValue().id == id)
+            return row;
+    }
+    return nullptr;
+}
+
+TemplateEditorView *TemplatesPanel::editor() const
+{
+    return m_detail->currentWidget() == m_editor.data() ? m_editor.data() : nullptr;
+}
+
+bool TemplatesPanel::isPlaceholderShown() const
+{
+    return m_detail->currentWidget() == m_placeholder;
+}
+
+void TemplatesPanel::setApplicationFolders(const QStringList &folders)
+{
+    m_applicationFolders = folders;
+    if (m_editor)
+        m_editor->setApplicationFolders(folders);
+}
+
+void TemplatesPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ViewColors::columnBackground.color());
+}
+
+void TemplatesPanel::applyListColors()
+{
+    QPalette colors = m_list->palette();
+    colors.setColor(QPalette::Highlight, ViewColors::selectedFill.color());
+    colors.setColor(QPalette::HighlightedText, ViewColors::primaryText.color());
+    m_list->setPalette(colors);
+}
+
+void TemplatesPanel::rebuildList()
+{
+    m_rebuilding = true;
+    m_list->clear();
+    const QList<Template> templates = m_store.templates();
+    addSection(QStringLiteral("Built-in"), builtInList(templates));
+    const QList<Template> custom = customList(templates);
+    if (!custom.isEmpty())
+        addSection(QStringLiteral("Custom"), custom);
+    m_rebuilding = false;
+    if (m_selectedTemplateID)
+        setSelectedTemplateID(m_selectedTemplateID);
+}
+
+void TemplatesPanel::addSection(const QString &title, const QList<Template> &templates)
+{
+    auto *header = new QListWidgetItem(m_list);
+    header->setData(sectionTitleRole, title);
+    header->setFlags(Qt::NoItemFlags);
+    auto *label = new KitLabel(title, ViewFont::font(sectionTitleSize, ViewFont::Weight::semibold),
+                               ViewColors::secondaryText);
+    label->setContentsMargins(sectionTitleIndent, sectionTitleTop, sectionTitleIndent, 2);
+    header->setSizeHint(label->sizeHint());
+    m_list->setItemWidget(header, label);
+    for (const Template &tmpl : templates) {
+        auto *item = new QListWidgetItem(m_list);
+        item->setData(idRole, tmpl.id);
+        auto *row = new TemplateListRow(m_store, tmpl);
+        item->setSizeHint(row->sizeHint());
+        m_list->setItemWidget(item, row);
+    }
+}
+
+void TemplatesPanel::showSelection()
+{
+    const std::optional<Template> selected =
+        m_selectedTemplateID ? m_store.templateByID(*m_selectedTemplateID) : std::nullopt;
+    if (!selected) {
+        m_detail->setCurrentWidget(m_placeholder);
+        return;
+    }
+    if (!m_editor) {
+        m_editor = new TemplateEditorView(m_store, *selected, m_detail);
+        if (!m_applicationFolders.isEmpty())
+            m_editor->setApplicationFolders(m_applicationFolders);
+        m_detail->addWidget(m_editor);
+    } else {
+        m_editor->setTemplate(*selected);
+    }
+    m_detail->setCurrentWidget(m_editor);
+}

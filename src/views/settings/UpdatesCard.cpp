@@ -1,0 +1,105 @@
+#include "views/settings/UpdatesCard.h"
+
+#include "services/updates/UpdateManager.h"
+#include "services/updates/UpdaterController.h"
+#include "views/common/KitLabel.h"
+#include "views/common/PaintedButton.h"
+#include "views/common/ViewFont.h"
+#include "views/settings/IconTile.h"
+#include "views/settings/SettingsPalette.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+#ifndef VELLICOT_BUILD_NUMBER
+#define VELLICOT_BUILD_NUMBER ""
+#endif
+
+namespace {
+
+const QString fallbackVersion = QStringLiteral("1.0.0");
+const QString fallbackBuild = QStringLiteral("1");
+const QString automaticChecksText = QStringLiteral("Automatic update checks are enabled");
+constexpr qreal versionSize = 13;
+constexpr qreal statusSize = 12;
+constexpr qreal buttonTextSize = 11;
+constexpr int buttonHeight = 28;
+constexpr int buttonPadding = 10;
+constexpr qreal buttonRadius = 7;
+const ColorPair buttonFill{QStringLiteral("2a2216"), QStringLiteral("fff1df")};
+
+} // namespace
+
+UpdatesCard::UpdatesCard(UpdateManager &updateManager, QWidget *parent)
+    : SettingsCard(parent)
+    , m_updateManager(updateManager)
+    , m_versionLine(new KitLabel(QString(), ViewFont::font(versionSize, ViewFont::Weight::bold),
+                                 SettingsPalette::rowTitle, this))
+    , m_statusLine(new KitLabel(automaticChecksText, ViewFont::font(statusSize), SettingsPalette::secondaryText, this))
+    , m_checkButton(new PaintedButton(QStringLiteral("Check for Updates"), this))
+{
+    auto *text = new QWidget(this);
+    auto *column = new QVBoxLayout(text);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(m_versionLine);
+    column->addWidget(m_statusLine);
+    m_versionLine->setText(QStringLiteral("Vellicot ") + appVersionString());
+
+    m_checkButton->setTextFont(ViewFont::font(buttonTextSize, ViewFont::Weight::bold));
+    m_checkButton->setContentColor(SettingsPalette::brandOrange);
+    m_checkButton->setFill(buttonFill);
+    m_checkButton->setShape(PaintedButton::Shape::roundedRect, buttonRadius);
+    m_checkButton->setPadding(QMargins(buttonPadding, 0, buttonPadding, 0));
+    m_checkButton->setContentHeight(buttonHeight);
+    connect(m_checkButton, &PaintedButton::clicked, this, &UpdatesCard::checkForUpdates);
+
+    addItems({new IconTile(QStringLiteral("arrow.triangle.2.circlepath"), SettingsPalette::brandOrange, this), text,
+              nullptr, m_checkButton});
+}
+
+QString UpdatesCard::appVersionString(const QString &version, const QString &build)
+{
+    return (version.isEmpty() ? fallbackVersion : version) + QStringLiteral(" (")
+        + (build.isEmpty() ? fallbackBuild : build) + QLatin1Char(')');
+}
+
+QString UpdatesCard::appVersionString()
+{
+    return appVersionString(QCoreApplication::applicationVersion(), QStringLiteral(VELLICOT_BUILD_NUMBER));
+}
+
+void UpdatesCard::paintEvent(QPaintEvent *event)
+{
+    // Read on every draw, so the line always names the running application.
+    const QString versionLine = QStringLiteral("Vellicot ") + appVersionString();
+    if (m_versionLine->text() != versionLine)
+        m_versionLine->setText(versionLine);
+    SettingsCard::paintEvent(event);
+}
+
+void UpdatesCard::checkForUpdates()
+{
+    UpdaterController *controller = m_updateManager.updaterController();
+    if (!controller)
+        return;
+    if (!m_checked) {
+        m_checked = true;
+        connect(controller, &UpdaterController::stateChanged, this, &UpdatesCard::showStatus);
+    }
+    // The check reports through the controller's state, shown in the status line.
+    controller->checkForUpdates();
+}
+
+QString UpdatesCard::statusText() const
+{
+    return m_statusLine->text();
+}
+
+void UpdatesCard::showStatus()
+{
+    const UpdaterController *controller = m_updateManager.updaterController();
+    const bool hasMessage = controller->state() != UpdaterController::State::idle
+        && !controller->statusMessage().isEmpty();
+    m_statusLine->setText(hasMessage ? controller->statusMessage() : automaticChecksText);
+}

@@ -1,0 +1,302 @@
+#include "SettingsTestSupport.h"
+
+#include "model/UserProfile.h"
+#include "platform/fake/FakeKeyGrabber.h"
+#include "services/desktop/GlobalShortcuts.h"
+#include "views/common/PaintedButton.h"
+#include "views/settings/AppearanceCard.h"
+#include "views/settings/CaptureSection.h"
+#include "views/settings/CategoryChoiceButton.h"
+#include "views/settings/CustomCategoriesSection.h"
+#include "views/settings/PillSection.h"
+#include "views/settings/ProfileCard.h"
+#include "views/settings/SecondsStepper.h"
+#include "views/settings/SegmentedPicker.h"
+#include "views/settings/SettingsCard.h"
+#include "views/settings/ShortcutRecorder.h"
+#include "views/settings/ShortcutsSection.h"
+#include "views/settings/ToggleRow.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int cardWidth = 560;
+
+// A profile on its own settings file, so every test starts from the defaults and can read
+// back exactly what was written.
+class SettingsCards : public ::testing::Test
+{
+protected:
+    QVariant stored(const QString &key) { return settings.value(key); }
+
+    QTemporaryDir dir;
+    Settings settings{dir.filePath(QStringLiteral("settings.json"))};
+    UserProfile profile{settings};
+};
+
+TEST_F(SettingsCards, ProfileNameIsStoredAsTyped)
+{
+    ProfileCard card(profile);
+    EXPECT_EQ(card.nameField()->placeholderText(), QStringLiteral("Your name"));
+    QTest::keyClicks(card.nameField(), QStringLiteral("  Ana Li "));
+    EXPECT_EQ(stored(UserProfile::nameKey), QVariant(QStringLiteral("  Ana Li ")));
+    card.nameField()->selectAll();
+    QTest::keyClick(card.nameField(), Qt::Key_Delete);
+    EXPECT_EQ(stored(UserProfile::nameKey), QVariant(QString()));
+    profile.setName(QStringLiteral("From elsewhere"));
+    EXPECT_EQ(card.nameField()->text(), QStringLiteral("From elsewhere"));
+    settingsshots::saveLightAndDark(&card, QStringLiteral("settings-profile"), cardWidth);
+}
+
+TEST_F(SettingsCards, AppearanceFlag)
+{
+    Settings &shared = Settings::shared();
+    AppearanceCard card(shared);
+    EXPECT_EQ(card.picker()->labels(), (QStringList{QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")}));
+    card.picker()->chooseSegment(2);
+    EXPECT_EQ(shared.value(Appearance::appearanceKey), QVariant(QStringLiteral("dark")));
+    EXPECT_TRUE(Appearance::shared().isDark());
+    shared.setValue(Appearance::appearanceKey, QStringLiteral("sepia"));
+    EXPECT_EQ(card.picker()->currentIndex(), -1);
+    shared.remove(Appearance::appearanceKey);
+    card.refresh();
+    EXPECT_EQ(card.picker()->currentValue(), QVariant(QStringLiteral("system")));
+    settingsshots::saveLightAndDark(&card, QStringLiteral("settings-appearance"), cardWidth);
+}
+
+TEST_F(SettingsCards, CaptureControlsWriteTypedValues)
+{
+    CaptureSection section(profile);
+    section.show();
+    // First start: every toggle on, 30 minutes, the clean style.
+    for (const char *title : {"Auto-paste at cursor", "Clean up transcript", "Recording sounds"})
+        EXPECT_TRUE(section.toggleRow(QString::fromUtf8(title))->toggle()->isChecked()) << title;
+    EXPECT_EQ(section.maxRecordingPicker()->currentText(), QStringLiteral("30 min"));
+    EXPECT_EQ(section.cleanupStylePicker()->currentText(), QStringLiteral("Clean"));
+    EXPECT_EQ(section.cleanupCaptionText(), QStringLiteral("Cleaned prose"));
+    settingsshots::saveLightAndDark(&section, QStringLiteral("settings-capture"), cardWidth);
+
+    const int fiveMinutes = section.maxRecordingPicker()->findText(QStringLiteral("5 min"));
+    section.maxRecordingPicker()->setCurrentIndex(fiveMinutes);
+    Q_EMIT section.maxRecordingPicker()->activated(fiveMinutes);
+    EXPECT_EQ(stored(UserProfile::maxRecordingMinutesKey).typeId(), QMetaType::Int);
+    EXPECT_EQ(stored(UserProfile::maxRecordingMinutesKey).toInt(), 5);
+
+    const int tasks = section.cleanupStylePicker()->findText(QStringLiteral("Tasks"));
+    Q_EMIT section.cleanupStylePicker()->activated(tasks);
+    EXPECT_EQ(stored(UserProfile::cleanupStyleKey), QVariant(QStringLiteral("tasks")));
+    EXPECT_EQ(section.cleanupCaptionText(), QStringLiteral("Action items"));
+
+    section.toggleRow(QStringLiteral("Clean up transcript"))->toggle()->click();
+    EXPECT_EQ(stored(UserProfile::cleanupEnabledKey), QVariant(false));
+    EXPECT_FALSE(section.cleanupStyleCard()->isVisible());
+    EXPECT_EQ(profile.cleanupStyle(), CleanupStyle::tasks) << "turning clean-up off keeps the style";
+    section.toggleRow(QStringLiteral("Recording sounds"))->toggle()->click();
+    EXPECT_EQ(stored(UserProfile::soundFeedbackEnabledKey), QVariant(false));
+    section.toggleRow(QStringLiteral("Auto-paste at cursor"))->toggle()->click();
+    EXPECT_EQ(stored(UserProfile::autoPasteKey), QVariant(false));
+
+    // A length none of the options has selects nothing and is not rewritten.
+    profile.setMaxRecordingMinutes(7);
+    EXPECT_EQ(section.maxRecordingPicker()->currentIndex(), -1);
+    EXPECT_EQ(stored(UserProfile::maxRecordingMinutesKey).toInt(), 7);
+}
+
+TEST_F(SettingsCards, CustomCategoryForm)
+{
+    CustomCategoriesSection section(profile);
+    section.show();
+    EXPECT_EQ(section.rowCount(), 0);
+    EXPECT_FALSE(section.isFormShown());
+    QTest::mouseClick(section.addCategoryButton(), Qt::LeftButton);
+    ASSERT_TRUE(section.isFormShown());
+    EXPECT_TRUE(section.colorSwatch(QStringLiteral("4f6fb5"))->isChosen());
+    EXPECT_TRUE(section.symbolCell(QStringLiteral("tag.fill"))->isChosen());
+
+    QTest::keyClicks(section.nameField(), QStringLiteral("   "));
+    EXPECT_FALSE(section.addButton()->isEnabled());
+    QTest::keyClick(section.nameField(), Qt::Key_Return);
+    EXPECT_TRUE(profile.customCategories().isEmpty());
+
+    section.nameField()->setText(QStringLiteral("  Side project \n"));
+    QTest::mouseClick(section.colorSwatch(QStringLiteral("e91e8c")), Qt::LeftButton);
+    QTest::mouseClick(section.symbolCell(QStringLiteral("leaf.fill")), Qt::LeftButton);
+    settingsshots::saveLightAndDark(&section, QStringLiteral("settings-categories-form"), cardWidth);
+    QTest::mouseClick(section.addButton(), Qt::LeftButton);
+
+    ASSERT_EQ(profile.customCategories().size(), 1);
+    const CustomCategory added = profile.customCategories().first();
+    EXPECT_EQ(added.name, QStringLiteral("Side project"));
+    EXPECT_EQ(added.sfSymbol, QStringLiteral("leaf.fill"));
+    EXPECT_EQ(added.colorHex, QStringLiteral("e91e8c"));
+    const QJsonArray storedList = QJsonDocument::fromJson(stored(UserProfile::customCategoriesKey).toByteArray()).array();
+    EXPECT_EQ(storedList.size(), 1);
+    // The form closed and starts over.
+    EXPECT_FALSE(section.isFormShown());
+    EXPECT_EQ(section.newCategoryName(), QString());
+    EXPECT_EQ(section.newCategorySymbol(), QStringLiteral("tag.fill"));
+    EXPECT_EQ(section.newCategoryColorHex(), QStringLiteral("4f6fb5"));
+    EXPECT_EQ(section.rowCount(), 1);
+
+    // The same category again is a separate entry.
+    QTest::mouseClick(section.addCategoryButton(), Qt::LeftButton);
+    section.nameField()->setText(QStringLiteral("Side project"));
+    QTest::mouseClick(section.addButton(), Qt::LeftButton);
+    ASSERT_EQ(profile.customCategories().size(), 2);
+    EXPECT_NE(profile.customCategories().at(0).id, profile.customCategories().at(1).id);
+    settingsshots::saveLightAndDark(&section, QStringLiteral("settings-categories"), cardWidth);
+
+    QTest::mouseClick(section.deleteButton(added.id), Qt::LeftButton);
+    ASSERT_EQ(profile.customCategories().size(), 1);
+    EXPECT_NE(profile.customCategories().first().id, added.id);
+    EXPECT_EQ(section.rowCount(), 1);
+}
+
+TEST_F(SettingsCards, PillPositionAndSecondsSteppers)
+{
+    PillSection section(profile);
+    section.show();
+    EXPECT_EQ(section.savedConfirmationStepper()->text(), QStringLiteral("6s"));
+    EXPECT_EQ(section.errorDisplayStepper()->text(), QStringLiteral("4s"));
+    settingsshots::saveLightAndDark(&section, QStringLiteral("settings-pill"), cardWidth);
+
+    section.positionPicker()->chooseSegment(1);
+    EXPECT_EQ(stored(UserProfile::pillPositionModeKey), QVariant(QStringLiteral("notch")));
+    EXPECT_EQ(section.positionSubtitle(), QStringLiteral("Keep the pill centered under the menu bar or notch."));
+    section.positionPicker()->chooseSegment(0);
+    EXPECT_EQ(section.positionSubtitle(), QStringLiteral("Drag the pill anywhere and Vellicot remembers it."));
+
+    QTest::mouseClick(section.savedConfirmationStepper()->plusButton(), Qt::LeftButton);
+    EXPECT_EQ(stored(UserProfile::savedConfirmationDurationKey).typeId(), QMetaType::Double);
+    EXPECT_EQ(stored(UserProfile::savedConfirmationDurationKey).toDouble(), 7.0);
+    EXPECT_EQ(section.savedConfirmationStepper()->text(), QStringLiteral("7s"));
+
+    profile.setSavedConfirmationDuration(12);
+    section.savedConfirmationStepper()->stepBy(1);
+    EXPECT_EQ(profile.savedConfirmationDuration(), 12.0);
+    profile.setErrorDisplayDuration(2);
+    section.errorDisplayStepper()->stepBy(-1);
+    EXPECT_EQ(profile.errorDisplayDuration(), 2.0);
+
+    // A fraction shows its whole part and still moves by one.
+    profile.setErrorDisplayDuration(4.5);
+    EXPECT_EQ(section.errorDisplayStepper()->text(), QStringLiteral("4s"));
+    section.errorDisplayStepper()->stepBy(1);
+    EXPECT_EQ(profile.errorDisplayDuration(), 5.5);
+}
+
+struct UnusableRow
+{
+    const char *name;
+    double value;
+};
+
+TEST_F(SettingsCards, UnusableStoredDurationCountsAsTheDefault)
+{
+    PillSection section(profile);
+    const UnusableRow rows[] = {{"nan", std::nan("")},
+                                {"infinity", HUGE_VAL},
+                                {"minus_infinity", -HUGE_VAL},
+                                {"beyond_64_bits", 1e300}};
+    for (const UnusableRow &row : rows) {
+        profile.setSavedConfirmationDuration(row.value);
+        EXPECT_EQ(section.savedConfirmationStepper()->text(), QStringLiteral("6s")) << row.name;
+        section.savedConfirmationStepper()->stepBy(1);
+        EXPECT_EQ(profile.savedConfirmationDuration(), 7.0) << row.name;
+    }
+}
+
+// ---- shortcuts --------------------------------------------------------------------------------
+
+class ShortcutCards : public SettingsCards
+{
+protected:
+    void SetUp() override
+    {
+        shortcuts.registerShortcut(ShortcutsSection::startRecordingName, recordDefault);
+        shortcuts.registerShortcut(ShortcutsSection::quickDictationName, quickDefault);
+    }
+
+    const KeyBinding recordDefault{49, KeyBinding::shiftFlag | KeyBinding::altFlag};
+    const KeyBinding quickDefault{2, KeyBinding::shiftFlag | KeyBinding::altFlag};
+    FakeKeyGrabber grabber;
+    GlobalShortcuts shortcuts{grabber, settings};
+};
+
+TEST_F(ShortcutCards, RecorderRebindsOnlyItsOwnName)
+{
+    ShortcutsSection section(shortcuts, profile);
+    section.show();
+    ShortcutRecorder *quick = section.recorder(ShortcutsSection::quickDictationName);
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(quick->displayText(), QStringLiteral("Alt+Shift+D"));
+    settingsshots::saveLightAndDark(&section, QStringLiteral("settings-shortcuts"), cardWidth);
+
+    QTest::mouseClick(quick, Qt::LeftButton);
+    ASSERT_TRUE(quick->isRecording());
+    EXPECT_TRUE(grabber.grabbed.isEmpty()) << "shortcuts are released while a recorder listens";
+    QTest::keyClick(quick, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(quick->isRecording());
+    const KeyBinding ctrlShiftQ{12, KeyBinding::controlFlag | KeyBinding::shiftFlag};
+    EXPECT_EQ(shortcuts.binding(ShortcutsSection::quickDictationName), ctrlShiftQ);
+    EXPECT_EQ(shortcuts.binding(ShortcutsSection::startRecordingName), recordDefault);
+    EXPECT_TRUE(grabber.grabbed.contains(ctrlShiftQ));
+    EXPECT_FALSE(grabber.grabbed.contains(quickDefault));
+}
+
+struct RefusalRow
+{
+    const char *name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+TEST_F(ShortcutCards, RecorderRefusesUnusableCombinationsAndKeepsListening)
+{
+    ShortcutsSection section(shortcuts, profile);
+    section.show();
+    ShortcutRecorder *record = section.recorder(ShortcutsSection::startRecordingName);
+    const RefusalRow rows[] = {
+        {"held_by_the_other_shortcut", Qt::Key_D, Qt::ShiftModifier | Qt::AltModifier},
+        {"bare_letter", Qt::Key_K, Qt::NoModifier},
+        {"shift_only", Qt::Key_K, Qt::ShiftModifier},
+    };
+    for (const RefusalRow &row : rows) {
+        QTest::mouseClick(record, Qt::LeftButton);
+        ASSERT_TRUE(record->isRecording()) << row.name;
+        QSignalSpy refused(record, &ShortcutRecorder::refused);
+        QTest::keyClick(record, Qt::Key(row.key), row.modifiers);
+        EXPECT_EQ(refused.count(), 1) << row.name;
+        EXPECT_TRUE(record->isRecording()) << row.name;
+        EXPECT_EQ(shortcuts.binding(ShortcutsSection::startRecordingName), recordDefault) << row.name;
+        QTest::keyClick(record, Qt::Key_Escape);
+        EXPECT_FALSE(record->isRecording()) << row.name;
+        EXPECT_TRUE(grabber.grabbed.contains(recordDefault)) << row.name;
+    }
+    // Backspace brings back the default after a change.
+    shortcuts.setBinding(ShortcutsSection::startRecordingName, KeyBinding{40, KeyBinding::controlFlag});
+    QTest::mouseClick(record, Qt::LeftButton);
+    QTest::keyClick(record, Qt::Key_Backspace);
+    EXPECT_EQ(shortcuts.binding(ShortcutsSection::startRecordingName), recordDefault);
+    EXPECT_FALSE(settings.contains(ShortcutsSection::startRecordingName));
+}
+
+TEST_F(ShortcutCards, RightSuperToggleAndStorage)
+{
+    ShortcutsSection section(shortcuts, profile);
+    EXPECT_FALSE(section.rightSuperRow()->toggle()->isChecked());
+    section.rightSuperRow()->toggle()->click();
+    EXPECT_EQ(stored(UserProfile::rightCommandShortcutEnabledKey), QVariant(true));
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+#include "AppStateFixture.h"
+#include "SettingsTestSupport.h"
+
+#include "services/capture/PermissionsManager.h"
+#include "services/updates/UpdateManager.h"
+#include "services/updates/UpdaterController.h"
+#include "views/common/KitLabel.h"
+#include "views/common/PaintedButton.h"
+#include "views/settings/CategoryChoiceButton.h"
+#include "views/settings/CustomCategoriesSection.h"
+#include "views/settings/ToggleRow.h"
+#include "views/settings/ModelCard.h"
+#include "views/settings/PermissionCard.h"
+#include "views/settings/PermissionsSection.h"
+#include "views/settings/TranscriptionSection.h"
+#include "views/settings/UpdatesCard.h"
+#include "views/settings/VellicotSettingsPanel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+constexpr int panelWidth = 760;
+
+class SettingsPanelTest : public AppStateFixture
+{
+protected:
+    std::unique_ptr<VellicotSettingsPanel> open()
+    {
+        auto panel = std::make_unique<VellicotSettingsPanel>(*app);
+        panel->resize(panelWidth, 900);
+        panel->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        return panel;
+    }
+};
+
+TEST_F(SettingsPanelTest, SectionsInOrderInAColumnAtTheLeft)
+{
+    make();
+    auto panel = open();
+    EXPECT_EQ(panel->sectionTitles(),
+              (QStringList{QStringLiteral("UPDATES"), QStringLiteral("YOUR PROFILE"), QStringLiteral("APPEARANCE"),
+                           QStringLiteral("SHORTCUTS"), QStringLiteral("CAPTURE"), QStringLiteral("CUSTOM CATEGORIES"),
+                           QStringLiteral("TEMPLATES"), QStringLiteral("STORAGE"), QStringLiteral("TRANSCRIPTION"),
+                           QStringLiteral("PERMISSIONS"), QStringLiteral("PILL")}));
+    panel->resize(1400, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->contentColumn()->width(), VellicotSettingsPanel::maximumColumnWidth);
+    EXPECT_EQ(panel->contentColumn()->x(), 0);
+    EXPECT_FALSE(panel->scrollArea()->horizontalScrollBar()->isVisible());
+    panel->resize(700, 800);
+    QCoreApplication::processEvents();
+    EXPECT_LE(panel->contentColumn()->width(), 700);
+    EXPECT_FALSE(panel->scrollArea()->horizontalScrollBar()->isVisible());
+}
+
+TEST_F(SettingsPanelTest, OpeningAgainStartsTheCategoryFormAfresh)
+{
+    make();
+    auto panel = open();
+    CustomCategoriesSection *categories = panel->customCategoriesSection();
+    QTest::mouseClick(categories->addCategoryButton(), Qt::LeftButton);
+    categories->nameField()->setText(QStringLiteral("Half typed"));
+    QTest::mouseClick(categories->colorSwatch(QStringLiteral("8b5cf6")), Qt::LeftButton);
+    panel.reset();
+    panel = open();
+    categories = panel->customCategoriesSection();
+    EXPECT_FALSE(categories->isFormShown());
+    EXPECT_EQ(categories->newCategoryName(), QString());
+    EXPECT_EQ(categories->newCategoryColorHex(), QStringLiteral("4f6fb5"));
+    EXPECT_TRUE(profile->customCategories().isEmpty());
+}
+
+TEST_F(SettingsPanelTest, ModelCardsFollowTheTranscriber)
+{
+    engine->holdDownloads = true;
+    make();
+    auto panel = open();
+    TranscriptionSection *section = panel->transcriptionSection();
+    EXPECT_TRUE(section->busyHint()->isHidden());
+
+    QTest::mouseClick(section->modelCard(TranscriberModelSize::large), Qt::LeftButton);
+    EXPECT_EQ(settings->value(UserProfile::transcriptionModelKey), QVariant(QStringLiteral("openai_whisper-large-v3")));
+    EXPECT_TRUE(section->modelCard(TranscriberModelSize::large)->isSelected());
+    EXPECT_FALSE(section->modelCard(TranscriberModelSize::medium)->isSelected());
+    ASSERT_TRUE(waitUntil([&] { return section->modelCard(TranscriberModelSize::large)->isLoading(); }));
+    EXPECT_FALSE(section->modelCard(TranscriberModelSize::small)->isLoading());
+
+    // Ready: the spinner stops without anything else redrawing the panel.
+    ASSERT_TRUE(waitUntil([&] { return !engine->downloads().empty(); }));
+    engine->finishDownload(0);
+    ASSERT_TRUE(waitUntil([&] { return app->transcriber()->status().is(Transcriber::Status::Kind::ready); }));
+    EXPECT_FALSE(section->modelCard(TranscriberModelSize::large)->isLoading());
+}
+
+TEST_F(SettingsPanelTest, NoModelSwitchWhileRecording)
+{
+    make();
+    auto panel = open();
+    TranscriptionSection *section = panel->transcriptionSection();
+    record();
+    EXPECT_FALSE(section->busyHint()->isHidden());
+    EXPECT_FALSE(section->modelCard(TranscriberModelSize::small)->isEnabled());
+    const TranscriberModelSize before = profile->transcriptionModel();
+    section->selectModel(TranscriberModelSize::small);
+    EXPECT_EQ(profile->transcriptionModel(), before);
+    app->cancelRecording();
+    EXPECT_TRUE(section->busyHint()->isHidden());
+    EXPECT_TRUE(section->modelCard(TranscriberModelSize::small)->isEnabled());
+}
+
+TEST_F(SettingsPanelTest, LanguageAndTranslate)
+{
+    make();
+    auto panel = open();
+    QComboBox *languages = panel->transcriptionSection()->languagePicker();
+    ASSERT_EQ(languages->count(), 13);
+    EXPECT_EQ(languages->itemText(0), QStringLiteral("Auto-detect"));
+    EXPECT_EQ(languages->currentText(), QStringLiteral("Auto-detect"));
+    Q_EMIT languages->activated(languages->findText(QStringLiteral("English")));
+    EXPECT_EQ(settings->value(UserProfile::transcriptionLanguageKey), QVariant(QStringLiteral("en")));
+    panel->transcriptionSection()->translateRow()->findChild<QAbstractButton *>()->click();
+    EXPECT_EQ(settings->value(UserProfile::translateToEnglishKey), QVariant(true));
+}
+
+struct MicRow
+{
+    const char *name;
+    MicAuthorization status;
+    QString text;
+    QString button;
+};
+
+TEST_F(SettingsPanelTest, MicrophoneCardByStatus)
+{
+    const MicRow rows[] = {
+        {"not_determined", MicAuthorization::notDetermined, QStringLiteral("Not yet requested"),
+         QStringLiteral("Request Access")},
+        {"restricted", MicAuthorization::restricted, QStringLiteral("Access restricted"), QStringLiteral("Open Settings")},
+        {"denied", MicAuthorization::denied, QStringLiteral("Access denied — open System Settings"),
+         QStringLiteral("Open Settings")},
+        {"authorized", MicAuthorization::authorized, QStringLiteral("Access granted"), QString()},
+        {"unknown", MicAuthorization(7), QStringLiteral("Unknown"), QStringLiteral("Open Settings")},
+    };
+    make();
+    auto panel = open();
+    PermissionCard *mic = panel->permissionsSection()->microphoneCard();
+    for (const MicRow &row : rows) {
+        permissions.micStatus = row.status;
+        app->permissionsManager()->refresh();
+        EXPECT_EQ(mic->statusText(), row.text) << row.name;
+        EXPECT_EQ(mic->button()->isVisible() ? mic->button()->text() : QString(), row.button) << row.name;
+    }
+}
+
+TEST_F(SettingsPanelTest, MicrophoneRequestGoesThroughThePermissionsManager)
+{
+    permissions.micStatus = MicAuthorization::notDetermined;
+    make();
+    auto panel = open();
+    PermissionCard *mic = panel->permissionsSection()->microphoneCard();
+    ASSERT_EQ(mic->button()->text(), QStringLiteral("Request Access"));
+    QTest::mouseClick(mic->button(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return mic->statusText() == QStringLiteral("Access granted"); }));
+    EXPECT_EQ(permissions.micRequests, 1);
+    EXPECT_EQ(app->permissionsManager()->micStatus(), MicAuthorization::authorized)
+        << "the banner reads the same state as the card";
+    EXPECT_FALSE(mic->button()->isVisible());
+
+    permissions.micStatus = MicAuthorization::denied;
+    app->permissionsManager()->refresh();
+    QTest::mouseClick(mic->button(), Qt::LeftButton);
+    EXPECT_EQ(permissions.openedPanes, QList<PermissionsBackend::PrivacyPane>{PermissionsBackend::PrivacyPane::microphone});
+}
+
+TEST_F(SettingsPanelTest, ScreenRecordingAndPasteCards)
+{
+    permissions.screenCaptureGranted = false;
+    permissions.accessibilityTrusted = false;
+    permissions.grantScreenCaptureOnRequest = true;
+    make();
+    auto panel = open();
+    PermissionsSection *section = panel->permissionsSection();
+    EXPECT_EQ(section->screenRecordingCard()->statusText(), QStringLiteral("Not granted — screenshots need permission"));
+    EXPECT_EQ(section->accessibilityCard()->statusText(),
+              QStringLiteral("Not granted — text is still copied to clipboard"));
+    EXPECT_EQ(section->accessibilityCard()->button()->text(), QStringLiteral("Open Settings"));
+    QTest::mouseClick(section->accessibilityCard()->button(), Qt::LeftButton);
+    EXPECT_EQ(permissions.accessibilityPrompts, 1);
+
+    QTest::mouseClick(section->screenRecordingCard()->button(), Qt::LeftButton);
+    EXPECT_EQ(permissions.screenCaptureRequests, 1);
+    EXPECT_EQ(section->screenRecordingCard()->statusText(),
+              QStringLiteral("Access granted — screenshots can be attached"));
+    EXPECT_FALSE(section->screenRecordingCard()->button()->isVisible());
+}
+
+TEST(UpdatesCardText, VersionWithFallbacks)
+{
+    EXPECT_EQ(UpdatesCard::appVersionString(QStringLiteral("2.1"), QStringLiteral("57")), QStringLiteral("2.1 (57)"));
+    EXPECT_EQ(UpdatesCard::appVersionString(QString(), QString()), QStringLiteral("1.0.0 (1)"));
+}
+
+TEST_F(SettingsPanelTest, CheckForUpdatesReportsInTheCard)
+{
+    make();
+    auto panel = open();
+    UpdatesCard *card = panel->updatesCard();
+    EXPECT_EQ(card->statusText(), QStringLiteral("Automatic update checks are enabled"));
+    QTest::mouseClick(card->checkButton(), Qt::LeftButton);
+    UpdaterController *controller = app->updateManager()->updaterController();
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(controller->isStarted());
+    // No feed is set here, so the check fails at once and says why.
+    ASSERT_TRUE(waitUntil([&] { return controller->state() == UpdaterController::State::failed; }));
+    EXPECT_EQ(card->statusText(), controller->statusMessage());
+}
+
+// Every section drawn light and dark, and the whole panel, for a reviewer to look at.
+TEST_F(SettingsPanelTest, Pictures)
+{
+    permissions.micStatus = MicAuthorization::notDetermined;
+    permissions.accessibilityTrusted = false;
+    make();
+    profile->setCustomCategories({CustomCategory{QUuid::createUuid(), QStringLiteral("Side project"),
+                                                 QStringLiteral("leaf.fill"), QStringLiteral("2f7f74")}});
+    auto panel = open();
+    const QStringList sections{QStringLiteral("Updates"),     QStringLiteral("Your Profile"),
+                               QStringLiteral("Appearance"),  QStringLiteral("Shortcuts"),
+                               QStringLiteral("Capture"),     QStringLiteral("Custom Categories"),
+                               QStringLiteral("Templates"),   QStringLiteral("Storage"),
+                               QStringLiteral("Transcription"), QStringLiteral("Permissions"),
+                               QStringLiteral("Pill")};
+    for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        settingsshots::setAppearance(choice);
+        panel->resize(panelWidth, 900);
+        QCoreApplication::processEvents();
+        settingsshots::save(panel.get(), QStringLiteral("settings-panel-") + choice);
+        for (const QString &title : sections) {
+            QWidget *section = panel->section(title);
+            ASSERT_TRUE(section) << title.toStdString();
+            QString name = title.toLower();
+            name.replace(QLatin1Char(' '), QLatin1Char('-'));
+            settingsshots::saveOnPanel(section, QStringLiteral("settings-") + name + QLatin1Char('-') + choice);
+        }
+    }
+    // The whole column at once, as tall as it is.
+    for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        settingsshots::setAppearance(choice);
+        settingsshots::saveOnPanel(panel->contentColumn(), QStringLiteral("settings-panel-full-") + choice);
+    }
+    settingsshots::setAppearance(QStringLiteral("light"));
+}
+
+} // namespace
