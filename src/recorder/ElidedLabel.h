@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QLabel>
+
+// A one-line label that cuts its text at the tail when it does not fit.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(QWidget *parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/PillPositionMode.h"
+
+#include <QWidget>
+
+class FloatingNotchRecorderView;
+class FloatingRecorderPillView;
+class RecorderModel;
+
+// The panel's one view: the pill layout, or the notch layout when the recorder position is
+// notch. A change of the setting builds the chosen layout afresh.
+class FloatingRecorderSurfaceView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FloatingRecorderSurfaceView(RecorderModel &model, QWidget *parent = nullptr);
+
+    void apply();
+    // Where the current layout draws, in the surface's coordinates; empty for all of it.
+    QRegion contentRegion();
+
+    PillPositionMode mode() const { return m_mode; }
+    FloatingRecorderPillView *pillView() const { return m_pill; }
+    FloatingNotchRecorderView *notchView() const { return m_notch; }
+
+private:
+    void rebuild();
+
+    RecorderModel &m_model;
+    PillPositionMode m_mode;
+    FloatingRecorderPillView *m_pill = nullptr;
+    FloatingNotchRecorderView *m_notch = nullptr;
+};

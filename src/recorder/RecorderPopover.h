@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+// A popover of the recorder: a rounded popup next to the control that opened it. It closes
+// on a click outside it or on Escape, and reports every closing, whoever closed it.
+class RecorderPopover : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Where the popover sits relative to its control: above it (the arrow on its bottom edge)
+    // or below it (the arrow on its top edge).
+    enum class ArrowEdge { bottom, top };
+
+    RecorderPopover(QWidget *content, const QColor &background, QWidget *parent = nullptr);
+
+    void openFor(QWidget *anchor, ArrowEdge edge);
+    QWidget *content() const { return m_content; }
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *m_content;
+    QColor m_background;
+};
