@@ -1,6 +1,6 @@
 #include "views/main/CombineNotesConfirmationSheet.h"
 
-#include "services/Cleaner.h"
+#include "services/text/Cleaner.h"
 #include "views/common/CardFrame.h"
 #include "views/common/DateText.h"
 #include "views/common/DividerLine.h"

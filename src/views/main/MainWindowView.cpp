@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "app/Appearance.h"
 #include "model/UserProfile.h"
-#include "services/PermissionsManager.h"
+#include "services/capture/PermissionsManager.h"
 #include "storage/DatabaseError.h"
 #include "storage/NoteStore.h"
 #include "views/common/DividerLine.h"

@@ -1,6 +1,6 @@
 #include "views/main/MicPermissionBanner.h"
 
-#include "services/PermissionsManager.h"
+#include "services/capture/PermissionsManager.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"

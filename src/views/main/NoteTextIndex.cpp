@@ -1,6 +1,6 @@
 #include "views/main/NoteTextIndex.h"
 
-#include "services/Cleaner.h"
+#include "services/text/Cleaner.h"
 
 #include <QFutureWatcher>
 #include <QThreadPool>

@@ -1,6 +1,6 @@
 #include "views/main/ShortcutFooter.h"
 
-#include "services/HotkeyManager.h"
+#include "services/desktop/HotkeyManager.h"
 #include "views/common/CardFrame.h"
 #include "views/common/KitLabel.h"
 #include "views/common/SymbolView.h"

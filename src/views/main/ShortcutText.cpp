@@ -1,6 +1,6 @@
 #include "views/main/ShortcutText.h"
 
-#include "services/GlobalShortcuts.h"
+#include "services/desktop/GlobalShortcuts.h"
 
 #include <QHash>
 

@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "model/UserProfile.h"
 #include "platform/Clock.h"
-#include "services/NoteMerger.h"
+#include "services/text/NoteMerger.h"
 #include "storage/DatabaseError.h"
 #include "storage/NoteStore.h"
 #include "views/common/DividerLine.h"

@@ -2,8 +2,8 @@
 
 #include "app/AppState.h"
 #include "model/UserProfile.h"
-#include "services/PermissionsManager.h"
-#include "services/Transcriber.h"
+#include "services/capture/PermissionsManager.h"
+#include "services/speech/Transcriber.h"
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"

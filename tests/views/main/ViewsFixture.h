@@ -1,7 +1,7 @@
 #pragma once
 
 #include "WaitUntil.h"
-#include "services/transcriber/FakeSpeechEngine.h"
+#include "services/speech/FakeSpeechEngine.h"
 #include "storage/StorageFixture.h"
 
 #include "app/AppState.h"

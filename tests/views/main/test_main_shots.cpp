@@ -1,7 +1,7 @@
 #include "ViewsFixture.h"
 
-#include "services/PermissionsManager.h"
-#include "services/Transcriber.h"
+#include "services/capture/PermissionsManager.h"
+#include "services/speech/Transcriber.h"
 #include "views/main/CombineNotesConfirmationSheet.h"
 #include "views/main/MainWindowState.h"
 #include "views/main/MainWindowView.h"

@@ -1,9 +1,9 @@
 #include "ViewsFixture.h"
 
-#include "services/GlobalShortcuts.h"
-#include "services/HotkeyManager.h"
-#include "services/PermissionsManager.h"
-#include "services/Transcriber.h"
+#include "services/desktop/GlobalShortcuts.h"
+#include "services/desktop/HotkeyManager.h"
+#include "services/capture/PermissionsManager.h"
+#include "services/speech/Transcriber.h"
 #include "views/common/PaintedButton.h"
 #include "views/main/DashboardStats.h"
 #include "views/main/MainWindowState.h"
