@@ -127,7 +127,8 @@ struct Fixture {
         app = std::make_unique<AppState>(platform);
         auto reloading = app->noteStore()->reloadNotes();
         QCoro::connect(std::move(reloading), app.get(), [] {});
-        QTest::qWaitFor([this] { return app->noteStore()->notes().size() == noteCount; }, 60000);
+        if (!QTest::qWaitFor([this] { return app->noteStore()->notes().size() == noteCount; }, 60000))
+            qFatal("the notes were not read");
     }
 };
 
@@ -209,7 +210,8 @@ void BM_SearchKeystroke(benchmark::State &state)
     view.show();
     settle();
     // The texts of every note are worked out off the main thread after the window opens.
-    QTest::qWaitFor([&view] { return !view.textIndex().isPreparing(); }, 60000);
+    if (!QTest::qWaitFor([&view] { return !view.textIndex().isPreparing(); }, 60000))
+        state.SkipWithError("the note texts were not worked out");
     const QString typed[] = {QStringLiteral("r"), QStringLiteral("re"), QStringLiteral("rev"),
                              QStringLiteral("revi"), QStringLiteral("revie"), QStringLiteral("review")};
     int step = 0;

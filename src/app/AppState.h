@@ -179,7 +179,8 @@ public:
 
     // --- Note operations ------------------------------------------------------------------
     void switchTranscriptionModel(TranscriberModelSize model);
-    // The combined note, or none (nothing matched, or a failure set lastErrorMessage).
+    // The combined note, or none (nothing matched, or a failure before it was stored). A failure
+    // after it was stored (deleting a source, the reload) sets lastErrorMessage and still returns it.
     QCoro::Task<std::optional<Note>> combineNotes(QSet<QUuid> ids, std::optional<QString> title);
     QCoro::Task<> restyleNote(Note note, CleanupStyle style);
     QCoro::Task<> captureNoteScreenshot(Note note, ScreenshotMode mode);

@@ -10,7 +10,7 @@
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/SymbolView.h"
-#include "views/common/VellicotLogoMark.h"
+#include "app/VellicotLogoMark.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/main/CombineNotesConfirmationSheet.h"
@@ -37,7 +37,7 @@ constexpr int headerHeight = 54;
 constexpr int headerPadding = 18;
 constexpr int selectionBarHeight = 48;
 constexpr int emptyPadding = 32;
-constexpr qreal emptyLogoSize = 48;
+constexpr int emptyLogoSize = 48;
 constexpr qreal emptyLogoOpacity = 0.65;
 constexpr int listBatchSize = 60;
 constexpr int squareButtonSide = 30;

@@ -8,7 +8,7 @@
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/SymbolView.h"
-#include "views/common/VellicotLogoMark.h"
+#include "app/VellicotLogoMark.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/main/BusyIndicator.h"
@@ -26,7 +26,7 @@ using Weight = ViewFont::Weight;
 
 namespace {
 
-constexpr qreal logoSize = 34;
+constexpr int logoSize = 34;
 constexpr qreal sectionTracking = 1.1;
 constexpr int settingsButtonHeight = 40;
 

@@ -1,7 +1,7 @@
 #include "views/common/DateText.h"
 #include "views/common/Duration.h"
 #include "views/common/SymbolIcon.h"
-#include "views/common/VellicotLogoMark.h"
+#include "app/VellicotLogoMark.h"
 
 #include <gtest/gtest.h>
 

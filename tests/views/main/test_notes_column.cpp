@@ -10,6 +10,8 @@
 #include "views/main/VellicotNotesColumn.h"
 
 #include <QAbstractButton>
+
+#include <SQLiteCpp/Database.h>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -203,6 +205,37 @@ TEST_F(NotesColumn, CombineThroughTheCoordinatorOpensTheNewNote)
     EXPECT_TRUE(QFile::exists(first.audioURL->toLocalFile())) << "the sources' audio lives on in the new note";
     EXPECT_EQ(window().state().selectedNoteID(), combined.id);
     EXPECT_TRUE(column().multiSelectedIDs().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !column().combineSheet(); }));
+}
+
+// A combination whose note was stored but whose later step failed opens that note and closes
+// the sheet, so a second confirmation cannot store the combination twice.
+TEST_F(NotesColumn, CombineStoredButNotFinishedOpensTheStoredNote)
+{
+    const Note first = saveText(QStringLiteral("first part"), 10);
+    const Note second = saveText(QStringLiteral("second part"), 5);
+    {
+        // The sources cannot be deleted: a real refusal of the database file.
+        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER keep_notes BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'notes are kept'); END;");
+    }
+    column().toggleSelection(first.id);
+    column().toggleSelection(second.id);
+    column().beginCombine();
+    ASSERT_TRUE(column().combineSheet());
+    auto combining = column().combineSelectedNotes();
+    runTask(std::move(combining));
+
+    ASSERT_EQ(store().notes().size(), 3) << "the sources stay, the combined note is stored";
+    std::optional<QUuid> combinedID;
+    for (const Note &stored : store().notes()) {
+        if (stored.id != first.id && stored.id != second.id)
+            combinedID = stored.id;
+    }
+    ASSERT_TRUE(combinedID);
+    EXPECT_EQ(window().state().selectedNoteID(), combinedID);
+    EXPECT_TRUE(column().multiSelectedIDs().isEmpty());
+    EXPECT_TRUE(app->lastErrorMessage().value_or(QString()).startsWith(QStringLiteral("Could not combine notes: ")));
     EXPECT_TRUE(waitUntil([&] { return !column().combineSheet(); }));
 }
 
