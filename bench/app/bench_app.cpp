@@ -23,9 +23,9 @@
 #include "services/desktop/HotkeyManager.h"
 #include "services/desktop/PasteAgent.h"
 #include "services/speech/Transcriber.h"
-#include "storage/TemplateStore.h"
 #include "storage/Database.h"
 #include "storage/NoteRow.h"
+#include "storage/TemplateStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +43,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The paste agent's own waits for the target window to come to the front.
+const std::chrono::milliseconds fixedPasteWait =
+    PasteAgent::Delays{}.activation + PasteAgent::Delays{}.keystroke;
 
 double secondsSince(Clock::time_point start)
 {
@@ -92,7 +96,8 @@ struct Road
         fakeAudio.setFormat(FakeAudioInput::makeFormat(16000, 1, QAudioFormat::Int16));
         if (realMicrophone)
             realAudio = std::make_unique<MicrophoneInput>();
-        frontmost.frontmost = RunningApplication{1, 1, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text")};
+        frontmost.frontmost =
+            RunningApplication{1, 1, QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text")};
         AppPlatform p;
         p.audioInput = realAudio ? realAudio.get() : static_cast<AudioInput *>(&fakeAudio);
         p.permissions = &permissions;
@@ -111,7 +116,7 @@ struct Road
         p.speechEngine = engine;
         p.databasePath = dir.filePath(QStringLiteral("vellicot.sqlite"));
         app = std::make_unique<AppState>(p);
-        QTest::qWaitFor([this]() { return !app->templateStore()->templates().isEmpty(); }, 5000);
+        (void)QTest::qWaitFor([this]() { return !app->templateStore()->templates().isEmpty(); }, 5000);
         // The model is loaded before the first capture, as the warm-up does after start.
         auto loading = app->transcriber()->ensureModelLoaded(profile->transcriptionModel());
         QCoro::waitFor(loading);
@@ -138,17 +143,20 @@ void stopToPaste(benchmark::State &state, bool quick)
 
         const auto stop = Clock::now();
         road.app->stopRecording();
-        QTest::qWaitFor([&]() { return road.keystrokes.sent.size() > sent; }, 10000);
+        (void)QTest::qWaitFor([&]() { return road.keystrokes.sent.size() > sent; }, 10000);
         if (!road.clipboard.set || !keystroke) {
             state.SkipWithError("no paste");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*road.clipboard.set - stop).count());
-        keystrokeTotal += std::chrono::duration<double>(*keystroke - stop).count()
-            - (PasteAgent::activationDelayMs + PasteAgent::keystrokeDelayMs) / 1000.0;
+        keystrokeTotal += std::chrono::duration<double>(*keystroke - stop).count() -
+            std::chrono::duration<double>(fixedPasteWait).count();
         if (!quick)
             road.app->dismissSaved();
-        QTest::qWaitFor([&]() { return road.isIdle(); }, 5000);
+        if (!QTest::qWaitFor([&]() { return road.isIdle(); }, 5000)) {
+            state.SkipWithError("the capture did not end");
+            break;
+        }
     }
     state.counters["keystroke_overhead_ms"] = 1000.0 * keystrokeTotal / double(state.iterations());
 }
@@ -174,13 +182,14 @@ void BM_ShortcutToFirstAudioFrame(benchmark::State &state)
     Road road(true);
     for (auto _ : state) {
         std::optional<Clock::time_point> firstFrame;
-        auto connection = QObject::connect(road.realAudio.get(), &AudioInput::bufferReady, [&](const QByteArray &) {
-            if (!firstFrame)
-                firstFrame = Clock::now();
-        });
+        auto connection =
+            QObject::connect(road.realAudio.get(), &AudioInput::bufferReady, [&](const QByteArray &) {
+                if (!firstFrame)
+                    firstFrame = Clock::now();
+            });
         const auto press = Clock::now();
         road.grabber.press(HotkeyManager::startRecordingDefault);
-        QTest::qWaitFor([&]() { return firstFrame.has_value(); }, 5000);
+        (void)QTest::qWaitFor([&]() { return firstFrame.has_value(); }, 5000);
         QObject::disconnect(connection);
         if (!firstFrame) {
             state.SkipWithError("no audio");
@@ -199,9 +208,10 @@ Note storedNote(int index)
     note.createdAt = QDateTime::fromSecsSinceEpoch(1700000000 + qint64(index) * 600, Qt::UTC);
     note.durationSeconds = 120;
     note.audioURL = QUrl::fromLocalFile(QStringLiteral("/tmp/%1.caf").arg(index));
-    note.transcriptRaw = QStringLiteral("We should review the design for the release and then update the customers "
-                                        "about the timeline because the budget question remains open. ")
-                             .repeated(12);
+    note.transcriptRaw =
+        QStringLiteral("We should review the design for the release and then update the customers "
+                       "about the timeline because the budget question remains open. ")
+            .repeated(12);
     note.transcriptClean = note.transcriptRaw;
     note.category = NoteCategory::meeting;
     note.templateId = QUuid::createUuid();

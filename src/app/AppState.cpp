@@ -7,20 +7,20 @@
 #include "platform/EventSounds.h"
 #include "platform/FrontmostApplication.h"
 #include "platform/PermissionsBackend.h"
-#include "services/text/AgentBrief.h"
 #include "services/capture/AudioCapture.h"
 #include "services/capture/CaptureContextDetector.h"
-#include "services/text/Categorizer.h"
-#include "services/text/Cleaner.h"
-#include "services/desktop/GlobalShortcuts.h"
-#include "services/desktop/HotkeyManager.h"
-#include "services/text/NoteMerger.h"
-#include "services/desktop/PasteAgent.h"
 #include "services/capture/PermissionsManager.h"
 #include "services/capture/ScreenshotService.h"
+#include "services/desktop/GlobalShortcuts.h"
+#include "services/desktop/HotkeyManager.h"
+#include "services/desktop/PasteAgent.h"
 #include "services/desktop/SoundFeedbackPlayer.h"
-#include "services/text/TemplateEngine.h"
 #include "services/speech/Transcriber.h"
+#include "services/text/AgentBrief.h"
+#include "services/text/Categorizer.h"
+#include "services/text/Cleaner.h"
+#include "services/text/NoteMerger.h"
+#include "services/text/TemplateEngine.h"
 #include "services/updates/UpdateManager.h"
 #include "storage/Database.h"
 #include "storage/DatabaseError.h"
@@ -114,16 +114,19 @@ AppState::AppState(const AppPlatform &platform, QObject *parent)
                                             : std::make_unique<Transcriber>();
     m_permissionsManager = std::make_unique<PermissionsManager>(m_platform.permissions);
     m_updateManager = std::make_unique<UpdateManager>(*m_platform.settings, m_platform.network);
-    m_pasteAgent = std::make_unique<PasteAgent>(*m_platform.clipboard, *m_platform.frontmost, *m_platform.keystrokes);
+    m_pasteAgent =
+        std::make_unique<PasteAgent>(*m_platform.clipboard, *m_platform.frontmost, *m_platform.keystrokes);
     m_soundPlayer = std::make_unique<SoundFeedbackPlayer>(*m_platform.sounds);
-    m_screenshotService = std::make_unique<ScreenshotService>(m_platform.screenCapture, m_platform.permissions);
+    m_screenshotService =
+        std::make_unique<ScreenshotService>(m_platform.screenCapture, m_platform.permissions);
 
     // Without its database the application cannot run: these throw DatabaseError.
     m_database = m_platform.databasePath.isEmpty() ? NoteStore::openNoteDatabase()
                                                    : Database::open(m_platform.databasePath);
     m_noteStore = std::make_unique<NoteStore>(m_database);
     m_templateStore = std::make_unique<TemplateStore>(m_database, true);
-    m_syncEngine = std::make_unique<SyncEngine>(m_noteStore.get(), VellicotSupabaseClient::shared(), profile());
+    m_syncEngine =
+        std::make_unique<SyncEngine>(m_noteStore.get(), VellicotSupabaseClient::shared(), profile());
 
     m_globalShortcuts = std::make_unique<GlobalShortcuts>(*m_platform.keyGrabber, *m_platform.settings);
     hotkeyManager();
@@ -160,8 +163,8 @@ AppState::~AppState()
 HotkeyManager *AppState::hotkeyManager()
 {
     if (!m_hotkeyManager) {
-        m_hotkeyManager = std::make_unique<HotkeyManager>(*this, profile(), *m_globalShortcuts,
-                                                          m_platform.keyMonitor);
+        m_hotkeyManager =
+            std::make_unique<HotkeyManager>(*this, profile(), *m_globalShortcuts, m_platform.keyMonitor);
     }
     return m_hotkeyManager.get();
 }
@@ -192,8 +195,8 @@ QCoro::Task<> AppState::reloadTemplatesQuietly()
 QCoro::Task<> AppState::startRecording(bool quickDictation)
 {
     using Kind = RecordingState::Kind;
-    if (m_recordingState.is(Kind::recording) || m_recordingState.is(Kind::saved)
-        || m_recordingState.is(Kind::processing))
+    if (m_recordingState.is(Kind::recording) || m_recordingState.is(Kind::saved) ||
+        m_recordingState.is(Kind::processing))
         co_return;
     if (m_recordingState.is(Kind::transcriptionFailed) || m_recordingState.is(Kind::permissionDenied))
         setRecordingState(RecordingState::idle());
@@ -333,12 +336,14 @@ QCoro::Task<> AppState::processAudio(QUrl audioFile)
         if (!self)
             co_return;
     }
-    Template tmpl = needsTemplate ? m_templateStore->matchingTemplate(m_detectedContext, profile().defaultTemplateID())
-                                  : *m_activeTemplate;
+    Template tmpl = needsTemplate
+        ? m_templateStore->matchingTemplate(m_detectedContext, profile().defaultTemplateID())
+        : *m_activeTemplate;
     if (tmpl.cleanupStyle == CleanupStyle::email && !englishOrAuto)
         tmpl.cleanupStyle = CleanupStyle::clean;
     setActiveTemplate(tmpl);
-    const QString text = profile().cleanupEnabled() ? renderTemplate(stripped, tmpl, profile().name()) : stripped;
+    const QString text =
+        profile().cleanupEnabled() ? renderTemplate(stripped, tmpl, profile().name()) : stripped;
 
     if (m_quickDictationActive) {
         stopProcessingMessages();
@@ -472,8 +477,8 @@ void AppState::rotateProcessingMessage()
     }
     const double elapsed =
         m_processingStartedAt ? double(m_processingStartedAt->msecsTo(now())) / millisecondsPerSecond : 0.0;
-    const QStringList &list = elapsed <= longProcessingAfterSeconds ? shortProcessingMessages()
-                                                                     : longProcessingMessages();
+    const QStringList &list =
+        elapsed <= longProcessingAfterSeconds ? shortProcessingMessages() : longProcessingMessages();
     setProcessingMessage(randomEntry(list));
 }
 
@@ -511,7 +516,8 @@ void AppState::scheduleSavedDismiss()
 {
     if (m_savedDismissTask)
         m_savedDismissTask->cancel();
-    const auto delay = std::chrono::milliseconds(qint64(profile().savedConfirmationDuration() * millisecondsPerSecond));
+    const auto delay =
+        std::chrono::milliseconds(qint64(profile().savedConfirmationDuration() * millisecondsPerSecond));
     m_savedDismissTask = scheduler().schedule(delay, this, [this]() { dismissSaved(); });
 }
 
@@ -618,8 +624,7 @@ QCoro::Task<> AppState::captureScreenshot(ScreenshotMode mode)
     screenshotFeedback();
 
     if (m_recordingState.is(RecordingState::Kind::recording)) {
-        const double offset =
-            double(m_recordingState.startedAt().msecsTo(now())) / millisecondsPerSecond;
+        const double offset = double(m_recordingState.startedAt().msecsTo(now())) / millisecondsPerSecond;
         m_pendingScreenshots.append(PendingScreenshot{QUuid::createUuid(), result.image, offset});
         syncPendingScreenshotState();
         co_return;
@@ -739,8 +744,8 @@ void AppState::copyWorkflowBrief()
 
 void AppState::clearBlockingState()
 {
-    if (m_recordingState.is(RecordingState::Kind::permissionDenied)
-        || m_recordingState.is(RecordingState::Kind::transcriptionFailed))
+    if (m_recordingState.is(RecordingState::Kind::permissionDenied) ||
+        m_recordingState.is(RecordingState::Kind::transcriptionFailed))
         setRecordingState(RecordingState::idle());
 }
 
@@ -781,7 +786,8 @@ QCoro::Task<std::optional<Note>> AppState::combineNotes(QSet<QUuid> ids, std::op
     }
     const QUuid combinedID = QUuid::createUuid();
     QString copyError;
-    const std::optional<QList<NoteScreenshot>> screenshots = copyMergedScreenshots(selected, combinedID, &copyError);
+    const std::optional<QList<NoteScreenshot>> screenshots =
+        copyMergedScreenshots(selected, combinedID, &copyError);
     if (!screenshots) {
         setLastErrorMessage(combineFailed + copyError);
         co_return std::nullopt;

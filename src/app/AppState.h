@@ -12,8 +12,8 @@
 #include "model/TranscriberModelSize.h"
 #include "model/WorkflowCapsule.h"
 #include "platform/RunningApplication.h"
-#include "services/desktop/RecordingControl.h"
 #include "services/capture/ScreenshotMode.h"
+#include "services/desktop/RecordingControl.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -10,7 +10,8 @@ namespace {
 constexpr QSize defaultSize(1100, 720);
 }
 
-AppWindow::AppWindow(Settings &settings, RootFactory makeMainWindow, RootFactory makeOnboarding, QWidget *parent)
+AppWindow::AppWindow(Settings &settings, RootFactory makeMainWindow, RootFactory makeOnboarding,
+                     QWidget *parent)
     : QMainWindow(parent)
     , m_settings(settings)
     , m_makeMainWindow(std::move(makeMainWindow))
@@ -19,13 +20,16 @@ AppWindow::AppWindow(Settings &settings, RootFactory makeMainWindow, RootFactory
     setWindowTitle(QStringLiteral("Vellicot"));
     resize(defaultSize);
     buildRoot();
-    connect(&m_settings, &Settings::valueChanged, this, [this](const QString &key) {
-        if (key == onboardingCompleteKey && onboardingComplete() == m_showsOnboarding) {
-            buildRoot();
-            if (isVisible())
-                Q_EMIT contentAppeared();
-        }
-    }, Qt::QueuedConnection); // the old root may be the one that set the flag, mid-signal
+    connect(
+        &m_settings, &Settings::valueChanged, this,
+        [this](const QString &key) {
+            if (key == onboardingCompleteKey && onboardingComplete() == m_showsOnboarding) {
+                buildRoot();
+                if (isVisible())
+                    Q_EMIT contentAppeared();
+            }
+        },
+        Qt::QueuedConnection); // the old root may be the one that set the flag, mid-signal
     connect(&Appearance::shared(), &Appearance::changed, this, &AppWindow::applyDressing);
 }
 

@@ -21,7 +21,8 @@ public:
 
     using RootFactory = std::function<QWidget *(QWidget *parent)>;
 
-    AppWindow(Settings &settings, RootFactory makeMainWindow, RootFactory makeOnboarding, QWidget *parent = nullptr);
+    AppWindow(Settings &settings, RootFactory makeMainWindow, RootFactory makeOnboarding,
+              QWidget *parent = nullptr);
 
     bool onboardingComplete() const;
     // The root shown now; rebuilt when the flag changes.

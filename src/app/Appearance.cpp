@@ -126,7 +126,8 @@ void Appearance::probePortal()
         return;
     bus.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"), this,
                 SLOT(handlePortalSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
     read << appearanceGroup << colorSchemeKey;
     // Asked without waiting: a desktop without a portal must not hold up the first window.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
@@ -138,7 +139,8 @@ void Appearance::probePortal()
     });
 }
 
-void Appearance::handlePortalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+void Appearance::handlePortalSettingChanged(const QString &group, const QString &key,
+                                            const QDBusVariant &value)
 {
     if (group == appearanceGroup && key == colorSchemeKey)
         setSystemPrefersDark(prefersDarkFrom(value.variant()));

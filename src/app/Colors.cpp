@@ -35,8 +35,8 @@ QStringView trimNonAlphanumeric(QStringView text)
 // digits up to the first other character; overflow keeps the low bits we use anyway.
 quint64 scanHex(QStringView text)
 {
-    if (text.size() > 2 && text.at(0) == u'0' && (text.at(1) == u'x' || text.at(1) == u'X')
-        && hexDigitValue(text.at(2)) >= 0)
+    if (text.size() > 2 && text.at(0) == u'0' && (text.at(1) == u'x' || text.at(1) == u'X') &&
+        hexDigitValue(text.at(2)) >= 0)
         text = text.mid(2);
     quint64 value = 0;
     bool overflow = false;

@@ -32,7 +32,8 @@ void acceptLocalHubChecksums(ModelDownloader &downloader)
     const QString published = qEnvironmentVariable("VELLICOT_MODEL_SHA1");
     const QUrl endpoint = downloader.endpoint();
     QHostAddress host;
-    const bool local = endpoint.host() == u"localhost" || (host.setAddress(endpoint.host()) && host.isLoopback());
+    const bool local =
+        endpoint.host() == u"localhost" || (host.setAddress(endpoint.host()) && host.isLoopback());
     if (published.isEmpty() || !local)
         return;
     QHash<QString, QByteArray> table = downloader.publishedSha1();

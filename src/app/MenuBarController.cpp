@@ -1,7 +1,7 @@
 #include "app/MenuBarController.h"
 
-#include "app/AppState.h"
 #include "app/Appearance.h"
+#include "app/AppState.h"
 #include "app/Colors.h"
 #include "app/MenuBarMenuView.h"
 #include "app/VellicotLogoMark.h"
@@ -61,10 +61,11 @@ MenuBarController::MenuBarController(AppState &appState, QObject *parent)
     connect(m_menuView, &MenuBarMenuView::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     m_statusItem->setIcon(idleIcon());
-    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
-            togglePopover();
-    });
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+                    togglePopover();
+            });
     bind();
     m_statusItem->show();
 }
@@ -77,8 +78,9 @@ void MenuBarController::bind()
             Qt::QueuedConnection);
     connect(&m_appState.profile(), &UserProfile::localOnlyChanged, this, &MenuBarController::updateTooltip,
             Qt::QueuedConnection);
-    connect(&m_appState, &AppState::recordingStateChanged, this,
-            [this]() { updateIcon(m_appState.recordingState()); }, Qt::QueuedConnection);
+    connect(
+        &m_appState, &AppState::recordingStateChanged, this,
+        [this]() { updateIcon(m_appState.recordingState()); }, Qt::QueuedConnection);
     updateTooltip();
 }
 
@@ -86,7 +88,8 @@ QString MenuBarController::tooltip(const QList<Note> &notes, bool localOnly)
 {
     if (localOnly)
         return QStringLiteral("Vellicot \u00b7 local only");
-    const auto unsynced = std::count_if(notes.begin(), notes.end(), [](const Note &note) { return !note.syncedAt; });
+    const auto unsynced =
+        std::count_if(notes.begin(), notes.end(), [](const Note &note) { return !note.syncedAt; });
     if (unsynced > 0)
         return QStringLiteral("Vellicot \u00b7 %1 unsynced").arg(unsynced);
     return QStringLiteral("Vellicot");

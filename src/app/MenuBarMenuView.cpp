@@ -6,9 +6,9 @@
 #include "model/AnyCategory.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "services/capture/PermissionsManager.h"
 #include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
-#include "services/capture/PermissionsManager.h"
 #include "storage/NoteStore.h"
 
 #include <QFrame>
@@ -165,7 +165,8 @@ void MenuRow::paintEvent(QPaintEvent *)
         painter.setFont(pixelFont(hintSize));
         painter.setPen(withAlpha(primary, 0.35));
         const int hintWidth = painter.fontMetrics().horizontalAdvance(*m_hint);
-        painter.drawText(QRect(right - hintWidth, 0, hintWidth, height()), Qt::AlignVCenter | Qt::AlignRight, *m_hint);
+        painter.drawText(QRect(right - hintWidth, 0, hintWidth, height()), Qt::AlignVCenter | Qt::AlignRight,
+                         *m_hint);
         right -= hintWidth + rowSpacing;
     }
     painter.setFont(pixelFont(titleSize));
@@ -379,13 +380,15 @@ void MenuBarMenuView::refresh()
 
     const std::optional<QString> recordHint = shortcutLabel(HotkeyManager::startRecordingName);
     if (recording)
-        m_recordRow->setRow(QStringLiteral("stop.circle.fill"), QStringLiteral("Stop Recording"), systemRed(), recordHint);
+        m_recordRow->setRow(QStringLiteral("stop.circle.fill"), QStringLiteral("Stop Recording"), systemRed(),
+                            recordHint);
     else
-        m_recordRow->setRow(QStringLiteral("mic.fill"), QStringLiteral("Start Recording"), BrandColor::orange(), recordHint);
+        m_recordRow->setRow(QStringLiteral("mic.fill"), QStringLiteral("Start Recording"),
+                            BrandColor::orange(), recordHint);
     const std::optional<QString> quickHint = shortcutLabel(HotkeyManager::quickDictationName);
     if (recording && m_appState.quickDictationActive())
-        m_quickRow->setRow(QStringLiteral("stop.circle.fill"), QStringLiteral("Stop Quick Dictation"), systemRed(),
-                           quickHint);
+        m_quickRow->setRow(QStringLiteral("stop.circle.fill"), QStringLiteral("Stop Quick Dictation"),
+                           systemRed(), quickHint);
     else
         m_quickRow->setRow(QStringLiteral("doc.on.clipboard"), QStringLiteral("Quick Dictation"),
                            colorFromHex(u"1a80c4"), quickHint);
@@ -405,11 +408,13 @@ void MenuBarMenuView::refresh()
         m_lastCaptureText->setPalette(p);
     }
     if (m_copiedLast)
-        m_copyRow->setRow(QStringLiteral("checkmark"), QStringLiteral("Copied!"), BrandColor::teal(), std::nullopt);
+        m_copyRow->setRow(QStringLiteral("checkmark"), QStringLiteral("Copied!"), BrandColor::teal(),
+                          std::nullopt);
     else
         m_copyRow->setRow(QStringLiteral("doc.on.clipboard"), QStringLiteral("Copy Last Transcription"),
                           BrandColor::orange(), std::nullopt);
-    m_quitRow->setRow(QStringLiteral("power"), QStringLiteral("Quit Vellicot"), secondaryText(this), std::nullopt);
+    m_quitRow->setRow(QStringLiteral("power"), QStringLiteral("Quit Vellicot"), secondaryText(this),
+                      std::nullopt);
 }
 
 void MenuBarMenuView::toggleRecording(bool quickDictation)

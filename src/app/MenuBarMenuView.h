@@ -21,7 +21,8 @@ public:
     explicit MenuRow(QWidget *parent = nullptr);
 
     // symbol: the name of the icon in the symbol table; colour invalid = the primary text colour.
-    void setRow(const QString &symbol, const QString &title, const QColor &color, const std::optional<QString> &hint);
+    void setRow(const QString &symbol, const QString &title, const QColor &color,
+                const std::optional<QString> &hint);
     QString title() const { return m_title; }
     std::optional<QString> hint() const { return m_hint; }
     QSize sizeHint() const override;

@@ -8,7 +8,8 @@ namespace {
 class TimerAction final : public ScheduledAction
 {
 public:
-    TimerAction(std::chrono::milliseconds interval, bool repeating, QObject *context, std::function<void()> action)
+    TimerAction(std::chrono::milliseconds interval, bool repeating, QObject *context,
+                std::function<void()> action)
         : m_timer(new QTimer(context))
     {
         m_timer->setTimerType(Qt::PreciseTimer);

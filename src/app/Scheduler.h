@@ -30,7 +30,6 @@ public:
     [[nodiscard]] virtual ScheduledActionHandle schedule(std::chrono::milliseconds delay, QObject *context,
                                                          std::function<void()> action) = 0;
     // Runs action every interval until cancelled or context is destroyed.
-    [[nodiscard]] virtual ScheduledActionHandle scheduleRepeating(std::chrono::milliseconds interval,
-                                                                  QObject *context,
-                                                                  std::function<void()> action) = 0;
+    [[nodiscard]] virtual ScheduledActionHandle
+    scheduleRepeating(std::chrono::milliseconds interval, QObject *context, std::function<void()> action) = 0;
 };

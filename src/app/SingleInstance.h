@@ -14,6 +14,10 @@ class SingleInstance : public QObject
 public:
     static inline const QString defaultServiceName = QStringLiteral("org.vellicot.Vellicot");
 
+    // The name for the copy that keeps its notes in dataDirectory: one running copy per
+    // notes folder, so a copy started on another folder (a test) does not hand over.
+    static QString serviceNameFor(const QString &dataDirectory);
+
     enum class Role {
         primary,   // this process holds the name: it runs the application
         secondary, // another process holds it and was asked to show itself

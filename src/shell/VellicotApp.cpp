@@ -5,6 +5,7 @@
 #include "app/DesktopPlatform.h"
 #include "app/MenuBarController.h"
 #include "app/SingleInstance.h"
+#include "model/AppPaths.h"
 #include "model/Settings.h"
 #include "storage/DatabaseError.h"
 #include "views/main/MainWindowView.h"
@@ -34,7 +35,7 @@ VellicotApp::~VellicotApp()
 
 std::optional<int> VellicotApp::start()
 {
-    m_instance = std::make_unique<SingleInstance>();
+    m_instance = std::make_unique<SingleInstance>(SingleInstance::serviceNameFor(AppPaths::dataDirectory()));
     if (m_instance->claim() == SingleInstance::Role::secondary)
         return 0;
 
@@ -59,7 +60,9 @@ std::optional<int> VellicotApp::start()
 #ifdef VELLICOT_HAVE_RECORDER
     appState.setFloatingRecorderController(new FloatingRecorderController(appState));
 #endif
-    auto makeMain = [&appState](QWidget *parent) -> QWidget * { return new MainWindowView(appState, parent); };
+    auto makeMain = [&appState](QWidget *parent) -> QWidget * {
+        return new MainWindowView(appState, parent);
+    };
     auto makeOnboarding = [&appState](QWidget *parent) -> QWidget * {
         auto *view = new OnboardingView(appState, parent);
         QObject::connect(view, &OnboardingView::completed, &appState.settings(), [&appState]() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ManualScheduler.h"
-#include "WaitUntil.h"
 #include "services/speech/FakeSpeechEngine.h"
+#include "WaitUntil.h"
 
 #include "app/AppState.h"
 #include "model/Settings.h"
@@ -84,7 +84,8 @@ protected:
     void record(bool quick = false)
     {
         auto starting = app->startRecording(quick);
-        ASSERT_TRUE(waitUntil([this]() { return app->recordingState().is(RecordingState::Kind::recording); }));
+        ASSERT_TRUE(
+            waitUntil([this]() { return app->recordingState().is(RecordingState::Kind::recording); }));
         QList<float> samples(16000, 0.25f);
         audio.pushSamples(samples);
     }

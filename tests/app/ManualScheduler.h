@@ -37,8 +37,8 @@ public:
         while (true) {
             Entry *next = nullptr;
             for (const auto &entry : m_entries) {
-                if (!entry->state->cancelled && entry->context && entry->due <= end
-                    && (!next || entry->due < next->due))
+                if (!entry->state->cancelled && entry->context && entry->due <= end &&
+                    (!next || entry->due < next->due))
                     next = entry.get();
             }
             if (!next)
@@ -54,14 +54,16 @@ public:
         }
         m_clock.advance(end - m_elapsed);
         m_elapsed = end;
-        std::erase_if(m_entries, [](const auto &entry) { return entry->state->cancelled || !entry->context; });
+        std::erase_if(m_entries,
+                      [](const auto &entry) { return entry->state->cancelled || !entry->context; });
     }
 
     // Actions still waiting.
     int pendingCount() const
     {
-        return int(std::count_if(m_entries.begin(), m_entries.end(),
-                                 [](const auto &entry) { return !entry->state->cancelled && entry->context; }));
+        return int(std::count_if(m_entries.begin(), m_entries.end(), [](const auto &entry) {
+            return !entry->state->cancelled && entry->context;
+        }));
     }
 
 private:
@@ -94,8 +96,8 @@ private:
         std::shared_ptr<State> state;
     };
 
-    ScheduledActionHandle add(std::chrono::milliseconds delay, std::chrono::milliseconds interval, QObject *context,
-                              std::function<void()> action)
+    ScheduledActionHandle add(std::chrono::milliseconds delay, std::chrono::milliseconds interval,
+                              QObject *context, std::function<void()> action)
     {
         auto entry = std::make_unique<Entry>();
         entry->due = m_elapsed + delay.count();

@@ -1,7 +1,7 @@
 #include "AppStateFixture.h"
 
-#include "services/text/Cleaner.h"
 #include "services/capture/ScreenshotService.h"
+#include "services/text/Cleaner.h"
 #include "storage/Database.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -36,7 +36,8 @@ protected:
     // that makes the store's writes fail the way a full disk would.
     void execute(const char *sql)
     {
-        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
+                            SQLite::OPEN_READWRITE);
         db.exec(sql);
     }
 
@@ -175,14 +176,18 @@ TEST_P(CaptureEndsWithoutNote, DropsWaitingScreenshotsAndHandlesTheAudio)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, CaptureEndsWithoutNote,
-    ::testing::Values(EndWithoutNoteCase{"onlyNoiseMarkers", {QStringLiteral("[BLANK_AUDIO]")}, std::nullopt,
-                                         Kind::idle, false},
-                      EndWithoutNoteCase{"modelFailsToLoad", {QStringLiteral("words")},
-                                         QStringLiteral("The model file is damaged."), Kind::transcriptionFailed,
-                                         true}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, CaptureEndsWithoutNote,
+                         ::testing::Values(EndWithoutNoteCase{"onlyNoiseMarkers",
+                                                              {QStringLiteral("[BLANK_AUDIO]")},
+                                                              std::nullopt,
+                                                              Kind::idle,
+                                                              false},
+                                           EndWithoutNoteCase{"modelFailsToLoad",
+                                                              {QStringLiteral("words")},
+                                                              QStringLiteral("The model file is damaged."),
+                                                              Kind::transcriptionFailed,
+                                                              true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AppStateTest, StartIsRefusedWhileANoteIsShown)
 {
@@ -260,8 +265,10 @@ TEST_F(AppStateTest, ScreenshotsWhileRecordingBecomeTheNotesInOrder)
     ASSERT_EQ(note.screenshots.size(), 2);
     EXPECT_EQ(note.screenshots.at(0).timestamp, 2.5);
     EXPECT_EQ(note.screenshots.at(1).timestamp, 3.5);
-    EXPECT_TRUE(note.screenshots.at(0).imageURL.toLocalFile().endsWith(ScreenshotService::fileName(note.id, 0)));
-    EXPECT_TRUE(note.screenshots.at(1).imageURL.toLocalFile().endsWith(ScreenshotService::fileName(note.id, 1)));
+    EXPECT_TRUE(
+        note.screenshots.at(0).imageURL.toLocalFile().endsWith(ScreenshotService::fileName(note.id, 0)));
+    EXPECT_TRUE(
+        note.screenshots.at(1).imageURL.toLocalFile().endsWith(ScreenshotService::fileName(note.id, 1)));
     EXPECT_EQ(QImage(note.screenshots.at(1).imageURL.toLocalFile()).pixelColor(0, 0), QColor(Qt::blue));
     EXPECT_EQ(state.activeWorkflowCapsule()->screenshotIDs,
               (QList<QUuid>{note.screenshots.at(0).id, note.screenshots.at(1).id}));
@@ -291,7 +298,8 @@ TEST_F(AppStateTest, FailedCategoryChangeKeepsTheStoredCategory)
     AppState &state = make();
     captureNote();
     const NoteCategory stored = savedNote().category;
-    execute("CREATE TRIGGER full BEFORE UPDATE ON note BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    execute("CREATE TRIGGER full BEFORE UPDATE ON note BEGIN SELECT RAISE(ABORT, 'database or disk is "
+            "full'); END");
     auto changing = state.changeSavedNoteCategory(AnyCategory::system(NoteCategory::journal));
     ASSERT_TRUE(waitUntil([&]() { return state.lastErrorMessage().has_value(); }));
     EXPECT_TRUE(state.lastErrorMessage()->startsWith(QStringLiteral("Could not change the category: ")));
@@ -331,7 +339,8 @@ TEST_F(AppStateTest, LateCategoryWriteDoesNotBringTheSavedStateBack)
     auto changing = state.changeSavedNoteCategory(AnyCategory::system(NoteCategory::idea));
     state.dismissSaved();
     gate->release();
-    ASSERT_TRUE(waitUntil([&]() { return state.noteStore()->notes().value(0).category == NoteCategory::idea; }));
+    ASSERT_TRUE(
+        waitUntil([&]() { return state.noteStore()->notes().value(0).category == NoteCategory::idea; }));
     QTest::qWait(50);
     EXPECT_TRUE(state.recordingState().is(Kind::idle));
     EXPECT_FALSE(state.hasSavedDismissPending());
@@ -475,5 +484,6 @@ TEST_F(AppStateTest, NoteScreenshotNeedsScreenCaptureAccess)
     EXPECT_NE(state.screenshotFeedbackID(), flash);
     const Note stored = state.noteStore()->notes().first();
     ASSERT_EQ(stored.screenshots.size(), 1);
-    EXPECT_TRUE(stored.screenshots.first().imageURL.toLocalFile().endsWith(ScreenshotService::fileName(note.id, 0)));
+    EXPECT_TRUE(
+        stored.screenshots.first().imageURL.toLocalFile().endsWith(ScreenshotService::fileName(note.id, 0)));
 }

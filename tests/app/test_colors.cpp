@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ColorFromHex,
     ::testing::Values(HexCase{"bare", u"ff8c00", 255, 140, 0}, HexCase{"numberSign", u"#ff8c00", 255, 140, 0},
                       HexCase{"blanksAround", u"  ff8c00 \n", 255, 140, 0},
-                      HexCase{"prefix0x", u"0xff8c00", 255, 140, 0}, HexCase{"upperCase", u"FF8C00", 255, 140, 0},
+                      HexCase{"prefix0x", u"0xff8c00", 255, 140, 0},
+                      HexCase{"upperCase", u"FF8C00", 255, 140, 0},
                       HexCase{"threeDigitsAreNoShortForm", u"fff", 0, 15, 255},
                       HexCase{"eightDigitsKeepTheLow24Bits", u"ff8c00ff", 140, 0, 255},
                       HexCase{"scanStopsAtInnerSeparator", u"ff-8c-00", 0, 0, 255},
@@ -94,7 +95,8 @@ TEST(AppearanceTest, DarkChoiceGivesADarkPalette)
     settings.setValue(Appearance::appearanceKey, QStringLiteral("dark"));
     EXPECT_LT(appearance.palette().color(QPalette::Window).lightness(), 128);
     settings.setValue(Appearance::appearanceKey, QStringLiteral("light"));
-    EXPECT_EQ(appearance.palette().color(QPalette::Window), QGuiApplication::palette().color(QPalette::Window));
+    EXPECT_EQ(appearance.palette().color(QPalette::Window),
+              QGuiApplication::palette().color(QPalette::Window));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "services/speech/TestHub.h"
 #include "TestPaths.h"
 #include "WaitUntil.h"
-#include "services/speech/TestHub.h"
 
 #include "services/speech/Transcriber.h"
 #include "services/speech/WhisperSpeechEngine.h"
@@ -53,7 +53,8 @@ QString transcribeDirectly(const TestHub &hub, const QByteArray &model, const QS
     engine->downloader().setCacheFolder(modelFolder);
     engine->downloader().setEndpoint(hub.endpoint());
     engine->downloader().setPublishedSha1(
-        {{QStringLiteral("ggml-small.bin"), QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()}});
+        {{QStringLiteral("ggml-small.bin"),
+          QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()}});
     Transcriber transcriber(engine);
     auto loading = transcriber.ensureModelLoaded(TranscriberModelSize::small);
     QCoro::waitFor(loading);
@@ -74,8 +75,9 @@ protected:
         ASSERT_FALSE(model.isEmpty());
         hub.serve(QStringLiteral("ggml-small.bin"), model);
         speech = home.filePath(QStringLiteral("speech.wav"));
-        ASSERT_TRUE(run(QStringLiteral("espeak-ng"),
-                        {QStringLiteral("-w"), speech, QStringLiteral("Hello world. This is a dictation test.")}));
+        ASSERT_TRUE(
+            run(QStringLiteral("espeak-ng"),
+                {QStringLiteral("-w"), speech, QStringLiteral("Hello world. This is a dictation test.")}));
 
         QDir().mkpath(home.filePath(QStringLiteral("config/Vellicot")));
         QFile settings(home.filePath(QStringLiteral("config/Vellicot/Vellicot.json")));
@@ -99,7 +101,7 @@ protected:
     QString dataFolder() const { return home.filePath(QStringLiteral("data/Vellicot")); }
     QString modelCache() const { return home.filePath(QStringLiteral("cache/Vellicot/models")); }
 
-    void startApp()
+    QProcessEnvironment appEnvironment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.filePath(QStringLiteral("home")));
@@ -107,18 +109,26 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("HF_ENDPOINT"), hub.endpoint().toString());
-        env.insert(QStringLiteral("VELLICOT_MODEL_SHA1"),
-                   QStringLiteral("ggml-small.bin=")
-                       + QString::fromLatin1(QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()));
+        env.insert(
+            QStringLiteral("VELLICOT_MODEL_SHA1"),
+            QStringLiteral("ggml-small.bin=") +
+                QString::fromLatin1(QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        app.setProcessEnvironment(env);
+        return env;
+    }
+
+    void startApp()
+    {
+        app.setProcessEnvironment(appEnvironment());
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
         ASSERT_TRUE(app.waitForStarted());
         // The warm-up fetches the model from the hub once the window is up.
-        ASSERT_TRUE(waitUntil([this]() {
-            return QFile::exists(modelCache() + QStringLiteral("/openai_whisper-small/ggml-small.bin"));
-        }, 30000));
+        ASSERT_TRUE(waitUntil(
+            [this]() {
+                return QFile::exists(modelCache() + QStringLiteral("/openai_whisper-small/ggml-small.bin"));
+            },
+            30000));
         pause(1000);
     }
 
@@ -178,6 +188,60 @@ TEST_F(EndToEnd, ShortcutCaptureStoresTheNoteWithItsAudioAndTheEnginesTranscript
     EXPECT_GT(QFileInfo(audioPath).size(), 16000);
     EXPECT_FALSE(note.transcriptRaw.isEmpty());
     EXPECT_EQ(note.transcriptRaw, transcribeDirectly(hub, model, modelCache(), audioPath));
+}
+
+TEST_F(EndToEnd, ASecondStartHandsOverToTheRunningOneAndEnds)
+{
+    startApp();
+    ASSERT_TRUE(run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Vellicot$"), QStringLiteral("windowminimize")}));
+    pause(500);
+
+    QProcess second;
+    second.setProcessEnvironment(appEnvironment());
+    second.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(app.state(), QProcess::Running);
+    // The running copy brought its window back.
+    ASSERT_TRUE(waitUntil(
+        []() {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                          QStringLiteral("^Vellicot$")});
+            search.waitForFinished(2000);
+            return search.exitCode() == 0;
+        },
+        5000));
+}
+
+TEST_F(EndToEnd, ADatabaseThatCannotBeOpenedIsExplainedAndEndsTheStart)
+{
+    QDir().mkpath(dataFolder());
+    const QByteArray garbage("this is not a notes database, but it is someone's file");
+    QFile damaged(dataFolder() + QStringLiteral("/vellicot.sqlite"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(garbage);
+    damaged.close();
+
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    // The modal names the problem; dismissing it ends the process with a failure status.
+    ASSERT_TRUE(waitUntil(
+        []() {
+            return run(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                        QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"),
+                        QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Return")});
+        },
+        10000));
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_EQ(app.exitCode(), 1);
+    EXPECT_EQ(readFile(damaged.fileName()), garbage);
+    EXPECT_FALSE(QFile::exists(modelCache())) << "nothing else started";
 }
 
 TEST_F(EndToEnd, QuickDictationPastesIntoAnotherWindowAndStoresNothing)

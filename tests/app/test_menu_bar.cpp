@@ -1,13 +1,13 @@
 #include "AppStateFixture.h"
 
-#include "app/AppWindow.h"
 #include "app/Appearance.h"
+#include "app/AppWindow.h"
 #include "app/MenuBarController.h"
 #include "app/MenuBarMenuView.h"
 #include "platform/KeyBinding.h"
+#include "services/capture/PermissionsManager.h"
 #include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
-#include "services/capture/PermissionsManager.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -113,7 +113,8 @@ TEST_F(MenuBarTest, OneNoteShowsItsStrippedRawTextWhenTheCleanOneIsOnlyNoise)
     view->copyRow()->click();
     EXPECT_EQ(clipboard.text(), app->noteStore()->notes().first().displayText());
     EXPECT_EQ(view->copyRow()->title(), QStringLiteral("Copied!"));
-    ASSERT_TRUE(waitUntil([&]() { return view->copyRow()->title() == QStringLiteral("Copy Last Transcription"); }, 3000));
+    ASSERT_TRUE(waitUntil(
+        [&]() { return view->copyRow()->title() == QStringLiteral("Copy Last Transcription"); }, 3000));
     shoot(QStringLiteral("one-note"));
 }
 

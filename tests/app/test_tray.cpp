@@ -12,11 +12,11 @@ TEST_F(AppStateFixture, TrayIconEmbedsAndAClickOpensThePopup)
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run inside scripts/test-session";
     QProcess trayer;
     trayer.start(QStringLiteral("trayer"),
-                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                  QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
-                  QStringLiteral("32"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
-                  QStringLiteral("--transparent"), QStringLiteral("false"), QStringLiteral("--expand"),
-                  QStringLiteral("true")});
+                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                  QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                  QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
+                  QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false"),
+                  QStringLiteral("--expand"), QStringLiteral("true")});
     ASSERT_TRUE(trayer.waitForStarted());
     ASSERT_TRUE(waitUntil([]() { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000));
 
