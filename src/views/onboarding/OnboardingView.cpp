@@ -6,7 +6,7 @@
 #include "platform/ScreenInfo.h"
 #include "recorder/RecorderAnimation.h"
 #include "services/capture/PermissionsManager.h"
-#include "views/common/VellicotLogoMark.h"
+#include "app/VellicotLogoMark.h"
 #include "views/common/ViewFont.h"
 #include "views/onboarding/OnboardingAccessibilityStep.h"
 #include "views/onboarding/OnboardingBackground.h"

@@ -1,0 +1,180 @@
+#include "OnboardingFixture.h"
+#include "ReferenceFiles.h"
+#include "TestHub.h"
+
+#include "model/UserProfile.h"
+#include "services/speech/Transcriber.h"
+#include "services/speech/WhisperSpeechEngine.h"
+#include "views/onboarding/ModelDownloadEstimate.h"
+#include "views/onboarding/OnboardingLook.h"
+#include "views/onboarding/OnboardingModelDownloadStep.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+
+// The speech model page on the real engine, the model fetched from a hub on this computer.
+class OnboardingModelTest : public OnboardingFixture
+{
+protected:
+    void SetUp() override
+    {
+        OnboardingFixture::SetUp();
+        model = readFixture("ref-model.bin");
+        ASSERT_FALSE(model.isEmpty());
+        hub.serve(QStringLiteral("ggml-small.bin"), model);
+        whisper->downloader().setEndpoint(hub.endpoint());
+        whisper->downloader().setCacheFolder(cache.path());
+        whisper->downloader().setPublishedSha1(
+            {{QStringLiteral("ggml-small.bin"), QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()}});
+    }
+
+    OnboardingModelDownloadStep &openPage()
+    {
+        AppPlatform p = platform();
+        p.speechEngine = whisper;
+        app = std::make_unique<AppState>(p);
+        profile->setTranscriptionModel(TranscriberModelSize::small);
+        view = std::make_unique<OnboardingView>(*app);
+        view->resize(windowSize);
+        view->show();
+        view->goToStep(6);
+        settle();
+        auto *page = qobject_cast<OnboardingModelDownloadStep *>(view->currentPage());
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+
+    QString labelText(const char *name) const
+    {
+        auto *label = view->currentPage()->findChild<OnboardingLabel *>(QString::fromLatin1(name));
+        return label ? label->plainText() : QString();
+    }
+
+    QByteArray model;
+    QTemporaryDir cache;
+    TestHub hub;
+    std::shared_ptr<WhisperSpeechEngine> whisper = std::make_shared<WhisperSpeechEngine>();
+};
+
+TEST_F(OnboardingModelTest, DownloadsTheChosenModelWithProgressThenContinues)
+{
+    hub.behaviour().stallAfter = model.size() / 2;
+    OnboardingModelDownloadStep &page = openPage();
+    EXPECT_EQ(page.titleText(), QStringLiteral("Choose speech model"));
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Use Small"));
+    shoot(QStringLiteral("model-choose"));
+
+    press(cta());
+    EXPECT_TRUE(page.hasConfirmedModel());
+    EXPECT_TRUE(waitUntil([&]() { return app->transcriber()->downloadFraction() > 0.3; }, 20000));
+    settle();
+    EXPECT_EQ(page.titleText(), QStringLiteral("Preparing speech model"));
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Downloading\u2026"));
+    EXPECT_FALSE(cta()->isEnabled());
+    EXPECT_TRUE(labelText("bytes").startsWith(u'~')) << labelText("bytes").toStdString();
+    EXPECT_TRUE(labelText("percent").endsWith(u'%'));
+    shoot(QStringLiteral("model-downloading"));
+
+    hub.behaviour().stallAfter = -1;
+    // The stalled transfer is given up by the downloader or finishes on a new request; either
+    // way a retry must be able to end ready.
+    const bool ready = waitUntil([&]() { settle(); return ctaTitle() == QStringLiteral("Continue \u2192")
+                                                          || ctaTitle() == QStringLiteral("Try Again"); }, 60000);
+    ASSERT_TRUE(ready);
+    if (ctaTitle() == QStringLiteral("Try Again"))
+        press(cta());
+    ASSERT_TRUE(waitUntil([&]() { settle(); return ctaTitle() == QStringLiteral("Continue \u2192"); }, 60000));
+    EXPECT_EQ(page.titleText(), QStringLiteral("Ready to record!"));
+    shoot(QStringLiteral("model-ready"));
+    press(cta());
+    EXPECT_EQ(view->step(), 7);
+}
+
+TEST_F(OnboardingModelTest, AFailedDownloadSaysWhyAndARetrySucceeds)
+{
+    hub.behaviour().resolveStatus = 404;
+    OnboardingModelDownloadStep &page = openPage();
+    press(cta());
+    ASSERT_TRUE(waitUntil([&]() { settle(); return page.localError().has_value(); }, 30000));
+    EXPECT_TRUE(page.localError()->startsWith(QStringLiteral("Download failed: ")));
+    EXPECT_TRUE(page.localError()->endsWith(QStringLiteral(". Check your internet and try again.")));
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Try Again"));
+    EXPECT_EQ(labelText("error"), *page.localError());
+    shoot(QStringLiteral("model-failed"));
+    const int requestsAfterFailure = hub.requestCount();
+    QTest::qWait(200);
+    EXPECT_EQ(hub.requestCount(), requestsAfterFailure) << "nothing is retried by itself";
+
+    hub.behaviour().resolveStatus = 302;
+    press(cta());
+    EXPECT_FALSE(page.localError().has_value());
+    ASSERT_TRUE(waitUntil([&]() { settle(); return ctaTitle() == QStringLiteral("Continue \u2192"); }, 60000));
+}
+
+TEST_F(OnboardingModelTest, ConfirmingTheLoadedModelStartsNoDownload)
+{
+    OnboardingModelDownloadStep &page = openPage();
+    press(cta());
+    ASSERT_TRUE(waitUntil([&]() { settle(); return ctaTitle() == QStringLiteral("Continue \u2192"); }, 60000));
+    const int requests = hub.requestCount();
+
+    view->goToStep(6);
+    settle();
+    auto *again = qobject_cast<OnboardingModelDownloadStep *>(view->currentPage());
+    ASSERT_NE(again, nullptr);
+    (void)page;
+    press(cta());
+    EXPECT_FALSE(again->isPreparing());
+    EXPECT_EQ(again->titleText(), QStringLiteral("Ready to record!"));
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Continue \u2192"));
+    EXPECT_EQ(hub.requestCount(), requests);
+}
+
+TEST(ModelDownloadEstimate, BytesPercentAndTimeLeft)
+{
+    using E = ModelDownloadEstimate;
+    EXPECT_EQ(E::byteProgressText(TranscriberModelSize::small, 0), QStringLiteral("About ") + E::formatBytes(157286400));
+    EXPECT_EQ(E::formatBytes(157286400), QStringLiteral("157.3 MB"));
+    EXPECT_EQ(E::formatBytes(1572864000), QStringLiteral("1.57 GB"));
+    EXPECT_EQ(E::byteProgressText(TranscriberModelSize::small, 0.5),
+              QStringLiteral("~") + E::formatBytes(78643200) + QStringLiteral(" of ") + E::formatBytes(157286400));
+    EXPECT_EQ(E::percentText(0.125), QStringLiteral("13%"));
+    EXPECT_EQ(E::percentText(0.996), QStringLiteral("100%"));
+
+    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1000000);
+    struct Case
+    {
+        const char *name;
+        QList<std::pair<int, double>> samples; // seconds after t0, fraction
+        double fraction;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"at 0.01 exactly", {{0, 0.005}, {10, 0.01}}, 0.01, std::nullopt},
+        {"at 0.99 exactly", {{0, 0.5}, {10, 0.99}}, 0.99, std::nullopt},
+        {"one sample", {{0, 0.5}}, 0.5, std::nullopt},
+        {"span of 5 s", {{0, 0.1}, {5, 0.5}}, 0.5, std::nullopt},
+        {"gain of 0.001", {{0, 0.5}, {10, 0.501}}, 0.501, std::nullopt},
+        // rate 0.01/s: remaining (1 - f) / 0.01
+        {"59.9 s left", {{0, 0.3}, {10, 0.4}}, 0.401, QStringLiteral("< 1 min left")},
+        {"60 s left", {{0, 0.3}, {10, 0.4}}, 0.4, QStringLiteral("~1 min left")},
+        {"61 s left", {{0, 0.29}, {10, 0.39}}, 0.39, QStringLiteral("~2 mins left")},
+        {"old samples dropped", {{0, 0.01 + 1e-9}, {100, 0.3}, {110, 0.4}}, 0.4, QStringLiteral("~1 min left")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        E estimate;
+        for (const auto &[seconds, fraction] : c.samples)
+            estimate.recordSample(fraction, t0.addSecs(seconds));
+        EXPECT_EQ(estimate.remainingTimeText(c.fraction), c.expected);
+    }
+
+    E estimate;
+    estimate.recordSample(0, t0);
+    EXPECT_TRUE(estimate.samples().isEmpty()) << "a fraction of 0 is never recorded";
+    estimate.recordSample(0.2, t0);
+    estimate.resetSamples(false);
+    EXPECT_EQ(estimate.samples().size(), 1);
+    estimate.resetSamples(true);
+    EXPECT_TRUE(estimate.samples().isEmpty());
+}
