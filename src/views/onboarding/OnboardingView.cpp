@@ -89,7 +89,10 @@ void OnboardingView::showPage()
         m_page->hide();
         m_page->deleteLater();
     }
+    if (m_step == microphone || m_step == screenRecording)
+        refreshPermissions();
     m_page = makePage(m_step);
+    m_builtPermissionState = permissionStateShown();
     m_pageSlot->addWidget(m_page);
 
     // In from 18 points lower while fading in.
@@ -117,10 +120,8 @@ QWidget *OnboardingView::makePage(int step)
     case welcome:
         return makeWelcomePage();
     case microphone:
-        refreshPermissions();
         return makeMicrophonePage();
     case screenRecording:
-        refreshPermissions();
         return makeScreenRecordingPage();
     case accessibility:
         return makeAccessibilityPage();
@@ -267,6 +268,10 @@ void OnboardingView::rebuildPermissionPage()
     // The permission pages show the state they were built with; a new state rebuilds them. The
     // accessibility page keeps its own state across a change, so it is updated in place.
     if (m_step == microphone || m_step == screenRecording) {
+        // Every refresh publishes; only a state that differs from the page's is worth a rebuild.
+        if (permissionStateShown() == m_builtPermissionState)
+            return;
+        m_builtPermissionState = permissionStateShown();
         m_page->hide();
         m_page->deleteLater();
         m_page = makePage(m_step);
@@ -274,6 +279,16 @@ void OnboardingView::rebuildPermissionPage()
     } else if (auto *page = qobject_cast<OnboardingAccessibilityStep *>(m_page)) {
         page->setGranted(m_appState.permissionsManager()->accessibilityGranted());
     }
+}
+
+int OnboardingView::permissionStateShown() const
+{
+    const PermissionsManager *permissions = m_appState.permissionsManager();
+    if (m_step == microphone)
+        return int(permissions->micStatus());
+    if (m_step == screenRecording)
+        return permissions->screenCaptureGranted() ? 1 : 0;
+    return -1;
 }
 
 QWidget *OnboardingView::makeFinishPage()

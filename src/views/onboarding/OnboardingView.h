@@ -52,6 +52,8 @@ private:
     void confirmMicSkip();
     void rebuildPermissionPage();
     bool mainScreenHasCameraHousing() const;
+    // The permission the current page was built from, so a refresh that changes nothing keeps it.
+    int permissionStateShown() const;
 
     AppState &m_appState;
     int m_step = 0;
@@ -61,4 +63,5 @@ private:
     QVBoxLayout *m_pageSlot = nullptr;
     QWidget *m_page = nullptr;
     QMessageBox *m_micSkipConfirmation = nullptr;
+    int m_builtPermissionState = -1;
 };

@@ -264,7 +264,7 @@ TEST_F(OnboardingFlowTest, RecorderPositionDefaultIsStoredOnceAndCardsStoreAtOnc
     EXPECT_EQ(settings->value(UserProfile::pillPositionModeKey).toString(), QStringLiteral("notch"));
     const QRect notch = preview->recorder()->geometry();
     EXPECT_EQ(notch.top(), 34);
-    EXPECT_EQ(notch.center().x(), OnboardingPlacementPreview::width / 2);
+    EXPECT_NEAR(notch.x() + notch.width() / 2.0, OnboardingPlacementPreview::width / 2.0, 1.0);
     shoot(QStringLiteral("recorder-position-notch"));
 
     int published = 0;

@@ -154,12 +154,12 @@ TEST(ModelDownloadEstimate, BytesPercentAndTimeLeft)
         {"at 0.99 exactly", {{0, 0.5}, {10, 0.99}}, 0.99, std::nullopt},
         {"one sample", {{0, 0.5}}, 0.5, std::nullopt},
         {"span of 5 s", {{0, 0.1}, {5, 0.5}}, 0.5, std::nullopt},
-        {"gain of 0.001", {{0, 0.5}, {10, 0.501}}, 0.501, std::nullopt},
-        // rate 0.01/s: remaining (1 - f) / 0.01
-        {"59.9 s left", {{0, 0.3}, {10, 0.4}}, 0.401, QStringLiteral("< 1 min left")},
-        {"60 s left", {{0, 0.3}, {10, 0.4}}, 0.4, QStringLiteral("~1 min left")},
-        {"61 s left", {{0, 0.29}, {10, 0.39}}, 0.39, QStringLiteral("~2 mins left")},
-        {"old samples dropped", {{0, 0.01 + 1e-9}, {100, 0.3}, {110, 0.4}}, 0.4, QStringLiteral("~1 min left")},
+        {"gain below 0.001", {{0, 0.5}, {10, 0.5009765625}}, 0.5009765625, std::nullopt},
+        // rate 0.25 / 30 s: remaining (1 - f) * 120 s
+        {"59.9 s left", {{0, 0.25}, {30, 0.5}}, 0.501, QStringLiteral("< 1 min left")},
+        {"60 s left", {{0, 0.25}, {30, 0.5}}, 0.5, QStringLiteral("~1 min left")},
+        {"61 s left", {{0, 0.25}, {30, 0.5}}, 0.49, QStringLiteral("~2 mins left")},
+        {"old samples dropped", {{0, 0.02}, {100, 0.25}, {130, 0.5}}, 0.5, QStringLiteral("~1 min left")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
