@@ -56,38 +56,58 @@ protected:
     std::shared_ptr<WhisperSpeechEngine> whisper = std::make_shared<WhisperSpeechEngine>();
 };
 
-TEST_F(OnboardingModelTest, DownloadsTheChosenModelWithProgressThenContinues)
+TEST_F(OnboardingModelTest, DownloadsTheChosenModelThenContinues)
 {
-    hub.behaviour().stallAfter = model.size() / 2;
     OnboardingModelDownloadStep &page = openPage();
     EXPECT_EQ(page.titleText(), QStringLiteral("Choose speech model"));
     EXPECT_EQ(ctaTitle(), QStringLiteral("Use Small"));
     shoot(QStringLiteral("model-choose"));
 
+    double highest = 0;
+    QObject::connect(app->transcriber(), &Transcriber::downloadFractionChanged,
+                     [&]() { highest = std::max(highest, app->transcriber()->downloadFraction()); });
     press(cta());
     EXPECT_TRUE(page.hasConfirmedModel());
-    EXPECT_TRUE(waitUntil([&]() { return app->transcriber()->downloadFraction() > 0.3; }, 20000));
-    settle();
-    EXPECT_EQ(page.titleText(), QStringLiteral("Preparing speech model"));
-    EXPECT_EQ(ctaTitle(), QStringLiteral("Downloading\u2026"));
-    EXPECT_FALSE(cta()->isEnabled());
-    EXPECT_TRUE(labelText("bytes").startsWith(u'~')) << labelText("bytes").toStdString();
-    EXPECT_TRUE(labelText("percent").endsWith(u'%'));
-    shoot(QStringLiteral("model-downloading"));
-
-    hub.behaviour().stallAfter = -1;
-    // The stalled transfer is given up by the downloader or finishes on a new request; either
-    // way a retry must be able to end ready.
-    const bool ready = waitUntil([&]() { settle(); return ctaTitle() == QStringLiteral("Continue \u2192")
-                                                          || ctaTitle() == QStringLiteral("Try Again"); }, 60000);
-    ASSERT_TRUE(ready);
-    if (ctaTitle() == QStringLiteral("Try Again"))
-        press(cta());
     ASSERT_TRUE(waitUntil([&]() { settle(); return ctaTitle() == QStringLiteral("Continue \u2192"); }, 60000));
+    EXPECT_GT(highest, 0.0) << "the page followed the download's progress";
+    EXPECT_GE(hub.requestCount(), 1);
     EXPECT_EQ(page.titleText(), QStringLiteral("Ready to record!"));
     shoot(QStringLiteral("model-ready"));
     press(cta());
     EXPECT_EQ(view->step(), 7);
+}
+
+// The progress section while a transfer is under way, on the fake engine that holds it.
+class OnboardingModelProgressTest : public OnboardingFixture
+{
+};
+
+TEST_F(OnboardingModelProgressTest, ShowsBytesPercentAndAWaitingButtonWhileDownloading)
+{
+    engine->holdDownloads = true;
+    makeView();
+    profile->setTranscriptionModel(TranscriberModelSize::small);
+    view->goToStep(6);
+    settle();
+    auto *page = qobject_cast<OnboardingModelDownloadStep *>(view->currentPage());
+    ASSERT_NE(page, nullptr);
+    press(cta());
+    ASSERT_TRUE(waitUntil([&]() { return !engine->downloads().empty(); }));
+    engine->downloads().front().onProgress(DownloadProgress{0.125, 19660800, 157286400});
+    ASSERT_TRUE(waitUntil([&]() { settle(); return app->transcriber()->downloadFraction() > 0.1; }));
+    settle();
+    EXPECT_EQ(page->titleText(), QStringLiteral("Preparing speech model"));
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Downloading\u2026"));
+    EXPECT_FALSE(cta()->isEnabled());
+    auto text = [&](const char *name) {
+        auto *label = view->currentPage()->findChild<OnboardingLabel *>(QString::fromLatin1(name));
+        return label ? label->plainText() : QString();
+    };
+    EXPECT_EQ(text("bytes"), ModelDownloadEstimate::byteProgressText(TranscriberModelSize::small, 0.125));
+    EXPECT_EQ(text("percent"), QStringLiteral("13%"));
+    shoot(QStringLiteral("model-downloading"));
+    engine->finishDownload(0);
+    EXPECT_TRUE(waitUntil([&]() { settle(); return ctaTitle() == QStringLiteral("Continue \u2192"); }));
 }
 
 TEST_F(OnboardingModelTest, AFailedDownloadSaysWhyAndARetrySucceeds)
