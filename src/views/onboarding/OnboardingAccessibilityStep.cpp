@@ -24,6 +24,7 @@ constexpr int cardPadding = 14;
 constexpr int cardRadius = 12;
 constexpr int numberSide = 18;
 constexpr qreal numberFillOpacity = 0.15;
+constexpr int stepTextWidth = textMaxWidth - 2 * cardPadding - numberSide - cardSpacing;
 
 // The number of one instruction on an accent disc.
 class NumberBadge : public QWidget
@@ -182,9 +183,8 @@ QWidget *OnboardingAccessibilityStep::makeInstructionsCard()
         row->addWidget(new NumberBadge(QString::fromUtf16(number), card), 0, Qt::AlignTop);
         auto *label = new OnboardingLabel(QString::fromUtf16(text), ViewFont::font(12), &OnboardingLook::secondaryText,
                                           card);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
-        row->addWidget(label, 1);
+        label->setWrapped(stepTextWidth, 0, Qt::AlignLeft);
+        row->addWidget(label, 1, Qt::AlignTop);
         column->addLayout(row);
     }
     return card;

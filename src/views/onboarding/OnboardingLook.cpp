@@ -4,6 +4,10 @@
 #include "app/Colors.h"
 #include "views/common/ViewFont.h"
 
+#include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
+
 namespace OnboardingLook {
 
 namespace {
@@ -92,18 +96,59 @@ OnboardingLabel::OnboardingLabel(const QString &text, const QFont &font, ColorFu
     connect(&Appearance::shared(), &Appearance::changed, this, &OnboardingLabel::applyColor);
 }
 
-void OnboardingLabel::setWrapped(int maxWidth, qreal lineSpacing)
+void OnboardingLabel::setWrapped(int maxWidth, qreal lineSpacing, Qt::Alignment alignment)
 {
+    m_wrapWidth = maxWidth;
     m_lineSpacing = lineSpacing;
-    setWordWrap(true);
-    setMaximumWidth(maxWidth);
-    if (lineSpacing > 0) {
-        // Rich text is the only way a QLabel spaces its lines; the text is escaped first.
-        setTextFormat(Qt::RichText);
-        const QString escaped = m_plainText.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
-        setText(QStringLiteral("<div style=\"line-height:%1px\">%2</div>")
-                    .arg(qRound(QFontMetricsF(font()).lineSpacing() + lineSpacing))
-                    .arg(escaped));
+    m_lineAlignment = alignment;
+    QTextLayout layout(layoutText(), font());
+    const QSizeF size = layOut(layout, maxWidth);
+    setFixedSize(qCeil(size.width()), qCeil(size.height()));
+}
+
+QString OnboardingLabel::layoutText() const
+{
+    // A text layout breaks lines only at the Unicode line separator.
+    QString text = m_plainText;
+    return text.replace(u'\n', QChar::LineSeparator);
+}
+
+QSizeF OnboardingLabel::layOut(QTextLayout &layout, qreal width) const
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height() + m_lineSpacing;
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return QSizeF(widest, std::max<qreal>(0, y - m_lineSpacing));
+}
+
+void OnboardingLabel::paintEvent(QPaintEvent *event)
+{
+    if (m_wrapWidth == 0) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QTextLayout layout(layoutText(), font());
+    layOut(layout, width());
+    QPainter painter(this);
+    painter.setPen(m_color());
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QTextLine line = layout.lineAt(i);
+        qreal x = 0;
+        if (m_lineAlignment & Qt::AlignHCenter)
+            x = (width() - line.naturalTextWidth()) / 2;
+        else if (m_lineAlignment & Qt::AlignRight)
+            x = width() - line.naturalTextWidth();
+        line.draw(&painter, QPointF(x, 0));
     }
 }
 
@@ -112,4 +157,5 @@ void OnboardingLabel::applyColor()
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, m_color());
     setPalette(palette);
+    update();
 }

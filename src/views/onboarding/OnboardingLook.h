@@ -36,15 +36,24 @@ public:
 
     OnboardingLabel(const QString &text, const QFont &font, ColorFunction color, QWidget *parent = nullptr);
 
-    // Centred, wrapped within maxWidth, with extra space between lines.
-    void setWrapped(int maxWidth, qreal lineSpacing);
+    // Wrapped within maxWidth (the label takes the width of its longest line), with extra
+    // space between lines; each line is placed by the alignment's horizontal part.
+    void setWrapped(int maxWidth, qreal lineSpacing, Qt::Alignment alignment = Qt::AlignHCenter);
     // The text as given, whatever markup spacing the lines needed.
     QString plainText() const { return m_plainText; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void applyColor();
+    // Lays the text out within width; returns the size it takes.
+    QSizeF layOut(class QTextLayout &layout, qreal width) const;
+    QString layoutText() const;
 
     ColorFunction m_color;
     QString m_plainText;
     qreal m_lineSpacing = 0;
+    int m_wrapWidth = 0; // 0: an ordinary label
+    Qt::Alignment m_lineAlignment = Qt::AlignHCenter;
 };
