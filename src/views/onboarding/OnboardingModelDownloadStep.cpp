@@ -148,9 +148,13 @@ private:
     double m_fraction;
 };
 
+// The description without its own closing full stop: the message adds one.
 QString describe(const std::exception &error)
 {
-    return QString::fromUtf8(error.what());
+    QString text = QString::fromUtf8(error.what()).trimmed();
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
 }
 } // namespace
 
