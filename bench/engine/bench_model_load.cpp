@@ -2,7 +2,7 @@
 // Times WhisperEngine::fromPath alone. Each run is a fresh child process, so freshly allocated
 // memory faults in as it would at startup and peak memory is that of one load.
 // Prints every run and the medians of wall time, CPU time (user + sys) and peak RSS.
-#include "engine/Engine.h"
+#include "engine/WhisperEngine.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

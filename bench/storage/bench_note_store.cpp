@@ -1,10 +1,11 @@
 // Save-and-reload and first-load times of the note store on 10,000 realistic notes.
 // Goals: saveNote with its full re-read under 50 ms, the first load under 150 ms, one core
-// (run with `taskset -c 0`).
+// (run with `taskset -c 0`). Also the start-up quick check of the file.
 #include "model/Note.h"
 #include "storage/Database.h"
 #include "storage/NoteRow.h"
 #include "storage/NoteStore.h"
+#include "storage/QuickCheck.h"
 
 #include <benchmark/benchmark.h>
 
@@ -194,6 +195,23 @@ void BM_FirstLoad(benchmark::State &state)
     watch.report(state);
 }
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// SQLite's quick check of the whole file, as it runs in the background at every start (on a
+// connection of its own, beside the first load). Wall time is what matters here: the check
+// delays the first write, never the first window.
+void BM_QuickCheck(benchmark::State &state)
+{
+    Stopwatch watch;
+    for (auto _ : state) {
+        watch.start();
+        const std::optional<QString> damage = QuickCheck::damageOf(fixture().path);
+        watch.stop(state);
+        if (damage)
+            state.SkipWithError("the file is damaged");
+    }
+    watch.report(state);
+}
+BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_SaveNoteAndReload(benchmark::State &state)
 {

@@ -1,4 +1,4 @@
-#include "engine/Engine.h"
+#include "engine/WhisperEngine.h"
 #include "services/speech/Transcriber.h"
 #include "services/speech/WhisperSpeechEngine.h"
 #include "services/speech/WhisperSpeechModel.h"

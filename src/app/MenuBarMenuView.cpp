@@ -207,12 +207,11 @@ MenuBarMenuView::MenuBarMenuView(AppState &appState, QWidget *parent)
     sectionFont.setLetterSpacing(QFont::AbsoluteSpacing, sectionTracking);
     section->setFont(sectionFont);
     section->setContentsMargins(rowPadding, 8, rowPadding, 4);
-    section->setObjectName(QStringLiteral("secondary"));
+    m_sectionHeader = section;
     m_lastCaptureText = new QLabel(m_lastCapture);
     m_lastCaptureText->setFont(pixelFont(previewSize));
     m_lastCaptureText->setWordWrap(true);
     m_lastCaptureText->setContentsMargins(rowPadding, 0, rowPadding, 6);
-    m_lastCaptureText->setObjectName(QStringLiteral("secondary"));
     m_copyRow = new MenuRow(m_lastCapture);
     block->addWidget(section);
     block->addWidget(m_lastCaptureText);
@@ -403,9 +402,11 @@ void MenuBarMenuView::refresh()
         const QString text = notes.first().displayText();
         m_lastCaptureText->setText(m_lastCaptureText->fontMetrics().elidedText(
             text.simplified(), Qt::ElideRight, (popupWidth - 2 * rowPadding) * 2 - rowPadding));
-        QPalette p = m_lastCaptureText->palette();
-        p.setColor(QPalette::WindowText, secondaryText(this));
-        m_lastCaptureText->setPalette(p);
+        for (QLabel *label : {m_sectionHeader, m_lastCaptureText}) {
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, secondaryText(this));
+            label->setPalette(p);
+        }
     }
     if (m_copiedLast)
         m_copyRow->setRow(QStringLiteral("checkmark"), QStringLiteral("Copied!"), BrandColor::teal(),

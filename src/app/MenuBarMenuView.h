@@ -88,6 +88,7 @@ private:
     QFrame *m_autoPasteDivider = nullptr;
     MenuRow *m_autoPasteRow = nullptr;
     QWidget *m_lastCapture = nullptr;
+    QLabel *m_sectionHeader = nullptr;
     QLabel *m_lastCaptureText = nullptr;
     MenuRow *m_copyRow = nullptr;
     MenuRow *m_openRow = nullptr;

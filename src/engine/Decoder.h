@@ -25,6 +25,8 @@ public:
 
 private:
     void project(const Linear &l, const float *x, int rows, float *y);
+    // The layer's weight as float32: its own, or its halves widened into a reused buffer.
+    const float *widened(const Linear &l);
 
     const WhisperModel &m_model;
     ThreadPool &m_pool;
@@ -35,7 +37,7 @@ private:
     // Cross-attention keys [head][audio row][d] and transposed values [head][d][audio row] in halves:
     // every decoded token reads all of them, so their size sets the speed of a step.
     std::vector<std::vector<uint16_t>> m_crossK, m_crossVt;
-    std::vector<float> m_crossTmp;
+    std::vector<float> m_crossTmp, m_widenedWeight;
     std::vector<float> m_x, m_h, m_q, m_k, m_v, m_attn, m_mlp;
 };
 

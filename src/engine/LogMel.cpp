@@ -20,10 +20,12 @@ const std::vector<float> &dftBasis()
         for (int n = 0; n < LogMel::kFftSize; ++n) {
             const double w = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * n / LogMel::kFftSize));
             for (int k = 0; k < LogMel::kBins; ++k) {
-                const double angle = 2.0 * std::numbers::pi * ((static_cast<long>(k) * n) % LogMel::kFftSize)
-                    / LogMel::kFftSize;
-                b[static_cast<size_t>(n) * LogMel::kBins * 2 + 2 * k] = static_cast<float>(w * std::cos(angle));
-                b[static_cast<size_t>(n) * LogMel::kBins * 2 + 2 * k + 1] = static_cast<float>(w * std::sin(angle));
+                const double angle = 2.0 * std::numbers::pi *
+                    ((static_cast<long>(k) * n) % LogMel::kFftSize) / LogMel::kFftSize;
+                b[static_cast<size_t>(n) * LogMel::kBins * 2 + 2 * k] =
+                    static_cast<float>(w * std::cos(angle));
+                b[static_cast<size_t>(n) * LogMel::kBins * 2 + 2 * k + 1] =
+                    static_cast<float>(w * std::sin(angle));
             }
         }
         return b;
@@ -33,62 +35,71 @@ const std::vector<float> &dftBasis()
 
 } // namespace
 
+void LogMel::rawBlock(const float *padded, int count, const std::vector<float> &filters, int nMel, float *out,
+                      std::vector<float> &scratch)
+{
+    const size_t framesSize = static_cast<size_t>(kBlockFrames) * kFftSize;
+    const size_t spectrumSize = static_cast<size_t>(kBlockFrames) * kBins * 2;
+    const size_t powerSize = static_cast<size_t>(kBlockFrames) * kBins;
+    scratch.resize(framesSize + spectrumSize + powerSize + static_cast<size_t>(kBlockFrames) * nMel);
+    float *frames = scratch.data(), *spectrum = frames + framesSize, *power = spectrum + spectrumSize;
+    float *bands = power + powerSize;
+    for (int i = 0; i < count; ++i)
+        std::copy_n(padded + static_cast<size_t>(i) * kHop, kFftSize,
+                    frames + static_cast<size_t>(i) * kFftSize);
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, kBins * 2, kFftSize, 1.0f, frames, kFftSize,
+                dftBasis().data(), kBins * 2, 0.0f, spectrum, kBins * 2);
+    for (int i = 0; i < count * kBins; ++i) {
+        const float re = spectrum[2 * static_cast<size_t>(i)], im = spectrum[2 * static_cast<size_t>(i) + 1];
+        power[i] = re * re + im * im;
+    }
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, nMel, kBins, 1.0f, power, kBins,
+                filters.data(), kBins, 0.0f, bands, nMel);
+    for (int i = 0; i < count * nMel; ++i)
+        out[i] = std::log10(std::max(bands[i], 1e-10f));
+}
+
 MelSpectrogram LogMel::compute(const std::vector<float> &pcm, const std::vector<float> &filters, int nMel,
                                ThreadPool *pool)
 {
     const size_t n = pcm.size();
     MelSpectrogram mel;
     mel.nMel = nMel;
-    mel.nLen = static_cast<int>((n + kChunkSamples) / kHop);
-    // Truncating division, as the reference front end counts the frames of the audio.
-    mel.nLenOrg = static_cast<int>(1 + (static_cast<long long>(n) + 200 - 400) / kHop);
+    mel.nLen = frameCount(n);
+    mel.nLenOrg = audioFrameCount(n);
 
     // Reflected start, the audio, then zeros.
     std::vector<float> padded(n + kChunkSamples + kFftSize, 0.0f);
-    const size_t reflect = n > 200 ? 200 : (n > 0 ? n - 1 : 0);
+    const size_t reflect = n > kPadding ? kPadding : (n > 0 ? n - 1 : 0);
     for (size_t k = 0; k < reflect; ++k)
-        padded[199 - k] = pcm[1 + k];
-    std::copy(pcm.begin(), pcm.end(), padded.begin() + 200);
+        padded[kPadding - 1 - k] = pcm[1 + k];
+    std::copy(pcm.begin(), pcm.end(), padded.begin() + kPadding);
 
-    const std::vector<float> &basis = dftBasis();
     const int nLen = mel.nLen;
     mel.data.assign(static_cast<size_t>(nMel) * nLen, 0.0f);
-    constexpr int kBlock = 256;
-    const int blocks = (nLen + kBlock - 1) / kBlock;
+    const int blocks = (nLen + kBlockFrames - 1) / kBlockFrames;
     auto body = [&](int b0, int b1) {
-        std::vector<float> frames(static_cast<size_t>(kBlock) * kFftSize);
-        std::vector<float> spectrum(static_cast<size_t>(kBlock) * kBins * 2);
-        std::vector<float> power(static_cast<size_t>(kBlock) * kBins);
-        std::vector<float> bands(static_cast<size_t>(kBlock) * nMel);
+        std::vector<float> scratch, raw(static_cast<size_t>(kBlockFrames) * nMel);
         for (int block = b0; block < b1; ++block) {
-            const int start = block * kBlock;
-            const int count = std::min(kBlock, nLen - start);
-            for (int i = 0; i < count; ++i)
-                std::copy_n(padded.begin() + static_cast<long>(start + i) * kHop, kFftSize,
-                            frames.begin() + static_cast<long>(i) * kFftSize);
-            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, count, kBins * 2, kFftSize, 1.0f, frames.data(),
-                        kFftSize, basis.data(), kBins * 2, 0.0f, spectrum.data(), kBins * 2);
-            for (int i = 0; i < count * kBins; ++i) {
-                const float re = spectrum[2 * static_cast<size_t>(i)], im = spectrum[2 * static_cast<size_t>(i) + 1];
-                power[static_cast<size_t>(i)] = re * re + im * im;
-            }
-            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, nMel, kBins, 1.0f, power.data(), kBins,
-                        filters.data(), kBins, 0.0f, bands.data(), nMel);
+            const int start = block * kBlockFrames;
+            const int count = std::min(kBlockFrames, nLen - start);
+            rawBlock(padded.data() + static_cast<size_t>(start) * kHop, count, filters, nMel, raw.data(),
+                     scratch);
             for (int i = 0; i < count; ++i)
                 for (int m = 0; m < nMel; ++m)
-                    mel.data[static_cast<size_t>(m) * nLen + start + i]
-                        = std::log10(std::max(bands[static_cast<size_t>(i) * nMel + m], 1e-10f));
+                    mel.data[static_cast<size_t>(m) * nLen + start + i] =
+                        raw[static_cast<size_t>(i) * nMel + m];
         }
     };
     if (pool)
         pool->parallelFor(blocks, body);
     else
         body(0, blocks);
-    float mx = -1e30f;
+    float largest = -1e30f;
     for (float v : mel.data)
-        mx = std::max(mx, v);
+        largest = std::max(largest, v);
     for (float &v : mel.data)
-        v = (std::max(v, mx - 8.0f) + 4.0f) / 4.0f;
+        v = scaled(v, largest);
     return mel;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "engine/Engine.h"
+#include "engine/MelSpectrogram.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace engine {
@@ -17,6 +19,30 @@ public:
     static constexpr int kHop = 160;
     static constexpr int kBins = kFftSize / 2 + 1;
     static constexpr int kChunkSamples = 480000;
+
+    // Frames per block: the whole-recording and the streamed front ends cut the frames alike, so
+    // they compute every value the same way.
+    static constexpr int kBlockFrames = 256;
+    // The reflected start before the first sample.
+    static constexpr int kPadding = kFftSize / 2;
+
+    // log10 of the mel energies (before clamping and scaling) of `count` frames, the first
+    // starting at `padded` (frame i reads padded[i * kHop .. i * kHop + kFftSize)); `out` is
+    // count rows of nMel. `scratch` is reused between calls.
+    static void rawBlock(const float *padded, int count, const std::vector<float> &filters, int nMel,
+                         float *out, std::vector<float> &scratch);
+    // The final value of a raw value, given the largest raw value of the recording.
+    static float scaled(float raw, float recordingMax)
+    {
+        return (std::max(raw, recordingMax - 8.0f) + 4.0f) / 4.0f;
+    }
+    // Frames of n samples: with the 30 s of padding, and those that belong to the audio.
+    static int frameCount(size_t samples) { return static_cast<int>((samples + kChunkSamples) / kHop); }
+    static int audioFrameCount(size_t samples)
+    {
+        // Truncating division, as the reference front end counts the frames of the audio.
+        return static_cast<int>(1 + (static_cast<long long>(samples) + kPadding - kFftSize) / kHop);
+    }
 
     static MelSpectrogram compute(const std::vector<float> &pcm, const std::vector<float> &filters, int nMel,
                                   ThreadPool *pool = nullptr);

@@ -13,10 +13,21 @@
 
 namespace engine::ops {
 
-float fastExp(float x)
+// The element-wise loops are built for the vector units the processor has, chosen when the
+// program starts. Without FMA in the chosen sets, every value is rounded exactly as the plain
+// build rounds it: only the width of the loops changes, never the results.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define VELLICOT_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define VELLICOT_VECTOR_CLONES
+#endif
+
+namespace {
+
+// exp(x) = 2^k * exp(r), |r| <= ln2/2, with a degree-6 polynomial (relative error ~2e-7).
+// Branch-free so the loops that call it vectorise; the encoder calls it tens of millions of times.
+inline __attribute__((always_inline)) float fastExpInline(float x)
 {
-    // exp(x) = 2^k * exp(r), |r| <= ln2/2, with a degree-6 polynomial (relative error ~2e-7).
-    // Branch-free so the loops that call it vectorise; the encoder calls it tens of millions of times.
     x = std::clamp(x, -87.0f, 88.0f);
     // Round to nearest by the 1.5 * 2^23 trick: a library call would stop the vectoriser.
     const float k = (x * 1.44269504089f + 12582912.0f) - 12582912.0f;
@@ -34,28 +45,102 @@ float fastExp(float x)
     return p * scale;
 }
 
+// The tanh approximation: the form these model files are run with.
+// tanh(u) = 1 - 2 / (exp(2u) + 1), which saturates correctly at both ends.
+inline __attribute__((always_inline)) float geluInline(float x)
+{
+    const float u = 0.7978845608f * (x + 0.044715f * x * x * x);
+    const float t = 1.0f - 2.0f / (fastExpInline(2.0f * u) + 1.0f);
+    return 0.5f * x * (1.0f + t);
+}
+
+VELLICOT_VECTOR_CLONES void geluSpan(float *x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = geluInline(x[i]);
+}
+
+VELLICOT_VECTOR_CLONES void addSpan(float *x, const float *y, int n)
+{
+    for (int i = 0; i < n; ++i)
+        x[i] += y[i];
+}
+
+// Partial sums and maxima run in this many lanes whatever the vector unit, so every build of a
+// loop adds in the same order and gives the same result.
+constexpr int kLanes = 16;
+
+// Exponentials of (row - largest), -inf giving 0; returns their sum.
+VELLICOT_VECTOR_CLONES float expShifted(float *row, int n, float largest)
+{
+    constexpr float kNegInf = -std::numeric_limits<float>::infinity();
+    for (int c = 0; c < n; ++c)
+        row[c] = row[c] == kNegInf ? 0.0f : fastExpInline(row[c] - largest);
+    float lanes[kLanes] = {};
+    int c = 0;
+    for (; c + kLanes <= n; c += kLanes)
+        for (int l = 0; l < kLanes; ++l)
+            lanes[l] += row[c + l];
+    float sum = 0;
+    for (; c < n; ++c)
+        sum += row[c];
+    for (int l = 0; l < kLanes; ++l)
+        sum += lanes[l];
+    return sum;
+}
+
+VELLICOT_VECTOR_CLONES void scaleSpan(float *x, int n, float factor)
+{
+    for (int i = 0; i < n; ++i)
+        x[i] *= factor;
+}
+
+VELLICOT_VECTOR_CLONES float largestOf(const float *x, int n)
+{
+    float lanes[kLanes];
+    std::fill(lanes, lanes + kLanes, -std::numeric_limits<float>::infinity());
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+        for (int l = 0; l < kLanes; ++l)
+            lanes[l] = lanes[l] > x[i + l] ? lanes[l] : x[i + l];
+    float largest = -std::numeric_limits<float>::infinity();
+    for (; i < n; ++i)
+        largest = std::max(largest, x[i]);
+    for (int l = 0; l < kLanes; ++l)
+        largest = std::max(largest, lanes[l]);
+    return largest;
+}
+
+VELLICOT_VECTOR_CLONES void normaliseRow(const float *x, float *y, int n, float mean, float scale,
+                                         const float *weight, const float *bias)
+{
+    for (int c = 0; c < n; ++c)
+        y[c] = (x[c] - mean) * scale * weight[c] + bias[c];
+}
+
+} // namespace
+
+float fastExp(float x)
+{
+    return fastExpInline(x);
+}
+
 float gelu(float x)
 {
-    // The tanh approximation: the form these model files are run with.
-    // tanh(u) = 1 - 2 / (exp(2u) + 1), which saturates correctly at both ends.
-    const float u = 0.7978845608f * (x + 0.044715f * x * x * x);
-    const float t = 1.0f - 2.0f / (fastExp(2.0f * u) + 1.0f);
-    return 0.5f * x * (1.0f + t);
+    return geluInline(x);
 }
 
 void geluInPlace(float *x, size_t n, ThreadPool *pool)
 {
-    auto body = [x](int b, int e) {
-        for (int i = b; i < e; ++i)
-            x[i] = gelu(x[i]);
-    };
+    auto body = [x](int b, int e) { geluSpan(x + b, e - b); };
     if (pool)
         pool->parallelFor(static_cast<int>(n), body, 16384);
     else
         body(0, static_cast<int>(n));
 }
 
-void layerNorm(const float *x, float *y, int rows, int cols, const float *weight, const float *bias, ThreadPool *pool)
+void layerNorm(const float *x, float *y, int rows, int cols, const float *weight, const float *bias,
+               ThreadPool *pool)
 {
     auto body = [=](int b, int e) {
         for (int r = b; r < e; ++r) {
@@ -71,8 +156,7 @@ void layerNorm(const float *x, float *y, int rows, int cols, const float *weight
                 var += d * d;
             }
             const float scale = static_cast<float>(1.0 / std::sqrt(var / cols + kLayerNormEps));
-            for (int c = 0; c < cols; ++c)
-                yr[c] = (xr[c] - mean) * scale * weight[c] + bias[c];
+            normaliseRow(xr, yr, cols, mean, scale, weight, bias);
         }
     };
     if (pool)
@@ -86,22 +170,13 @@ void softmaxRows(float *x, int rows, int cols, ThreadPool *pool)
     auto body = [=](int b, int e) {
         for (int r = b; r < e; ++r) {
             float *xr = x + static_cast<size_t>(r) * cols;
-            float mx = -std::numeric_limits<float>::infinity();
-            for (int c = 0; c < cols; ++c)
-                mx = std::max(mx, xr[c]);
-            if (mx == -std::numeric_limits<float>::infinity()) {
+            const float largest = largestOf(xr, cols);
+            if (largest == -std::numeric_limits<float>::infinity()) {
                 std::fill(xr, xr + cols, 0.0f);
                 continue;
             }
-            float sum = 0;
-            for (int c = 0; c < cols; ++c) {
-                const float v = xr[c] == -std::numeric_limits<float>::infinity() ? 0.0f : fastExp(xr[c] - mx);
-                xr[c] = v;
-                sum += v;
-            }
-            const float inv = 1.0f / sum;
-            for (int c = 0; c < cols; ++c)
-                xr[c] *= inv;
+            const float sum = expShifted(xr, cols, largest);
+            scaleSpan(xr, cols, 1.0f / sum);
         }
     };
     if (pool)
@@ -121,10 +196,7 @@ void addRowVector(float *x, int rows, int cols, const float *v)
 
 void addInPlace(float *x, const float *y, size_t n, ThreadPool *pool)
 {
-    auto body = [=](int b, int e) {
-        for (int i = b; i < e; ++i)
-            x[i] += y[i];
-    };
+    auto body = [=](int b, int e) { addSpan(x + b, y + b, e - b); };
     if (pool)
         pool->parallelFor(static_cast<int>(n), body, 65536);
     else
@@ -138,11 +210,11 @@ void linear(const float *x, int rows, int in, const float *weight, const float *
         const int n = r1 - r0;
         float *yr = y + static_cast<size_t>(r0) * out;
         if (n == 1)
-            cblas_sgemv(CblasRowMajor, CblasNoTrans, out, in, 1.0f, weight, in, x + static_cast<size_t>(r0) * in, 1,
-                        0.0f, yr, 1);
+            cblas_sgemv(CblasRowMajor, CblasNoTrans, out, in, 1.0f, weight, in,
+                        x + static_cast<size_t>(r0) * in, 1, 0.0f, yr, 1);
         else
-            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, out, in, 1.0f, x + static_cast<size_t>(r0) * in, in,
-                        weight, in, 0.0f, yr, out);
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, out, in, 1.0f,
+                        x + static_cast<size_t>(r0) * in, in, weight, in, 0.0f, yr, out);
         if (bias)
             addRowVector(yr, n, out, bias);
     };
@@ -152,7 +224,8 @@ void linear(const float *x, int rows, int in, const float *weight, const float *
         if (rows == 1)
             cblas_sgemv(CblasRowMajor, CblasNoTrans, n, in, 1.0f, w, in, x, 1, 0.0f, y + o0, 1);
         else
-            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, n, in, 1.0f, x, in, w, in, 0.0f, y + o0, out);
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, n, in, 1.0f, x, in, w, in, 0.0f,
+                        y + o0, out);
         if (bias)
             for (int r = 0; r < rows; ++r)
                 for (int o = o0; o < o1; ++o)
@@ -166,13 +239,14 @@ void linear(const float *x, int rows, int in, const float *weight, const float *
         pool->parallelFor(out, byColumns, 32);
 }
 
-void linearHalf(const float *x, int rows, int in, const uint16_t *weight, const float *bias, int out, float *y,
-                ThreadPool *pool)
+void linearHalf(const float *x, int rows, int in, const uint16_t *weight, const float *bias, int out,
+                float *y, ThreadPool *pool)
 {
     auto byColumns = [=](int o0, int o1) {
         for (int r = 0; r < rows; ++r) {
             float *yr = y + static_cast<size_t>(r) * out;
-            HalfGemv::run(weight + static_cast<size_t>(o0) * in, x + static_cast<size_t>(r) * in, yr + o0, o1 - o0, in);
+            HalfGemv::run(weight + static_cast<size_t>(o0) * in, x + static_cast<size_t>(r) * in, yr + o0,
+                          o1 - o0, in);
             if (bias)
                 for (int o = o0; o < o1; ++o)
                     yr[o] += bias[o];
@@ -186,8 +260,8 @@ void linearHalf(const float *x, int rows, int in, const uint16_t *weight, const 
         byColumns(0, out);
 }
 
-void conv1dK3(const float *x, int inChannels, int inLen, const float *weight, const float *bias, int outChannels,
-              int stride, float *y, float *scratch, ThreadPool *pool)
+void conv1dK3(const float *x, int inChannels, int inLen, const float *weight, const float *bias,
+              int outChannels, int stride, float *y, float *scratch, ThreadPool *pool)
 {
     // Unfold into outLen rows of inChannels*3 (channel, tap), then one matrix product.
     const int outLen = conv1dOutLen(inLen, stride);
@@ -221,7 +295,8 @@ void conv1dK3TimeMajor(const float *x, int inChannels, int inLen, const float *w
             float *row = scratch + static_cast<size_t>(t) * width;
             for (int k = 0; k < 3; ++k) {
                 const int src = t * stride - 1 + k;
-                const float *xs = (src >= 0 && src < inLen) ? x + static_cast<size_t>(src) * inChannels : nullptr;
+                const float *xs =
+                    (src >= 0 && src < inLen) ? x + static_cast<size_t>(src) * inChannels : nullptr;
                 for (int c = 0; c < inChannels; ++c)
                     row[c * 3 + k] = xs ? xs[c] : 0.0f;
             }
@@ -238,8 +313,8 @@ void conv1dK3TimeMajor(const float *x, int inChannels, int inLen, const float *w
 
 namespace engine::ops {
 
-void attentionHead(const float *q, int ldq, const float *k, int ldk, const float *v, int ldv, int nq, int nk, int d,
-                   float *out, int ldo, bool causal, int firstPos, float *scores)
+void attentionHead(const float *q, int ldq, const float *k, int ldk, const float *v, int ldv, int nq, int nk,
+                   int d, float *out, int ldo, bool causal, int firstPos, float *scores)
 {
     const float scale = 1.0f / std::sqrt(static_cast<float>(d));
     if (nq == 1) {
@@ -256,11 +331,12 @@ void attentionHead(const float *q, int ldq, const float *k, int ldk, const float
                 scores[static_cast<size_t>(i) * nk + j] = -std::numeric_limits<float>::infinity();
     }
     softmaxRows(scores, nq, nk);
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, nq, d, nk, 1.0f, scores, nk, v, ldv, 0.0f, out, ldo);
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, nq, d, nk, 1.0f, scores, nk, v, ldv, 0.0f, out,
+                ldo);
 }
 
-void multiHeadAttention(const float *q, const float *k, const float *v, int nq, int nk, int heads, int d, float *out,
-                        bool causal, int firstPos, ThreadPool *pool)
+void multiHeadAttention(const float *q, const float *k, const float *v, int nq, int nk, int heads, int d,
+                        float *out, bool causal, int firstPos, ThreadPool *pool)
 {
     constexpr int kBlock = 64; // query rows per task: the scores of a block stay in cache
     const int width = heads * d;
@@ -273,8 +349,9 @@ void multiHeadAttention(const float *q, const float *k, const float *v, int nq, 
         for (int t = t0; t < t1; ++t) {
             const int h = t / blocks, r0 = (t % blocks) * kBlock, n = std::min(kBlock, nq - r0);
             const size_t rowOff = static_cast<size_t>(r0) * width + static_cast<size_t>(h) * d;
-            attentionHead(q + rowOff, width, k + static_cast<size_t>(h) * d, width, v + static_cast<size_t>(h) * d,
-                          width, n, causal ? std::min(nk, firstPos + r0 + n) : nk, d, out + rowOff, width, causal,
+            attentionHead(q + rowOff, width, k + static_cast<size_t>(h) * d, width,
+                          v + static_cast<size_t>(h) * d, width, n,
+                          causal ? std::min(nk, firstPos + r0 + n) : nk, d, out + rowOff, width, causal,
                           firstPos + r0, scores.data());
         }
     };

@@ -11,7 +11,13 @@ namespace engine::tensortypes {
 bool isSupported(int32_t id)
 {
     switch (id) {
-    case 0: case 1: case 2: case 3: case 6: case 7: case 8:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case 8:
         return true;
     default:
         return false;
@@ -21,19 +27,32 @@ bool isSupported(int32_t id)
 const char *name(int32_t id)
 {
     switch (id) {
-    case 0: return "f32";
-    case 1: return "f16";
-    case 2: return "q4_0";
-    case 3: return "q4_1";
-    case 6: return "q5_0";
-    case 7: return "q5_1";
-    case 8: return "q8_0";
-    case 10: return "q2_K";
-    case 11: return "q3_K";
-    case 12: return "q4_K";
-    case 13: return "q5_K";
-    case 14: return "q6_K";
-    default: return "unknown";
+    case 0:
+        return "f32";
+    case 1:
+        return "f16";
+    case 2:
+        return "q4_0";
+    case 3:
+        return "q4_1";
+    case 6:
+        return "q5_0";
+    case 7:
+        return "q5_1";
+    case 8:
+        return "q8_0";
+    case 10:
+        return "q2_K";
+    case 11:
+        return "q3_K";
+    case 12:
+        return "q4_K";
+    case 13:
+        return "q5_K";
+    case 14:
+        return "q6_K";
+    default:
+        return "unknown";
     }
 }
 
@@ -45,13 +64,20 @@ int blockValues(TensorType type)
 int blockBytes(TensorType type)
 {
     switch (type) {
-    case TensorType::F32: return 4;
-    case TensorType::F16: return 2;
-    case TensorType::Q4_0: return 18;
-    case TensorType::Q4_1: return 20;
-    case TensorType::Q5_0: return 22;
-    case TensorType::Q5_1: return 24;
-    case TensorType::Q8_0: return 34;
+    case TensorType::F32:
+        return 4;
+    case TensorType::F16:
+        return 2;
+    case TensorType::Q4_0:
+        return 18;
+    case TensorType::Q4_1:
+        return 20;
+    case TensorType::Q5_0:
+        return 22;
+    case TensorType::Q5_1:
+        return 24;
+    case TensorType::Q8_0:
+        return 34;
     }
     return 0;
 }
@@ -90,8 +116,8 @@ static uint16_t readU16(const uint8_t *p)
 
 static uint32_t readU32(const uint8_t *p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)
-        | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+        (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void toHalf(const float *src, uint16_t *dst, size_t count)

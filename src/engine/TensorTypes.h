@@ -27,5 +27,5 @@ void toHalf(const float *src, uint16_t *dst, size_t count);
 namespace detail {
 void halfToFloatF16c(const uint8_t *src, float *dst, size_t count);
 void floatToHalfF16c(const float *src, uint16_t *dst, size_t count);
-}
+} // namespace detail
 } // namespace engine

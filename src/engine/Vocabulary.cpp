@@ -4,14 +4,24 @@
 
 namespace engine {
 
+namespace {
+// The byte-pair text tokens end here; end-of-text follows them (one later in multilingual files).
+constexpr int kEnglishEndOfText = 50256;
+constexpr int kMultilingualEndOfText = 50257;
+// The translate token of English-only files, and of multilingual files before their languages.
+constexpr int kTranslateBeforeLanguages = 50357;
+constexpr int kClassicLanguageCount = 99;
+} // namespace
+
 void Vocabulary::setTokens(std::vector<std::string> tokens, int nVocab)
 {
     m_tokens = std::move(tokens);
     m_nVocab = nVocab;
     const bool multi = multilingual();
-    m_eot = multi ? 50257 : 50256;
+    m_eot = multi ? kMultilingualEndOfText : kEnglishEndOfText;
     // large-v3 has one more language, which moves every token after the language block.
-    m_translate = multi ? 50357 + (languageCount() - 99) + 1 : 50357;
+    m_translate = multi ? kTranslateBeforeLanguages + (languageCount() - kClassicLanguageCount) + 1
+                        : kTranslateBeforeLanguages;
 }
 
 const std::string &Vocabulary::bytes(int id) const

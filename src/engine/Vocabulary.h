@@ -9,11 +9,16 @@ namespace engine {
 class Vocabulary
 {
 public:
+    // A multilingual vocabulary size from which the language block is derived: the text tokens,
+    // the specials and the timestamps leave this many ids beside the languages.
+    static constexpr int kTokensBesideLanguages = 51765;
+    static constexpr int kMultilingualSize = 51865; // the smallest multilingual vocabulary
+
     void setTokens(std::vector<std::string> tokens, int nVocab);
 
     int size() const { return m_nVocab; }
-    bool multilingual() const { return m_nVocab >= 51865; }
-    int languageCount() const { return m_nVocab - 51765 - (multilingual() ? 1 : 0); }
+    bool multilingual() const { return m_nVocab >= kMultilingualSize; }
+    int languageCount() const { return m_nVocab - kTokensBesideLanguages - (multilingual() ? 1 : 0); }
 
     int eot() const { return m_eot; }
     int sot() const { return m_eot + 1; }

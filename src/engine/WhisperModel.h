@@ -60,7 +60,7 @@ public:
     Vocabulary vocabulary;
     int tensorCount = 0;
 
-    FloatWeights encoderPositional; // nAudioCtx x state
+    FloatWeights encoderPositional;      // nAudioCtx x state
     FloatWeights conv1Weight, conv1Bias; // state x (nMels * 3), state
     FloatWeights conv2Weight, conv2Bias; // state x (state * 3), state
     std::vector<EncoderLayer> encoderLayers;
@@ -72,7 +72,8 @@ public:
     std::vector<DecoderLayer> decoderLayers;
     Norm decoderLn;
 
-    // A first-release distilled model: two decoder layers and no large-v3 vocabulary; it cannot place timestamps.
+    // A first-release distilled model: two decoder layers and no large-v3 vocabulary; it cannot place
+    // timestamps.
     bool timestampsUnsupported() const { return hparams.nTextLayer == 2 && hparams.nVocab != 51866; }
 };
 

@@ -1,5 +1,7 @@
 #include "model/JsonSettingsFormat.h"
 
+#include <QFileDevice>
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QJsonArray>
@@ -135,6 +137,9 @@ bool write(QIODevice &device, const QSettings::SettingsMap &map)
     for (auto it = map.begin(); it != map.end(); ++it)
         root.insert(it.key(), encode(it.value()));
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // QSettings writes through a file renamed into place: the mode set here is the file's.
+    if (auto *file = qobject_cast<QFileDevice *>(&device))
+        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return device.write(bytes) == bytes.size();
 }
 

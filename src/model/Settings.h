@@ -35,6 +35,7 @@ Q_SIGNALS:
 
 private:
     explicit Settings(std::unique_ptr<QSettings> settings);
+    void keepPrivate();
     void keepUnreadableFile();
 
     std::unique_ptr<QSettings> m_settings;

@@ -83,6 +83,13 @@ QDateTime fromReferenceSeconds(double seconds)
 
 QString urlText(const QUrl &url)
 {
+    // Qt leaves "[" and "]" of a path as they are; the stored form of a file URL encodes
+    // every character a path segment may not hold as it is.
+    if (url.isLocalFile() && url.host().isEmpty() && !url.hasQuery() && !url.hasFragment()) {
+        static const QByteArray pathCharacters = "!$&'()*+,;=:@/";
+        return QStringLiteral("file://") +
+            QString::fromLatin1(url.path(QUrl::FullyDecoded).toUtf8().toPercentEncoding(pathCharacters));
+    }
     return url.toString(QUrl::FullyEncoded);
 }
 
@@ -93,6 +100,9 @@ std::optional<QUrl> parseUrl(const QString &text)
     QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
+    // Qt keeps "%5B" and "[" apart; both forms of a path name the same file.
+    if (url.isLocalFile() && url.host().isEmpty() && !url.hasQuery() && !url.hasFragment())
+        return QUrl::fromLocalFile(url.toLocalFile());
     return url;
 }
 

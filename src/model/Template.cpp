@@ -1,5 +1,7 @@
 #include "model/Template.h"
 
+#include "model/LinuxApplicationIds.h"
+
 #include "model/JsonFields.h"
 #include "model/StoredForms.h"
 
@@ -102,17 +104,21 @@ QList<Template> Template::builtInTemplates()
     };
     // Each macOS bundle id is followed by the Linux ids of the same application, or of the
     // desktop's own counterpart where the macOS one is a system application.
-    const QStringList slack{QStringLiteral("com.tinyspeck.slackmacgap"), QStringLiteral("slack")};
-    const QStringList chat{QStringLiteral("com.tinyspeck.slackmacgap"), QStringLiteral("slack"),
-                           QStringLiteral("com.hnc.Discord"), QStringLiteral("discord")};
-    const QStringList editors{QStringLiteral("com.apple.dt.Xcode"), QStringLiteral("com.microsoft.VSCode"),
-                              QStringLiteral("code"), QStringLiteral("com.todesktop.230313mzl4w4u92"),
-                              QStringLiteral("cursor")};
-    const QStringList mail{QStringLiteral("com.apple.mail"), QStringLiteral("org.gnome.Evolution"),
-                           QStringLiteral("thunderbird"), QStringLiteral("com.readdle.smartemail-Mac"),
-                           QStringLiteral("com.mimestream.Mimestream")};
-    const QStringList notes{QStringLiteral("md.obsidian"), QStringLiteral("obsidian"),
-                            QStringLiteral("net.shinyfrog.bear"), QStringLiteral("com.apple.Notes")};
+    using LinuxApplicationIds::of;
+    const QStringList slack =
+        QStringList{QStringLiteral("com.tinyspeck.slackmacgap")} + of(LinuxApplication::slack);
+    const QStringList chat =
+        slack + QStringList{QStringLiteral("com.hnc.Discord")} + of(LinuxApplication::discord);
+    const QStringList editors =
+        QStringList{QStringLiteral("com.apple.dt.Xcode"), QStringLiteral("com.microsoft.VSCode")} +
+        of(LinuxApplication::visualStudioCode) +
+        QStringList{QStringLiteral("com.todesktop.230313mzl4w4u92")} + of(LinuxApplication::cursor);
+    const QStringList mail = QStringList{QStringLiteral("com.apple.mail")} + of(LinuxApplication::evolution) +
+        of(LinuxApplication::thunderbird) +
+        QStringList{QStringLiteral("com.readdle.smartemail-Mac"),
+                    QStringLiteral("com.mimestream.Mimestream")};
+    const QStringList notes = QStringList{QStringLiteral("md.obsidian")} + of(LinuxApplication::obsidian) +
+        QStringList{QStringLiteral("net.shinyfrog.bear"), QStringLiteral("com.apple.Notes")};
     const CleanupStyle clean = CleanupStyle::clean;
     return {
         make(bugReportID(), "Bug Report",

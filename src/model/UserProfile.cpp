@@ -55,9 +55,17 @@ double readDouble(const QVariant &value, double fallback)
 int readInteger(const QVariant &value, int fallback)
 {
     if (isIntegerType(value.typeId())) {
+        // A stored number beyond the property's range is as wrong as a text; cutting it down
+        // to 32 bits would turn 4294967301 into 5.
         bool ok = false;
-        const int number = value.toInt(&ok);
-        return ok ? number : fallback;
+        if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
+            const qulonglong number = value.toULongLong(&ok);
+            return ok && number <= qulonglong(std::numeric_limits<int>::max()) ? int(number) : fallback;
+        }
+        const qlonglong number = value.toLongLong(&ok);
+        const bool fits =
+            number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+        return ok && fits ? int(number) : fallback;
     }
     if (value.typeId() == QMetaType::Double) {
         const double number = value.toDouble();
@@ -93,9 +101,27 @@ QUuid defaultTemplateForStyle(CleanupStyle style)
 
 } // namespace
 
+namespace {
+
+std::function<double()> &topInsetSource()
+{
+    static std::function<double()> source;
+    return source;
+}
+
+} // namespace
+
+void UserProfile::setMainScreenTopInsetSource(std::function<double()> source)
+{
+    topInsetSource() = std::move(source);
+}
+
 UserProfile &UserProfile::shared()
 {
-    static UserProfile *instance = new UserProfile(Settings::shared());
+    static UserProfile *instance = [] {
+        const std::function<double()> &source = topInsetSource();
+        return new UserProfile(Settings::shared(), source ? source() : 0.0);
+    }();
     return *instance;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 class Settings;
@@ -73,8 +74,13 @@ public:
         QStringLiteral("vellicot.recordShortcut.rightCommandEnabled");
     static inline const QString maxRecordingMinutesKey = QStringLiteral("vellicot.maxRecordingMinutes");
 
-    // The process's one profile on Settings::shared(), made on first use.
+    // The process's one profile on Settings::shared(), made on first use; the main screen's
+    // top inset comes from the source set below.
     static UserProfile &shared();
+    // Where shared() asks for the main screen's top safe-area inset: the application points
+    // it at its ScreenInfo seam (ScreenInfo::mainScreenTopInset) before the first use of
+    // shared(), so an inset forced in a test reaches the default layout. Unset, it is 0.
+    static void setMainScreenTopInsetSource(std::function<double()> source);
     // The same object, under the name the window and onboarding views use for it.
     static UserProfile &sharedAccessor() { return shared(); }
 

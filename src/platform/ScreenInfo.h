@@ -33,6 +33,13 @@ public:
     virtual std::optional<ScreenDescription> mainScreen() const = 0;
     virtual QPoint cursorPosition() const = 0;
 
+    // The top of the main screen's safe-area insets; 0 without a main screen.
+    double mainScreenTopInset() const
+    {
+        const std::optional<ScreenDescription> main = mainScreen();
+        return main ? double(main->safeAreaInsets.top()) : 0.0;
+    }
+
 Q_SIGNALS:
     // A screen was added or removed, or one changed its geometry.
     void screensChanged();

@@ -7,7 +7,9 @@
 #include "app/SingleInstance.h"
 #include "model/AppPaths.h"
 #include "model/Settings.h"
+#include "storage/Database.h"
 #include "storage/DatabaseError.h"
+#include "storage/NoteStore.h"
 #include "views/main/MainWindowView.h"
 #include "views/onboarding/OnboardingView.h"
 
@@ -16,6 +18,7 @@
 #endif
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -75,7 +78,23 @@ std::optional<int> VellicotApp::start()
     connect(&appState, &AppState::mainWindowRequested, m_window.get(), &AppWindow::bringToFront);
     connect(m_instance.get(), &SingleInstance::activationRequested, m_window.get(), &AppWindow::bringToFront);
     m_window->show();
+    reportDatabaseDamage();
     return std::nullopt;
+}
+
+QCoro::Task<> VellicotApp::reportDatabaseDamage()
+{
+    QPointer<VellicotApp> self(this);
+    std::shared_ptr<Database> database = m_appState->noteStore()->database();
+    auto checking = database->quickCheckVerdict();
+    const std::optional<QString> verdict = co_await checking;
+    if (!self || !verdict)
+        co_return;
+    // The notes can still be read; the user learns why nothing new can be stored.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vellicot"), *verdict, QMessageBox::Ok,
+                                m_window.get());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void VellicotApp::handleAppear()

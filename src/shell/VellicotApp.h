@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
 
 private:
     void handleAppear();
+    // Tells the user when the background check of the notes database found it damaged.
+    QCoro::Task<> reportDatabaseDamage();
 
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DesktopPlatform> m_desktop;

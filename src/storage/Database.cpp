@@ -1,8 +1,11 @@
 #include "storage/Database.h"
 
+#include "model/PrivateFiles.h"
 #include "storage/Migrations.h"
+#include "storage/QuickCheck.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
@@ -12,7 +15,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
+
+#include <unistd.h>
 
 namespace {
 
@@ -31,15 +38,79 @@ std::exception_ptr translate(std::exception_ptr error)
     }
 }
 
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why a folder cannot be made: the nearest part of its path that exists says it.
+QString uncreatableFolderCause(const QString &folder)
+{
+    QString existing = folder;
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    if (!QFileInfo(existing).isDir())
+        return QStringLiteral("\"%1\" is a file, not a folder").arg(existing);
+    if (::access(QFile::encodeName(existing).constData(), W_OK) != 0)
+        return QStringLiteral("\"%1\" cannot be written (%2)").arg(existing, systemError(errno));
+    return QStringLiteral("the system refused to create it");
+}
+
+// SQLite quietly opens a file it may not write read-only, and only the first write says
+// "attempt to write a readonly database"; the user needs to know which file and why.
+std::optional<QString> unwritableCause(const QString &path, sqlite3 *handle)
+{
+    if (sqlite3_db_readonly(handle, "main") == 1) {
+        const QByteArray file = QFile::encodeName(path);
+        const int error = ::access(file.constData(), W_OK) == 0 ? 0 : errno;
+        switch (error) {
+        case EACCES:
+            return QStringLiteral("the file is read-only (its permissions allow no writing)");
+        case EPERM:
+            return QStringLiteral("the file may not be changed (it is marked immutable)");
+        case EROFS:
+            return QStringLiteral("the file lies on a read-only file system");
+        default:
+            return QStringLiteral("the file can only be opened for reading (%1)").arg(systemError(error));
+        }
+    }
+    // The rollback journal is made beside the file: without it no change can be saved.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+        return QStringLiteral(
+                   "the folder \"%1\" cannot be written, so SQLite cannot keep its journal there (%2)")
+            .arg(folder, systemError(errno));
+    }
+    return std::nullopt;
+}
+
+// Earlier migrations of the same run are committed one by one: the file is then no longer as
+// it was, and the user (or whoever repairs it) needs to know how far it got.
+QString migrationFailureMessage(const QString &path, const Migrations::Failure &failure)
+{
+    const QString head =
+        QStringLiteral("The database \"%1\" could not be brought up to date: the migration \"%2\" "
+                       "failed (%3).")
+            .arg(path, failure.failed(), failure.cause());
+    if (failure.appliedBefore().isEmpty())
+        return head + QStringLiteral(" The file was left as it was.");
+    QStringList quoted;
+    for (const QString &name : failure.appliedBefore())
+        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    return head +
+        QStringLiteral(" The migrations applied before it stay in the file: %1.")
+            .arg(quoted.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 std::shared_ptr<Database> Database::open(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        throw DatabaseError(
-            SQLITE_CANTOPEN,
-            QStringLiteral("The folder \"%1\" for the database could not be created.").arg(folder));
+    if (!PrivateFiles::makeFolder(folder)) {
+        throw DatabaseError(SQLITE_CANTOPEN,
+                            QStringLiteral("The folder \"%1\" for the database could not be created: %2.")
+                                .arg(folder, uncreatableFolderCause(folder)));
     }
     std::shared_ptr<Database> database(new Database(path));
     std::promise<std::exception_ptr> opened;
@@ -54,12 +125,15 @@ std::shared_ptr<Database> Database::open(const QString &path)
     try {
         if (std::exception_ptr error = opened.get_future().get())
             std::rethrow_exception(error);
+    } catch (const Migrations::Failure &failure) {
+        throw DatabaseError(failure.code(), migrationFailureMessage(path, failure));
     } catch (const DatabaseError &error) {
         throw DatabaseError(
             error.code(),
             QStringLiteral("The database \"%1\" could not be opened: %2. The file was left as it was.")
                 .arg(path, error.message()));
     }
+    PrivateFiles::restrictFile(path);
     return database;
 }
 
@@ -77,6 +151,8 @@ Database::~Database()
     }
     m_wake.notify_one();
     m_thread.join();
+    if (m_checkThread.joinable())
+        m_checkThread.join();
 }
 
 void Database::openOnWorker()
@@ -95,6 +171,8 @@ void Database::openOnWorker()
     // nothing has been written yet. Reading the migration records walks the schema and the
     // bookkeeping table, so damage there fails here too.
     db->exec("SELECT count(*) FROM sqlite_master");
+    if (const std::optional<QString> cause = unwritableCause(m_path, db->getHandle()))
+        throw DatabaseError(SQLITE_READONLY, *cause);
     // A damaged file must not be migrated: that could destroy what is left. Checking every
     // page is only worth its time before such a write; a file that is up to date is not
     // written at opening, and damage in the notes surfaces as SQLite's own error when the
@@ -118,6 +196,8 @@ std::exception_ptr Database::run(Access access, const std::function<void(SQLite:
     try {
         if (!m_db)
             throw DatabaseError(SQLITE_MISUSE, QStringLiteral("the database is not open"));
+        if (access == Access::write)
+            waitUntilWritable();
         SQLite::Transaction transaction(*m_db,
                                         access == Access::write ? SQLite::TransactionBehavior::IMMEDIATE
                                                                 : SQLite::TransactionBehavior::DEFERRED);
@@ -153,4 +233,66 @@ void Database::workerLoop()
         job();
     }
     m_db.reset();
+}
+
+void Database::startQuickCheck()
+{
+    if (m_verdict)
+        return;
+    {
+        std::lock_guard lock(m_gateMutex);
+        m_writesHeld = true;
+    }
+    auto promise = std::make_shared<QPromise<WorkerOutcome<std::optional<QString>>>>();
+    m_verdict = promise->future();
+    promise->start();
+    m_checkThread = std::thread([this, promise] { runQuickCheck(promise); });
+}
+
+void Database::runQuickCheck(std::shared_ptr<QPromise<WorkerOutcome<std::optional<QString>>>> promise)
+{
+    WorkerOutcome<std::optional<QString>> outcome;
+    outcome.value.emplace();
+    std::optional<DatabaseError> refusal;
+    if (std::optional<QString> cause = QuickCheck::damageOf(m_path)) {
+        // Writes are still held here, so the copy is of the file as it was found.
+        const QuickCheck::Damage damage{*cause, QuickCheck::keepCopy(m_path)};
+        const QString message = QuickCheck::message(m_path, damage);
+        refusal.emplace(SQLITE_CORRUPT, message);
+        outcome.value->emplace(message);
+    }
+    {
+        std::lock_guard lock(m_gateMutex);
+        m_writesHeld = false;
+        m_writeRefusal = std::move(refusal);
+    }
+    m_gateOpened.notify_all();
+    promise->addResult(std::move(outcome));
+    promise->finish();
+}
+
+QCoro::Task<std::optional<QString>> Database::quickCheckVerdict()
+{
+    if (!m_verdict)
+        co_return std::nullopt;
+    if (!m_verdictTaken) {
+        auto waiting = await(*m_verdict);
+        std::optional<QString> verdict = co_await waiting;
+        m_verdictTaken.emplace(std::move(verdict));
+    }
+    co_return *m_verdictTaken;
+}
+
+bool Database::writesRefused()
+{
+    std::lock_guard lock(m_gateMutex);
+    return m_writeRefusal.has_value();
+}
+
+void Database::waitUntilWritable()
+{
+    std::unique_lock lock(m_gateMutex);
+    m_gateOpened.wait(lock, [this] { return !m_writesHeld; });
+    if (m_writeRefusal)
+        throw *m_writeRefusal;
 }

@@ -43,6 +43,18 @@ public:
 
     QString path() const { return m_path; }
 
+    // Starts SQLite's quick check of the file on a thread of its own, so the first window does
+    // not wait for it. Until it ends, writes wait (reads go on); when the file is damaged it is
+    // copied aside first and every later write is refused with the reason, while the notes can
+    // still be read. Call once, before anything is written.
+    void startQuickCheck();
+    // The quick check's outcome: none when the file is sound (or no check was started), else
+    // the text to show the user, naming the file and the kept copy. Await it once; later calls
+    // yield the same answer.
+    QCoro::Task<std::optional<QString>> quickCheckVerdict();
+    // Whether writes are refused because the file is damaged.
+    bool writesRefused();
+
     template<typename F>
     using ResultOf = std::invoke_result_t<F, SQLite::Database &>;
 
@@ -154,6 +166,9 @@ private:
     // Runs body on the connection in the given kind of transaction; returns the failure,
     // translated into a DatabaseError, or null.
     std::exception_ptr run(Access access, const std::function<void(SQLite::Database &)> &body);
+    // Blocks the worker while the quick check runs; throws the refusal once it found damage.
+    void waitUntilWritable();
+    void runQuickCheck(std::shared_ptr<QPromise<WorkerOutcome<std::optional<QString>>>> promise);
     void post(std::function<void()> job);
     void openOnWorker();
     void workerLoop();
@@ -165,4 +180,12 @@ private:
     std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
     std::thread m_thread;
+
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateOpened;
+    bool m_writesHeld = false;
+    std::optional<DatabaseError> m_writeRefusal;
+    std::thread m_checkThread;
+    std::optional<QFuture<WorkerOutcome<std::optional<QString>>>> m_verdict;
+    std::optional<std::optional<QString>> m_verdictTaken; // main thread only
 };

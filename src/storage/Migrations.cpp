@@ -3,6 +3,7 @@
 #include "storage/DatabaseError.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
@@ -95,23 +96,38 @@ void migrate(SQLite::Database &db, int upTo)
     }
     const int count = upTo < 0 ? int(migrations.size()) : std::min(upTo, int(migrations.size()));
     bool haveBookkeeping = db.tableExists(bookkeepingTable);
+    QStringList appliedNow;
     for (int i = 0; i < count; ++i) {
         const Migration &migration = migrations[std::size_t(i)];
         if (done.contains(QLatin1StringView(migration.name)))
             continue;
-        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        if (!haveBookkeeping) {
-            db.exec(std::string("CREATE TABLE ") + bookkeepingTable +
-                    " (identifier TEXT NOT NULL PRIMARY KEY)");
+        try {
+            SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+            if (!haveBookkeeping) {
+                db.exec(std::string("CREATE TABLE ") + bookkeepingTable +
+                        " (identifier TEXT NOT NULL PRIMARY KEY)");
+            }
+            db.exec(migration.sql);
+            SQLite::Statement record(
+                db, std::string("INSERT INTO ") + bookkeepingTable + " (identifier) VALUES (?)");
+            record.bind(1, migration.name);
+            record.exec();
+            transaction.commit();
+        } catch (const SQLite::Exception &e) {
+            throw Failure(e.getErrorCode(), QString::fromLatin1(migration.name), appliedNow,
+                          QString::fromUtf8(e.what()));
         }
-        db.exec(migration.sql);
-        SQLite::Statement record(db,
-                                 std::string("INSERT INTO ") + bookkeepingTable + " (identifier) VALUES (?)");
-        record.bind(1, migration.name);
-        record.exec();
-        transaction.commit();
         haveBookkeeping = true;
+        appliedNow.append(QString::fromLatin1(migration.name));
     }
+}
+
+Failure::Failure(int code, QString failed, QStringList appliedBefore, const QString &cause)
+    : DatabaseError(code, QStringLiteral("the migration \"%1\" failed: %2").arg(failed, cause))
+    , m_failed(std::move(failed))
+    , m_appliedBefore(std::move(appliedBefore))
+    , m_cause(cause)
+{
 }
 
 } // namespace Migrations

@@ -6,17 +6,50 @@
 #include "storage/NoteRow.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 std::shared_ptr<Database> NoteStore::openNoteDatabase()
 {
-    return Database::open(AppPaths::databaseFile());
+    std::shared_ptr<Database> database = Database::open(AppPaths::databaseFile());
+    database->startQuickCheck();
+    return database;
 }
 
 void NoteStore::registerMigrations(SQLite::Database &db)
 {
     Migrations::migrate(db);
 }
+
+namespace {
+
+// Whether the path names a file directly inside the recordings or screenshots folder, after
+// following "..", and links among the folders above it (the file's own name is not followed:
+// removing a link removes only the link).
+bool isOwnNoteFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    for (const QString &own : {AppPaths::audioDirectory(), AppPaths::screenshotsDirectory()}) {
+        const QString ownFolder = QFileInfo(own).canonicalFilePath();
+        if (!ownFolder.isEmpty() && folder == ownFolder)
+            return true;
+    }
+    return false;
+}
+
+// A row's paths come from a file that anything could have edited: only the application's own
+// recordings and screenshots are ever removed.
+void removeOwnFile(const QString &path)
+{
+    if (isOwnNoteFile(path))
+        QFile::remove(path);
+}
+
+} // namespace
 
 NoteStore::NoteStore(std::shared_ptr<Database> database, QObject *parent)
     : QObject(parent)
@@ -54,13 +87,13 @@ QCoro::Task<> NoteStore::deleteNote(QUuid id, bool deleteAudio)
 
     if (stored) {
         for (const QString &path : stored->screenshotPaths())
-            QFile::remove(path);
+            removeOwnFile(path);
         if (deleteAudio) {
             if (stored->audioURL && stored->audioURL->isLocalFile())
-                QFile::remove(stored->audioURL->toLocalFile());
+                removeOwnFile(stored->audioURL->toLocalFile());
             for (const NoteSourceRecording &source : stored->sourceRecordings) {
                 if (source.audioURL.isLocalFile())
-                    QFile::remove(source.audioURL.toLocalFile());
+                    removeOwnFile(source.audioURL.toLocalFile());
             }
         }
     }

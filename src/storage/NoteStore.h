@@ -27,8 +27,9 @@ class NoteStore : public QObject
     Q_PROPERTY(QList<Note> notes READ notes NOTIFY notesChanged)
 
 public:
-    // Opens and migrates the database file of the user's data folder; throws DatabaseError
-    // naming the file. Called once at start-up; the connection is shared with TemplateStore.
+    // Opens and migrates the database file of the user's data folder and starts its quick
+    // check in the background (Database::quickCheckVerdict); throws DatabaseError naming the
+    // file. Called once at start-up; the connection is shared with TemplateStore.
     static std::shared_ptr<Database> openNoteDatabase();
     // Runs the missing migrations on a connection (Database::open does this itself).
     static void registerMigrations(SQLite::Database &db);
@@ -43,8 +44,9 @@ public:
     QCoro::Task<> saveNote(Note note);
     QCoro::Task<> updateNote(Note note);
     // Deletes the row, then the note's screenshot files and, with deleteAudio, its audio
-    // file and its source recordings' audio files (file URLs only; removal errors are
-    // ignored); then re-reads. The row goes first, so a failed delete leaves the note whole.
+    // file and its source recordings' audio files (file URLs inside the application's
+    // recordings and screenshots folders only; removal errors are ignored); then re-reads. The row goes
+    // first, so a failed delete leaves the note whole.
     QCoro::Task<> deleteNote(QUuid id, bool deleteAudio);
     QCoro::Task<> reloadNotes();
 

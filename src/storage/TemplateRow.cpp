@@ -109,6 +109,20 @@ constexpr const char *insertSql = "INSERT INTO \"template\" (\"id\", \"name\", \
                                   "\"sortOrder\", \"createdAt\", \"updatedAt\") "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
+// The factory fields a built-in row is compared against; parameters as bindFactoryFields binds them.
+constexpr const char *differsFromFactory = " AND (name IS NOT ?1 OR body IS NOT ?2 OR slotOrder IS NOT ?3 "
+                                           "OR cleanupStyle IS NOT ?4 OR sortOrder IS NOT ?5)";
+
+void bindFactoryFields(SQLite::Statement &statement, const Template &builtIn)
+{
+    statement.bind(1, builtIn.name.toStdString());
+    statement.bind(2, builtIn.body.toStdString());
+    statement.bind(3, jsonList(builtIn.slotOrder));
+    statement.bind(4, rawValue(builtIn.cleanupStyle).toStdString());
+    statement.bind(5, int64_t(builtIn.sortOrder));
+    statement.bind(7, StoredForms::uuidText(builtIn.id).toStdString());
+}
+
 } // namespace
 
 namespace TemplateRow {
@@ -163,18 +177,35 @@ void seedBuiltInTemplates(SQLite::Database &db)
 void refreshBuiltInTemplates(SQLite::Database &db)
 {
     for (const Template &builtIn : Template::builtInTemplates()) {
-        SQLite::Statement update(db,
-                                 "UPDATE template\nSET name = ?, body = ?, slotOrder = ?, cleanupStyle = ?,\n"
-                                 "    sortOrder = ?, updatedAt = ?\nWHERE id = ? AND isBuiltIn = 1");
-        update.bind(1, builtIn.name.toStdString());
-        update.bind(2, builtIn.body.toStdString());
-        update.bind(3, jsonList(builtIn.slotOrder));
-        update.bind(4, rawValue(builtIn.cleanupStyle).toStdString());
-        update.bind(5, int64_t(builtIn.sortOrder));
+        SQLite::Statement update(
+            db,
+            std::string("UPDATE template\nSET name = ?1, body = ?2, slotOrder = ?3, cleanupStyle = ?4,\n"
+                        "    sortOrder = ?5, updatedAt = ?6\nWHERE id = ?7 AND isBuiltIn = 1") +
+                differsFromFactory);
+        bindFactoryFields(update, builtIn);
         update.bind(6, StoredForms::unixSeconds(QDateTime::currentDateTimeUtc()));
-        update.bind(7, StoredForms::uuidText(builtIn.id).toStdString());
         update.exec();
     }
+}
+
+bool builtInTemplatesNeedWriting(SQLite::Database &db)
+{
+    for (const Template &builtIn : Template::builtInTemplates()) {
+        SQLite::Statement missing(db, "SELECT COUNT(*) FROM \"template\" WHERE \"id\" = ?");
+        missing.bind(1, StoredForms::uuidText(builtIn.id).toStdString());
+        missing.executeStep();
+        if (missing.getColumn(0).getInt64() == 0)
+            return true;
+        SQLite::Statement changed(
+            db,
+            std::string("SELECT COUNT(*) FROM template WHERE id = ?7 AND isBuiltIn = 1") +
+                differsFromFactory);
+        bindFactoryFields(changed, builtIn);
+        changed.executeStep();
+        if (changed.getColumn(0).getInt64() != 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace TemplateRow

@@ -23,7 +23,11 @@ void remove(SQLite::Database &db, const QUuid &id);
 // Inserts each built-in whose id has no row yet; rows that exist are left alone.
 void seedBuiltInTemplates(SQLite::Database &db);
 // Restores the factory name, body, slot order, style and sort order of each built-in row
-// (isBuiltIn = 1) and stamps its updatedAt; triggers, pattern and enabled flag are the user's.
+// (isBuiltIn = 1) that differs from them and stamps its updatedAt; rows already at the
+// factory values are not written. Triggers, pattern and enabled flag are the user's.
 void refreshBuiltInTemplates(SQLite::Database &db);
+// Whether seeding or refreshing would change anything: a built-in is missing or a built-in
+// row differs from its factory fields. Lets a healthy file go unwritten at start.
+bool builtInTemplatesNeedWriting(SQLite::Database &db);
 
 } // namespace TemplateRow

@@ -48,9 +48,26 @@ TemplateStore::TemplateStore(std::shared_ptr<Database> database, bool seedBuiltI
     : QObject(parent)
     , m_database(std::move(database))
 {
-    if (seedBuiltIns) {
+    if (seedBuiltIns)
+        seedAndRefreshBuiltIns();
+}
+
+void TemplateStore::seedAndRefreshBuiltIns()
+{
+    try {
+        // A healthy file whose built-ins are up to date is not written at every start.
+        if (!m_database->readBlocking(
+                [](SQLite::Database &db) { return TemplateRow::builtInTemplatesNeedWriting(db); }))
+            return;
         m_database->writeBlocking([](SQLite::Database &db) { TemplateRow::seedBuiltInTemplates(db); });
         m_database->writeBlocking([](SQLite::Database &db) { TemplateRow::refreshBuiltInTemplates(db); });
+    } catch (const DatabaseError &error) {
+        // A damaged file is kept readable as it is; the quick check tells the user.
+        if (m_database->writesRefused())
+            return;
+        throw DatabaseError(error.code(),
+                            QStringLiteral("The database \"%1\" could not be prepared: %2.")
+                                .arg(m_database->path(), error.message()));
     }
 }
 

@@ -26,7 +26,9 @@ class TemplateStore : public QObject
 
 public:
     // With seedBuiltIns, inserts the missing built-ins and refreshes the factory fields of
-    // the built-in rows, blocking the caller. The list stays empty until reloadTemplates().
+    // the built-in rows, blocking the caller; a failure names the file. When the file's
+    // writes are refused as damaged, the stored templates are kept as they are. The list
+    // stays empty until reloadTemplates().
     TemplateStore(std::shared_ptr<Database> database, bool seedBuiltIns, QObject *parent = nullptr);
 
     QList<Template> templates() const { return m_templates; }
@@ -56,6 +58,8 @@ Q_SIGNALS:
     void templatesChanged();
 
 private:
+    void seedAndRefreshBuiltIns();
+
     std::shared_ptr<Database> m_database;
     QList<Template> m_templates;
 };

@@ -231,14 +231,15 @@ TEST_F(EndToEnd, ADatabaseThatCannotBeOpenedIsExplainedAndEndsTheStart)
     ASSERT_TRUE(app.waitForStarted());
     // The modal names the problem; dismissing it ends the process with a failure status.
     ASSERT_TRUE(waitUntil(
-        []() {
-            return run(QStringLiteral("xdotool"),
-                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                        QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"),
-                        QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Return")});
+        [this]() {
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                 QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                 QStringLiteral("key"), QStringLiteral("Return")});
+            return app.waitForFinished(300);
         },
-        10000));
-    ASSERT_TRUE(app.waitForFinished(10000));
+        15000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 1);
     EXPECT_EQ(readFile(damaged.fileName()), garbage);
     EXPECT_FALSE(QFile::exists(modelCache())) << "nothing else started";

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/Engine.h"
-#include "engine/WhisperModel.h"
+#include "engine/WhisperEngine.h"
 #include "TestPaths.h"
 
 #include <cmath>

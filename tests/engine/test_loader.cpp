@@ -248,10 +248,9 @@ TEST_P(GeneratedModel, LoadsAndTranscribes)
     const engine::ModelInfo info = e->info();
     EXPECT_EQ(info.nVocab, row.nVocab);
     EXPECT_EQ(info.nMels, row.nMels);
-    const engine::Vocabulary &voc = e->model().vocabulary;
-    EXPECT_EQ(voc.eot(), row.eot);
-    EXPECT_EQ(voc.timestampBegin(), row.beg);
-    EXPECT_EQ(voc.languageCount(), row.languages);
+    EXPECT_EQ(info.endOfText, row.eot);
+    EXPECT_EQ(info.timestampBegin, row.beg);
+    EXPECT_EQ(info.languageCount, row.languages);
 
     const auto pcm = engine::WhisperEngine::readAudio(enginetest::data("engine/clip-short.wav"));
     EXPECT_EQ(e->logMel(pcm).nMel, row.nMels);
@@ -260,7 +259,7 @@ TEST_P(GeneratedModel, LoadsAndTranscribes)
     const auto results = e->transcribeSamples(pcm, options);
     for (const auto &r : results)
         for (int t : r.tokens)
-            EXPECT_TRUE(t < voc.eot() || t >= voc.timestampBegin() || t == voc.eot()) << t;
+            EXPECT_TRUE(t < info.endOfText || t >= info.timestampBegin || t == info.endOfText) << t;
 }
 
 INSTANTIATE_TEST_SUITE_P(

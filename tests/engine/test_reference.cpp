@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace enginetest;
 
 namespace {
@@ -223,6 +225,96 @@ INSTANTIATE_TEST_SUITE_P(Types, QuantizedReference,
                                            QuantRow{"q5_0", "short"}, QuantRow{"q5_0", "long"},
                                            QuantRow{"q5_1", "short"}, QuantRow{"q5_1", "long"}),
                          [](const auto &info) { return info.param.type + "_" + info.param.clip; });
+
+struct LongDecodeRow
+{
+    std::string name;      // prefix of the reference files
+    std::string modelArgs; // generator options of the model (not stored: written at test time)
+    bool demandEqualText;  // no near-tie anywhere: every window's text must be the reference's
+};
+
+void PrintTo(const LongDecodeRow &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+class LongGreedyReference : public ::testing::TestWithParam<LongDecodeRow>
+{
+};
+
+// Windows that reach the sample length without an end-of-text, on wider random models with flat
+// probabilities. A failed window still gives its text but leaves nothing in the next window's
+// prompt, so every window is compared on its own. Within a window, the first differing token is
+// accepted (and the window's rest no longer compared) only when the reference's token was our
+// runner-up by less than the near-tie margin.
+TEST_P(LongGreedyReference, WindowsMatchUpToNearTies)
+{
+    constexpr double kNearTieMargin = 0.05;
+    const LongDecodeRow row = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(makeRandomModel(dir.path("model.bin"), row.modelArgs));
+    auto e = engine::WhisperEngine::fromPath(dir.path("model.bin"), 4);
+
+    std::vector<std::vector<engine::DecodingStep>> steps;
+    engine::DecodingOptions options = engine::greedyReferenceOptions(false);
+    options.onStep = [&steps](const engine::DecodingStep &step) {
+        steps.resize(std::max(steps.size(), static_cast<size_t>(step.window) + 1));
+        steps[static_cast<size_t>(step.window)].push_back(step);
+    };
+    const auto results = e->transcribe(enginetest::data("engine/clip-long.wav"), options);
+
+    const jsonlite::Value ref = jsonlite::parse(readFile(refPath(row.name + ".tokens.json")));
+    const std::string refText = readFile(refPath(row.name + ".txt"));
+    ASSERT_EQ(results.size(), ref["segments"].size());
+    ASSERT_EQ(steps.size(), results.size());
+    size_t lineStart = 0;
+    for (size_t w = 0; w < results.size(); ++w) {
+        SCOPED_TRACE("window " + std::to_string(w));
+        const size_t lineEnd = refText.find('\n', lineStart);
+        const std::string refLine = refText.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        const std::vector<int> expected = [&] {
+            std::vector<int> ids;
+            for (const auto &t : ref["segments"][w]["tokens"].array)
+                ids.push_back(t["id"].asInt());
+            return ids;
+        }();
+        // The reference's window reached the sample length: ours must have too, and its tokens all count.
+        ASSERT_EQ(results[w].tokens.size(), expected.size());
+        ASSERT_EQ(steps[w].size(), expected.size());
+        bool nearTie = false;
+        for (size_t s = 0; s < expected.size() && !nearTie; ++s) {
+            if (steps[w][s].token == expected[s])
+                continue;
+            ASSERT_EQ(steps[w][s].runnerUp, expected[s])
+                << "step " << s << ": the reference's token is not our runner-up";
+            ASSERT_LT(steps[w][s].logit - steps[w][s].runnerUpLogit, kNearTieMargin) << "step " << s;
+            ASSERT_FALSE(row.demandEqualText) << "step " << s;
+            nearTie = true;
+        }
+        if (!nearTie) {
+            EXPECT_EQ(results[w].tokens, expected);
+            const std::string &text = results[w].segments.at(0).text;
+            EXPECT_EQ(text.substr(text.find_first_not_of(' ')), refLine);
+        }
+    }
+}
+
+const char *const kWideModel =
+    "--n-audio-state 96 --n-audio-head 3 --n-audio-layer 3 --n-text-state 96 --n-text-head 3 "
+    "--n-text-layer 3 --n-mels 80 --n-vocab 51865 --wtype f16 --seed 12";
+const char *const kRefShapedModel =
+    "--n-audio-state 64 --n-audio-head 2 --n-audio-layer 4 --n-text-state 64 "
+    "--n-text-head 2 --n-text-layer 4 --n-mels 80 --n-vocab 51865 --wtype f16 --seed 25";
+
+INSTANTIATE_TEST_SUITE_P(Models, LongGreedyReference,
+                         ::testing::Values(LongDecodeRow{"seed25-long", kRefShapedModel, true},
+                                           LongDecodeRow{"seed12-long", kWideModel, false}),
+                         [](const auto &info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // Work is split differently with other thread counts; the results must not depend on it.
 TEST(ThreadCount, LogitsDoNotDependOnThreads)

@@ -1,4 +1,7 @@
 // The full transcription call with the options the speech-model driver passes.
+#include "engine/LogMel.h"
+#include "engine/MelStream.h"
+#include "engine/SampleBufferSource.h"
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +9,8 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 using namespace enginetest;
 
@@ -194,6 +199,55 @@ TEST(AudioInput, UnreadableAudioFailsClearly)
     }
     writeAudio(dir.path("empty.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, {});
     EXPECT_TRUE(cachedEngine("ref-model.bin").transcribe(dir.path("empty.wav"), driverOptions()).empty());
+}
+
+// The streamed front end gives the whole-recording front end's values bit for bit, at window
+// starts on and off its block grid, including the padding after the audio and past it.
+TEST(AudioInput, StreamedMelEqualsTheWholeRecordingMel)
+{
+    std::vector<float> pcm;
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<float> part = clip("long");
+        pcm.insert(pcm.end(), part.begin(), part.end());
+    }
+    const int nMel = 80, frames = 3000;
+    std::vector<float> filters(static_cast<size_t>(nMel) * engine::LogMel::kBins);
+    for (size_t i = 0; i < filters.size(); ++i)
+        filters[i] = static_cast<float>((i * 7919) % 1000) / 50000.0f;
+    const engine::MelSpectrogram whole = engine::LogMel::compute(pcm, filters, nMel);
+    engine::SampleBufferSource source(pcm);
+    engine::MelStream stream(source, filters, nMel, nullptr);
+    ASSERT_EQ(stream.frameCount(), whole.nLen);
+    ASSERT_EQ(stream.audioFrameCount(), whole.nLenOrg);
+    std::vector<float> expected(static_cast<size_t>(nMel) * frames), got(expected.size());
+    for (int seek : {0, 1234, 3000, 7777, whole.nLenOrg - 10, whole.nLen - 100}) {
+        SCOPED_TRACE(seek);
+        engine::LogMel::window(whole, seek, frames, expected.data());
+        stream.window(seek, frames, got.data());
+        ASSERT_EQ(std::memcmp(expected.data(), got.data(), expected.size() * sizeof(float)), 0);
+    }
+}
+
+// A header naming an impossible sample rate gets a message about the header, not a library's
+// internal error.
+TEST(AudioInput, ImpossibleSampleRateIsAnInvalidHeader)
+{
+    TempDir dir;
+    const std::string wav = readFile(enginetest::data("engine/clip-short.wav"));
+    constexpr size_t kRateOffset = 24; // in the canonical "fmt " chunk of a WAV file
+    for (uint32_t rate : {0u, 4000000000u, 2000000u}) {
+        SCOPED_TRACE(rate);
+        std::string bytes = wav;
+        std::memcpy(bytes.data() + kRateOffset, &rate, sizeof rate);
+        const std::string path = dir.path("rate" + std::to_string(rate) + ".wav");
+        std::ofstream(path, std::ios::binary) << bytes;
+        try {
+            cachedEngine("ref-model.bin").transcribe(path, driverOptions());
+            FAIL() << "no error";
+        } catch (const engine::EngineError &e) {
+            EXPECT_NE(std::string(e.what()).find("invalid header"), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace

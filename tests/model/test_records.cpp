@@ -44,6 +44,20 @@ TEST(RawValues, ExactCaseSensitiveMatch)
     EXPECT_EQ(allCases<NoteCategory>().back(), NoteCategory::uncategorized);
 }
 
+// A file URL is stored with its path percent-encoded ("[" and "]" too); the unencoded form
+// older builds wrote still reads.
+TEST(StoredForms, FileUrlsAreStoredPercentEncoded)
+{
+    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/home/u/Audio/take [2] a b%\u00fc+&.caf"));
+    EXPECT_EQ(StoredForms::urlText(url),
+              QStringLiteral("file:///home/u/Audio/take%20%5B2%5D%20a%20b%25%C3%BC+&.caf"));
+    EXPECT_EQ(StoredForms::parseUrl(StoredForms::urlText(url)), url);
+    EXPECT_EQ(StoredForms::parseUrl(QStringLiteral("file:///home/u/Audio/take%20[2].caf")),
+              QUrl::fromLocalFile(QStringLiteral("/home/u/Audio/take [2].caf")));
+    EXPECT_EQ(StoredForms::urlText(QUrl(QStringLiteral("https://example.org/a%20b"))),
+              QStringLiteral("https://example.org/a%20b"));
+}
+
 TEST(StoredForms, UuidTextIsTheCanonicalFormInEitherCase)
 {
     const QUuid expected = QUuid::fromString(QStringLiteral("{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}"));

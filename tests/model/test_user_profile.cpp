@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 class UserProfileTest : public ::testing::Test
@@ -132,6 +134,27 @@ TEST_F(UserProfileTest, WrongTypesFallBack)
         << "bad bytes stay until assigned";
 }
 
+// A stored number that does not fit the property's 32 bits is a wrong value, not a number to cut down.
+TEST_F(UserProfileTest, MaximumRecordingMinutesOutsideTheRangeFallsBack)
+{
+    const struct
+    {
+        const char *name;
+        QVariant stored;
+        int minutes;
+    } cases[] = {
+        {"above the range", QVariant(qlonglong(4294967301LL)), 30},
+        {"below the range", QVariant(qlonglong(-4294967296LL)), 30},
+        {"largest", QVariant(qlonglong(std::numeric_limits<int>::max())), std::numeric_limits<int>::max()},
+        {"negative, unchecked", QVariant(-5), -5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = relaunch({{UserProfile::maxRecordingMinutesKey, c.stored}});
+        EXPECT_EQ(UserProfile(*settings).maxRecordingMinutes(), c.minutes);
+    }
+}
+
 TEST_F(UserProfileTest, DefaultTemplateIdentifier)
 {
     struct Case
@@ -178,6 +201,35 @@ TEST_F(UserProfileTest, NotchScreenDefaultsToNotchLayout)
     auto settings = relaunch();
     EXPECT_EQ(UserProfile(*settings, 32).pillPositionMode(), PillPositionMode::notch);
     EXPECT_FALSE(settings->contains(UserProfile::pillPositionModeKey));
+}
+
+// The settings say what the user dictates and where; they are the user's alone.
+TEST_F(UserProfileTest, SettingsFolderAndFileArePrivate)
+{
+    const mode_t previous = ::umask(022);
+    const QString folder = m_dir.filePath(QStringLiteral("Vellicot"));
+    {
+        Settings settings(folder + QStringLiteral("/Vellicot.json"));
+        settings.setValue(UserProfile::nameKey, QStringLiteral("Ada"));
+        settings.sync();
+    }
+    ::umask(previous);
+    const auto modeOf = [](const QString &path) {
+        struct stat info
+        {
+        };
+        ::stat(QFile::encodeName(path).constData(), &info);
+        return info.st_mode & 0777;
+    };
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/Vellicot.json")), 0600u);
+
+    // Left open by an earlier build: closed as soon as the settings are opened.
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ::chmod(QFile::encodeName(folder + QStringLiteral("/Vellicot.json")).constData(), 0644);
+    Settings reopened(folder + QStringLiteral("/Vellicot.json"));
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/Vellicot.json")), 0600u);
 }
 
 TEST_F(UserProfileTest, UnreadableSettingsFileIsKept)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,6 +77,17 @@ public:
     QString touch(const QString &name) const
     {
         QFile file(filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        return file.fileName();
+    }
+
+    // A file in one of the application's own folders (AppPaths), which this binary's
+    // private data home holds.
+    static QString touchOwn(const QString &folder, const QString &name)
+    {
+        EXPECT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + QLatin1Char('/') + name);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
         return file.fileName();

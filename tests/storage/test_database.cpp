@@ -176,6 +176,53 @@ TEST_F(StorageFixture, UnusableFilesAreLeftUnchanged)
     }
 }
 
+// Each migration commits on its own: when a later one fails, the error says which ones this
+// run applied and which one failed, instead of claiming the file was left as it was.
+TEST_F(StorageFixture, FailedMigrationNamesTheAppliedAndTheFailedOnes)
+{
+    struct Case
+    {
+        const char *name;
+        int stoppedAfter;
+        QStringList present;
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {"after one applied in this run",
+         8,
+         {QStringLiteral("\"v9_templates\""), QStringLiteral("\"v10_note_template_id\""),
+          QStringLiteral("duplicate column")},
+         {QStringLiteral("left as it was")}},
+        {"the first one of the run",
+         9,
+         {QStringLiteral("\"v10_note_template_id\""), QStringLiteral("left as it was")},
+         {QStringLiteral("v9_templates")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QFileInfo(databasePath()).absolutePath()).removeRecursively();
+        QDir().mkpath(QFileInfo(databasePath()).absolutePath());
+        {
+            SQLite::Database raw = rawConnection();
+            Migrations::migrate(raw, c.stoppedAfter);
+            // A column the next migration adds already exists, so that migration fails.
+            raw.exec("ALTER TABLE note ADD COLUMN templateId TEXT");
+        }
+        try {
+            openDatabase();
+            ADD_FAILURE() << "opening should fail";
+        } catch (const DatabaseError &error) {
+            EXPECT_TRUE(error.message().contains(databasePath())) << error.what();
+            for (const QString &text : c.present)
+                EXPECT_TRUE(error.message().contains(text)) << error.what();
+            for (const QString &text : c.absent)
+                EXPECT_FALSE(error.message().contains(text)) << error.what();
+        }
+        SQLite::Database raw = rawConnection();
+        EXPECT_EQ(Migrations::applied(raw).size(), 9);
+    }
+}
+
 TEST_F(StorageFixture, UncreatableFolderIsReported)
 {
     const QString blocker = touch(QStringLiteral("blocker"));
@@ -184,6 +231,7 @@ TEST_F(StorageFixture, UncreatableFolderIsReported)
         ADD_FAILURE() << "opening should fail";
     } catch (const DatabaseError &error) {
         EXPECT_TRUE(error.message().contains(blocker)) << error.what();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("is a file, not a folder"))) << error.what();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "StorageFixture.h"
 
+#include "model/AppPaths.h"
 #include "model/StoredForms.h"
 #include "storage/NoteStore.h"
 
@@ -192,20 +193,55 @@ TEST_F(NoteStoreTest, DeleteRemovesRowAndFiles)
          {Case{"with audio", true, true}, Case{"keeping audio for a combined note", false, false}}) {
         SCOPED_TRACE(c.name);
         Note note = makeNote(QStringLiteral("bye"), 5);
-        note.audioURL = QUrl::fromLocalFile(touch(QStringLiteral("note.caf")));
-        const QString source = touch(QStringLiteral("source.caf"));
+        const QString audio = AppPaths::audioDirectory();
+        const QString shots = AppPaths::screenshotsDirectory();
+        note.audioURL = QUrl::fromLocalFile(touchOwn(audio, QStringLiteral("note.caf")));
+        const QString source = touchOwn(audio, QStringLiteral("source.caf"));
         note.sourceRecordings = {{QUuid::createUuid(), QUuid::createUuid(), std::nullopt, note.createdAt, 1,
                                   QUrl::fromLocalFile(source), QString()}};
         // The first screenshot is already gone; the second is still removed.
+        const QString shot = touchOwn(shots, QStringLiteral("shot.png"));
         note.screenshots = {
-            {QUuid::createUuid(), note.id, QUrl::fromLocalFile(filePath(QStringLiteral("gone.png"))), 0},
-            {QUuid::createUuid(), note.id, QUrl::fromLocalFile(touch(QStringLiteral("shot.png"))), 1}};
+            {QUuid::createUuid(), note.id, QUrl::fromLocalFile(shots + QStringLiteral("/gone.png")), 0},
+            {QUuid::createUuid(), note.id, QUrl::fromLocalFile(shot), 1}};
         await(m_store->saveNote(note));
         await(m_store->deleteNote(note.id, c.deleteAudio));
         EXPECT_TRUE(m_store->notes().isEmpty());
-        EXPECT_FALSE(QFile::exists(filePath(QStringLiteral("shot.png"))));
+        EXPECT_FALSE(QFile::exists(shot));
         EXPECT_EQ(QFile::exists(note.audioURL->toLocalFile()), !c.audioRemoved);
         EXPECT_EQ(QFile::exists(source), !c.audioRemoved);
+    }
+}
+
+// A row's paths may have been edited from outside: deleting its note removes only files in
+// the application's recordings and screenshots folders.
+TEST_F(NoteStoreTest, DeleteLeavesFilesOutsideTheOwnFoldersAlone)
+{
+    const QString audio = AppPaths::audioDirectory();
+    touchOwn(audio, QStringLiteral("placeholder.caf"));
+    const QString outsideFolder = filePath(QStringLiteral("elsewhere"));
+    touchOwn(outsideFolder, QStringLiteral("target.txt"));
+    QFile::link(outsideFolder, audio + QStringLiteral("/linked"));
+    const QString beside = touchOwn(AppPaths::dataDirectory(), QStringLiteral("beside.caf"));
+    const struct
+    {
+        const char *name;
+        QString path;
+    } cases[] = {
+        {"a file elsewhere", outsideFolder + QStringLiteral("/target.txt")},
+        {"climbing out of the recordings folder", audio + QStringLiteral("/../beside.caf")},
+        {"through a linked folder", audio + QStringLiteral("/linked/target.txt")},
+        {"the data folder itself", beside},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Note note = makeNote(QStringLiteral("foreign"), 5);
+        note.audioURL = QUrl::fromLocalFile(c.path);
+        note.screenshots = {{QUuid::createUuid(), note.id, QUrl::fromLocalFile(c.path), 0}};
+        await(m_store->saveNote(note));
+        await(m_store->deleteNote(note.id, true));
+        EXPECT_TRUE(m_store->notes().isEmpty());
+        EXPECT_TRUE(QFile::exists(c.path));
     }
 }
 
@@ -232,9 +268,9 @@ TEST_F(NoteStoreTest, NonFileAudioUrlIsNeverRemoved)
 TEST_F(NoteStoreTest, FailedRowDeleteKeepsTheFiles)
 {
     Note note = makeNote(QStringLiteral("keep"), 5);
-    note.audioURL = QUrl::fromLocalFile(touch(QStringLiteral("keep.caf")));
-    note.screenshots = {
-        {QUuid::createUuid(), note.id, QUrl::fromLocalFile(touch(QStringLiteral("keep.png"))), 0}};
+    note.audioURL = QUrl::fromLocalFile(touchOwn(AppPaths::audioDirectory(), QStringLiteral("keep.caf")));
+    const QString shot = touchOwn(AppPaths::screenshotsDirectory(), QStringLiteral("keep.png"));
+    note.screenshots = {{QUuid::createUuid(), note.id, QUrl::fromLocalFile(shot), 0}};
     await(m_store->saveNote(note));
     execRaw("CREATE TRIGGER refuse BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'refused'); END");
 
@@ -242,7 +278,7 @@ TEST_F(NoteStoreTest, FailedRowDeleteKeepsTheFiles)
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->message().contains(QStringLiteral("refused")));
     EXPECT_TRUE(QFile::exists(note.audioURL->toLocalFile()));
-    EXPECT_TRUE(QFile::exists(filePath(QStringLiteral("keep.png"))));
+    EXPECT_TRUE(QFile::exists(shot));
     EXPECT_EQ(m_store->notes().size(), 1);
 }
 

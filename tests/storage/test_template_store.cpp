@@ -3,6 +3,8 @@
 #include "model/StoredForms.h"
 #include "storage/TemplateStore.h"
 
+#include <QThread>
+
 #include <SQLiteCpp/Statement.h>
 
 namespace {
@@ -98,6 +100,38 @@ TEST_F(TemplateStoreTest, RefreshRestoresFactoryFieldsAndKeepsTheUsersChoices)
     EXPECT_EQ(store->templateByID(userID)->body, QStringLiteral("user body"));
     EXPECT_EQ(store->templateByID(userID)->createdAt, QDateTime::fromSecsSinceEpoch(1, Qt::UTC));
     EXPECT_EQ(store->templateByID(Template::journalEntryID())->body, QStringLiteral("kept"));
+}
+
+// A start with the built-ins already at their factory values writes nothing: the file's
+// change counter and every updatedAt stay; a changed built-in alone gets a new updatedAt.
+TEST_F(TemplateStoreTest, UnchangedBuiltInsAreNotWrittenAgain)
+{
+    auto store = start();
+    const QList<Template> first = store->templates();
+    m_database.reset();
+    store.reset();
+    const auto changeCounter = [this] {
+        QFile file(databasePath());
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().mid(24, 4);
+    };
+    const QByteArray counter = changeCounter();
+    QThread::msleep(20);
+
+    store = start();
+    EXPECT_EQ(changeCounter(), counter);
+    for (qsizetype i = 0; i < first.size(); ++i)
+        EXPECT_EQ(store->templates()[i].updatedAt, first[i].updatedAt) << first[i].name.toStdString();
+
+    execRaw("UPDATE template SET body = 'mine' WHERE id = '" + idText(Template::standupID()).toStdString() +
+            "'");
+    QThread::msleep(20);
+    store = start();
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        const bool restored = first[i].id == Template::standupID();
+        EXPECT_EQ(store->templates()[i].updatedAt != first[i].updatedAt, restored)
+            << first[i].name.toStdString();
+    }
 }
 
 TEST_F(TemplateStoreTest, Matching)

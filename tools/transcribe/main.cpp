@@ -1,12 +1,16 @@
 // transcribe MODEL AUDIO [--threads N] [--language CODE|auto] [--translate] [--timestamps]
-//            [--dump-mel FILE] [--dump-logits FILE]
+//            [--dump-mel FILE] [--dump-logits FILE] [--trace FILE]
 // Greedy decoding at temperature 0 without fallback; one segment per line.
-#include "engine/Engine.h"
+// --trace writes one JSON object per sampling step: the window, the step, the chosen token and its
+// logit, and the runner-up and its logit (after the decoding rules), so a departure from another
+// decoder can be judged against the margin between its two best tokens.
+#include "engine/WhisperEngine.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -15,7 +19,7 @@ int usage()
 {
     std::cerr
         << "usage: transcribe MODEL AUDIO [--threads N] [--language CODE|auto] [--translate] [--timestamps]"
-           " [--dump-mel FILE] [--dump-logits FILE]\n";
+           " [--dump-mel FILE] [--dump-logits FILE] [--trace FILE]\n";
     return 2;
 }
 
@@ -27,6 +31,16 @@ void writeFloats(const std::string &path, const float *data, size_t count)
         throw engine::EngineError("Cannot write \"" + path + "\".");
 }
 
+void writeTraceLine(std::FILE *out, const engine::DecodingStep &step)
+{
+    std::fprintf(out,
+                 "{\"window\":%d,\"seek\":%.2f,\"temperature\":%.2f,\"step\":%d,\"token\":%d,\"logit\":%.6f,"
+                 "\"runner_up\":%d,\"runner_up_logit\":%.6f,\"margin\":%.6f}\n",
+                 step.window, step.seek, static_cast<double>(step.temperature), step.step, step.token,
+                 static_cast<double>(step.logit), step.runnerUp, static_cast<double>(step.runnerUpLogit),
+                 step.runnerUp < 0 ? 0.0 : static_cast<double>(step.logit - step.runnerUpLogit));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -35,7 +49,7 @@ int main(int argc, char **argv)
         return usage();
     const std::string modelPath = argv[1], audioPath = argv[2];
     int threads = 0;
-    std::string language = "en", dumpMel, dumpLogits;
+    std::string language = "en", dumpMel, dumpLogits, tracePath;
     bool translate = false, timestamps = false;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
@@ -57,6 +71,8 @@ int main(int argc, char **argv)
                 dumpMel = value();
             else if (a == "--dump-logits")
                 dumpLogits = value();
+            else if (a == "--trace")
+                tracePath = value();
             else
                 return usage();
         } catch (const std::exception &) {
@@ -104,6 +120,15 @@ int main(int argc, char **argv)
             options.language.reset();
         else
             options.language = language;
+        std::unique_ptr<std::FILE, int (*)(std::FILE *)> trace(nullptr, std::fclose);
+        if (!tracePath.empty()) {
+            trace.reset(std::fopen(tracePath.c_str(), "w"));
+            if (!trace)
+                throw engine::EngineError("Cannot write \"" + tracePath + "\".");
+            options.onStep = [out = trace.get()](const engine::DecodingStep &step) {
+                writeTraceLine(out, step);
+            };
+        }
         for (const auto &result : whisper->transcribeSamples(pcm, options)) {
             for (const auto &segment : result.segments) {
                 if (timestamps)

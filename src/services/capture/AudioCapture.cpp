@@ -2,11 +2,13 @@
 
 #include "model/AppPaths.h"
 #include "model/AssignAndNotify.h"
+#include "model/PrivateFiles.h"
 #include "platform/AudioInput.h"
 #include "platform/PermissionsBackend.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -45,7 +47,7 @@ AudioCapture::~AudioCapture()
 QString AudioCapture::audioDirectory()
 {
     const QString path = AppPaths::audioDirectory();
-    if (!QDir().mkpath(path))
+    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()) || !PrivateFiles::makeFolder(path))
         return {};
     return path;
 }

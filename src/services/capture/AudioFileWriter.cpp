@@ -1,5 +1,7 @@
 #include "services/capture/AudioFileWriter.h"
 
+#include "model/PrivateFiles.h"
+
 #include <QFile>
 
 #include <sndfile.h>
@@ -46,6 +48,7 @@ bool AudioFileWriter::open(const QString &path, const QAudioFormat &format)
         QFile::remove(path);
         return false;
     }
+    PrivateFiles::restrictFile(path);
     m_format = format;
     m_error.clear();
     return true;

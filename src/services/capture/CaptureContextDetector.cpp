@@ -1,5 +1,6 @@
 #include "services/capture/CaptureContextDetector.h"
 
+#include "model/LinuxApplicationIds.h"
 #include "platform/FrontmostApplication.h"
 
 #include <QHash>
@@ -10,6 +11,8 @@ struct ContextIds
 {
     CaptureContext context;
     std::initializer_list<const char *> ids;
+    // Applications whose Linux ids the built-in templates' triggers share.
+    std::initializer_list<LinuxApplication> applications = {};
 };
 
 // Each kind lists the macOS bundle identifiers first, then the Linux ids of the same and
@@ -27,26 +30,22 @@ const ContextIds contextTable[] = {
       "terminology", "io.elementary.terminal", "com.raggesilver.BlackBox", "guake", "tilda", "sakura",
       "cool-retro-term", "deepin-terminal", "dev.warp.Warp", "warp", "com.mitchellh.ghostty", "ghostty",
       // editors and IDEs
-      "code", "code-oss", "vscodium", "com.visualstudio.code", "com.vscodium.codium", "cursor", "dev.zed.Zed",
-      "zed", "jetbrains-idea", "jetbrains-idea-ce", "jetbrains-pycharm", "jetbrains-pycharm-ce",
-      "jetbrains-clion", "jetbrains-goland", "jetbrains-webstorm", "jetbrains-rider", "jetbrains-phpstorm",
-      "jetbrains-rubymine", "jetbrains-rustrover", "jetbrains-studio",
-      "com.jetbrains.IntelliJ-IDEA-Community", "com.jetbrains.PyCharm-Community", "com.google.AndroidStudio",
-      "sublime_text", "com.sublimetext.three", "org.kde.kate", "kate", "org.kde.kwrite", "kwrite",
-      "org.kde.kdevelop", "kdevelop", "org.gnome.Builder", "gnome-builder", "org.gnome.gedit", "gedit",
-      "org.gnome.TextEditor", "gnome-text-editor", "org.xfce.mousepad", "mousepad", "pluma", "xed",
-      "org.geany.Geany", "geany", "emacs", "org.gnu.emacs", "gvim", "neovide", "org.qt-project.qtcreator",
-      "qtcreator", "lapce", "dev.lapce.lapce"}},
+      "vscodium", "com.vscodium.codium", "dev.zed.Zed", "zed", "jetbrains-idea", "jetbrains-idea-ce",
+      "jetbrains-pycharm", "jetbrains-pycharm-ce", "jetbrains-clion", "jetbrains-goland",
+      "jetbrains-webstorm", "jetbrains-rider", "jetbrains-phpstorm", "jetbrains-rubymine",
+      "jetbrains-rustrover", "jetbrains-studio", "com.jetbrains.IntelliJ-IDEA-Community",
+      "com.jetbrains.PyCharm-Community", "com.google.AndroidStudio", "sublime_text", "com.sublimetext.three",
+      "org.kde.kate", "kate", "org.kde.kwrite", "kwrite", "org.kde.kdevelop", "kdevelop", "org.gnome.Builder",
+      "gnome-builder", "org.gnome.gedit", "gedit", "org.gnome.TextEditor", "gnome-text-editor",
+      "org.xfce.mousepad", "mousepad", "pluma", "xed", "org.geany.Geany", "geany", "emacs", "org.gnu.emacs",
+      "gvim", "neovide", "org.qt-project.qtcreator", "qtcreator", "lapce", "dev.lapce.lapce"},
+     {LinuxApplication::visualStudioCode, LinuxApplication::cursor}},
     {CaptureContext::colleague,
      {"com.tinyspeck.slackmacgap",
       "com.microsoft.teams2",
       "com.hnc.Discord",
       "com.telegram.desktop",
       "ru.keepcoder.Telegram",
-      "slack",
-      "com.slack.Slack",
-      "discord",
-      "com.discordapp.Discord",
       "org.telegram.desktop",
       "telegram-desktop",
       "telegramdesktop",
@@ -78,30 +77,14 @@ const ContextIds contextTable[] = {
       "ferdium",
       "org.ferdium.Ferdium",
       "org.kde.neochat",
-      "neochat"}},
+      "neochat"},
+     {LinuxApplication::slack, LinuxApplication::discord}},
     {CaptureContext::email,
-     {"com.apple.mail",
-      "com.mimestream.Mimestream",
-      "io.hey.desktop",
-      "com.superhuman.Superhuman",
-      "thunderbird",
-      "thunderbird-esr",
-      "org.mozilla.thunderbird",
-      "org.mozilla.Thunderbird",
-      "betterbird",
-      "eu.betterbird.Betterbird",
-      "evolution",
-      "org.gnome.Evolution",
-      "geary",
-      "org.gnome.Geary",
-      "kmail",
-      "kmail2",
-      "org.kde.kmail2",
-      "mailspring",
-      "com.getmailspring.Mailspring",
-      "claws-mail",
-      "org.claws_mail.Claws-Mail",
-      "hey"}},
+     {"com.apple.mail", "com.mimestream.Mimestream", "io.hey.desktop", "com.superhuman.Superhuman",
+      "betterbird", "eu.betterbird.Betterbird", "geary", "org.gnome.Geary", "kmail", "kmail2",
+      "org.kde.kmail2", "mailspring", "com.getmailspring.Mailspring", "claws-mail",
+      "org.claws_mail.Claws-Mail", "hey"},
+     {LinuxApplication::evolution, LinuxApplication::thunderbird}},
     {CaptureContext::browser,
      {"com.apple.Safari",
       "com.google.Chrome",
@@ -143,8 +126,6 @@ const ContextIds contextTable[] = {
       "de.ralphalkemade.iAWriter",
       "net.shinyfrog.bear",
       "com.dayoneapp.dayone",
-      "obsidian",
-      "md.obsidian.Obsidian",
       "joplin",
       "net.cozic.joplin_desktop",
       "logseq",
@@ -190,7 +171,8 @@ const ContextIds contextTable[] = {
       "cherrytree",
       "com.giuspen.cherrytree",
       "zim",
-      "org.zim_wiki.Zim"}},
+      "org.zim_wiki.Zim"},
+     {LinuxApplication::obsidian}},
 };
 
 const QHash<QString, CaptureContext> &contextById()
@@ -203,6 +185,12 @@ const QHash<QString, CaptureContext> &contextById()
                 const QString key = QString::fromLatin1(id);
                 if (!byId.contains(key))
                     byId.insert(key, row.context);
+            }
+            for (const LinuxApplication application : row.applications) {
+                for (const QString &id : LinuxApplicationIds::of(application)) {
+                    if (!byId.contains(id))
+                        byId.insert(id, row.context);
+                }
             }
         }
         return byId;

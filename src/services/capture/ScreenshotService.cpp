@@ -1,6 +1,7 @@
 #include "services/capture/ScreenshotService.h"
 
 #include "model/AppPaths.h"
+#include "model/PrivateFiles.h"
 #include "platform/PermissionsBackend.h"
 
 #include <QBuffer>
@@ -124,7 +125,8 @@ QString ScreenshotService::fileName(const QUuid &noteID, int index)
 ScreenshotSaveResult ScreenshotService::saveScreenshot(const QImage &image, const QUuid &noteID, int index)
 {
     const QString directory = AppPaths::screenshotsDirectory();
-    if (!QDir().mkpath(directory))
+    if (!PrivateFiles::makeFolder(QFileInfo(directory).absolutePath()) ||
+        !PrivateFiles::makeFolder(directory))
         return {{}, ScreenshotError{ScreenshotError::Code::fileError, {}}};
     const std::optional<QByteArray> png = encodePng(image);
     if (!png)
@@ -134,6 +136,7 @@ ScreenshotSaveResult ScreenshotService::saveScreenshot(const QImage &image, cons
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit())
         return {{}, ScreenshotError{ScreenshotError::Code::fileError, file.errorString()}};
+    PrivateFiles::restrictFile(path);
     return {{path}, std::nullopt};
 }
 
@@ -141,7 +144,8 @@ ScreenshotSaveResult ScreenshotService::saveScreenshots(const QList<QImage> &ima
                                                         const QStringList &oldPaths)
 {
     const QString directory = AppPaths::screenshotsDirectory();
-    if (!QDir().mkpath(directory))
+    if (!PrivateFiles::makeFolder(QFileInfo(directory).absolutePath()) ||
+        !PrivateFiles::makeFolder(directory))
         return {{}, ScreenshotError{ScreenshotError::Code::fileError, {}}};
 
     QList<QByteArray> pngs;
@@ -166,6 +170,8 @@ ScreenshotSaveResult ScreenshotService::saveScreenshots(const QList<QImage> &ima
         if (!file->commit())
             return {{}, ScreenshotError{ScreenshotError::Code::fileError, file->errorString()}};
     }
+    for (const QString &path : paths)
+        PrivateFiles::restrictFile(path);
 
     // Only now are the old files that the new set did not replace removed.
     QSet<QString> written;

@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 
 namespace {
 
@@ -24,6 +25,16 @@ constexpr int kMaxRedirects = 10;
 // A transfer that receives nothing for this long is given up.
 constexpr int kStallTimeoutMs = 60 * 1000;
 constexpr qint64 kProgressIntervalMs = 100;
+// The largest published model (large-v3, about 3.1 GB) with room for a larger one to come:
+// an announced size beyond this is an error or an attack, not a model.
+constexpr qint64 kLargestPlausibleModelBytes = qint64(4) * 1024 * 1024 * 1024;
+// What the network side holds for a reply that the disk has not taken yet: memory stays flat
+// when the sender is faster than the disk.
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+// Far below any real connection (a few kilobytes a second), so only a sender that trickles or
+// never gets to the body fails it.
+constexpr qint64 kDefaultMinimumWindowBytes = 256 * 1024;
+constexpr int kDefaultRateWindowMs = 60 * 1000;
 const QLatin1String kVariantPrefix("openai_whisper-");
 const QLatin1String kVerifiedSuffix(".verified");
 
@@ -75,6 +86,23 @@ struct ModelDownloader::Transfer
         onProgress({total > 0 ? double(written) / double(total) : 0.0, written, total});
     }
 
+    // Refuses, before anything is written, a size that is not announced or cannot be a model.
+    QString sizeProblem() const
+    {
+        if (expectedSize < 0) {
+            return QStringLiteral(
+                       "The model hub did not say how large %1 is, so the download cannot be checked; "
+                       "nothing was downloaded.")
+                .arg(fileName);
+        }
+        if (expectedSize > kLargestPlausibleModelBytes) {
+            return QStringLiteral("The model hub announced %1 for %2, more than any speech model; "
+                                  "nothing was downloaded.")
+                .arg(sizeText(expectedSize), fileName);
+        }
+        return {};
+    }
+
     QString cutOffMessage() const
     {
         return QStringLiteral("The model download was cut off after %1 of %2; nothing was kept.")
@@ -86,6 +114,8 @@ ModelDownloader::ModelDownloader(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_publishedSha1(whisperCppPublishedSha1())
+    , m_minimumWindowBytes(kDefaultMinimumWindowBytes)
+    , m_rateWindowMs(kDefaultRateWindowMs)
 {
 }
 
@@ -114,6 +144,12 @@ QString ModelDownloader::cacheFolder() const
 void ModelDownloader::setCacheFolder(const QString &folder)
 {
     m_cacheFolder = folder;
+}
+
+void ModelDownloader::setMinimumTransferRate(qint64 bytes, int windowMs)
+{
+    m_minimumWindowBytes = bytes;
+    m_rateWindowMs = windowMs;
 }
 
 void ModelDownloader::setPublishedSha1(const QHash<QString, QByteArray> &sha1ByFileName)
@@ -209,11 +245,8 @@ QCoro::Task<QString> ModelDownloader::download(QString variant, DownloadProgress
     QCoro::Task<> fetching = fetch(url, transfer, std::move(cancellation));
     co_await fetching;
 
-    if (transfer.expectedSize < 0) {
-        throw SpeechEngineError(
-            QStringLiteral("The model hub did not say how large %1 is, so the download cannot be checked.")
-                .arg(fileName));
-    }
+    if (const QString problem = transfer.sizeProblem(); !problem.isEmpty())
+        throw SpeechEngineError(problem);
     // Whether the connection broke or simply ended early depends on the server; either way
     // the file is short.
     if (transfer.written != transfer.expectedSize)
@@ -259,8 +292,11 @@ QCoro::Task<> ModelDownloader::fetch(QUrl url, Transfer &transfer,
         request.setRawHeader("Accept-Encoding", "identity");
 
         QNetworkReply *reply = m_network->get(request);
+        reply->setReadBufferSize(kReadBufferBytes);
         QObject context;
         bool accepting = false;
+        bool answered = false;
+        qint64 receivedInWindow = 0;
         // Queued: aborting finishes the reply at once, which would resume this coroutine
         // inside a signal handler whose context it then destroys.
         const auto abortSoon = [reply] {
@@ -279,17 +315,30 @@ QCoro::Task<> ModelDownloader::fetch(QUrl url, Transfer &transfer,
                     transfer.expectedSize = linkedSize;
                 transfer.expectedSha256 = sha256FromEntityTag(reply->rawHeader("X-Linked-Etag"));
             }
+            answered = true;
             accepting = status == 200;
             if (accepting && transfer.expectedSize < 0) {
                 const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
                 if (length.isValid())
                     transfer.expectedSize = length.toLongLong();
             }
+            if (accepting && transfer.error.isEmpty()) {
+                transfer.error = transfer.sizeProblem();
+                if (!transfer.error.isEmpty())
+                    abortSoon();
+            }
         });
         QObject::connect(reply, &QNetworkReply::readyRead, &context, [&] {
             const QByteArray data = reply->readAll();
+            receivedInWindow += data.size();
             if (!accepting || !transfer.error.isEmpty())
                 return;
+            if (transfer.written + data.size() > transfer.expectedSize) {
+                transfer.error = QStringLiteral("The model hub sent more than the announced %1 for %2.")
+                                     .arg(sizeText(transfer.expectedSize), transfer.fileName);
+                abortSoon();
+                return;
+            }
             if (transfer.file->write(data) != data.size()) {
                 transfer.error =
                     QStringLiteral("Could not write the model file: %1").arg(transfer.file->errorString());
@@ -299,18 +348,39 @@ QCoro::Task<> ModelDownloader::fetch(QUrl url, Transfer &transfer,
             transfer.sha1.addData(data);
             transfer.sha256.addData(data);
             transfer.written += data.size();
-            if (transfer.expectedSize >= 0 && transfer.written > transfer.expectedSize) {
-                transfer.error = QStringLiteral("The model hub sent more than the announced %1 for %2.")
-                                     .arg(sizeText(transfer.expectedSize), transfer.fileName);
-                abortSoon();
-                return;
-            }
             transfer.report(transfer.written == transfer.expectedSize);
         });
         if (cancellation)
             QObject::connect(cancellation.get(), &DownloadCancellation::cancelled, &context, abortSoon);
+        // The stall timeout restarts with every byte, so a sender trickling a byte at a time, or
+        // sending headers without end, would keep the download open for ever.
+        QTimer rateWindow;
+        rateWindow.setInterval(m_rateWindowMs);
+        QObject::connect(&rateWindow, &QTimer::timeout, &context, [&] {
+            if (receivedInWindow >= m_minimumWindowBytes || !transfer.error.isEmpty()) {
+                receivedInWindow = 0;
+                return;
+            }
+            const QString seconds = QString::number(m_rateWindowMs / 1000.0);
+            if (!answered) {
+                // No answer, or headers without end.
+                transfer.error = QStringLiteral("The model hub did not start sending %1 within %2 seconds; "
+                                                "the download was stopped.")
+                                     .arg(transfer.fileName, seconds);
+            } else if (receivedInWindow == 0) {
+                transfer.error = QStringLiteral("The model download stalled: nothing arrived for %1 seconds.")
+                                     .arg(seconds);
+            } else {
+                transfer.error =
+                    QStringLiteral("The model download was too slow (%1 in %2 seconds) and was stopped.")
+                        .arg(sizeText(receivedInWindow), seconds);
+            }
+            abortSoon();
+        });
+        rateWindow.start();
 
         co_await reply;
+        rateWindow.stop();
         QObject::disconnect(reply, nullptr, &context, nullptr);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
             reply, [](QNetworkReply *r) { r->deleteLater(); });

@@ -40,6 +40,10 @@ public:
     void setPublishedSha1(const QHash<QString, QByteArray> &sha1ByFileName);
     static QHash<QString, QByteArray> whisperCppPublishedSha1();
 
+    // A download that receives fewer than `bytes` in any window of `windowMs` (the answer's
+    // headers not counted) is stopped. Default: 256 KiB a minute.
+    void setMinimumTransferRate(qint64 bytes, int windowMs);
+
     // "ggml-small.bin" for "openai_whisper-small"; empty for a variant the hub does not publish.
     static QString fileNameForVariant(const QString &variant);
     // https anywhere; plain http only to this computer.
@@ -60,4 +64,6 @@ private:
     std::optional<QUrl> m_endpoint;
     QString m_cacheFolder;
     QHash<QString, QByteArray> m_publishedSha1;
+    qint64 m_minimumWindowBytes;
+    int m_rateWindowMs;
 };

@@ -1,6 +1,6 @@
 #include "services/speech/WhisperSpeechEngine.h"
 
-#include "engine/Engine.h"
+#include "engine/WhisperEngine.h"
 #include "services/speech/DownloadCancellation.h"
 #include "services/speech/WhisperSpeechModel.h"
 

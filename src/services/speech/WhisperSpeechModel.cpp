@@ -1,6 +1,6 @@
 #include "services/speech/WhisperSpeechModel.h"
 
-#include "engine/Engine.h"
+#include "engine/WhisperEngine.h"
 
 #include <QFile>
 

@@ -4,6 +4,7 @@
 #include "services/text/IcuRegex.h"
 #include "services/text/SentenceSplitter.h"
 
+#include <QSet>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -70,10 +71,15 @@ QString lastGrapheme(const QString &text)
     return tail.mid(previous < 0 ? 0 : previous);
 }
 
+QString capitalised(const QString &text)
+{
+    const qsizetype firstLength = firstGraphemeLength(text);
+    return text.left(firstLength).toUpper() + text.mid(firstLength);
+}
+
 QString formatSentence(const QString &sentence)
 {
-    const qsizetype firstLength = firstGraphemeLength(sentence);
-    QString formatted = sentence.left(firstLength).toUpper() + sentence.mid(firstLength);
+    QString formatted = capitalised(sentence);
     const QString last = lastGrapheme(formatted);
     if (last != QLatin1String(".") && last != QLatin1String("!") && last != QLatin1String("?"))
         formatted.append(QLatin1Char('.'));
@@ -145,16 +151,24 @@ QString Cleaner::clean(const QString &text)
     if (stripped.isEmpty())
         return QString();
 
+    // Where a dropped word began a sentence, the word that now begins it takes the capital:
+    // sentence breaks are not found again before a lower-case word.
+    QSet<qsizetype> sentenceStarts;
+    for (const SentenceSplitter::Range &range : SentenceSplitter::ranges(stripped))
+        sentenceStarts.insert(range.start);
     QStringList kept;
     QString lastKey;
     bool haveLastKey = false;
+    bool capitaliseNext = false;
     for (QStringView word : QStringView(stripped).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString key = wordKey(word);
-        if (fillerWords().contains(key))
+        if (fillerWords().contains(key) || (haveLastKey && key == lastKey)) {
+            const qsizetype offset = word.data() - stripped.constData();
+            capitaliseNext = capitaliseNext || (offset > 0 && sentenceStarts.contains(offset));
             continue;
-        if (haveLastKey && key == lastKey)
-            continue;
-        kept.append(word.toString());
+        }
+        kept.append(capitaliseNext ? capitalised(word.toString()) : word.toString());
+        capitaliseNext = false;
         lastKey = key;
         haveLastKey = true;
     }

@@ -3,17 +3,43 @@
 #include <QFile>
 
 #include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
-// The abbreviated date style of the user's locale and time zone ("Jan 5, 2026" in English).
+// The locale's own order for an abbreviated month, the day and the year.
+std::unique_ptr<icu::DateFormat> abbreviatedDateFormat(const icu::Locale &locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status) || !generator)
+        return {};
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"yMMMd"), status);
+    if (U_FAILURE(status))
+        return {};
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+    if (U_FAILURE(status))
+        return {};
+    return format;
+}
+
+// The abbreviated date of the user's locale and time zone ("Jan 5, 2026" in English,
+// "5. Jan. 2026" in German). The medium style is numeric in many locales.
 QString abbreviatedDate(const QDateTime &dateTime)
 {
-    thread_local std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu::Locale::getDefault()));
+    thread_local std::string formatLocale;
+    thread_local std::unique_ptr<icu::DateFormat> format;
+    const icu::Locale &locale = icu::Locale::getDefault();
+    if (!format || formatLocale != locale.getName()) {
+        format = abbreviatedDateFormat(locale);
+        formatLocale = locale.getName();
+    }
     if (!format)
         return dateTime.toLocalTime().date().toString(Qt::ISODate);
     icu::UnicodeString text;

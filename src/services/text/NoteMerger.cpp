@@ -1,6 +1,7 @@
 #include "services/text/NoteMerger.h"
 
 #include "model/AppPaths.h"
+#include "model/PrivateFiles.h"
 #include "services/text/RtfReader.h"
 #include "services/text/RtfWriter.h"
 
@@ -57,6 +58,15 @@ void setError(QString *error, const QString &message)
         *error = message;
 }
 
+// Text order by code point; UTF-16 units put characters beyond the Basic Multilingual
+// Plane before U+E000..U+FFFF.
+bool inCodePointOrder(const QString &a, const QString &b)
+{
+    const QList<uint> left = a.toUcs4();
+    const QList<uint> right = b.toUcs4();
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
+
 } // namespace
 
 void sortNotesByCreatedAt(QList<Note> &notes)
@@ -77,7 +87,7 @@ void sortScreenshotsByTime(QList<NoteScreenshot> &screenshots)
                              return ka < kb;
                          if (std::isnan(a.timestamp) != std::isnan(b.timestamp))
                              return !std::isnan(a.timestamp);
-                         return pathOf(a.imageURL) < pathOf(b.imageURL);
+                         return inCodePointOrder(pathOf(a.imageURL), pathOf(b.imageURL));
                      });
 }
 
@@ -207,7 +217,7 @@ std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &no
         return QList<NoteScreenshot>();
 
     const QString folder = AppPaths::screenshotsDirectory();
-    if (!QDir().mkpath(folder)) {
+    if (!PrivateFiles::makeFolder(QFileInfo(folder).absolutePath()) || !PrivateFiles::makeFolder(folder)) {
         setError(error, QStringLiteral("Could not create the folder %1.").arg(folder));
         return std::nullopt;
     }
@@ -255,6 +265,8 @@ std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const No
                      .arg(source.isEmpty() ? screenshot.imageURL.toString() : source, file.errorString()));
         return std::nullopt;
     }
+
+    PrivateFiles::restrictFile(destination);
 
     NoteScreenshot copy;
     copy.id = QUuid::createUuid();

@@ -136,3 +136,14 @@ void RichTextDocument::appendParagraph()
 {
     m_paragraphs.append(RichTextParagraph{});
 }
+
+void RichTextDocument::removeEmptyLastParagraph()
+{
+    if (m_paragraphs.size() < 2)
+        return;
+    for (const RichTextRun &run : m_paragraphs.last().runs) {
+        if (!run.text.isEmpty())
+            return;
+    }
+    m_paragraphs.removeLast();
+}

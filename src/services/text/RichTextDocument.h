@@ -64,6 +64,8 @@ public:
     // Appends to the last paragraph, merging with its last run when the format is the same.
     void appendText(const QString &text, const RichTextFormat &format);
     void appendParagraph();
+    // Drops the last paragraph when it holds no text and is not the only one.
+    void removeEmptyLastParagraph();
 
     bool operator==(const RichTextDocument &) const = default;
 

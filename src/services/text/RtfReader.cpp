@@ -19,7 +19,16 @@ struct GroupState
     RichTextFormat format;
     Destination destination = Destination::Text;
     int unicodeSkip = 1;
+    // A list item's bullet or number as the writer drew it.
+    bool listText = false;
 };
+
+// Word processors draw bullets from symbol fonts, at private-use code points that mean
+// nothing without that font.
+bool isPrivateUse(char16_t unit)
+{
+    return unit >= 0xe000 && unit <= 0xf8ff;
+}
 
 struct ConverterCloser
 {
@@ -150,6 +159,9 @@ public:
         // Truncated input keeps what was read up to its end.
         flushBytes();
         flushSurrogate();
+        // A final \par ends the last paragraph; it does not start another.
+        if (m_breakEndsDocument)
+            m_document.removeEmptyLastParagraph();
         error = RtfReader::Error::None;
         return std::move(m_document);
     }
@@ -266,8 +278,10 @@ private:
             break;
         case '\r':
         case '\n':
-            if (inText())
+            if (inText()) {
                 newParagraph();
+                m_breakEndsDocument = true;
+            }
             break;
         case '*':
             if (!m_stack.empty())
@@ -368,6 +382,11 @@ private:
 
         if (group.destination != Destination::Text)
             return;
+        m_breakEndsDocument = false;
+        if (word == "listtext") {
+            group.listText = true;
+            return;
+        }
         static const QHash<QByteArrayView, QString> characters{
             {"tab", QStringLiteral("\t")},           {"cell", QStringLiteral("\t")},
             {"nestcell", QStringLiteral("\t")},      {"line", QString(QChar(QChar::LineSeparator))},
@@ -381,6 +400,7 @@ private:
             appendText(*it);
         } else if (word == "par" || word == "sect" || word == "page" || word == "row") {
             newParagraph();
+            m_breakEndsDocument = true;
         }
     }
 
@@ -398,6 +418,8 @@ private:
             m_highSurrogate = unit;
         else if (QChar::isLowSurrogate(unit))
             appendText(QString(QChar(QChar::ReplacementCharacter)));
+        else if (isPrivateUse(unit) && state().listText)
+            appendText(QStringLiteral("\u2022"));
         else
             appendText(QString(QChar(unit)));
     }
@@ -439,8 +461,10 @@ private:
 
     void appendRaw(const QString &text)
     {
-        if (!m_stack.empty())
-            m_document.appendText(text, state().format);
+        if (m_stack.empty())
+            return;
+        m_document.appendText(text, state().format);
+        m_breakEndsDocument = false;
     }
 
     void newParagraph()
@@ -480,6 +504,7 @@ private:
     QList<std::optional<QRgb>> m_colorTable;
     QColor m_color;
     bool m_colorHasValue = false;
+    bool m_breakEndsDocument = false;
 };
 
 } // namespace

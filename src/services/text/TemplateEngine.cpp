@@ -10,8 +10,9 @@
 
 namespace {
 
-// Templates keep the same few label lists, so each pattern is compiled once and reused.
-const IcuRegex &labelPattern(const QStringList &labels)
+// Templates keep the same few label lists, so each pattern is compiled once and reused. The
+// pattern is shared, not lent: another thread may clear the cache while it is in use.
+std::shared_ptr<const IcuRegex> labelPattern(const QStringList &labels)
 {
     static std::mutex mutex;
     static QHash<QStringList, std::shared_ptr<const IcuRegex>> cache;
@@ -28,7 +29,7 @@ const IcuRegex &labelPattern(const QStringList &labels)
             cache.clear();
         it = cache.insert(labels, std::make_shared<const IcuRegex>(pattern));
     }
-    return *it.value();
+    return it.value();
 }
 
 } // namespace
@@ -43,7 +44,8 @@ QHash<QString, QString> parseSpokenSlots(const QString &text, const QStringList 
     if (labels.isEmpty())
         return {{QStringLiteral("content"), trimmed}};
 
-    const IcuRegex &pattern = labelPattern(labels);
+    const std::shared_ptr<const IcuRegex> shared = labelPattern(labels);
+    const IcuRegex &pattern = *shared;
     if (!pattern.isValid())
         return {{labels.first(), trimmed}};
     const QList<IcuRegex::Match> matches = pattern.findAll(trimmed);

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <csignal>
@@ -84,6 +85,26 @@ TEST_F(AudioCaptureTest, StopHandsOverACompleteFileInTheDeviceFormat)
     EXPECT_EQ(file.info.samplerate, 44100);
     EXPECT_EQ(file.info.channels, 2);
     EXPECT_EQ(file.samples, (std::vector<float>{0.5f, -0.5f, 0.25f, -0.25f, 0.125f, -0.125f}));
+}
+
+// Recordings are the user's alone, whatever the umask.
+TEST_F(AudioCaptureTest, RecordingsArePrivate)
+{
+    const mode_t previous = ::umask(022);
+    const auto modeOf = [](const QString &path) {
+        struct stat info
+        {
+        };
+        ::stat(QFile::encodeName(path).constData(), &info);
+        return info.st_mode & 0777;
+    };
+    ASSERT_FALSE(capture.start().has_value());
+    ASSERT_TRUE(input.pushSamples({0.5f, -0.5f}));
+    capture.stop();
+    ::umask(previous);
+    EXPECT_EQ(modeOf(AudioCapture::audioDirectory()), 0700u);
+    EXPECT_EQ(modeOf(QFileInfo(AudioCapture::audioDirectory()).absolutePath()), 0700u);
+    EXPECT_EQ(modeOf(capture.currentFileURL().toLocalFile()), 0600u);
 }
 
 struct FormatRow

@@ -1,7 +1,10 @@
+#include "model/Template.h"
 #include "platform/fake/FakeFrontmostApplication.h"
 #include "services/capture/CaptureContextDetector.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +43,41 @@ TEST(CaptureContextDetector, KindByApplicationId)
     for (const IdRow &row : rows) {
         SCOPED_TRACE(row.id);
         EXPECT_EQ(CaptureContextDetector::forBundleID(QString::fromLatin1(row.id)), row.expected);
+    }
+}
+
+// An application the context knows as chat, editor, mail or notes triggers the built-in
+// template for it under every id it goes by, Flatpak ids included.
+TEST(CaptureContextDetector, BuiltInTriggersShareTheContextsApplicationIds)
+{
+    const struct
+    {
+        QUuid templateId;
+        CaptureContext context;
+        std::initializer_list<const char *> ids;
+    } rows[] = {
+        {Template::slackMessageID(),
+         CaptureContext::colleague,
+         {"slack", "com.slack.Slack", "discord", "com.discordapp.Discord"}},
+        {Template::codeCommentID(),
+         CaptureContext::code,
+         {"code", "code-oss", "com.visualstudio.code", "cursor"}},
+        {Template::emailReplyID(),
+         CaptureContext::email,
+         {"org.gnome.Evolution", "evolution", "thunderbird", "org.mozilla.Thunderbird"}},
+        {Template::journalEntryID(), CaptureContext::writing, {"obsidian", "md.obsidian.Obsidian"}},
+    };
+    const QList<Template> builtIns = Template::builtInTemplates();
+    for (const auto &row : rows) {
+        const auto found = std::find_if(builtIns.begin(), builtIns.end(),
+                                        [&](const Template &t) { return t.id == row.templateId; });
+        ASSERT_NE(found, builtIns.end());
+        for (const char *id : row.ids) {
+            SCOPED_TRACE(id);
+            EXPECT_TRUE(found->triggerBundleIDs.contains(QString::fromLatin1(id)))
+                << found->name.toStdString();
+            EXPECT_EQ(CaptureContextDetector::forBundleID(QString::fromLatin1(id)), row.context);
+        }
     }
 }
 

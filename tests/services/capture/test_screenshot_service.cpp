@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -164,6 +165,26 @@ TEST_F(ScreenshotServiceTest, SavesImagesUnderNamesAfterTheNote)
     EXPECT_EQ(colourOf(result.paths[1]), QColor(Qt::green));
     EXPECT_EQ(colourOf(result.paths[2]), QColor(Qt::blue));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 3) << "no stray files beside them";
+}
+
+// Screenshots show what was on the user's screen: theirs alone, whatever the umask.
+TEST_F(ScreenshotServiceTest, SavedScreenshotsArePrivate)
+{
+    const mode_t previous = ::umask(022);
+    const QStringList paths = ScreenshotService::saveScreenshots({filled(Qt::red)}, noteID, {}).paths;
+    const QStringList single = ScreenshotService::saveScreenshot(filled(Qt::blue), noteID, 3).paths;
+    ::umask(previous);
+    const auto modeOf = [](const QString &path) {
+        struct stat info
+        {
+        };
+        ::stat(QFile::encodeName(path).constData(), &info);
+        return info.st_mode & 0777;
+    };
+    ASSERT_EQ(paths.size() + single.size(), 2);
+    EXPECT_EQ(modeOf(AppPaths::screenshotsDirectory()), 0700u);
+    EXPECT_EQ(modeOf(paths[0]), 0600u);
+    EXPECT_EQ(modeOf(single[0]), 0600u);
 }
 
 TEST_F(ScreenshotServiceTest, ResavingReplacesAndRemovesTheOldFiles)

@@ -2,6 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 const QByteArray kResolvePrefix = "/ggerganov/whisper.cpp/resolve/main/";
@@ -41,6 +44,52 @@ void TestHub::serve(const QString &fileName, const QByteArray &content)
     m_files.insert(fileName, content);
 }
 
+bool TestHub::answerFile(QTcpSocket *socket, const QByteArray &head, const QByteArray &body)
+{
+    using Length = Behaviour::Length;
+    if (m_behaviour.endlessHeaderIntervalMs > 0) {
+        socket->write(head);
+        drip(socket, m_behaviour.endlessHeaderIntervalMs,
+             [] { return QByteArray("X-Padding: aaaaaaaaaaaaaaaa\r\n"); });
+        return true;
+    }
+    if (m_behaviour.trickleIntervalMs > 0) {
+        socket->write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+        auto sent = std::make_shared<qsizetype>(0);
+        drip(socket, m_behaviour.trickleIntervalMs,
+             [body, sent] { return body.mid((*sent)++ % body.size(), 1); });
+        return true;
+    }
+    if (m_behaviour.length == Length::closeDelimited) {
+        socket->write(head + "Connection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        return true;
+    }
+    if (m_behaviour.length == Length::chunked) {
+        socket->write(head + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(body.size(), 16) +
+                      "\r\n" + body + "\r\n0\r\n\r\n");
+        socket->disconnectFromHost();
+        return true;
+    }
+    if (!m_behaviour.contentLength.isEmpty()) {
+        socket->write(head + "Content-Length: " + m_behaviour.contentLength +
+                      "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        return true;
+    }
+    return false;
+}
+
+void TestHub::drip(QTcpSocket *socket, int intervalMs, std::function<QByteArray()> next)
+{
+    auto *timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, next] {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(next());
+    });
+    timer->start(intervalMs);
+}
+
 void TestHub::answer(QTcpSocket *socket, QByteArray path)
 {
     ++m_requestCount;
@@ -65,13 +114,16 @@ void TestHub::answer(QTcpSocket *socket, QByteArray path)
             m_behaviour.redirectTo.isEmpty() ? kCdnPrefix + name.toUtf8() : m_behaviour.redirectTo;
         const int status = m_behaviour.resolveStatus;
         head = "HTTP/1.1 " + QByteArray::number(status) + (status == 302 ? " Found" : " Error") +
-            "\r\nX-Linked-Etag: " + etag + "\r\nX-Linked-Size: " + size +
+            "\r\nX-Linked-Etag: " + etag +
+            (m_behaviour.omitLinkedSize ? QByteArray() : "\r\nX-Linked-Size: " + size) +
             (status == 302 ? "\r\nLocation: " + target : QByteArray()) + "\r\n";
         body = status == 302 ? QByteArray() : QByteArray("no such thing");
     } else if (path.startsWith(kCdnPrefix) &&
                m_files.contains(QString::fromUtf8(path.mid(kCdnPrefix.size())))) {
         body = m_files[QString::fromUtf8(path.mid(kCdnPrefix.size()))];
         head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+        if (answerFile(socket, head, body))
+            return;
     } else {
         head = "HTTP/1.1 404 Not Found\r\n";
         body = "Entry not found";

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // A small model hub on 127.0.0.1: the resolve address answers with a redirect carrying the
@@ -24,6 +25,11 @@ public:
         qint64 cutAfter = -1;         // close the connection after this many body bytes
         qint64 stallAfter = -1;       // stop sending (but keep the connection) after this many
         bool repositoryMoved = false; // the resolve address first redirects to /moved/...
+        bool omitLinkedSize = false;  // the resolve answer says nothing of the size
+        enum class Length { stated, closeDelimited, chunked } length = Length::stated; // of the file's body
+        QByteArray contentLength;        // default: the body's size
+        int trickleIntervalMs = 0;       // send the file's body a byte at a time, this often
+        int endlessHeaderIntervalMs = 0; // answer the file with a header line this often, for ever
     };
 
     explicit TestHub(QObject *parent = nullptr);
@@ -36,6 +42,10 @@ public:
 
 private:
     void answer(QTcpSocket *socket, QByteArray path);
+    // The file's answer when a behaviour changes how it is sent; false to send it plainly.
+    bool answerFile(QTcpSocket *socket, const QByteArray &head, const QByteArray &body);
+    // Keeps writing to the socket from a timer until it closes.
+    void drip(QTcpSocket *socket, int intervalMs, std::function<QByteArray()> next);
 
     QTcpServer m_server;
     QHash<QString, QByteArray> m_files;

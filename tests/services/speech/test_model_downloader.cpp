@@ -10,7 +10,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,7 @@ struct FailureRow
     const char *name;
     std::function<void(TestHub::Behaviour &, ModelDownloader &)> arrange;
     const char *message;
+    bool refusedBeforeWriting = false; // not one byte of the body is taken
 };
 
 using testsupport::PrintTo;
@@ -160,47 +164,83 @@ class ModelDownloaderFailureTest : public ModelDownloaderTest,
 TEST_P(ModelDownloaderFailureTest, FailsClearlyAndLeavesNoModelFile)
 {
     GetParam().arrange(m_hub.behaviour(), m_downloader);
-    const Outcome outcome = runDownload(m_downloader, kVariant);
+    qint64 taken = 0;
+    const Outcome outcome =
+        runDownload(m_downloader, kVariant, [&](const DownloadProgress &p) { taken = p.completedBytes; });
 
     EXPECT_TRUE(outcome.folder.isEmpty());
+    if (GetParam().refusedBeforeWriting) {
+        EXPECT_EQ(taken, 0);
+    }
     EXPECT_TRUE(outcome.error.contains(QLatin1String(GetParam().message))) << outcome.error.toStdString();
     EXPECT_EQ(folderEntries(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Transfers, ModelDownloaderFailureTest,
-    ::testing::Values(FailureRow{"Sha256Mismatch",
-                                 [](TestHub::Behaviour &b, ModelDownloader &) {
-                                     b.linkedEtag = '"' + QByteArray(64, 'a') + '"';
-                                 },
-                                 "does not match its published checksum"},
-                      FailureRow{"Sha1Mismatch",
-                                 [](TestHub::Behaviour &, ModelDownloader &d) {
-                                     d.setPublishedSha1(ModelDownloader::whisperCppPublishedSha1());
-                                 },
-                                 "does not match its published checksum"},
-                      FailureRow{"SizeMismatch",
-                                 [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedSize = "99999999"; },
-                                 "of 99999999 bytes"},
-                      FailureRow{"MoreThanAnnounced",
-                                 [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedSize = "1000"; },
-                                 "more than the announced 1000 bytes"},
-                      FailureRow{"CutConnection",
-                                 [](TestHub::Behaviour &b, ModelDownloader &) { b.cutAfter = 100000; },
-                                 "was cut off after 100000 bytes"},
-                      FailureRow{"HttpError",
-                                 [](TestHub::Behaviour &b, ModelDownloader &) { b.resolveStatus = 404; },
-                                 "answered HTTP 404"},
-                      FailureRow{"RedirectToPlainHttpElsewhere",
-                                 [](TestHub::Behaviour &b, ModelDownloader &) {
-                                     b.redirectTo = "http://example.com/ggml-small.bin";
-                                 },
-                                 "which is not allowed"},
-                      FailureRow{"PlainHttpHub",
-                                 [](TestHub::Behaviour &, ModelDownloader &d) {
-                                     d.setEndpoint(QUrl(QStringLiteral("http://example.com")));
-                                 },
-                                 "must use https"}),
+    ::testing::Values(
+        FailureRow{
+            "Sha256Mismatch",
+            [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedEtag = '"' + QByteArray(64, 'a') + '"'; },
+            "does not match its published checksum"},
+        FailureRow{"Sha1Mismatch",
+                   [](TestHub::Behaviour &, ModelDownloader &d) {
+                       d.setPublishedSha1(ModelDownloader::whisperCppPublishedSha1());
+                   },
+                   "does not match its published checksum"},
+        FailureRow{"SizeMismatch",
+                   [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedSize = "99999999"; },
+                   "of 99999999 bytes"},
+        FailureRow{"MoreThanAnnounced",
+                   [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedSize = "1000"; },
+                   "more than the announced 1000 bytes"},
+        FailureRow{"CutConnection", [](TestHub::Behaviour &b, ModelDownloader &) { b.cutAfter = 100000; },
+                   "was cut off after 100000 bytes"},
+        FailureRow{"HttpError", [](TestHub::Behaviour &b, ModelDownloader &) { b.resolveStatus = 404; },
+                   "answered HTTP 404"},
+        FailureRow{"RedirectToPlainHttpElsewhere",
+                   [](TestHub::Behaviour &b, ModelDownloader &) {
+                       b.redirectTo = "http://example.com/ggml-small.bin";
+                   },
+                   "which is not allowed"},
+        FailureRow{"UnannouncedSizeCloseDelimited",
+                   [](TestHub::Behaviour &b, ModelDownloader &) {
+                       b.omitLinkedSize = true;
+                       b.length = TestHub::Behaviour::Length::closeDelimited;
+                   },
+                   "did not say how large ggml-small.bin is", true},
+        FailureRow{"UnannouncedSizeChunked",
+                   [](TestHub::Behaviour &b, ModelDownloader &) {
+                       b.omitLinkedSize = true;
+                       b.length = TestHub::Behaviour::Length::chunked;
+                   },
+                   "did not say how large ggml-small.bin is", true},
+        FailureRow{"ImplausibleLinkedSize",
+                   [](TestHub::Behaviour &b, ModelDownloader &) { b.linkedSize = "99999999999999"; },
+                   "announced 99999999999999 bytes for ggml-small.bin, more than any speech model", true},
+        FailureRow{"ImplausibleContentLength",
+                   [](TestHub::Behaviour &b, ModelDownloader &) {
+                       b.omitLinkedSize = true;
+                       b.contentLength = "99999999999999";
+                   },
+                   "more than any speech model", true},
+        FailureRow{"TrickledBody",
+                   [](TestHub::Behaviour &b, ModelDownloader &d) {
+                       b.trickleIntervalMs = 20;
+                       d.setMinimumTransferRate(1000, 400);
+                   },
+                   "was too slow"},
+        FailureRow{"EndlessHeaders",
+                   [](TestHub::Behaviour &b, ModelDownloader &d) {
+                       b.endlessHeaderIntervalMs = 5;
+                       d.setMinimumTransferRate(1000, 400);
+                   },
+                   "did not start sending ggml-small.bin within 0.4 seconds", true},
+        FailureRow{"PlainHttpHub",
+                   [](TestHub::Behaviour &, ModelDownloader &d) {
+                       d.setEndpoint(QUrl(QStringLiteral("http://example.com")));
+                   },
+                   "must use https"}),
     [](const ::testing::TestParamInfo<FailureRow> &info) { return std::string(info.param.name); });
 
 TEST_F(ModelDownloaderTest, CancelledTransferStopsAndLeavesNoModelFile)
@@ -244,6 +284,109 @@ TEST_F(ModelDownloaderTest, EndpointFollowsHfEndpoint)
     qunsetenv("HF_ENDPOINT");
     EXPECT_EQ(outcome.error, QString());
     EXPECT_EQ(m_hub.requestCount(), 2);
+}
+
+// Serves one large file from a thread of its own as fast as the socket takes it, so the
+// downloader on the main thread is the slow side.
+class FastSender : public QObject
+{
+public:
+    static constexpr qint64 blockBytes = 1024 * 1024;
+
+    explicit FastSender(qint64 blocks)
+        : m_blocks(blocks)
+        , m_block(blockBytes, 'm')
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QByteArray sha1() const
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (qint64 i = 0; i < m_blocks; ++i)
+            hash.addData(m_block);
+        return hash.result().toHex();
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        socket->readAll();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_blocks * blockBytes) +
+                      "\r\nConnection: close\r\n\r\n");
+        auto sent = std::make_shared<qint64>(0);
+        const auto more = [this, socket, sent] {
+            while (*sent < m_blocks && socket->bytesToWrite() < 4 * blockBytes) {
+                socket->write(m_block);
+                ++*sent;
+            }
+            if (*sent == m_blocks && socket->bytesToWrite() == 0)
+                socket->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
+
+    qint64 m_blocks;
+    QByteArray m_block;
+    QTcpServer m_server;
+};
+
+qint64 procStatusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// The network side used to read everything the sender offered into memory while the disk
+// and the checksums lagged behind: memory followed the download.
+TEST(ModelDownloaderMemory, AFastSenderDoesNotFillMemory)
+{
+    constexpr qint64 blocks = 192;
+    QThread senderThread;
+    senderThread.start();
+    auto *anchor = new QObject;
+    anchor->moveToThread(&senderThread);
+    FastSender *sender = nullptr;
+    QMetaObject::invokeMethod(
+        anchor, [&] { sender = new FastSender(blocks); }, Qt::BlockingQueuedConnection);
+
+    QTemporaryDir cache;
+    ModelDownloader downloader;
+    downloader.setEndpoint(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(sender->port())));
+    downloader.setCacheFolder(cache.path());
+    downloader.setPublishedSha1({{kFileName, sender->sha1()}});
+    // Restarts the peak resident size at the current one.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1) {
+        GTEST_SKIP() << "the peak resident size cannot be reset here";
+    }
+    clearRefs.close();
+    const qint64 before = procStatusKiB("VmRSS:");
+    const Outcome outcome = runDownload(downloader, kVariant);
+    const qint64 peak = procStatusKiB("VmHWM:");
+
+    QMetaObject::invokeMethod(
+        anchor,
+        [sender, anchor] {
+            delete sender;
+            anchor->deleteLater();
+        },
+        Qt::BlockingQueuedConnection);
+    senderThread.quit();
+    senderThread.wait();
+    EXPECT_EQ(outcome.error, QString());
+    EXPECT_LT(peak - before, 48 * 1024) << "peak grew by " << (peak - before) / 1024 << " MiB";
 }
 
 TEST(ModelDownloaderNames, OnlyPublishedVariantsMapToFiles)

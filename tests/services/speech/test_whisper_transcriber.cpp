@@ -2,7 +2,7 @@
 #include "TestHub.h"
 #include "WaitUntil.h"
 
-#include "engine/Engine.h"
+#include "engine/WhisperEngine.h"
 #include "services/speech/Transcriber.h"
 #include "services/speech/TranscriberError.h"
 #include "services/speech/WhisperSpeechEngine.h"

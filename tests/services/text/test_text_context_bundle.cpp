@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unicode/locid.h>
+
 namespace {
 
 class ContextBundleTest : public testing::Test
@@ -46,6 +48,30 @@ TEST_F(ContextBundleTest, HeaderAndText)
     EXPECT_TRUE(head.endsWith(QStringLiteral("**")));
     EXPECT_TRUE(head.contains(QStringLiteral("2026")));
     EXPECT_EQ(rendered, head + QStringLiteral("\n\nHello world"));
+}
+
+// Month abbreviated, day and year, in the locale's order; the medium style is numeric in many.
+TEST_F(ContextBundleTest, HeaderDateIsAbbreviatedInTheLocalesOrder)
+{
+    const icu::Locale previous = icu::Locale::getDefault();
+    const struct
+    {
+        const char *locale;
+        QString date;
+    } cases[] = {
+        {"en_US", QStringLiteral("Jan 5, 2026")},
+        {"de_DE", QStringLiteral("5. Jan. 2026")},
+        {"ja_JP", QStringLiteral("2026年1月5日")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(c.locale), status);
+        EXPECT_EQ(header(ContextBundle{note(QStringLiteral("x"))}.render()),
+                  QStringLiteral("**Voice note \u2014 ") + c.date + QStringLiteral("**"));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(previous, status);
 }
 
 TEST_F(ContextBundleTest, EmptyTextKeepsItsBlock)

@@ -203,6 +203,16 @@ TEST(SortScreenshotsByTime, TimeThenPath)
                            QStringLiteral("n")}));
 }
 
+TEST(SortScreenshotsByTime, EqualTimesFollowCodePointsBeyondTheBasicPlane)
+{
+    // U+1F600 comes after U+FF5E by code point, though its UTF-16 units come first.
+    QList<NoteScreenshot> screenshots{shot(QStringLiteral("/s/\U0001F600.png"), 1.0),
+                                      shot(QStringLiteral("/s/\uFF5E.png"), 1.0)};
+    sortScreenshotsByTime(screenshots);
+    EXPECT_EQ(screenshots[0].imageURL.toLocalFile(), QStringLiteral("/s/\uFF5E.png"));
+    EXPECT_EQ(screenshots[1].imageURL.toLocalFile(), QStringLiteral("/s/\U0001F600.png"));
+}
+
 TEST(SortNotesByCreatedAt, StableOldestFirst)
 {
     const Note a = note(5, QStringLiteral("a"));

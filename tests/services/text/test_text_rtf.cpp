@@ -179,6 +179,39 @@ TEST(RtfReader, ReadsCommonRtf)
     }
 }
 
+// As LibreOffice and Word write lists and paragraph ends.
+TEST(RtfReader, ReadsListMarksAndFinalParagraphEnds)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray rtf;
+        QString plain;
+    } cases[] = {
+        {"SymbolFontBullet",
+         "{\\rtf1\\ansi\\uc1{\\listtext\\pard\\plain \\u61589\\'3f\\tab}One\\par"
+         "{\\listtext\\pard\\plain \\u61589\\'3f\\tab}Two\\par }",
+         QStringLiteral("\u2022\tOne\n\u2022\tTwo")},
+        {"NumberedItemAsWritten", "{\\rtf1{\\listtext\\pard\\plain 1.\\tab}First\\par}",
+         QStringLiteral("1.\tFirst")},
+        {"PrivateUseOutsideListsKept", "{\\rtf1 \\u61589?}", QString(QChar(0xf095))},
+        {"FinalParAddsNoParagraph", "{\\rtf1 a\\par b\\par\r\n}", QStringLiteral("a\nb")},
+        {"EmptyParagraphBeforeTheFinalParKept", "{\\rtf1 a\\par\\par}", QStringLiteral("a\n")},
+        {"ParagraphStartedAfterTheFinalParKept", "{\\rtf1 a\\par\\pard\\plain}", QStringLiteral("a\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<RichTextDocument> document = RtfReader::read(c.rtf);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->toPlainText(), c.plain);
+    }
+    // A bullet comes back from a round trip as a bullet.
+    const std::optional<RichTextDocument> listed = RtfReader::read(cases[0].rtf);
+    const std::optional<RichTextDocument> again = RtfReader::read(RtfWriter::write(*listed));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->toPlainText(), cases[0].plain);
+}
+
 TEST(RtfReader, ReadsFormattingOfTheSubset)
 {
     const std::optional<RichTextDocument> document =
@@ -283,7 +316,8 @@ TEST(RtfReader, MalformedCorpus)
         const char *plainPrefix;
     };
     const Expectation expectations[] = {
-        {"foreign-word-processor.rtf", true, "Heading\n\u2022 item \u2014 caf\u00e9\n"},
+        // The final \par ends the last paragraph and adds none.
+        {"foreign-word-processor.rtf", true, "Heading\n\u2022 item \u2014 caf\u00e9"},
         {"truncated-mid-group.rtf", true, "Hello bold"},
         {"truncated-after-backslash.rtf", true, "text"},
         {"truncated-hex.rtf", true, "caf"},
@@ -314,6 +348,9 @@ TEST(RtfReader, MalformedCorpus)
             if (document) {
                 const QString prefix = QString::fromUtf8(expectation.plainPrefix);
                 EXPECT_EQ(document->toPlainText().left(prefix.size()), prefix);
+                if (name == QLatin1String("foreign-word-processor.rtf")) {
+                    EXPECT_EQ(document->toPlainText(), prefix);
+                }
             }
         }
         // Whatever was read converts to an editor document.

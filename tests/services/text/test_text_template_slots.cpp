@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 using Slots = QHash<QString, QString>;
@@ -91,6 +95,37 @@ TEST(ParseSpokenSlots, RepeatedLabelsDoNotStop)
         parseSpokenSlots(QStringLiteral("Today a today b"),
                          {QStringLiteral("Today"), QStringLiteral("today"), QStringLiteral("x")});
     EXPECT_EQ(filled, (Slots{{QStringLiteral("Today"), QStringLiteral("a today b")}}));
+}
+
+} // namespace
+
+namespace {
+
+// The pattern cache is cleared when it grows; a call on another thread used to keep a
+// reference into it across that clear.
+TEST(ParseSpokenSlots, UsableFromManyThreadsWhileTheCacheTurnsOver)
+{
+    constexpr int threadCount = 8;
+    constexpr int rounds = 400;
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < rounds; ++i) {
+                // Ever new label lists, so the cache fills and is cleared again and again.
+                const QString first = QStringLiteral("alpha%1x%2").arg(t).arg(i);
+                const QString second = QStringLiteral("beta%1x%2").arg(t).arg(i);
+                const QHash<QString, QString> parsed = parseSpokenSlots(
+                    first + QStringLiteral(" one ") + second + QStringLiteral(" two"), {first, second});
+                if (parsed.value(first) != QStringLiteral("one") ||
+                    parsed.value(second) != QStringLiteral("two"))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
