@@ -46,10 +46,11 @@ constexpr int noteCount = 10000;
 QString transcript(QRandomGenerator &random, int words)
 {
     static const char *const vocabulary[] = {
-        "the", "meeting", "tomorrow", "we", "should", "review", "design", "for", "release", "and", "then",
-        "update", "customers", "about", "timeline", "because", "budget", "question", "remains", "open",
-        "please", "remember", "to", "call", "Anna", "regarding", "invoice", "idea", "maybe", "build",
-        "prototype", "next", "week", "with", "new", "database", "layer", "notes", "ship", "quickly."};
+        "the",     "meeting",   "tomorrow", "we",       "should",    "review",   "design",    "for",
+        "release", "and",       "then",     "update",   "customers", "about",    "timeline",  "because",
+        "budget",  "question",  "remains",  "open",     "please",    "remember", "to",        "call",
+        "Anna",    "regarding", "invoice",  "idea",     "maybe",     "build",    "prototype", "next",
+        "week",    "with",      "new",      "database", "layer",     "notes",    "ship",      "quickly."};
     QString text;
     for (int i = 0; i < words; ++i) {
         if (i)
@@ -84,7 +85,8 @@ void fillDatabase(const QString &path)
     transaction.commit();
 }
 
-struct Fixture {
+struct Fixture
+{
     QTemporaryDir dir;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<UserProfile> profile;
@@ -164,7 +166,9 @@ void BM_OpenNotesFirstRows(benchmark::State &state)
         const qint64 switched = timer.nsecsElapsed();
         QListView *list = view.notesColumn()->listView();
         // Events until the list has laid out and painted its first rows.
-        const auto firstRowPlaced = [list] { return !list->visualRect(list->model()->index(0, 0)).isEmpty(); };
+        const auto firstRowPlaced = [list] {
+            return !list->visualRect(list->model()->index(0, 0)).isEmpty();
+        };
         while (!firstRowPlaced() && timer.elapsed() < 10000)
             settle();
         // One more turn paints what was laid out.
@@ -212,7 +216,7 @@ void BM_SearchKeystroke(benchmark::State &state)
     // The texts of every note are worked out off the main thread after the window opens.
     if (!QTest::qWaitFor([&view] { return !view.textIndex().isPreparing(); }, 60000))
         state.SkipWithError("the note texts were not worked out");
-    const QString typed[] = {QStringLiteral("r"), QStringLiteral("re"), QStringLiteral("rev"),
+    const QString typed[] = {QStringLiteral("r"),    QStringLiteral("re"),    QStringLiteral("rev"),
                              QStringLiteral("revi"), QStringLiteral("revie"), QStringLiteral("review")};
     int step = 0;
     for (auto _ : state) {
@@ -235,7 +239,8 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());

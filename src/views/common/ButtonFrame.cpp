@@ -19,6 +19,4 @@ QSize ButtonFrame::minimumSizeHint() const
     return layout() ? layout()->minimumSize() : QAbstractButton::minimumSizeHint();
 }
 
-void ButtonFrame::paintEvent(QPaintEvent *)
-{
-}
+void ButtonFrame::paintEvent(QPaintEvent *) { }

@@ -52,7 +52,8 @@ QString fromSkeleton(const QDateTime &dateTime, const QString &skeleton)
         if (U_SUCCESS(status)) {
             const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
             if (U_SUCCESS(status))
-                formatter = std::make_unique<icu::SimpleDateFormat>(pattern, icu::Locale::getDefault(), status);
+                formatter =
+                    std::make_unique<icu::SimpleDateFormat>(pattern, icu::Locale::getDefault(), status);
             if (U_FAILURE(status))
                 formatter.reset();
         }

@@ -63,12 +63,14 @@ QStringList KitLabel::layoutLines(int width) const
     // With a line limit only the start of a long paragraph can be shown; no glyph is narrower
     // than two pixels, so the cut text still overflows whenever the whole one does.
     constexpr int narrowestGlyph = 2;
-    const qsizetype shownChars = m_maximumLines > 0 ? qsizetype(m_maximumLines) * qMax(1, width / narrowestGlyph) + 1 : -1;
+    const qsizetype shownChars =
+        m_maximumLines > 0 ? qsizetype(m_maximumLines) * qMax(1, width / narrowestGlyph) + 1 : -1;
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
         const QString content = paragraphs.at(p).left(shownChars);
         QTextLayout layout(content, font());
         QTextOption option;
-        option.setWrapMode(m_maximumLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(m_maximumLines == 1 ? QTextOption::NoWrap
+                                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         bool empty = true;
@@ -81,7 +83,8 @@ QStringList KitLabel::layoutLines(int width) const
             if (m_maximumLines > 0 && lines.size() == m_maximumLines - 1) {
                 QStringList rest{content.mid(line.textStart())};
                 rest.append(paragraphs.mid(p + 1));
-                lines.append(metrics.elidedText(rest.join(QLatin1Char(' ')).simplified(), Qt::ElideRight, width));
+                lines.append(
+                    metrics.elidedText(rest.join(QLatin1Char(' ')).simplified(), Qt::ElideRight, width));
                 layout.endLayout();
                 return lines;
             }
@@ -121,10 +124,11 @@ int KitLabel::heightForWidth(int width) const
 {
     if (!isPlainWrapped())
         return QLabel::heightForWidth(width);
-    const int lineCount = int(layoutLines(qMax(1, width - contentsMargins().left() - contentsMargins().right())).size());
+    const int lineCount =
+        int(layoutLines(qMax(1, width - contentsMargins().left() - contentsMargins().right())).size());
     const QFontMetrics metrics(font());
-    return lineCount * metrics.height() + (lineCount - 1) * m_lineSpacing + contentsMargins().top()
-           + contentsMargins().bottom();
+    return lineCount * metrics.height() + (lineCount - 1) * m_lineSpacing + contentsMargins().top() +
+        contentsMargins().bottom();
 }
 
 void KitLabel::resizeEvent(QResizeEvent *event)

@@ -156,7 +156,8 @@ void PaintedButton::paintEvent(QPaintEvent *)
     const QColor color = m_content.color();
     if (!m_symbol.isEmpty()) {
         const int side = symbolSide();
-        SymbolIcon::paint(painter, QRectF(x, inside.center().y() - side / 2.0, side, side), m_symbol, side, color);
+        SymbolIcon::paint(painter, QRectF(x, inside.center().y() - side / 2.0, side, side), m_symbol, side,
+                          color);
         x += side + (text().isEmpty() ? 0 : m_spacing);
     }
     if (!text().isEmpty()) {

@@ -113,7 +113,17 @@ const QHash<QString, QString> &symbolTable()
 }
 
 // Shapes simple enough to draw exactly, so they do not depend on the theme's idea of them.
-enum class DrawnShape { none, checkmark, xmark, plus, chevronRight, ellipsisCircle, waveform, waveformSlash, dot };
+enum class DrawnShape {
+    none,
+    checkmark,
+    xmark,
+    plus,
+    chevronRight,
+    ellipsisCircle,
+    waveform,
+    waveformSlash,
+    dot
+};
 
 DrawnShape drawnShape(const QString &symbolName)
 {
@@ -226,8 +236,8 @@ QPixmap renderSymbol(const QString &symbolName, int pixelSize, const QColor &col
     drawn.fill(Qt::transparent);
     QPainter painter(&drawn);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawShape(painter, shape == DrawnShape::none ? DrawnShape::dot : shape, QRectF(0, 0, pixelSize, pixelSize),
-              opaque);
+    drawShape(painter, shape == DrawnShape::none ? DrawnShape::dot : shape,
+              QRectF(0, 0, pixelSize, pixelSize), opaque);
     return drawn;
 }
 
@@ -255,9 +265,8 @@ QPixmap pixmap(const QString &symbolName, int pixelSize, const QColor &color, qr
 {
     // Rows repaint often; each tinted symbol is made once per size, colour and scale.
     static QHash<QString, QPixmap> cache;
-    const QString key = symbolName + QLatin1Char('|') + QString::number(pixelSize) + QLatin1Char('|')
-                        + QString::number(color.rgb(), 16) + QLatin1Char('|')
-                        + QString::number(devicePixelRatio);
+    const QString key = symbolName + QLatin1Char('|') + QString::number(pixelSize) + QLatin1Char('|') +
+        QString::number(color.rgb(), 16) + QLatin1Char('|') + QString::number(devicePixelRatio);
     auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return *found;
@@ -266,7 +275,8 @@ QPixmap pixmap(const QString &symbolName, int pixelSize, const QColor &color, qr
     return result;
 }
 
-void paint(QPainter &painter, const QRectF &rect, const QString &symbolName, int pixelSize, const QColor &color)
+void paint(QPainter &painter, const QRectF &rect, const QString &symbolName, int pixelSize,
+           const QColor &color)
 {
     const QPixmap symbol = pixmap(symbolName, pixelSize, color, painter.device()->devicePixelRatioF());
     const QRectF target(rect.center().x() - pixelSize / 2.0, rect.center().y() - pixelSize / 2.0, pixelSize,

@@ -24,6 +24,7 @@ int pixelSizeForFont(qreal fontPixelSize);
 // The symbol as a tinted square pixmap of `pixelSize` device-independent pixels.
 QPixmap pixmap(const QString &symbolName, int pixelSize, const QColor &color, qreal devicePixelRatio = 1.0);
 // Paints the symbol centred in `rect`.
-void paint(QPainter &painter, const QRectF &rect, const QString &symbolName, int pixelSize, const QColor &color);
+void paint(QPainter &painter, const QRectF &rect, const QString &symbolName, int pixelSize,
+           const QColor &color);
 
 } // namespace SymbolIcon

@@ -47,7 +47,8 @@ void CategoryBadge::setCategory(const AnyCategory &category)
 QSize CategoryBadge::sizeFor(const AnyCategory &category)
 {
     const QFontMetrics metrics(nameFont());
-    const int width = horizontalPadding * 2 + symbolSide() + spacing + metrics.horizontalAdvance(category.displayName());
+    const int width =
+        horizontalPadding * 2 + symbolSide() + spacing + metrics.horizontalAdvance(category.displayName());
     const int height = verticalPadding * 2 + qMax(symbolSide(), metrics.height());
     return QSize(width, height);
 }
@@ -64,8 +65,8 @@ void CategoryBadge::paint(QPainter &painter, const QPointF &topLeft, const AnyCa
     background.addRoundedRect(box, cornerRadius, cornerRadius);
     painter.fillPath(background, tint.color(fillOpacity));
     const qreal x = box.left() + horizontalPadding;
-    SymbolIcon::paint(painter, QRectF(x, box.top(), symbolSide(), box.height()), category.sfSymbol(), symbolSide(),
-                      color);
+    SymbolIcon::paint(painter, QRectF(x, box.top(), symbolSide(), box.height()), category.sfSymbol(),
+                      symbolSide(), color);
     painter.setFont(nameFont());
     painter.setPen(color);
     painter.drawText(QRectF(x + symbolSide() + spacing, box.top(), box.right() - x, box.height()),

@@ -48,9 +48,10 @@ CombineNotesConfirmationSheet::CombineNotesConfirmationSheet(const QList<Note> &
     layout->addWidget(buildTitleField(title));
     layout->addWidget(buildTotals(totalsOf(notes)));
     layout->addWidget(buildSourceList(notes));
-    auto *footnote = new KitLabel(QStringLiteral("Original notes are deleted only after the combined note is saved. "
-                                                 "Their audio files stay available as separate source recordings."),
-                                  ViewFont::font(12, Weight::medium), ViewColors::secondaryText);
+    auto *footnote =
+        new KitLabel(QStringLiteral("Original notes are deleted only after the combined note is saved. "
+                                    "Their audio files stay available as separate source recordings."),
+                     ViewFont::font(12, Weight::medium), ViewColors::secondaryText);
     footnote->setWordWrap(true);
     layout->addWidget(footnote);
     layout->addWidget(buildButtons());
@@ -80,8 +81,8 @@ QString CombineNotesConfirmationSheet::rowTitle(const Note &note)
 
 QString CombineNotesConfirmationSheet::rowDetails(const Note &note)
 {
-    return DateText::abbreviatedDateShortTime(note.createdAt) + QStringLiteral(" \u00b7 ")
-           + formatDuration(note.durationSeconds);
+    return DateText::abbreviatedDateShortTime(note.createdAt) + QStringLiteral(" \u00b7 ") +
+        formatDuration(note.durationSeconds);
 }
 
 QWidget *CombineNotesConfirmationSheet::buildHeader(int count)
@@ -90,10 +91,11 @@ QWidget *CombineNotesConfirmationSheet::buildHeader(int count)
     auto *layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(new KitLabel(QStringLiteral("Combine %1 notes").arg(count), ViewFont::font(20, Weight::heavy),
-                                   ViewColors::primaryText));
+    layout->addWidget(new KitLabel(QStringLiteral("Combine %1 notes").arg(count),
+                                   ViewFont::font(20, Weight::heavy), ViewColors::primaryText));
     auto *explanation = new KitLabel(
-        QStringLiteral("Review the combined note title before Vellicot creates it and removes the originals."),
+        QStringLiteral(
+            "Review the combined note title before Vellicot creates it and removes the originals."),
         ViewFont::font(13, Weight::medium), ViewColors::secondaryText);
     explanation->setWordWrap(true);
     layout->addWidget(explanation);
@@ -106,7 +108,8 @@ QWidget *CombineNotesConfirmationSheet::buildTitleField(const QString &title)
     auto *layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(new KitLabel(QStringLiteral("Title"), ViewFont::caption(10, Weight::heavy, captionTracking),
+    layout->addWidget(new KitLabel(QStringLiteral("Title"),
+                                   ViewFont::caption(10, Weight::heavy, captionTracking),
                                    ViewColors::mutedText));
 
     auto *frame = new CardFrame;
@@ -134,7 +137,8 @@ QWidget *CombineNotesConfirmationSheet::buildTitleField(const QString &title)
 
 QWidget *CombineNotesConfirmationSheet::buildTotals(const Totals &totals)
 {
-    struct Card {
+    struct Card
+    {
         const char *symbol;
         QString value;
         const char *label;
@@ -157,10 +161,12 @@ QWidget *CombineNotesConfirmationSheet::buildTotals(const Totals &totals)
         auto *cardLayout = new QHBoxLayout(frame);
         cardLayout->setContentsMargins(10, 10, 10, 10);
         cardLayout->setSpacing(8);
-        cardLayout->addWidget(new SymbolView(QString::fromLatin1(card.symbol), 11, ViewColors::brandOrange, 0));
+        cardLayout->addWidget(
+            new SymbolView(QString::fromLatin1(card.symbol), 11, ViewColors::brandOrange, 0));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(new KitLabel(card.value, ViewFont::font(13, Weight::heavy), ViewColors::primaryText));
+        texts->addWidget(
+            new KitLabel(card.value, ViewFont::font(13, Weight::heavy), ViewColors::primaryText));
         texts->addWidget(new KitLabel(QString::fromLatin1(card.label), ViewFont::font(10, Weight::bold),
                                       ViewColors::mutedText));
         cardLayout->addLayout(texts);
@@ -179,8 +185,9 @@ QWidget *CombineNotesConfirmationSheet::buildSourceList(const QList<Note> &notes
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *heading = new KitLabel(QStringLiteral("Source recordings"), ViewFont::caption(10, Weight::heavy, captionTracking),
-                                 ViewColors::mutedText);
+    auto *heading =
+        new KitLabel(QStringLiteral("Source recordings"),
+                     ViewFont::caption(10, Weight::heavy, captionTracking), ViewColors::mutedText);
     heading->setContentsMargins(12, 12, 12, 8);
     layout->addWidget(heading);
     for (qsizetype i = 0; i < notes.size(); ++i) {
@@ -190,14 +197,16 @@ QWidget *CombineNotesConfirmationSheet::buildSourceList(const QList<Note> &notes
         rowLayout->setContentsMargins(12, 10, 12, 10);
         rowLayout->setSpacing(10);
         const bool hasAudio = !note.sourceRecordingsOrSelf().isEmpty();
-        rowLayout->addWidget(new SymbolView(hasAudio ? QStringLiteral("waveform") : QStringLiteral("waveform.slash"), 12,
-                                            hasAudio ? ViewColors::brandOrange : ViewColors::mutedText, 18));
+        rowLayout->addWidget(
+            new SymbolView(hasAudio ? QStringLiteral("waveform") : QStringLiteral("waveform.slash"), 12,
+                           hasAudio ? ViewColors::brandOrange : ViewColors::mutedText, 18));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(3);
         auto *title = new KitLabel(rowTitle(note), ViewFont::font(12, Weight::bold), ViewColors::primaryText);
         title->setMaximumLines(1);
         texts->addWidget(title);
-        texts->addWidget(new KitLabel(rowDetails(note), ViewFont::font(11, Weight::semibold), ViewColors::mutedText));
+        texts->addWidget(
+            new KitLabel(rowDetails(note), ViewFont::font(11, Weight::semibold), ViewColors::mutedText));
         rowLayout->addLayout(texts, 1);
         layout->addWidget(row);
         // A divider between rows, none after the last.
@@ -247,7 +256,8 @@ QString CombineNotesConfirmationSheet::title() const
 void CombineNotesConfirmationSheet::setCombining(bool combining)
 {
     m_combining = combining;
-    m_confirmButton->setText(combining ? QStringLiteral("Combining...") : QStringLiteral("Create Combined Note"));
+    m_confirmButton->setText(combining ? QStringLiteral("Combining...")
+                                       : QStringLiteral("Create Combined Note"));
     m_confirmButton->setEnabled(!combining);
     m_confirmButton->updateGeometry();
 }

@@ -17,7 +17,8 @@ class CombineNotesConfirmationSheet : public QDialog
     Q_OBJECT
 
 public:
-    struct Totals {
+    struct Totals
+    {
         int notes = 0;
         int recordings = 0;
         int screenshots = 0;

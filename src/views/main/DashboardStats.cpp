@@ -63,8 +63,9 @@ QList<DashboardStats::CategoryCount> DashboardStats::categoryCounts() const
 {
     QList<CategoryCount> counts;
     for (const NoteCategory category : allCases<NoteCategory>()) {
-        const int count = int(std::count_if(m_notes.cbegin(), m_notes.cend(),
-                                            [category](const Note &note) { return note.category == category; }));
+        const int count = int(std::count_if(m_notes.cbegin(), m_notes.cend(), [category](const Note &note) {
+            return note.category == category;
+        }));
         if (count > 0)
             counts.append({category, count});
     }

@@ -15,7 +15,8 @@ class NoteTextIndex;
 class DashboardStats
 {
 public:
-    struct CategoryCount {
+    struct CategoryCount
+    {
         NoteCategory category;
         int count;
         friend bool operator==(const CategoryCount &, const CategoryCount &) = default;

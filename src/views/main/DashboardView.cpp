@@ -82,10 +82,12 @@ protected:
         const QRectF textArea = bounds.adjusted(28, 28, -28, -28);
         if (m_noteCount == 0) {
             painter.setFont(ViewFont::font(21, Weight::semibold));
-            painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Start capturing your first thought"));
+            painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                             QStringLiteral("Start capturing your first thought"));
             return;
         }
-        const QString runs[] = {QStringLiteral("You've captured "), QStringLiteral("%1 thoughts").arg(m_noteCount),
+        const QString runs[] = {QStringLiteral("You've captured "),
+                                QStringLiteral("%1 thoughts").arg(m_noteCount),
                                 QStringLiteral(" with Vellicot")};
         const QFont regular = ViewFont::font(21);
         const QFont heavy = ViewFont::font(21, Weight::heavy);
@@ -107,8 +109,8 @@ private:
 class IconTile : public QWidget
 {
 public:
-    IconTile(const QString &symbol, qreal fontSize, const ColorPair &color, const ColorPair &fill, qreal fillOpacity,
-             int side, qreal radius)
+    IconTile(const QString &symbol, qreal fontSize, const ColorPair &color, const ColorPair &fill,
+             qreal fillOpacity, int side, qreal radius)
         : m_symbol(symbol)
         , m_fontSize(fontSize)
         , m_color(color)
@@ -127,7 +129,8 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
         painter.fillPath(shape, m_fill.color(m_fillOpacity));
-        SymbolIcon::paint(painter, QRectF(rect()), m_symbol, SymbolIcon::pixelSizeForFont(m_fontSize), m_color.color());
+        SymbolIcon::paint(painter, QRectF(rect()), m_symbol, SymbolIcon::pixelSizeForFont(m_fontSize),
+                          m_color.color());
     }
 
 private:
@@ -169,8 +172,8 @@ private:
     qreal m_share;
 };
 
-QWidget *statCard(const QString &icon, const ColorPair &iconFill, qreal iconFillOpacity, const ColorPair &iconColor,
-                  const QString &label, QWidget *value, const QString &sub)
+QWidget *statCard(const QString &icon, const ColorPair &iconFill, qreal iconFillOpacity,
+                  const ColorPair &iconColor, const QString &label, QWidget *value, const QString &sub)
 {
     CardFrame *card = cardPanel();
     auto *layout = new QVBoxLayout(card);
@@ -202,8 +205,8 @@ protected:
         constexpr qreal fullSize = 28;
         constexpr qreal smallestFactor = 0.7;
         qreal size = fullSize;
-        while (size > fullSize * smallestFactor
-               && QFontMetrics(ViewFont::font(size, Weight::heavy)).horizontalAdvance(text()) > width())
+        while (size > fullSize * smallestFactor &&
+               QFontMetrics(ViewFont::font(size, Weight::heavy)).horizontalAdvance(text()) > width())
             size -= 1;
         setFont(ViewFont::font(size, Weight::heavy));
     }
@@ -263,15 +266,17 @@ QWidget *DashboardView::buildStatCards(const DashboardStats &stats)
     grid->setVerticalSpacing(0);
     const ColorPair iconYellow(QStringLiteral("c89020"), QStringLiteral("a07000"));
     grid->addWidget(statCard(QStringLiteral("mic.fill"), ViewColors::brandYellow, 0.18, iconYellow,
-                             QStringLiteral("Notes Captured"), new FigureLabel(QString::number(stats.noteCount())),
+                             QStringLiteral("Notes Captured"),
+                             new FigureLabel(QString::number(stats.noteCount())),
                              QStringLiteral("recordings saved")),
                     0, 0);
-    grid->addWidget(statCard(QStringLiteral("text.alignleft"), ViewColors::brandOrange, 0.12, ViewColors::brandOrange,
-                             QStringLiteral("Words Transcribed"),
-                             new FigureLabel(stats.totalWordCount() ? QLocale().toString(*stats.totalWordCount())
-                                                                    : QStringLiteral("\u2026")),
-                             QStringLiteral("words captured")),
-                    0, 1);
+    grid->addWidget(
+        statCard(QStringLiteral("text.alignleft"), ViewColors::brandOrange, 0.12, ViewColors::brandOrange,
+                 QStringLiteral("Words Transcribed"),
+                 new FigureLabel(stats.totalWordCount() ? QLocale().toString(*stats.totalWordCount())
+                                                        : QStringLiteral("\u2026")),
+                 QStringLiteral("words captured")),
+        0, 1);
     grid->addWidget(statCard(QStringLiteral("timer"), ViewColors::brandTeal, 0.12, ViewColors::brandTeal,
                              QStringLiteral("Recording Time"), new FigureLabel(stats.recordingTimeText()),
                              QStringLiteral("total recorded")),
@@ -285,17 +290,20 @@ QWidget *DashboardView::buildStatCards(const DashboardStats &stats)
         topLayout->setContentsMargins(0, 0, 0, 0);
         topLayout->setSpacing(6);
         topLayout->addWidget(new SymbolView(any.sfSymbol(), 14, ViewColors::brandBlue));
-        auto *name = new KitLabel(any.displayName(), ViewFont::font(17, Weight::heavy), ViewColors::brandBlue);
+        auto *name =
+            new KitLabel(any.displayName(), ViewFont::font(17, Weight::heavy), ViewColors::brandBlue);
         name->setMaximumLines(1);
         topLayout->addWidget(name, 1);
         top->setFixedHeight(QFontMetrics(ViewFont::font(28, Weight::heavy)).height());
     } else {
-        top = new KitLabel(QStringLiteral("\u2014"), ViewFont::font(24, Weight::heavy), ViewColors::mutedText);
+        top =
+            new KitLabel(QStringLiteral("\u2014"), ViewFont::font(24, Weight::heavy), ViewColors::mutedText);
         top->setFixedHeight(QFontMetrics(ViewFont::font(28, Weight::heavy)).height());
     }
     top->setObjectName(QStringLiteral("topCategory"));
-    grid->addWidget(statCard(QStringLiteral("chart.bar.fill"), ViewColors::brandBlue, 0.12, ViewColors::brandBlue,
-                             QStringLiteral("Top Category"), top, QStringLiteral("most captured")),
+    grid->addWidget(statCard(QStringLiteral("chart.bar.fill"), ViewColors::brandBlue, 0.12,
+                             ViewColors::brandBlue, QStringLiteral("Top Category"), top,
+                             QStringLiteral("most captured")),
                     0, 3);
     for (int column = 0; column < 4; ++column)
         grid->setColumnStretch(column, 1);
@@ -308,7 +316,8 @@ QWidget *DashboardView::panel(const QString &title, QVBoxLayout *&body)
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->setSpacing(12);
-    layout->addWidget(new KitLabel(title, ViewFont::caption(10, Weight::bold, sectionTracking), ViewColors::mutedText));
+    layout->addWidget(
+        new KitLabel(title, ViewFont::caption(10, Weight::bold, sectionTracking), ViewColors::mutedText));
     body = new QVBoxLayout;
     layout->addLayout(body);
     return card;
@@ -320,7 +329,8 @@ QWidget *DashboardView::buildBreakdownPanel(const DashboardStats &stats)
     QWidget *card = panel(QStringLiteral("By Category"), body);
     const QList<DashboardStats::CategoryCount> counts = stats.categoryCounts();
     if (counts.isEmpty()) {
-        body->addWidget(new KitLabel(QStringLiteral("No notes yet"), ViewFont::font(13), ViewColors::mutedText));
+        body->addWidget(
+            new KitLabel(QStringLiteral("No notes yet"), ViewFont::font(13), ViewColors::mutedText));
         return card;
     }
     body->setSpacing(8);
@@ -334,12 +344,14 @@ QWidget *DashboardView::buildBreakdownPanel(const DashboardStats &stats)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(9);
         layout->addWidget(new IconTile(any.sfSymbol(), 11, color, color, 0.12, 22, 6));
-        auto *name = new KitLabel(any.displayName(), ViewFont::font(12, Weight::medium), ViewColors::secondaryText);
+        auto *name =
+            new KitLabel(any.displayName(), ViewFont::font(12, Weight::medium), ViewColors::secondaryText);
         name->setFixedWidth(76);
         name->setMaximumLines(1);
         layout->addWidget(name);
         layout->addWidget(new ShareBar(color, qreal(entry.count) / largest), 1);
-        auto *count = new KitLabel(QString::number(entry.count), ViewFont::font(12, Weight::bold), ViewColors::mutedText);
+        auto *count = new KitLabel(QString::number(entry.count), ViewFont::font(12, Weight::bold),
+                                   ViewColors::mutedText);
         count->setFixedWidth(22);
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(count);
@@ -357,7 +369,8 @@ QWidget *DashboardView::buildRecentPanel(const DashboardStats &stats)
     QWidget *card = panel(QStringLiteral("Recent Captures"), body);
     const QList<Note> recent = stats.recentNotes();
     if (recent.isEmpty()) {
-        body->addWidget(new KitLabel(QStringLiteral("No notes yet"), ViewFont::font(13), ViewColors::mutedText));
+        body->addWidget(
+            new KitLabel(QStringLiteral("No notes yet"), ViewFont::font(13), ViewColors::mutedText));
         return card;
     }
     body->setSpacing(0);
@@ -376,8 +389,8 @@ QWidget *DashboardView::buildRecentPanel(const DashboardStats &stats)
         text->setMaximumLines(2);
         text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         layout->addWidget(text, 1, Qt::AlignTop);
-        auto *duration = new KitLabel(DashboardStats::recentDurationText(note.durationSeconds), ViewFont::font(11),
-                                      ViewColors::mutedText);
+        auto *duration = new KitLabel(DashboardStats::recentDurationText(note.durationSeconds),
+                                      ViewFont::font(11), ViewColors::mutedText);
         duration->setContentsMargins(0, 1, 0, 0);
         layout->addWidget(duration, 0, Qt::AlignTop);
         const QUuid id = note.id;

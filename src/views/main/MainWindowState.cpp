@@ -82,6 +82,7 @@ void MainWindowState::openNoteFromDashboard(const QUuid &id)
 
 void MainWindowState::openCategoryFromDashboard(const std::optional<NoteCategory> &category)
 {
-    setSelectedAnyCategory(category ? std::optional<AnyCategory>(AnyCategory::system(*category)) : std::nullopt);
+    setSelectedAnyCategory(category ? std::optional<AnyCategory>(AnyCategory::system(*category))
+                                    : std::nullopt);
     setShowDashboard(false);
 }

@@ -1,7 +1,7 @@
 #include "views/main/MainWindowView.h"
 
-#include "app/AppState.h"
 #include "app/Appearance.h"
+#include "app/AppState.h"
 #include "model/UserProfile.h"
 #include "services/capture/PermissionsManager.h"
 #include "storage/DatabaseError.h"
@@ -139,7 +139,8 @@ QWidget *MainWindowView::buildToolbar()
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setFixedWidth(searchFieldWidth);
     m_searchField->setFont(ViewFont::font(13));
-    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setSearchText(text); });
+    connect(m_searchField, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_state->setSearchText(text); });
     layout->addWidget(m_searchField);
     return toolbar;
 }
@@ -214,7 +215,8 @@ void MainWindowView::showMode()
     } else if (m_state->showDashboard()) {
         m_dashboard = new DashboardView(*m_appState.noteStore(), *m_texts, m_profile);
         connect(m_dashboard, &DashboardView::selectNote, m_state, &MainWindowState::openNoteFromDashboard);
-        connect(m_dashboard, &DashboardView::selectCategory, m_state, &MainWindowState::openCategoryFromDashboard);
+        connect(m_dashboard, &DashboardView::selectCategory, m_state,
+                &MainWindowState::openCategoryFromDashboard);
         m_modes->addWidget(m_dashboard);
     } else {
         auto *page = new QWidget;
@@ -253,7 +255,8 @@ QWidget *MainWindowView::makeSettingsPanel(QWidget *parent)
     auto *placeholder = new QWidget(parent);
     auto *layout = new QVBoxLayout(placeholder);
     layout->setContentsMargins(28, 28, 28, 28);
-    layout->addWidget(new KitLabel(QStringLiteral("Settings"), ViewFont::font(20, Weight::heavy), ViewColors::primaryText));
+    layout->addWidget(
+        new KitLabel(QStringLiteral("Settings"), ViewFont::font(20, Weight::heavy), ViewColors::primaryText));
     layout->addStretch();
     return placeholder;
 }

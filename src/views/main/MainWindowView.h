@@ -31,7 +31,8 @@ class MainWindowView : public QWidget
 public:
     // The detail pane is made by its own view folder; the window makes one per content build
     // and hands it the note to show (none: the empty state).
-    struct DetailPaneFactory {
+    struct DetailPaneFactory
+    {
         std::function<QWidget *(QWidget *parent)> create;
         std::function<void(QWidget *pane, const std::optional<Note> &note)> showNote;
     };

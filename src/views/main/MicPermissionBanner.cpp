@@ -70,7 +70,8 @@ void MicPermissionBanner::handleTap()
 
 QSize MicPermissionBanner::sizeHint() const
 {
-    const int textHeight = QFontMetrics(titleFont()).height() + lineSpacing + QFontMetrics(hintFont()).height();
+    const int textHeight =
+        QFontMetrics(titleFont()).height() + lineSpacing + QFontMetrics(hintFont()).height();
     return QSize(200, textHeight + 2 * verticalPadding);
 }
 

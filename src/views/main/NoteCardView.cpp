@@ -82,14 +82,17 @@ void NoteCardView::paintEvent(QPaintEvent *)
     // Category chip and relative date
     const AnyCategory category = AnyCategory::system(m_note.category);
     qreal x = 0;
-    SymbolIcon::paint(painter, QRectF(x, y, symbolSide, captionHeight), category.sfSymbol(), symbolSide, accent);
+    SymbolIcon::paint(painter, QRectF(x, y, symbolSide, captionHeight), category.sfSymbol(), symbolSide,
+                      accent);
     x += symbolSide + itemSpacing;
     painter.setFont(captionFont(ViewFont::Weight::semibold));
     painter.setPen(secondary);
-    painter.drawText(QRectF(x, y, width() - x, captionHeight), Qt::AlignLeft | Qt::AlignVCenter, category.displayName());
+    painter.drawText(QRectF(x, y, width() - x, captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     category.displayName());
     painter.setFont(captionFont());
     painter.setPen(tertiary);
-    painter.drawText(QRectF(0, y, width(), captionHeight), Qt::AlignRight | Qt::AlignVCenter, relativeDateText());
+    painter.drawText(QRectF(0, y, width(), captionHeight), Qt::AlignRight | Qt::AlignVCenter,
+                     relativeDateText());
     y += captionHeight + rowSpacing;
 
     // Preview, at most three lines

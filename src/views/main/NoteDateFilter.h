@@ -10,7 +10,8 @@
 enum class NoteFilter { all, today, thisWeek };
 
 template<>
-struct RawValues<NoteFilter> {
+struct RawValues<NoteFilter>
+{
     static constexpr std::array<std::pair<NoteFilter, const char *>, 3> table{{
         {NoteFilter::all, "All"},
         {NoteFilter::today, "Today"},

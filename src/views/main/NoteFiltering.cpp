@@ -64,8 +64,9 @@ int countSystem(const QList<Note> &notes, NoteCategory category)
 
 int countCustom(const QList<Note> &notes, const QUuid &customCategoryId)
 {
-    return int(std::count_if(notes.cbegin(), notes.cend(),
-                             [&customCategoryId](const Note &note) { return note.customCategoryId == customCategoryId; }));
+    return int(std::count_if(notes.cbegin(), notes.cend(), [&customCategoryId](const Note &note) {
+        return note.customCategoryId == customCategoryId;
+    }));
 }
 
 } // namespace NoteFiltering

@@ -5,8 +5,8 @@
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/main/CategoryBadge.h"
-#include "views/main/NoteTextIndex.h"
 #include "views/main/NotesListModel.h"
+#include "views/main/NoteTextIndex.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -138,7 +138,8 @@ QSize NoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     return QSize(width, rowHeight(m_model.noteAt(index.row()), width));
 }
 
-void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const
 {
     const int row = index.row();
     const Note &note = m_model.noteAt(row);
@@ -174,18 +175,21 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const int topHeight = topLineHeight();
     painter->setFont(dateFont());
     painter->setPen(ViewColors::mutedText.color());
-    painter->drawText(QRectF(left, y, width, topHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter->drawText(QRectF(left, y, width, topHeight),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       DateText::monthDayTime(note.createdAt));
     const AnyCategory category = note.resolvedCategory(m_customCategories);
     const QSize badge = CategoryBadge::sizeFor(category);
-    CategoryBadge::paint(*painter, QPointF(right - badge.width(), y + (topHeight - badge.height()) / 2.0), category);
+    CategoryBadge::paint(*painter, QPointF(right - badge.width(), y + (topHeight - badge.height()) / 2.0),
+                         category);
     y += topHeight + blockSpacing;
 
     if (showsTitleLine(note)) {
         const QFontMetrics metrics(titleFont());
         painter->setFont(titleFont());
         painter->setPen(ViewColors::primaryText.color());
-        painter->drawText(QRectF(left, y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter->drawText(QRectF(left, y, width, metrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           metrics.elidedText(*note.title, Qt::ElideRight, int(width)));
         y += metrics.height() + blockSpacing;
     }
@@ -201,8 +205,10 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
 
     if (active)
-        painter->fillRect(QRectF(box.left(), box.top(), activeBarWidth, box.height()), ViewColors::brandOrange.color());
-    painter->fillRect(QRectF(box.left(), box.bottom(), box.width(), 1), ViewColors::divider.color(bottomLineOpacity));
+        painter->fillRect(QRectF(box.left(), box.top(), activeBarWidth, box.height()),
+                          ViewColors::brandOrange.color());
+    painter->fillRect(QRectF(box.left(), box.bottom(), box.width(), 1),
+                      ViewColors::divider.color(bottomLineOpacity));
     painter->restore();
 }
 
@@ -222,8 +228,8 @@ bool NoteRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QSt
     return true;
 }
 
-bool NoteRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                                const QModelIndex &index)
+bool NoteRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);

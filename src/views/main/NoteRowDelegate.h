@@ -25,7 +25,8 @@ public:
 
     void setCustomCategories(const QList<CustomCategory> &categories);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
@@ -37,7 +38,8 @@ Q_SIGNALS:
     void rowClicked(const QUuid &id);
 
 private:
-    struct Layout {
+    struct Layout
+    {
         QString preview;
         int textWidth = 0;
         int lines = 0;

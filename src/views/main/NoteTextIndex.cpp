@@ -3,8 +3,8 @@
 #include "services/text/Cleaner.h"
 
 #include <QFutureWatcher>
-#include <QThreadPool>
 #include <QtConcurrent>
+#include <QThreadPool>
 
 namespace {
 
@@ -64,7 +64,9 @@ NoteTextIndex::Entry NoteTextIndex::entryFor(const Note &note)
 // with the entry's and compare by address; a reload makes new copies, compared in full once.
 bool NoteTextIndex::matches(const Entry &entry, const Note &note)
 {
-    const auto same = [](const QString &a, const QString &b) { return a.constData() == b.constData() || a == b; };
+    const auto same = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData() || a == b;
+    };
     return same(entry.clean, note.transcriptClean) && same(entry.raw, note.transcriptRaw);
 }
 
@@ -85,8 +87,8 @@ const NoteTexts &NoteTextIndex::texts(const Note &note)
     auto found = m_entries.find(note.id);
     if (found == m_entries.end() || !matches(*found, note)) {
         found = m_entries.insert(note.id, entryFor(note));
-    } else if (found->clean.constData() != note.transcriptClean.constData()
-               || found->raw.constData() != note.transcriptRaw.constData()) {
+    } else if (found->clean.constData() != note.transcriptClean.constData() ||
+               found->raw.constData() != note.transcriptRaw.constData()) {
         // Equal texts in new storage: keep the note's, so the next look-up compares addresses.
         found->clean = note.transcriptClean;
         found->raw = note.transcriptRaw;

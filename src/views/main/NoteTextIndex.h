@@ -10,7 +10,8 @@
 // What the list, the search and the statistics read of a note's transcripts, worked out once
 // per note text rather than on every keystroke or repaint: stripping the noise markers is a
 // handful of regular expressions per transcript, too slow to repeat over thousands of notes.
-struct NoteTexts {
+struct NoteTexts
+{
     // The stripped clean transcript, or the stripped raw one when that is empty.
     QString displayText;
     // Both stripped transcripts, lower-cased, as the search compares them.
@@ -46,7 +47,8 @@ Q_SIGNALS:
     void prepared();
 
 private:
-    struct Entry {
+    struct Entry
+    {
         QString clean;
         QString raw;
         NoteTexts texts;

@@ -65,7 +65,8 @@ ShortcutFooter::ShortcutFooter(GlobalShortcuts *shortcuts, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(7);
-    layout->addWidget(new KitLabel(QStringLiteral("Shortcuts"), ViewFont::caption(10, Weight::bold, captionTracking),
+    layout->addWidget(new KitLabel(QStringLiteral("Shortcuts"),
+                                   ViewFont::caption(10, Weight::bold, captionTracking),
                                    ViewColors::mutedText));
     layout->addWidget(buildCard());
     refreshShortcutTexts();
@@ -122,7 +123,8 @@ QWidget *ShortcutFooter::buildCard()
 void ShortcutFooter::refreshShortcutTexts()
 {
     const auto textOf = [this](const QString &name) {
-        return m_shortcuts ? ShortcutText::shortcutDisplayText(*m_shortcuts, name) : QStringLiteral("Not set");
+        return m_shortcuts ? ShortcutText::shortcutDisplayText(*m_shortcuts, name)
+                           : QStringLiteral("Not set");
     };
     m_recordText = textOf(HotkeyManager::startRecordingName);
     m_dictateText = textOf(HotkeyManager::quickDictationName);
@@ -143,7 +145,8 @@ void ShortcutFooter::buildEditor()
     auto *layout = new QVBoxLayout(popup);
     layout->setContentsMargins(editorPadding, editorPadding, editorPadding, editorPadding);
     layout->setSpacing(12);
-    layout->addWidget(new KitLabel(QStringLiteral("Shortcuts"), ViewFont::font(13, Weight::bold), ViewColors::primaryText));
+    layout->addWidget(
+        new KitLabel(QStringLiteral("Shortcuts"), ViewFont::font(13, Weight::bold), ViewColors::primaryText));
     const std::pair<QString, QString> sections[] = {
         {QStringLiteral("Record & Save"), HotkeyManager::startRecordingName},
         {QStringLiteral("Quick Dictation"), HotkeyManager::quickDictationName},
@@ -151,7 +154,8 @@ void ShortcutFooter::buildEditor()
     for (const auto &[caption, name] : sections) {
         auto *section = new QVBoxLayout;
         section->setSpacing(6);
-        section->addWidget(new KitLabel(caption, ViewFont::font(11, Weight::semibold), ViewColors::secondaryText));
+        section->addWidget(
+            new KitLabel(caption, ViewFont::font(11, Weight::semibold), ViewColors::secondaryText));
         QWidget *recorder = m_recorderFactory ? m_recorderFactory(name, popup) : nullptr;
         if (!recorder) {
             // Without a recorder the popup still tells which keys are set.

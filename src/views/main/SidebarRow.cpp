@@ -77,15 +77,18 @@ void SidebarRow::paintEvent(QPaintEvent *)
         countText = QString::number(m_count);
         countWidth = QFontMetricsF(countFont).horizontalAdvance(countText);
     }
-    const QFont titleFont = ViewFont::font(13, m_selected ? ViewFont::Weight::bold : ViewFont::Weight::semibold);
+    const QFont titleFont =
+        ViewFont::font(13, m_selected ? ViewFont::Weight::bold : ViewFont::Weight::semibold);
     const qreal titleRight = width() - horizontalPadding - (m_showsCount ? countWidth + spacing : 0);
     painter.setFont(titleFont);
     painter.setPen(m_selected ? ViewColors::selectedText.color() : ViewColors::secondaryText.color());
-    painter.drawText(QRectF(x, 0, titleRight - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter.drawText(QRectF(x, 0, titleRight - x, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, int(titleRight - x)));
     if (m_showsCount) {
         painter.setFont(countFont);
-        painter.setPen(m_selected ? ViewColors::brandOrange.color(selectedCountOpacity) : ViewColors::mutedText.color());
+        painter.setPen(m_selected ? ViewColors::brandOrange.color(selectedCountOpacity)
+                                  : ViewColors::mutedText.color());
         painter.drawText(QRectF(width() - horizontalPadding - countWidth, 0, countWidth, height()),
                          Qt::AlignRight | Qt::AlignVCenter, countText);
     }

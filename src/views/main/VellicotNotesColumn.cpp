@@ -1,6 +1,7 @@
 #include "views/main/VellicotNotesColumn.h"
 
 #include "app/AppState.h"
+#include "app/VellicotLogoMark.h"
 #include "model/UserProfile.h"
 #include "platform/Clock.h"
 #include "services/text/NoteMerger.h"
@@ -10,14 +11,13 @@
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/SymbolView.h"
-#include "app/VellicotLogoMark.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/main/CombineNotesConfirmationSheet.h"
 #include "views/main/MainWindowState.h"
 #include "views/main/NoteRowDelegate.h"
-#include "views/main/NoteTextIndex.h"
 #include "views/main/NotesListModel.h"
+#include "views/main/NoteTextIndex.h"
 
 #include <QHBoxLayout>
 #include <QListView>
@@ -85,8 +85,9 @@ PaintedButton *squareButton(const QString &symbol, qreal fontSize, Weight weight
 
 } // namespace
 
-VellicotNotesColumn::VellicotNotesColumn(AppState &appState, MainWindowState &windowState, NoteTextIndex &texts,
-                                         const Clock &clock, UserProfile &profile, QWidget *parent)
+VellicotNotesColumn::VellicotNotesColumn(AppState &appState, MainWindowState &windowState,
+                                         NoteTextIndex &texts, const Clock &clock, UserProfile &profile,
+                                         QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_windowState(windowState)
@@ -117,7 +118,8 @@ VellicotNotesColumn::VellicotNotesColumn(AppState &appState, MainWindowState &wi
 
     connect(&m_windowState, &MainWindowState::selectedNoteIDChanged, this,
             [this] { m_model->setSelectedNoteID(m_windowState.selectedNoteID()); });
-    connect(&m_windowState, &MainWindowState::selectedAnyCategoryChanged, this, &VellicotNotesColumn::refreshHeader);
+    connect(&m_windowState, &MainWindowState::selectedAnyCategoryChanged, this,
+            &VellicotNotesColumn::refreshHeader);
     connect(&m_profile, &UserProfile::customCategoriesChanged, this, [this] {
         m_delegate->setCustomCategories(m_profile.customCategories());
         m_list->viewport()->update();
@@ -187,8 +189,9 @@ QWidget *VellicotNotesColumn::buildEmptyStore()
     m_emptyStoreTitle->setObjectName(QStringLiteral("emptyStoreTitle"));
     m_emptyStoreTitle->setAlignment(Qt::AlignHCenter);
     texts->addWidget(m_emptyStoreTitle);
-    auto *hint = new KitLabel(QStringLiteral("Press your shortcut anywhere on your computer\nto capture a thought."),
-                              ViewFont::font(12), ViewColors::secondaryText);
+    auto *hint =
+        new KitLabel(QStringLiteral("Press your shortcut anywhere on your computer\nto capture a thought."),
+                     ViewFont::font(12), ViewColors::secondaryText);
     hint->setAlignment(Qt::AlignHCenter);
     hint->setLineSpacing(3);
     hint->setMaximumLines(3);
@@ -216,7 +219,8 @@ QWidget *VellicotNotesColumn::buildNoMatch()
 {
     QVBoxLayout *layout = nullptr;
     QWidget *page = centredPage(layout, 10);
-    layout->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 28, ViewColors::mutedText), 0, Qt::AlignHCenter);
+    layout->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), 28, ViewColors::mutedText), 0,
+                      Qt::AlignHCenter);
     m_noMatchText = new KitLabel(QString(), ViewFont::font(13, Weight::semibold), ViewColors::mutedText);
     m_noMatchText->setObjectName(QStringLiteral("noMatchText"));
     m_noMatchText->setAlignment(Qt::AlignHCenter);
@@ -230,8 +234,9 @@ QWidget *VellicotNotesColumn::buildEmptyFilter()
 {
     QVBoxLayout *layout = nullptr;
     QWidget *page = centredPage(layout, 10);
-    layout->addWidget(new SymbolView(QStringLiteral("line.3.horizontal.decrease.circle"), 28, ViewColors::mutedText), 0,
-                      Qt::AlignHCenter);
+    layout->addWidget(
+        new SymbolView(QStringLiteral("line.3.horizontal.decrease.circle"), 28, ViewColors::mutedText), 0,
+        Qt::AlignHCenter);
     m_emptyFilterText = new KitLabel(QString(), ViewFont::font(13, Weight::semibold), ViewColors::mutedText);
     m_emptyFilterText->setObjectName(QStringLiteral("emptyFilterText"));
     m_emptyFilterText->setAlignment(Qt::AlignHCenter);
@@ -273,7 +278,8 @@ QWidget *VellicotNotesColumn::buildListPage()
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     connect(m_delegate, &NoteRowDelegate::checkboxClicked, this, &VellicotNotesColumn::toggleSelection);
-    connect(m_delegate, &NoteRowDelegate::rowClicked, this, [this](const QUuid &id) { m_windowState.setSelectedNoteID(id); });
+    connect(m_delegate, &NoteRowDelegate::rowClicked, this,
+            [this](const QUuid &id) { m_windowState.setSelectedNoteID(id); });
     layout->addWidget(m_list, 1);
 
     m_selectionBar = new QWidget;
@@ -305,19 +311,20 @@ QWidget *VellicotNotesColumn::buildListPage()
     connect(m_combineButton, &PaintedButton::clicked, this, &VellicotNotesColumn::beginCombine);
     row->addWidget(m_combineButton);
 
-    auto *more = squareButton(QStringLiteral("ellipsis.circle"), 13, Weight::semibold, ViewColors::secondaryText,
-                              ViewColors::chipFill, 1.0);
+    auto *more = squareButton(QStringLiteral("ellipsis.circle"), 13, Weight::semibold,
+                              ViewColors::secondaryText, ViewColors::chipFill, 1.0);
     more->setObjectName(QStringLiteral("moreActionsButton"));
     more->setToolTip(QStringLiteral("More actions"));
     auto *menu = new QMenu(more);
     // Both entries only close the menu: there is nothing to move or export to yet.
     menu->addAction(QStringLiteral("Move"));
     menu->addAction(QStringLiteral("Export"));
-    connect(more, &PaintedButton::clicked, this, [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
+    connect(more, &PaintedButton::clicked, this,
+            [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
     row->addWidget(more);
 
-    auto *trash = squareButton(QStringLiteral("trash"), 12, Weight::bold, ViewColors::brandRed, ViewColors::brandRed,
-                               tintOpacity);
+    auto *trash = squareButton(QStringLiteral("trash"), 12, Weight::bold, ViewColors::brandRed,
+                               ViewColors::brandRed, tintOpacity);
     trash->setObjectName(QStringLiteral("deleteSelectionButton"));
     trash->setToolTip(QStringLiteral("Delete selected notes"));
     connect(trash, &PaintedButton::clicked, this, &VellicotNotesColumn::confirmDeleteSelection);
@@ -436,7 +443,8 @@ void VellicotNotesColumn::refresh()
         chip->setFill(active ? ViewColors::brandOrange : ViewColors::chipFill);
     }
     const std::optional<AnyCategory> category = m_windowState.selectedAnyCategory();
-    m_emptyStoreTitle->setText(category ? QStringLiteral("No ") + category->displayName().toLower() + QStringLiteral(" yet")
+    m_emptyStoreTitle->setText(category ? QStringLiteral("No ") + category->displayName().toLower() +
+                                       QStringLiteral(" yet")
                                         : QStringLiteral("No notes yet"));
     m_noMatchText->setText(QStringLiteral("No notes match \"%1\"").arg(m_windowState.searchText()));
     m_emptyFilterText->setText(QStringLiteral("No notes for \"%1\"").arg(rawValue(m_activeFilter)));
@@ -472,9 +480,12 @@ void VellicotNotesColumn::confirmDeleteSelection()
     m_deleteAlert = new QMessageBox(this);
     m_deleteAlert->setWindowModality(Qt::WindowModal);
     m_deleteAlert->setIcon(QMessageBox::Warning);
-    m_deleteAlert->setText(QStringLiteral("Delete %1 note%2?").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")));
-    m_deleteAlert->setInformativeText(QStringLiteral("This removes the selected notes and their screenshots."));
-    QPushButton *deleteButton = m_deleteAlert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    m_deleteAlert->setText(
+        QStringLiteral("Delete %1 note%2?").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")));
+    m_deleteAlert->setInformativeText(
+        QStringLiteral("This removes the selected notes and their screenshots."));
+    QPushButton *deleteButton =
+        m_deleteAlert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     deleteButton->setObjectName(QStringLiteral("confirmDeleteButton"));
     m_deleteAlert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     connect(m_deleteAlert, &QMessageBox::buttonClicked, this, [this, deleteButton](QAbstractButton *clicked) {
@@ -510,7 +521,8 @@ QCoro::Task<> VellicotNotesColumn::deleteSelectedNotes()
     const std::optional<QUuid> open = m_windowState.selectedNoteID();
     if (open && ids.contains(*open)) {
         const QList<Note> remaining = store->notes();
-        m_windowState.setSelectedNoteID(remaining.isEmpty() ? std::nullopt : std::optional<QUuid>(remaining.first().id));
+        m_windowState.setSelectedNoteID(remaining.isEmpty() ? std::nullopt
+                                                            : std::optional<QUuid>(remaining.first().id));
     }
     setMultiSelectedIDs({});
     Q_EMIT operationFinished();
@@ -527,7 +539,8 @@ void VellicotNotesColumn::beginCombine()
     m_combineSheet->setCombining(m_isCombining);
     connect(m_combineSheet, &CombineNotesConfirmationSheet::titleEdited, this,
             [this](const QString &title) { m_combineTitle = title; });
-    connect(m_combineSheet, &CombineNotesConfirmationSheet::cancelRequested, this, &VellicotNotesColumn::closeCombineSheet);
+    connect(m_combineSheet, &CombineNotesConfirmationSheet::cancelRequested, this,
+            &VellicotNotesColumn::closeCombineSheet);
     connect(m_combineSheet, &CombineNotesConfirmationSheet::confirmRequested, this, [this] {
         auto combining = combineSelectedNotes();
         QCoro::connect(std::move(combining), this, [] {});

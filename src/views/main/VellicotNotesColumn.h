@@ -36,8 +36,8 @@ class VellicotNotesColumn : public QWidget
 public:
     static constexpr int columnWidth = 320;
 
-    VellicotNotesColumn(AppState &appState, MainWindowState &windowState, NoteTextIndex &texts, const Clock &clock,
-                        UserProfile &profile, QWidget *parent = nullptr);
+    VellicotNotesColumn(AppState &appState, MainWindowState &windowState, NoteTextIndex &texts,
+                        const Clock &clock, UserProfile &profile, QWidget *parent = nullptr);
     ~VellicotNotesColumn() override;
 
     // The main window's filtered notes, newest first.

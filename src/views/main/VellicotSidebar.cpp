@@ -1,6 +1,7 @@
 #include "views/main/VellicotSidebar.h"
 
 #include "app/AppState.h"
+#include "app/VellicotLogoMark.h"
 #include "model/UserProfile.h"
 #include "services/capture/PermissionsManager.h"
 #include "services/speech/Transcriber.h"
@@ -8,7 +9,6 @@
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/SymbolView.h"
-#include "app/VellicotLogoMark.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/main/BusyIndicator.h"
@@ -76,11 +76,13 @@ VellicotSidebar::VellicotSidebar(AppState &appState, MainWindowState &windowStat
     layout->addWidget(new DividerLine);
     layout->addWidget(buildSettingsButton());
 
-    connect(&m_windowState, &MainWindowState::selectedAnyCategoryChanged, this, &VellicotSidebar::refreshSelection);
+    connect(&m_windowState, &MainWindowState::selectedAnyCategoryChanged, this,
+            &VellicotSidebar::refreshSelection);
     connect(&m_windowState, &MainWindowState::modeChanged, this, &VellicotSidebar::refreshSelection);
     connect(&m_profile, &UserProfile::customCategoriesChanged, this, &VellicotSidebar::rebuildCustomRows);
     // The sidebar watches the speech model itself: the coordinator does not pass its changes on.
-    connect(m_appState.transcriber(), &Transcriber::statusChanged, this, &VellicotSidebar::refreshModelStatus);
+    connect(m_appState.transcriber(), &Transcriber::statusChanged, this,
+            &VellicotSidebar::refreshModelStatus);
     rebuildCustomRows();
     refreshSelection();
     refreshModelStatus();
@@ -100,14 +102,16 @@ QWidget *VellicotSidebar::buildHeader()
     layout->setContentsMargins(16, 18, 16, 18);
     layout->setSpacing(10);
     layout->addWidget(new VellicotLogoMark(logoSize));
-    layout->addWidget(new KitLabel(QStringLiteral("Vellicot"), ViewFont::font(17, Weight::heavy), ViewColors::primaryText));
+    layout->addWidget(
+        new KitLabel(QStringLiteral("Vellicot"), ViewFont::font(17, Weight::heavy), ViewColors::primaryText));
     layout->addStretch();
     return header;
 }
 
 QWidget *VellicotSidebar::sectionHeader(const QString &title)
 {
-    auto *label = new KitLabel(title, ViewFont::caption(10, Weight::bold, sectionTracking), ViewColors::mutedText);
+    auto *label =
+        new KitLabel(title, ViewFont::caption(10, Weight::bold, sectionTracking), ViewColors::mutedText);
     label->setContentsMargins(14, 10, 0, 0);
     return label;
 }
@@ -129,14 +133,16 @@ QWidget *VellicotSidebar::buildNavigation()
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(4);
 
-    m_dashboardRow = new SidebarRow(QStringLiteral("square.grid.2x2.fill"), QStringLiteral("Dashboard"), false);
+    m_dashboardRow =
+        new SidebarRow(QStringLiteral("square.grid.2x2.fill"), QStringLiteral("Dashboard"), false);
     m_dashboardRow->setObjectName(QStringLiteral("sidebarRow-Dashboard"));
     connect(m_dashboardRow, &SidebarRow::clicked, this, [this] { m_windowState.openDashboard(); });
     layout->addWidget(m_dashboardRow);
     layout->addWidget(padded(new DividerLine, QMargins(0, 4, 0, 4)));
 
-    m_rows.append({std::nullopt, addCategoryRow(layout, QStringLiteral("tray.2.fill"), QStringLiteral("All Notes"),
-                                                std::nullopt)});
+    m_rows.append(
+        {std::nullopt,
+         addCategoryRow(layout, QStringLiteral("tray.2.fill"), QStringLiteral("All Notes"), std::nullopt)});
     layout->addWidget(sectionHeader(QStringLiteral("Categories")));
     for (const NoteCategory category : sidebarSystemCategories) {
         const AnyCategory any = AnyCategory::system(category);
@@ -183,7 +189,8 @@ QWidget *VellicotSidebar::buildModelStatus()
     loading->setContentsMargins(16, 8, 16, 8);
     loading->setSpacing(7);
     loading->addWidget(new BusyIndicator(ViewColors::brandOrange));
-    loading->addWidget(new KitLabel(QStringLiteral("Loading AI model\u2026"), ViewFont::font(11), ViewColors::mutedText));
+    loading->addWidget(
+        new KitLabel(QStringLiteral("Loading AI model\u2026"), ViewFont::font(11), ViewColors::mutedText));
     loading->addStretch();
     layout->addWidget(m_loadingRow);
 
@@ -191,8 +198,10 @@ QWidget *VellicotSidebar::buildModelStatus()
     auto *failed = new QHBoxLayout(m_failedRow);
     failed->setContentsMargins(16, 8, 16, 8);
     failed->setSpacing(7);
-    failed->addWidget(new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 11, ViewColors::brandRed));
-    failed->addWidget(new KitLabel(QStringLiteral("Model failed to load"), ViewFont::font(11), ViewColors::brandRed));
+    failed->addWidget(
+        new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 11, ViewColors::brandRed));
+    failed->addWidget(
+        new KitLabel(QStringLiteral("Model failed to load"), ViewFont::font(11), ViewColors::brandRed));
     failed->addStretch();
     layout->addWidget(m_failedRow);
     layout->addWidget(new DividerLine);

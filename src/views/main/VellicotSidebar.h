@@ -25,7 +25,8 @@ class VellicotSidebar : public QWidget
 public:
     static constexpr int sidebarWidth = 230;
 
-    VellicotSidebar(AppState &appState, MainWindowState &windowState, UserProfile &profile, QWidget *parent = nullptr);
+    VellicotSidebar(AppState &appState, MainWindowState &windowState, UserProfile &profile,
+                    QWidget *parent = nullptr);
 
     // Every stored note, unfiltered: the counts.
     void setNotes(const QList<Note> &notes);
@@ -41,7 +42,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct CategoryRow {
+    struct CategoryRow
+    {
         std::optional<AnyCategory> category;
         SidebarRow *row;
     };

@@ -1,7 +1,7 @@
+#include "app/VellicotLogoMark.h"
 #include "views/common/DateText.h"
 #include "views/common/Duration.h"
 #include "views/common/SymbolIcon.h"
-#include "app/VellicotLogoMark.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 
 namespace {
 
-struct DurationCase {
+struct DurationCase
+{
     const char *name;
     qint64 seconds;
     const char *text;
@@ -32,7 +33,8 @@ TEST_P(FormatDuration, ReadsMinutesAndTwoDigitSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatDuration,
-                         ::testing::Values(DurationCase{"zero", 0, "0:00"}, DurationCase{"underAMinute", 9, "0:09"},
+                         ::testing::Values(DurationCase{"zero", 0, "0:00"},
+                                           DurationCase{"underAMinute", 9, "0:09"},
                                            DurationCase{"minuteAndAQuarter", 75, "1:15"},
                                            DurationCase{"justUnderTen", 599, "9:59"},
                                            DurationCase{"anHourStaysMinutes", 3600, "60:00"},
@@ -44,16 +46,41 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatDuration,
 // our own painter; none comes out blank.
 TEST(SymbolIcon, EverySymbolOfTheViewsDrawsVisiblePixels)
 {
-    const char *names[] = {"mic.fill", "magnifyingglass", "line.3.horizontal.decrease.circle",
-                           "rectangle.stack.badge.plus", "ellipsis.circle", "trash", "checkmark",
-                           "lightbulb.fill", "checkmark.circle.fill", "calendar", "book.closed.fill",
-                           "paperclip", "tray.fill", "tray.2.fill", "square.grid.2x2.fill",
-                           "exclamationmark.triangle.fill", "xmark.circle", "gearshape", "mic.slash.fill",
-                           "doc.on.clipboard", "pencil", "text.alignleft", "timer", "chart.bar.fill",
-                           "chevron.right", "doc.text", "waveform", "waveform.slash", "camera.fill",
-                           "clock.fill", "icloud.slash", "no.such.symbol"};
+    const char *names[] = {"mic.fill",
+                           "magnifyingglass",
+                           "line.3.horizontal.decrease.circle",
+                           "rectangle.stack.badge.plus",
+                           "ellipsis.circle",
+                           "trash",
+                           "checkmark",
+                           "lightbulb.fill",
+                           "checkmark.circle.fill",
+                           "calendar",
+                           "book.closed.fill",
+                           "paperclip",
+                           "tray.fill",
+                           "tray.2.fill",
+                           "square.grid.2x2.fill",
+                           "exclamationmark.triangle.fill",
+                           "xmark.circle",
+                           "gearshape",
+                           "mic.slash.fill",
+                           "doc.on.clipboard",
+                           "pencil",
+                           "text.alignleft",
+                           "timer",
+                           "chart.bar.fill",
+                           "chevron.right",
+                           "doc.text",
+                           "waveform",
+                           "waveform.slash",
+                           "camera.fill",
+                           "clock.fill",
+                           "icloud.slash",
+                           "no.such.symbol"};
     for (const char *name : names) {
-        const QImage image = SymbolIcon::pixmap(QString::fromLatin1(name), 16, QColor(0xff, 0x8c, 0x00)).toImage();
+        const QImage image =
+            SymbolIcon::pixmap(QString::fromLatin1(name), 16, QColor(0xff, 0x8c, 0x00)).toImage();
         int painted = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)

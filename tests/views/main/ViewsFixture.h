@@ -1,11 +1,11 @@
 #pragma once
 
-#include "WaitUntil.h"
 #include "services/speech/FakeSpeechEngine.h"
 #include "storage/StorageFixture.h"
+#include "WaitUntil.h"
 
-#include "app/AppState.h"
 #include "app/Appearance.h"
+#include "app/AppState.h"
 #include "app/QtScheduler.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
@@ -74,7 +74,8 @@ protected:
         return note;
     }
 
-    static Note note(const QString &text, const QDateTime &createdAt, NoteCategory category = NoteCategory::idea)
+    static Note note(const QString &text, const QDateTime &createdAt,
+                     NoteCategory category = NoteCategory::idea)
     {
         Note result;
         result.id = QUuid::createUuid();
@@ -92,9 +93,10 @@ protected:
         return save(note(text, clock.now().addSecs(-60 * qint64(minutesAgo)), category));
     }
 
+    // A small file at `name` (relative to the test's folder, or absolute).
     QString touchFile(const QString &name)
     {
-        const QString path = dir.filePath(name);
+        const QString path = QDir::isAbsolutePath(name) ? name : dir.filePath(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));

@@ -9,8 +9,8 @@
 #include "views/main/VellicotNotesColumn.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QFrame>
+#include <QLineEdit>
 
 namespace {
 
@@ -32,24 +32,26 @@ protected:
 
     void fill()
     {
-        const CustomCategory errands{QUuid::createUuid(), QStringLiteral("Errands"), QStringLiteral("tag.fill"),
-                                     QStringLiteral("aa3377")};
+        const CustomCategory errands{QUuid::createUuid(), QStringLiteral("Errands"),
+                                     QStringLiteral("tag.fill"), QStringLiteral("aa3377")};
         profile->setCustomCategories({errands});
-        Note plan = note(QStringLiteral("We should review the design for the release and then update the customers "
-                                        "about the timeline, because the budget question remains open."),
-                         clock.now().addSecs(-600), NoteCategory::meeting);
+        Note plan =
+            note(QStringLiteral("We should review the design for the release and then update the customers "
+                                "about the timeline, because the budget question remains open."),
+                 clock.now().addSecs(-600), NoteCategory::meeting);
         plan.title = QStringLiteral("Release planning");
         plan.durationSeconds = 184;
         save(plan);
         save(note(QStringLiteral("Call the dentist tomorrow morning about the appointment."),
                   clock.now().addSecs(-3600), NoteCategory::task));
-        Note idea = note(QStringLiteral("Maybe build a prototype next week with the new database layer, ship quickly "
-                                        "and ask Anna for feedback on the invoice flow."),
-                         clock.now().addDays(-2), NoteCategory::idea);
+        Note idea =
+            note(QStringLiteral("Maybe build a prototype next week with the new database layer, ship quickly "
+                                "and ask Anna for feedback on the invoice flow."),
+                 clock.now().addDays(-2), NoteCategory::idea);
         idea.durationSeconds = 75;
         save(idea);
-        Note milk = note(QStringLiteral("Buy milk, bread and coffee on the way home."), clock.now().addDays(-3),
-                         NoteCategory::task);
+        Note milk = note(QStringLiteral("Buy milk, bread and coffee on the way home."),
+                         clock.now().addDays(-3), NoteCategory::task);
         milk.customCategoryId = errands.id;
         milk.title = QString();
         save(milk);
@@ -121,9 +123,10 @@ TEST_P(MainShots, FiltersAndSearch)
 
 TEST_P(MainShots, NoteCard)
 {
-    Note card = note(QStringLiteral("We should review the design for the release and then update the customers about "
-                                    "the timeline, because the budget question remains open and nobody owns it."),
-                     clock.now().addSecs(-7200), NoteCategory::meeting);
+    Note card =
+        note(QStringLiteral("We should review the design for the release and then update the customers about "
+                            "the timeline, because the budget question remains open and nobody owns it."),
+             clock.now().addSecs(-7200), NoteCategory::meeting);
     NoteCardView view(card, *profile, clock);
     view.resize(300, view.sizeHint().height());
     view.setAutoFillBackground(true);

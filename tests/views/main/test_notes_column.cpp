@@ -1,5 +1,6 @@
 #include "ViewsFixture.h"
 
+#include "model/AppPaths.h"
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
@@ -11,11 +12,11 @@
 
 #include <QAbstractButton>
 
-#include <SQLiteCpp/Database.h>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -142,9 +143,11 @@ TEST_F(NotesColumn, HiddenNotesLeaveTheSelection)
 TEST_F(NotesColumn, DeleteRemovesRowsAndFilesAndMovesTheOpenNote)
 {
     Note withFiles = note(QStringLiteral("with files"), afternoon.addSecs(-60));
-    withFiles.audioURL = QUrl::fromLocalFile(touchFile(QStringLiteral("Audio/a.caf")));
+    withFiles.audioURL =
+        QUrl::fromLocalFile(touchFile(AppPaths::audioDirectory() + QStringLiteral("/a.caf")));
     withFiles.screenshots.append(
-        {QUuid::createUuid(), withFiles.id, QUrl::fromLocalFile(touchFile(QStringLiteral("shots/a.png"))), 1.5});
+        {QUuid::createUuid(), withFiles.id,
+         QUrl::fromLocalFile(touchFile(AppPaths::screenshotsDirectory() + QStringLiteral("/a.png"))), 1.5});
     save(withFiles);
     const Note plain = saveText(QStringLiteral("plain"), 2);
     const Note kept = saveText(QStringLiteral("kept"), 30);
@@ -202,7 +205,8 @@ TEST_F(NotesColumn, CombineThroughTheCoordinatorOpensTheNewNote)
     const Note combined = store().notes().first();
     EXPECT_EQ(combined.title, QStringLiteral("Trip plan"));
     EXPECT_EQ(combined.sourceRecordings.size(), 2);
-    EXPECT_TRUE(QFile::exists(first.audioURL->toLocalFile())) << "the sources' audio lives on in the new note";
+    EXPECT_TRUE(QFile::exists(first.audioURL->toLocalFile()))
+        << "the sources' audio lives on in the new note";
     EXPECT_EQ(window().state().selectedNoteID(), combined.id);
     EXPECT_TRUE(column().multiSelectedIDs().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return !column().combineSheet(); }));
@@ -216,8 +220,10 @@ TEST_F(NotesColumn, CombineStoredButNotFinishedOpensTheStoredNote)
     const Note second = saveText(QStringLiteral("second part"), 5);
     {
         // The sources cannot be deleted: a real refusal of the database file.
-        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(), SQLite::OPEN_READWRITE);
-        db.exec("CREATE TRIGGER keep_notes BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'notes are kept'); END;");
+        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec("CREATE TRIGGER keep_notes BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'notes are "
+                "kept'); END;");
     }
     column().toggleSelection(first.id);
     column().toggleSelection(second.id);
@@ -235,7 +241,8 @@ TEST_F(NotesColumn, CombineStoredButNotFinishedOpensTheStoredNote)
     ASSERT_TRUE(combinedID);
     EXPECT_EQ(window().state().selectedNoteID(), combinedID);
     EXPECT_TRUE(column().multiSelectedIDs().isEmpty());
-    EXPECT_TRUE(app->lastErrorMessage().value_or(QString()).startsWith(QStringLiteral("Could not combine notes: ")));
+    EXPECT_TRUE(
+        app->lastErrorMessage().value_or(QString()).startsWith(QStringLiteral("Could not combine notes: ")));
     EXPECT_TRUE(waitUntil([&] { return !column().combineSheet(); }));
 }
 
@@ -250,8 +257,8 @@ TEST(CombineSheet, TotalsAndRowsFollowTheNotes)
     withSources.transcriptRaw = QStringLiteral("raw words");
     for (int i = 0; i < 2; ++i) {
         withSources.sourceRecordings.append({QUuid::createUuid(), QUuid::createUuid(), std::nullopt,
-                                             withSources.createdAt, 30, QUrl::fromLocalFile(QStringLiteral("/a.caf")),
-                                             QString()});
+                                             withSources.createdAt, 30,
+                                             QUrl::fromLocalFile(QStringLiteral("/a.caf")), QString()});
         withSources.screenshots.append(
             {QUuid::createUuid(), withSources.id, QUrl::fromLocalFile(QStringLiteral("/s.png")), 0});
     }

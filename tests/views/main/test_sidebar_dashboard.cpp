@@ -1,8 +1,8 @@
 #include "ViewsFixture.h"
 
+#include "services/capture/PermissionsManager.h"
 #include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
-#include "services/capture/PermissionsManager.h"
 #include "services/speech/Transcriber.h"
 #include "views/common/PaintedButton.h"
 #include "views/main/DashboardStats.h"
@@ -54,7 +54,8 @@ TEST_F(Sidebar, CountsFollowCategoryAndCustomCategory)
     EXPECT_TRUE(sidebar.rowFor(AnyCategory::custom(errands))->isSelected());
     sidebar.settingsButton()->click();
     EXPECT_EQ(sidebar.settingsButton()->text(), QStringLiteral("Close Settings"));
-    EXPECT_TRUE(sidebar.rowFor(AnyCategory::custom(errands))->isSelected()) << "settings keep the category row lit";
+    EXPECT_TRUE(sidebar.rowFor(AnyCategory::custom(errands))->isSelected())
+        << "settings keep the category row lit";
 
     // Deleting the custom category removes its row; nothing stays highlighted.
     profile->setCustomCategories({});
@@ -70,7 +71,8 @@ TEST_F(Sidebar, ModelStatusShowsOnlyWhileLoadingOrFailed)
     engine->downloadError = QStringLiteral("no network");
     auto loading = app->transcriber()->ensureModelLoaded(profile->transcriptionModel());
     QCoro::connect(std::move(loading), &sidebar, [] {});
-    ASSERT_TRUE(waitUntil([&] { return app->transcriber()->status().is(Transcriber::Status::Kind::failed); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return app->transcriber()->status().is(Transcriber::Status::Kind::failed); }));
     EXPECT_TRUE(sidebar.modelStatus()->isVisible());
 }
 
@@ -83,13 +85,15 @@ TEST_F(Sidebar, MicrophoneBannerFollowsThePermission)
     EXPECT_EQ(banner.hintText(), QStringLiteral("Tap to allow"));
     permissions.grantMicOnRequest = false;
     banner.click();
-    ASSERT_TRUE(waitUntil([&] { return banner.hintText() == QStringLiteral("Open System Settings \u2192"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return banner.hintText() == QStringLiteral("Open System Settings \u2192"); }));
     permissions.micStatus = MicAuthorization::authorized;
     banner.click();
     EXPECT_TRUE(banner.isHidden());
 }
 
-struct KeyCase {
+struct KeyCase
+{
     const char *name;
     std::optional<KeyBinding> binding;
     const char *text;
@@ -109,20 +113,20 @@ TEST_P(ShortcutTexts, ModifiersInFixedOrderThenTheKeyName)
     EXPECT_EQ(ShortcutText::displayText(GetParam().binding), QString::fromUtf8(GetParam().text));
 }
 
-constexpr quint32 all = KeyBinding::controlFlag | KeyBinding::altFlag | KeyBinding::shiftFlag | KeyBinding::superFlag;
+constexpr quint32 all =
+    KeyBinding::controlFlag | KeyBinding::altFlag | KeyBinding::shiftFlag | KeyBinding::superFlag;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ShortcutTexts,
     ::testing::Values(KeyCase{"recordDefault", HotkeyManager::startRecordingDefault, "Alt+Shift+Space"},
                       KeyCase{"dictationDefault", HotkeyManager::quickDictationDefault, "Alt+Shift+D"},
                       KeyCase{"everyModifier", KeyBinding{40, all}, "Ctrl+Alt+Shift+Super+K"},
-                      KeyCase{"shiftBeforeSuper", KeyBinding{40, KeyBinding::superFlag | KeyBinding::shiftFlag},
-                              "Shift+Super+K"},
+                      KeyCase{"shiftBeforeSuper",
+                              KeyBinding{40, KeyBinding::superFlag | KeyBinding::shiftFlag}, "Shift+Super+K"},
                       KeyCase{"commaHasNoName", KeyBinding{43, KeyBinding::altFlag}, "Alt+?"},
                       KeyCase{"f13HasNoName", KeyBinding{105, KeyBinding::altFlag}, "Alt+?"},
                       KeyCase{"returnGlyph", KeyBinding{36, KeyBinding::controlFlag}, "Ctrl+\u21a9"},
-                      KeyCase{"f12", KeyBinding{111, 0}, "F12"},
-                      KeyCase{"cleared", std::nullopt, "Not set"}),
+                      KeyCase{"f12", KeyBinding{111, 0}, "F12"}, KeyCase{"cleared", std::nullopt, "Not set"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Sidebar, FooterReadsTheStoredShortcutsWhenItsEditorCloses)
@@ -188,7 +192,8 @@ TEST(DashboardTexts, DurationsInTheirTwoForms)
         {59, "59s"}, {60, "1m 0s"}, {3599, "59m 59s"}, {3600, "1h 0m"}, {3725, "1h 2m"}};
     for (const auto &[seconds, text] : totals)
         EXPECT_EQ(DashboardStats::recordingTimeText(seconds), QString::fromLatin1(text)) << seconds;
-    const std::pair<qint64, const char *> recents[] = {{59, "59 sec"}, {60, "1 min, 0 sec"}, {3725, "62 min, 5 sec"}};
+    const std::pair<qint64, const char *> recents[] = {
+        {59, "59 sec"}, {60, "1 min, 0 sec"}, {3725, "62 min, 5 sec"}};
     for (const auto &[seconds, text] : recents)
         EXPECT_EQ(DashboardStats::recentDurationText(seconds), QString::fromLatin1(text)) << seconds;
 }

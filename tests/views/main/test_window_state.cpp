@@ -13,7 +13,8 @@ namespace {
 const CustomCategory errands{QUuid::createUuid(), QStringLiteral("Errands"), QStringLiteral("cart"),
                              QStringLiteral("aa3377")};
 
-struct Transition {
+struct Transition
+{
     const char *name;
     std::function<void(MainWindowState &)> setUp;
     std::function<void(MainWindowState &)> act;
@@ -59,42 +60,73 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WindowTransitions,
     ::testing::Values(
         Transition{"newWindowShowsDashboard", {}, [](MainWindowState &) {}, false, true, std::nullopt, false},
-        Transition{"dashboardRowClearsCategoryAndNote", inTask, [](MainWindowState &s) { s.openDashboard(); }, false,
-                   true, std::nullopt, false},
-        Transition{"sameCategoryKeepsOpenNote", inTask, [](MainWindowState &s) { s.selectCategory(task); }, false,
-                   false, task, true},
+        Transition{"dashboardRowClearsCategoryAndNote", inTask, [](MainWindowState &s) { s.openDashboard(); },
+                   false, true, std::nullopt, false},
+        Transition{"sameCategoryKeepsOpenNote", inTask, [](MainWindowState &s) { s.selectCategory(task); },
+                   false, false, task, true},
         Transition{"otherCategoryClearsOpenNote", inTask,
-                   [](MainWindowState &s) { s.selectCategory(AnyCategory::system(NoteCategory::idea)); }, false,
-                   false, AnyCategory::system(NoteCategory::idea), false},
-        Transition{"settingsFromDashboardHidesIt", {}, [](MainWindowState &s) { s.toggleSettings(); }, true, false,
-                   std::nullopt, false},
-        Transition{"closingSettingsLeadsToNotes", {},
+                   [](MainWindowState &s) { s.selectCategory(AnyCategory::system(NoteCategory::idea)); },
+                   false, false, AnyCategory::system(NoteCategory::idea), false},
+        Transition{"settingsFromDashboardHidesIt",
+                   {},
+                   [](MainWindowState &s) { s.toggleSettings(); },
+                   true,
+                   false,
+                   std::nullopt,
+                   false},
+        Transition{"closingSettingsLeadsToNotes",
+                   {},
                    [](MainWindowState &s) {
                        s.toggleSettings();
                        s.toggleSettings();
                    },
-                   false, false, std::nullopt, false},
-        Transition{"settingsKeepCategory", inTask, [](MainWindowState &s) { s.toggleSettings(); }, true, false, task,
-                   true},
-        Transition{"categoryRowClosesSettings", {},
+                   false,
+                   false,
+                   std::nullopt,
+                   false},
+        Transition{"settingsKeepCategory", inTask, [](MainWindowState &s) { s.toggleSettings(); }, true,
+                   false, task, true},
+        Transition{"categoryRowClosesSettings",
+                   {},
                    [](MainWindowState &s) {
                        s.toggleSettings();
                        s.selectCategory(task);
                    },
-                   false, false, task, false},
-        Transition{"dashboardNoteOpensIt", {},
-                   [](MainWindowState &s) { s.openNoteFromDashboard(openNote); }, false, false, std::nullopt, true},
-        Transition{"dashboardCategoryNoneShowsAllNotes", {},
-                   [](MainWindowState &s) { s.openCategoryFromDashboard(std::nullopt); }, false, false, std::nullopt,
+                   false,
+                   false,
+                   task,
                    false},
-        Transition{"searchClosesDashboard", {}, [](MainWindowState &s) { s.setSearchText(QStringLiteral("  ")); },
-                   false, false, std::nullopt, false},
-        Transition{"clearingSearchBringsNothingBack", {},
+        Transition{"dashboardNoteOpensIt",
+                   {},
+                   [](MainWindowState &s) { s.openNoteFromDashboard(openNote); },
+                   false,
+                   false,
+                   std::nullopt,
+                   true},
+        Transition{"dashboardCategoryNoneShowsAllNotes",
+                   {},
+                   [](MainWindowState &s) { s.openCategoryFromDashboard(std::nullopt); },
+                   false,
+                   false,
+                   std::nullopt,
+                   false},
+        Transition{"searchClosesDashboard",
+                   {},
+                   [](MainWindowState &s) { s.setSearchText(QStringLiteral("  ")); },
+                   false,
+                   false,
+                   std::nullopt,
+                   false},
+        Transition{"clearingSearchBringsNothingBack",
+                   {},
                    [](MainWindowState &s) {
                        s.setSearchText(QStringLiteral("x"));
                        s.setSearchText(QString());
                    },
-                   false, false, std::nullopt, false},
+                   false,
+                   false,
+                   std::nullopt,
+                   false},
         Transition{"searchClosesSettings", inTask,
                    [](MainWindowState &s) {
                        s.toggleSettings();
@@ -121,7 +153,8 @@ TEST_F(Filtering, CategoryAndSearchFollowTheWindowRules)
     Note cleaned = note(QStringLiteral("Um call the dentist"), clock.now().addSecs(-60), NoteCategory::task);
     cleaned.transcriptClean = QStringLiteral("Call the dentist");
     save(cleaned);
-    Note filedCustom = note(QStringLiteral("Buy milk [BLANK_AUDIO]"), clock.now().addSecs(-120), NoteCategory::task);
+    Note filedCustom =
+        note(QStringLiteral("Buy milk [BLANK_AUDIO]"), clock.now().addSecs(-120), NoteCategory::task);
     filedCustom.customCategoryId = errands.id;
     filedCustom.title = QStringLiteral("Groceries");
     save(filedCustom);
@@ -136,12 +169,16 @@ TEST_F(Filtering, CategoryAndSearchFollowTheWindowRules)
               (QStringList{raw("Um call the dentist"), raw("Buy milk [BLANK_AUDIO]"), raw("Old plan"),
                            raw("An idea about BOATS")}));
     // A custom category's notes are not listed under their system category.
-    EXPECT_EQ(filteredTexts(AnyCategory::system(NoteCategory::task), QString()), QStringList{raw("Um call the dentist")});
-    EXPECT_EQ(filteredTexts(AnyCategory::custom(errands), QString()), QStringList{raw("Buy milk [BLANK_AUDIO]")});
+    EXPECT_EQ(filteredTexts(AnyCategory::system(NoteCategory::task), QString()),
+              QStringList{raw("Um call the dentist")});
+    EXPECT_EQ(filteredTexts(AnyCategory::custom(errands), QString()),
+              QStringList{raw("Buy milk [BLANK_AUDIO]")});
     // A deleted custom category's note shows only under all notes.
-    EXPECT_EQ(filteredTexts(AnyCategory::system(NoteCategory::idea), QString()), QStringList{raw("An idea about BOATS")});
+    EXPECT_EQ(filteredTexts(AnyCategory::system(NoteCategory::idea), QString()),
+              QStringList{raw("An idea about BOATS")});
     // Words the clean-up removed are still found through the raw transcript; case is ignored.
-    EXPECT_EQ(filteredTexts(std::nullopt, QStringLiteral("  UM CALL ")), QStringList{raw("Um call the dentist")});
+    EXPECT_EQ(filteredTexts(std::nullopt, QStringLiteral("  UM CALL ")),
+              QStringList{raw("Um call the dentist")});
     EXPECT_EQ(filteredTexts(std::nullopt, QStringLiteral("boats")), QStringList{raw("An idea about BOATS")});
     // Titles and noise markers are never matched.
     EXPECT_TRUE(filteredTexts(std::nullopt, QStringLiteral("groceries")).isEmpty());
@@ -189,7 +226,8 @@ TEST_F(Filtering, AppearanceChangeRebuildsChildrenButKeepsWindowState)
     ASSERT_EQ(view.notesColumn()->multiSelectedIDs().size(), 1);
 
     setAppearance(QStringLiteral("dark"));
-    ASSERT_TRUE(waitUntil([&] { return view.notesColumn() && view.notesColumn()->multiSelectedIDs().isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return view.notesColumn() && view.notesColumn()->multiSelectedIDs().isEmpty(); }));
     EXPECT_EQ(view.state().selectedAnyCategory(), AnyCategory::system(NoteCategory::idea));
     EXPECT_EQ(view.state().selectedNoteID(), first.id);
 }
