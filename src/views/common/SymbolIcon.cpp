@@ -95,7 +95,7 @@ const QHash<QString, QString> &symbolTable()
             {"bubble.left.and.bubble.right", "chat-message-new-symbolic"},
             {"exclamationmark.triangle", "dialog-warning-symbolic"},
             {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
-            {"circle.lefthalf.filled", "preferences-desktop-appearance-symbolic"},
+            {"circle.lefthalf.filled", "display-brightness-symbolic"},
             {"circle.slash", "action-unavailable-symbolic"},
             {"plus.circle", "list-add-symbolic"},
             {"plus.circle.fill", "list-add-symbolic"},

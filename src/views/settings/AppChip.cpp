@@ -19,7 +19,8 @@ constexpr int verticalPadding = 4;
 AppChip::AppChip(const QString &bundleID, const QString &displayName, QWidget *parent)
     : CardFrame(parent)
     , m_bundleID(bundleID)
-    , m_name(new KitLabel(displayName, ViewFont::font(nameSize, ViewFont::Weight::medium), ViewColors::primaryText, this))
+    , m_name(new KitLabel(displayName, ViewFont::font(nameSize, ViewFont::Weight::medium),
+                          ViewColors::primaryText, this))
     , m_remove(new PaintedButton(QString(), this))
 {
     setFill(ViewColors::secondaryText, fillOpacity);

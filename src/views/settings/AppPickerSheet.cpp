@@ -16,8 +16,8 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 #include <QtConcurrent>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -49,13 +49,14 @@ public:
         painter->setFont(ViewFont::font(rowTextSize));
         painter->setPen(ViewColors::primaryText.color());
         const QRect textRect = content.adjusted(0, 0, -(markSide + rowPadding), 0);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+        painter->drawText(
+            textRect, Qt::AlignLeft | Qt::AlignVCenter,
+            painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
         if (chosen) {
-            SymbolIcon::paint(*painter,
-                              QRectF(content.right() - markSide, content.center().y() - markSide / 2.0, markSide,
-                                     markSide),
-                              QStringLiteral("checkmark"), markSide, checkBlue.color());
+            SymbolIcon::paint(
+                *painter,
+                QRectF(content.right() - markSide, content.center().y() - markSide / 2.0, markSide, markSide),
+                QStringLiteral("checkmark"), markSide, checkBlue.color());
         }
         painter->restore();
     }
@@ -86,7 +87,8 @@ AppPickerSheet::AppPickerSheet(const QStringList &selection, const QStringList &
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(headerPadding, headerPadding, headerPadding, headerPadding);
-    header->addWidget(new KitLabel(QStringLiteral("Choose Apps"), ViewFont::font(headlineSize, ViewFont::Weight::semibold),
+    header->addWidget(new KitLabel(QStringLiteral("Choose Apps"),
+                                   ViewFont::font(headlineSize, ViewFont::Weight::semibold),
                                    ViewColors::primaryText, this));
     header->addStretch(1);
     auto *done = new PaintedButton(QStringLiteral("Done"), this);
@@ -101,8 +103,8 @@ AppPickerSheet::AppPickerSheet(const QStringList &selection, const QStringList &
     searchRow->setFill(ViewColors::secondaryText, searchBackgroundOpacity);
     auto *searchLayout = new QHBoxLayout(searchRow);
     searchLayout->setContentsMargins(12, 8, 12, 8);
-    searchLayout->addWidget(
-        new SymbolView(QStringLiteral("magnifyingglass"), rowTextSize, ViewColors::secondaryText, 0, searchRow));
+    searchLayout->addWidget(new SymbolView(QStringLiteral("magnifyingglass"), rowTextSize,
+                                           ViewColors::secondaryText, 0, searchRow));
     m_search->setParent(searchRow);
     searchLayout->addWidget(m_search, 1);
     column->addWidget(searchRow);
@@ -174,8 +176,8 @@ void AppPickerSheet::loadApps()
     if (m_scan.isRunning())
         return;
     // Desktop entries are files: they are read off the main thread.
-    m_scan.setFuture(QtConcurrent::run(
-        [folders = m_folders] { return InstalledApplications::scan(folders); }));
+    m_scan.setFuture(
+        QtConcurrent::run([folders = m_folders] { return InstalledApplications::scan(folders); }));
 }
 
 void AppPickerSheet::refreshList()

@@ -56,10 +56,12 @@ CaptureSection::CaptureSection(UserProfile &profile, QWidget *parent)
     column->addWidget(makeMaxRecordingCard());
     column->addWidget(addToggle(QStringLiteral("doc.on.clipboard"), QStringLiteral("Auto-paste at cursor"),
                                 QStringLiteral("Paste transcription into whatever app is active"),
-                                &UserProfile::autoPaste, &UserProfile::setAutoPaste, &UserProfile::autoPasteChanged));
+                                &UserProfile::autoPaste, &UserProfile::setAutoPaste,
+                                &UserProfile::autoPasteChanged));
     column->addWidget(addToggle(QStringLiteral("wand.and.stars"), QStringLiteral("Clean up transcript"),
-                                QStringLiteral("Remove filler words and repeated words"), &UserProfile::cleanupEnabled,
-                                &UserProfile::setCleanupEnabled, &UserProfile::cleanupEnabledChanged));
+                                QStringLiteral("Remove filler words and repeated words"),
+                                &UserProfile::cleanupEnabled, &UserProfile::setCleanupEnabled,
+                                &UserProfile::cleanupEnabledChanged));
     column->addWidget(makeCleanupStyleCard());
     column->addWidget(addToggle(QStringLiteral("speaker.wave.2.fill"), QStringLiteral("Recording sounds"),
                                 QStringLiteral("Play a subtle sound when recording starts and stops"),
@@ -100,10 +102,11 @@ SettingsCard *CaptureSection::makeMaxRecordingCard()
     m_maxRecording = SettingsControls::makePopUp(maxRecordingPickerWidth, card);
     for (int minutes : maxRecordingOptions)
         m_maxRecording->addItem(QStringLiteral("%1 min").arg(minutes), minutes);
-    card->addItems({new IconTile(QStringLiteral("timer"), card),
-                    new KitLabel(QStringLiteral("Max recording length"), ViewFont::font(titleSize, ViewFont::Weight::bold),
-                                 SettingsPalette::rowTitle, card),
-                    nullptr, m_maxRecording});
+    card->addItems(
+        {new IconTile(QStringLiteral("timer"), card),
+         new KitLabel(QStringLiteral("Max recording length"),
+                      ViewFont::font(titleSize, ViewFont::Weight::bold), SettingsPalette::rowTitle, card),
+         nullptr, m_maxRecording});
     refreshMaxRecording();
     connect(m_maxRecording, &QComboBox::activated, this,
             [this](int index) { m_profile.setMaxRecordingMinutes(m_maxRecording->itemData(index).toInt()); });
@@ -117,7 +120,8 @@ SettingsCard *CaptureSection::makeCleanupStyleCard()
     m_cleanupStyle = SettingsControls::makePopUp(cleanupStylePickerWidth, m_cleanupStyleCard);
     for (CleanupStyle style : allCases<CleanupStyle>())
         m_cleanupStyle->addItem(cleanupStyleLabel(style), rawValue(style));
-    m_cleanupStyleLabel = new RowLabel(QStringLiteral("Cleanup style"), QStringLiteral(""), m_cleanupStyleCard);
+    m_cleanupStyleLabel =
+        new RowLabel(QStringLiteral("Cleanup style"), QStringLiteral(""), m_cleanupStyleCard);
     m_cleanupStyleCard->addItems({new IconTile(QStringLiteral("list.bullet.rectangle"), m_cleanupStyleCard),
                                   m_cleanupStyleLabel, nullptr, m_cleanupStyle});
     refreshCleanupStyle();

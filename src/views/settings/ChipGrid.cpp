@@ -76,7 +76,7 @@ void ChipGrid::place()
     for (int i = 0; i < m_items.size(); ++i) {
         const int row = i / columns;
         const int column = i % columns;
-        m_items.at(i)->setGeometry(column * (cellWidth + m_spacing), row * (cellHeight + m_spacing), cellWidth,
-                                   cellHeight);
+        m_items.at(i)->setGeometry(column * (cellWidth + m_spacing), row * (cellHeight + m_spacing),
+                                   cellWidth, cellHeight);
     }
 }

@@ -54,8 +54,9 @@ const QString initialColorHex = QStringLiteral("4f6fb5");
 const QStringList &CustomCategoriesSection::colorChoices()
 {
     static const QStringList choices{
-        QStringLiteral("4f6fb5"), QStringLiteral("2f7f74"), QStringLiteral("e15f32"), QStringLiteral("7a6a2f"),
-        QStringLiteral("8b5cf6"), QStringLiteral("e91e8c"), QStringLiteral("0e7c7b"), QStringLiteral("9b8f80"),
+        QStringLiteral("4f6fb5"), QStringLiteral("2f7f74"), QStringLiteral("e15f32"),
+        QStringLiteral("7a6a2f"), QStringLiteral("8b5cf6"), QStringLiteral("e91e8c"),
+        QStringLiteral("0e7c7b"), QStringLiteral("9b8f80"),
     };
     return choices;
 }
@@ -63,11 +64,20 @@ const QStringList &CustomCategoriesSection::colorChoices()
 const QStringList &CustomCategoriesSection::symbolChoices()
 {
     static const QStringList choices{
-        QStringLiteral("tag.fill"),       QStringLiteral("star.fill"),      QStringLiteral("heart.fill"),
-        QStringLiteral("flag.fill"),      QStringLiteral("bookmark.fill"),  QStringLiteral("folder.fill"),
-        QStringLiteral("archivebox.fill"), QStringLiteral("lightbulb.fill"), QStringLiteral("checkmark.circle.fill"),
-        QStringLiteral("bell.fill"),      QStringLiteral("person.fill"),    QStringLiteral("house.fill"),
-        QStringLiteral("briefcase.fill"), QStringLiteral("leaf.fill"),
+        QStringLiteral("tag.fill"),
+        QStringLiteral("star.fill"),
+        QStringLiteral("heart.fill"),
+        QStringLiteral("flag.fill"),
+        QStringLiteral("bookmark.fill"),
+        QStringLiteral("folder.fill"),
+        QStringLiteral("archivebox.fill"),
+        QStringLiteral("lightbulb.fill"),
+        QStringLiteral("checkmark.circle.fill"),
+        QStringLiteral("bell.fill"),
+        QStringLiteral("person.fill"),
+        QStringLiteral("house.fill"),
+        QStringLiteral("briefcase.fill"),
+        QStringLiteral("leaf.fill"),
     };
     return choices;
 }
@@ -90,7 +100,8 @@ CustomCategoriesSection::CustomCategoriesSection(UserProfile &profile, QWidget *
     m_addCategoryButton->setFill(SettingsPalette::brandTeal, addButtonFillOpacity);
     m_addCategoryButton->setOutline(SettingsPalette::brandTeal, addButtonOutlineOpacity);
     m_addCategoryButton->setShape(PaintedButton::Shape::roundedRect, addButtonRadius);
-    m_addCategoryButton->setPadding(QMargins(addButtonPadding, addButtonPadding, addButtonPadding, addButtonPadding));
+    m_addCategoryButton->setPadding(
+        QMargins(addButtonPadding, addButtonPadding, addButtonPadding, addButtonPadding));
     m_addCategoryButton->setSpacing(addButtonSpacing);
     m_addCategoryButton->setContentAlignment(PaintedButton::ContentAlignment::leading);
     m_addCategoryButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -235,7 +246,8 @@ QWidget *CustomCategoriesSection::makeColorPicker(QWidget *parent)
     auto *column = new QVBoxLayout(picker);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(pickerLabelSpacing);
-    column->addWidget(new KitLabel(QStringLiteral("Color"), ViewFont::font(pickerLabelSize, ViewFont::Weight::bold),
+    column->addWidget(new KitLabel(QStringLiteral("Color"),
+                                   ViewFont::font(pickerLabelSize, ViewFont::Weight::bold),
                                    SettingsPalette::rowSubtitle, picker));
     auto *swatches = new QHBoxLayout;
     // The swatches carry a margin for the chosen ring; the gaps make up the 8-point spacing.
@@ -259,7 +271,8 @@ QWidget *CustomCategoriesSection::makeSymbolPicker(QWidget *parent)
     auto *column = new QVBoxLayout(picker);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(pickerLabelSpacing);
-    column->addWidget(new KitLabel(QStringLiteral("Icon"), ViewFont::font(pickerLabelSize, ViewFont::Weight::bold),
+    column->addWidget(new KitLabel(QStringLiteral("Icon"),
+                                   ViewFont::font(pickerLabelSize, ViewFont::Weight::bold),
                                    SettingsPalette::rowSubtitle, picker));
     auto *grid = new QGridLayout;
     grid->setSpacing(symbolSpacing);

@@ -44,12 +44,6 @@ void IconTile::setGeometryLook(int side, qreal cornerRadius, qreal symbolPixelSi
     update();
 }
 
-void IconTile::setTileVisible(bool visible)
-{
-    m_tileVisible = visible;
-    update();
-}
-
 QSize IconTile::sizeHint() const
 {
     return QSize(m_side, m_side);
@@ -62,8 +56,8 @@ void IconTile::paintEvent(QPaintEvent *)
     const bool tinted = m_tint.isValid();
     QPainterPath tile;
     tile.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
-    if (m_tileVisible)
-        painter.fillPath(tile, tinted ? m_tint.color(tintedTileOpacity) : SettingsPalette::neutralTileFill.color());
+    painter.fillPath(tile,
+                     tinted ? m_tint.color(tintedTileOpacity) : SettingsPalette::neutralTileFill.color());
     const QColor symbolColor = tinted ? m_tint.color() : SettingsPalette::brandOrange.color();
     SymbolIcon::paint(painter, QRectF(rect()), m_symbol, SymbolIcon::pixelSizeForFont(m_symbolPixelSize),
                       symbolColor);

@@ -22,8 +22,6 @@ public:
     QString symbol() const { return m_symbol; }
     // For the category tiles: other sizes of symbol, frame and corner.
     void setGeometryLook(int side, qreal cornerRadius, qreal symbolPixelSize);
-    // The symbol alone, in the tint, without the tile behind it.
-    void setTileVisible(bool visible);
 
     QSize sizeHint() const override;
 
@@ -36,5 +34,4 @@ private:
     int m_side = side;
     qreal m_cornerRadius = 8;
     qreal m_symbolPixelSize = 14;
-    bool m_tileVisible = true;
 };

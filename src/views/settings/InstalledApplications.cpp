@@ -98,7 +98,8 @@ QList<InstalledApplications::Entry> InstalledApplications::scan(const QStringLis
     QList<Entry> entries;
     for (const QString &folder : folders) {
         const QDir dir(folder);
-        QStringList names = dir.entryList({QStringLiteral("*") + desktopSuffix}, QDir::Files | QDir::Readable);
+        QStringList names =
+            dir.entryList({QStringLiteral("*") + desktopSuffix}, QDir::Files | QDir::Readable);
         std::sort(names.begin(), names.end());
         for (const QString &fileName : std::as_const(names)) {
             const DesktopFile file = readDesktopFile(dir.filePath(fileName));

@@ -109,14 +109,17 @@ void ModelCard::paintEvent(QPaintEvent *)
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
-    painter.fillPath(shape, m_selected ? SettingsPalette::neutralTileFill.color() : SettingsPalette::cardFill.color());
-    painter.strokePath(shape, QPen(m_selected ? SettingsPalette::brandOrange.color(selectedOutlineOpacity)
-                                              : SettingsPalette::cardOutline.color(),
-                                   1.0));
+    painter.fillPath(
+        shape, m_selected ? SettingsPalette::neutralTileFill.color() : SettingsPalette::cardFill.color());
+    painter.strokePath(shape,
+                       QPen(m_selected ? SettingsPalette::brandOrange.color(selectedOutlineOpacity)
+                                       : SettingsPalette::cardOutline.color(),
+                            1.0));
     if (!isEnabled())
         painter.setOpacity(0.5);
 
-    const QRect content = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    const QRect content =
+        rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const int markSide = SymbolIcon::pixelSizeForFont(markSize);
     const QRectF markRect(content.left(), content.center().y() - markSide / 2.0, markSide, markSide);
     paintMark(painter, markRect);
@@ -130,17 +133,18 @@ void ModelCard::paintEvent(QPaintEvent *)
     const int textTop = content.center().y() - textHeight / 2;
     painter.setFont(nameFont);
     painter.setPen(SettingsPalette::rowTitle.color());
-    painter.drawText(QRect(textLeft, textTop, content.right() - textLeft, nameMetrics.height()), Qt::AlignLeft,
-                     nameOf(m_size));
+    painter.drawText(QRect(textLeft, textTop, content.right() - textLeft, nameMetrics.height()),
+                     Qt::AlignLeft, nameOf(m_size));
     painter.setFont(captionFont);
     painter.setPen(SettingsPalette::rowSubtitle.color());
-    painter.drawText(QRect(textLeft, textTop + nameMetrics.height() + nameCaptionSpacing, content.right() - textLeft,
-                           captionMetrics.height()),
+    painter.drawText(QRect(textLeft, textTop + nameMetrics.height() + nameCaptionSpacing,
+                           content.right() - textLeft, captionMetrics.height()),
                      Qt::AlignLeft, captionOf(m_size));
 
     if (m_loading) {
-        paintSpinner(painter, QRectF(content.right() - spinnerSide, content.center().y() - spinnerSide / 2.0,
-                                     spinnerSide, spinnerSide));
+        paintSpinner(painter,
+                     QRectF(content.right() - spinnerSide, content.center().y() - spinnerSide / 2.0,
+                            spinnerSide, spinnerSide));
         return;
     }
     painter.setFont(ViewFont::font(sizeTextSize));
@@ -176,7 +180,8 @@ void ModelCard::paintSpinner(QPainter &painter, const QRectF &area)
         painter.save();
         painter.translate(centre);
         painter.rotate(360.0 * i / spinnerSegments);
-        painter.setPen(QPen(SettingsPalette::rowSubtitle.color(1.0 - 0.1 * age), 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(
+            QPen(SettingsPalette::rowSubtitle.color(1.0 - 0.1 * age), 2, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(0, -inner), QPointF(0, -outer));
         painter.restore();
     }

@@ -24,8 +24,8 @@ PermissionCard::PermissionCard(const QString &symbol, const QString &title, QWid
     auto *column = new QVBoxLayout(text);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(
-        new KitLabel(title, ViewFont::font(titleSize, ViewFont::Weight::bold), SettingsPalette::rowTitle, text));
+    column->addWidget(new KitLabel(title, ViewFont::font(titleSize, ViewFont::Weight::bold),
+                                   SettingsPalette::rowTitle, text));
     column->addWidget(m_status);
     m_button->setTextFont(ViewFont::font(buttonSize, ViewFont::Weight::bold));
     m_button->setContentColor(SettingsPalette::brandOrange);
@@ -33,8 +33,8 @@ PermissionCard::PermissionCard(const QString &symbol, const QString &title, QWid
     addItems({m_tile, text, nullptr, m_button});
 }
 
-void PermissionCard::setState(const ColorPair &tileTint, const QString &statusText, const ColorPair &statusColor,
-                              const QString &buttonTitle)
+void PermissionCard::setState(const ColorPair &tileTint, const QString &statusText,
+                              const ColorPair &statusColor, const QString &buttonTitle)
 {
     m_tile->setTint(tileTint);
     m_status->setText(statusText);

@@ -33,9 +33,10 @@ PermissionsSection::PermissionsSection(AppState &appState, QWidget *parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_microphone(new PermissionCard(QStringLiteral("mic.fill"), QStringLiteral("System microphone"), this))
-    , m_screenRecording(
-          new PermissionCard(QStringLiteral("rectangle.on.rectangle"), QStringLiteral("Screen recording"), this))
-    , m_accessibility(new PermissionCard(QStringLiteral("cursorarrow.click.2"), QStringLiteral("Paste at cursor"), this))
+    , m_screenRecording(new PermissionCard(QStringLiteral("rectangle.on.rectangle"),
+                                           QStringLiteral("Screen recording"), this))
+    , m_accessibility(
+          new PermissionCard(QStringLiteral("cursorarrow.click.2"), QStringLiteral("Paste at cursor"), this))
 {
     QVBoxLayout *column = SettingsSection::itemColumn(this);
     column->addWidget(m_microphone);
@@ -43,7 +44,8 @@ PermissionsSection::PermissionsSection(AppState &appState, QWidget *parent)
     column->addWidget(m_accessibility);
 
     connect(m_microphone, &PermissionCard::buttonClicked, this, &PermissionsSection::handleMicrophoneButton);
-    connect(m_screenRecording, &PermissionCard::buttonClicked, this, &PermissionsSection::enableScreenRecording);
+    connect(m_screenRecording, &PermissionCard::buttonClicked, this,
+            &PermissionsSection::enableScreenRecording);
     connect(m_accessibility, &PermissionCard::buttonClicked, this, [this] {
         if (PermissionsManager *permissions = m_appState.permissionsManager())
             permissions->openAccessibilitySettings();
@@ -68,8 +70,8 @@ void PermissionsSection::refresh()
         }
     }
     const bool micGranted = mic == MicAuthorization::authorized;
-    m_microphone->setState(ColorPair(), micText, micGranted ? SettingsPalette::brandTeal : SettingsPalette::brandRed,
-                           micButton);
+    m_microphone->setState(ColorPair(), micText,
+                           micGranted ? SettingsPalette::brandTeal : SettingsPalette::brandRed, micButton);
 
     const bool screen = permissions->screenCaptureGranted();
     const ColorPair &screenColor = screen ? SettingsPalette::brandTeal : SettingsPalette::rowSubtitle;

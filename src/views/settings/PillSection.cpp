@@ -29,14 +29,17 @@ PillSection::PillSection(UserProfile &profile, QWidget *parent)
     m_savedConfirmation = new SecondsStepper(
         {3, 12, savedConfirmationDefault}, [&profile] { return profile.savedConfirmationDuration(); },
         [&profile](double value) { profile.setSavedConfirmationDuration(value); }, this);
-    column->addWidget(makeStepperCard(QStringLiteral("checkmark.bubble"), QStringLiteral("Saved confirmation"),
-                                      QStringLiteral("Seconds the saved toast stays visible"), m_savedConfirmation));
-    connect(&profile, &UserProfile::savedConfirmationDurationChanged, m_savedConfirmation, &SecondsStepper::refresh);
+    column->addWidget(
+        makeStepperCard(QStringLiteral("checkmark.bubble"), QStringLiteral("Saved confirmation"),
+                        QStringLiteral("Seconds the saved toast stays visible"), m_savedConfirmation));
+    connect(&profile, &UserProfile::savedConfirmationDurationChanged, m_savedConfirmation,
+            &SecondsStepper::refresh);
 
     m_errorDisplay = new SecondsStepper(
         {2, 8, errorDisplayDefault}, [&profile] { return profile.errorDisplayDuration(); },
         [&profile](double value) { profile.setErrorDisplayDuration(value); }, this);
-    column->addWidget(makeStepperCard(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Error display"),
+    column->addWidget(makeStepperCard(QStringLiteral("exclamationmark.triangle"),
+                                      QStringLiteral("Error display"),
                                       QStringLiteral("Seconds error messages stay visible"), m_errorDisplay));
     connect(&profile, &UserProfile::errorDisplayDurationChanged, m_errorDisplay, &SecondsStepper::refresh);
 }

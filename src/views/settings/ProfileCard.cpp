@@ -22,7 +22,8 @@ ProfileCard::ProfileCard(UserProfile &profile, QWidget *parent)
     m_nameField->setText(profile.name());
     row()->addWidget(new IconTile(QStringLiteral("person.fill"), this));
     row()->addWidget(m_nameField, 1);
-    connect(m_nameField, &QLineEdit::textEdited, this, [this](const QString &text) { m_profile.setName(text); });
+    connect(m_nameField, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_profile.setName(text); });
     connect(&profile, &UserProfile::nameChanged, this, [this] {
         if (m_nameField->text() != m_profile.name())
             m_nameField->setText(m_profile.name());

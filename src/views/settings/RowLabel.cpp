@@ -14,7 +14,8 @@ constexpr qreal subtitlePixelSize = 11;
 
 RowLabel::RowLabel(const QString &title, const QString &subtitle, QWidget *parent)
     : QWidget(parent)
-    , m_title(new KitLabel(title, ViewFont::font(titlePixelSize, ViewFont::Weight::bold), SettingsPalette::rowTitle))
+    , m_title(new KitLabel(title, ViewFont::font(titlePixelSize, ViewFont::Weight::bold),
+                           SettingsPalette::rowTitle))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

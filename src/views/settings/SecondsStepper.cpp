@@ -44,8 +44,8 @@ SecondsStepper::SecondsStepper(Range range, std::function<double()> read, std::f
     , m_range(range)
     , m_read(std::move(read))
     , m_write(std::move(write))
-    , m_value(new KitLabel(QString(), ViewFont::monospaced(valueSize, ViewFont::Weight::bold), SettingsPalette::rowTitle,
-                           this))
+    , m_value(new KitLabel(QString(), ViewFont::monospaced(valueSize, ViewFont::Weight::bold),
+                           SettingsPalette::rowTitle, this))
     , m_minus(makeStepButton(QStringLiteral("−"), QStringLiteral("Decrement"), this))
     , m_plus(makeStepButton(QStringLiteral("+"), QStringLiteral("Increment"), this))
 {

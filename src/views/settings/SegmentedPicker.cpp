@@ -97,7 +97,8 @@ void SegmentedPicker::paintEvent(QPaintEvent *)
             continue;
         const QRectF segment = segmentRect(i);
         painter.setPen(QPen(separator.color(), 1));
-        painter.drawLine(QPointF(segment.left(), segment.top() + 4), QPointF(segment.left(), segment.bottom() - 4));
+        painter.drawLine(QPointF(segment.left(), segment.top() + 4),
+                         QPointF(segment.left(), segment.bottom() - 4));
     }
     if (m_current >= 0) {
         QPainterPath chosen;
@@ -106,7 +107,8 @@ void SegmentedPicker::paintEvent(QPaintEvent *)
     }
     for (int i = 0; i < m_segments.size(); ++i) {
         const bool isChosen = i == m_current;
-        painter.setFont(ViewFont::font(labelSize, isChosen ? ViewFont::Weight::semibold : ViewFont::Weight::medium));
+        painter.setFont(
+            ViewFont::font(labelSize, isChosen ? ViewFont::Weight::semibold : ViewFont::Weight::medium));
         painter.setPen(isChosen ? ViewColors::primaryText.color() : ViewColors::secondaryText.color());
         const QRectF segment = segmentRect(i);
         painter.drawText(segment, Qt::AlignCenter,

@@ -26,7 +26,6 @@ void colorPlainField(QLineEdit *field)
 
 } // namespace
 
-
 QAbstractButton *SettingsControls::makeToggle(QWidget *parent)
 {
     return new ToggleSwitch(parent);
@@ -50,8 +49,8 @@ QComboBox *SettingsControls::makePopUp(int width, QWidget *parent)
     return popUp;
 }
 
-QLineEdit *SettingsControls::makePlainField(const QString &placeholder, const QFont &font, const ColorPair &color,
-                                            QWidget *parent)
+QLineEdit *SettingsControls::makePlainField(const QString &placeholder, const QFont &font,
+                                            const ColorPair &color, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
     field->setPlaceholderText(placeholder);

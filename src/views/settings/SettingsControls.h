@@ -20,7 +20,8 @@ SegmentedPicker *makeSegmentedPicker(int width, QWidget *parent);
 // A pop-up menu button of a fixed width.
 QComboBox *makePopUp(int width, QWidget *parent);
 // A text field without border or background of its own, in a colour pair.
-QLineEdit *makePlainField(const QString &placeholder, const QFont &font, const ColorPair &color, QWidget *parent);
+QLineEdit *makePlainField(const QString &placeholder, const QFont &font, const ColorPair &color,
+                          QWidget *parent);
 
 // Gives the plain fields, pop-ups and editors under root the colours of the current
 // appearance (painted widgets choose theirs when they paint).

@@ -153,8 +153,8 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(outlineWidth / 2, outlineWidth / 2, -outlineWidth / 2,
-                                                 -outlineWidth / 2);
+    const QRectF frame =
+        QRectF(rect()).adjusted(outlineWidth / 2, outlineWidth / 2, -outlineWidth / 2, -outlineWidth / 2);
     const qreal radius = frame.height() / 2;
     painter.setPen(QPen(m_recording ? m_look.accent : m_look.outline, outlineWidth));
     painter.setBrush(m_look.fill);
@@ -198,7 +198,8 @@ bool ShortcutRecorder::event(QEvent *event)
 void ShortcutRecorder::keyPressEvent(QKeyEvent *event)
 {
     if (!m_recording) {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter) {
             startRecording();
             return;
         }

@@ -25,8 +25,9 @@ ShortcutsSection::ShortcutsSection(GlobalShortcuts &shortcuts, UserProfile &prof
     auto *column = SettingsSection::itemColumn(this);
     column->addWidget(recorderRow(shortcuts, QStringLiteral("mic.fill"), SettingsPalette::brandOrange,
                                   QStringLiteral("Record & Save"), startRecordingName));
-    column->addWidget(recorderRow(shortcuts, QStringLiteral("doc.on.clipboard"), SettingsPalette::quickDictationBlue,
-                                  QStringLiteral("Quick Dictation"), quickDictationName));
+    column->addWidget(recorderRow(shortcuts, QStringLiteral("doc.on.clipboard"),
+                                  SettingsPalette::quickDictationBlue, QStringLiteral("Quick Dictation"),
+                                  quickDictationName));
     m_rightSuperRow = new ToggleRow(
         QStringLiteral("command"), QStringLiteral("Use Right Super"),
         QStringLiteral("Optional Record & Save trigger. Press and release right Super by itself."),
@@ -35,10 +36,11 @@ ShortcutsSection::ShortcutsSection(GlobalShortcuts &shortcuts, UserProfile &prof
     connect(&profile, &UserProfile::rightCommandShortcutEnabledChanged, m_rightSuperRow, &ToggleRow::refresh);
     column->addWidget(m_rightSuperRow);
     column->addSpacing(hintExtraSpace);
-    auto *hint = new KitLabel(QStringLiteral("Click a field and press your key combo. Right Super is optional because "
-                                             "modifier-only shortcuts cannot be captured by the normal shortcut "
-                                             "recorder."),
-                              ViewFont::font(hintSize), SettingsPalette::rowSubtitle, this);
+    auto *hint =
+        new KitLabel(QStringLiteral("Click a field and press your key combo. Right Super is optional because "
+                                    "modifier-only shortcuts cannot be captured by the normal shortcut "
+                                    "recorder."),
+                     ViewFont::font(hintSize), SettingsPalette::rowSubtitle, this);
     hint->setWordWrap(true);
     column->addWidget(hint);
     // The recorder draws plain colours, so it is given the new ones when the scheme changes.
@@ -48,14 +50,16 @@ ShortcutsSection::ShortcutsSection(GlobalShortcuts &shortcuts, UserProfile &prof
     });
 }
 
-QWidget *ShortcutsSection::recorderRow(GlobalShortcuts &shortcuts, const QString &symbol, const ColorPair &tint,
-                                       const QString &title, const QString &shortcutName)
+QWidget *ShortcutsSection::recorderRow(GlobalShortcuts &shortcuts, const QString &symbol,
+                                       const ColorPair &tint, const QString &title,
+                                       const QString &shortcutName)
 {
     auto *card = new SettingsCard(this);
     auto *recorder = new ShortcutRecorder(shortcuts, shortcutName, card);
     recorder->setLook(SettingsSection::recorderLook());
     m_recorders.append(recorder);
-    card->addItems({new IconTile(symbol, tint, card), new RowLabel(title, QString(), card), nullptr, recorder});
+    card->addItems(
+        {new IconTile(symbol, tint, card), new RowLabel(title, QString(), card), nullptr, recorder});
     return card;
 }
 

@@ -18,8 +18,8 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 #include <QtConcurrent>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -55,7 +55,8 @@ constexpr FormatText formatTexts[] = {
 
 KitLabel *heading(const QString &text, QWidget *parent)
 {
-    return new KitLabel(text, ViewFont::font(headingSize, ViewFont::Weight::semibold), ViewColors::primaryText, parent);
+    return new KitLabel(text, ViewFont::font(headingSize, ViewFont::Weight::semibold),
+                        ViewColors::primaryText, parent);
 }
 
 KitLabel *caption(const QString &text, QWidget *parent)
@@ -192,8 +193,8 @@ QWidget *TemplateEditorView::makeTriggerApps(QWidget *parent)
     auto *section = new QWidget(parent);
     QVBoxLayout *column = sectionColumn(section, sectionSpacing);
     column->addWidget(heading(QStringLiteral("Auto-activate for apps"), section));
-    column->addWidget(
-        caption(QStringLiteral("Vellicot will use this template automatically when you're in these apps."), section));
+    column->addWidget(caption(
+        QStringLiteral("Vellicot will use this template automatically when you're in these apps."), section));
     m_chips = new ChipGrid(chipMinimumWidth, chipMaximumWidth, chipSpacing, section);
     column->addWidget(m_chips);
     m_addApps = new PaintedButton(QString(), section);
@@ -211,8 +212,8 @@ QWidget *TemplateEditorView::makeWindowPattern(QWidget *parent)
     m_windowSection = new QWidget(parent);
     QVBoxLayout *column = sectionColumn(m_windowSection, windowSectionSpacing);
     column->addWidget(heading(QStringLiteral("Only when window title contains (optional)"), m_windowSection));
-    column->addWidget(
-        caption(QStringLiteral("Leave blank to activate for all windows in the selected apps."), m_windowSection));
+    column->addWidget(caption(QStringLiteral("Leave blank to activate for all windows in the selected apps."),
+                              m_windowSection));
     m_windowField = new QLineEdit(m_windowContains, m_windowSection);
     m_windowField->setPlaceholderText(QStringLiteral("e.g. standup or compose"));
     connect(m_windowField, &QLineEdit::textChanged, this, &TemplateEditorView::setWindowPattern);
@@ -234,10 +235,11 @@ QWidget *TemplateEditorView::makeAdvanced(QWidget *parent)
     m_advancedContent = new QWidget(section);
     QVBoxLayout *content = sectionColumn(m_advancedContent, sectionSpacing);
     content->setContentsMargins(0, sectionSpacing, 0, 0);
-    content->addWidget(caption(QStringLiteral("Use {{content}} for the full transcription, or named slots like "
-                                              "{{title}} and {{summary}} that Vellicot will fill in from what you "
-                                              "dictate."),
-                               m_advancedContent));
+    content->addWidget(
+        caption(QStringLiteral("Use {{content}} for the full transcription, or named slots like "
+                               "{{title}} and {{summary}} that Vellicot will fill in from what you "
+                               "dictate."),
+                m_advancedContent));
     m_bodyEditor = new QPlainTextEdit(m_advancedContent);
     m_bodyEditor->setFont(ViewFont::monospaced(bodySize));
     m_bodyEditor->setMinimumHeight(bodyMinimumHeight);
@@ -260,7 +262,8 @@ QWidget *TemplateEditorView::makeActiveRow(QWidget *parent)
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new KitLabel(QStringLiteral("Active"), ViewFont::font(headingSize), ViewColors::primaryText, row));
+    layout->addWidget(
+        new KitLabel(QStringLiteral("Active"), ViewFont::font(headingSize), ViewColors::primaryText, row));
     layout->addStretch(1);
     m_activeToggle = SettingsControls::makeToggle(row);
     m_activeToggle->setAccessibleName(QStringLiteral("Active"));
@@ -383,8 +386,8 @@ void TemplateEditorView::setAdvancedShown(bool shown)
 
 void TemplateEditorView::loadApplicationNames()
 {
-    m_namesScan.setFuture(QtConcurrent::run(
-        [folders = m_applicationFolders] { return InstalledApplications::scan(folders); }));
+    m_namesScan.setFuture(
+        QtConcurrent::run([folders = m_applicationFolders] { return InstalledApplications::scan(folders); }));
 }
 
 void TemplateEditorView::refreshChips()
@@ -392,7 +395,8 @@ void TemplateEditorView::refreshChips()
     QList<QWidget *> chips;
     for (const QString &id : std::as_const(m_draft.triggerBundleIDs)) {
         auto *chip = new AppChip(id, InstalledApplications::displayName(m_applicationNames, id));
-        connect(chip, &AppChip::removeRequested, this, &TemplateEditorView::removeTriggerApp, Qt::QueuedConnection);
+        connect(chip, &AppChip::removeRequested, this, &TemplateEditorView::removeTriggerApp,
+                Qt::QueuedConnection);
         chips.append(chip);
     }
     m_chips->setItems(chips);

@@ -41,8 +41,8 @@ TemplateListRow::TemplateListRow(TemplateStore &store, const Template &tmpl, QWi
     name->setMaximumLines(1);
     row->addWidget(name, 1);
     if (!tmpl.isEnabled) {
-        auto *inactive = new SymbolView(QStringLiteral("circle.slash"), inactiveSymbolSize, ViewColors::secondaryText,
-                                        0, this);
+        auto *inactive = new SymbolView(QStringLiteral("circle.slash"), inactiveSymbolSize,
+                                        ViewColors::secondaryText, 0, this);
         inactive->setColor(ViewColors::secondaryText, tertiaryOpacity);
         inactive->setToolTip(QStringLiteral("Inactive"));
         row->addWidget(inactive);

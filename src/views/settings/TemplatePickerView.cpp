@@ -45,7 +45,8 @@ public:
                                                              : QStringLiteral("doc.richtext"),
                                     kindSize, yellow, 0, this);
         row->addWidget(kind);
-        auto *name = new KitLabel(tmpl.name, ViewFont::font(nameSize, ViewFont::Weight::semibold), white, this);
+        auto *name =
+            new KitLabel(tmpl.name, ViewFont::font(nameSize, ViewFont::Weight::semibold), white, this);
         name->setTextFormat(Qt::PlainText);
         name->setColor(white, nameOpacity);
         name->setMaximumLines(1);
@@ -60,7 +61,7 @@ public:
     bool isCheckMarked() const { return m_checked; }
 
 protected:
-    void paintEvent(QPaintEvent *) override {}
+    void paintEvent(QPaintEvent *) override { }
 
 private:
     bool m_checked = false;
@@ -71,8 +72,8 @@ private:
 TemplatePickerView::TemplatePickerView(TemplateStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_search(SettingsControls::makePlainField(QStringLiteral("Find template…"), ViewFont::font(searchSize), white,
-                                                this))
+    , m_search(SettingsControls::makePlainField(QStringLiteral("Find template…"), ViewFont::font(searchSize),
+                                                white, this))
     , m_rows(new QWidget)
     , m_rowsLayout(new QVBoxLayout(m_rows))
 {

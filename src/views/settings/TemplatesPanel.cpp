@@ -57,7 +57,8 @@ TemplatesPanel::TemplatesPanel(TemplateStore &store, QWidget *parent)
     column->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(14, 10, 14, 10);
-    header->addWidget(new KitLabel(QStringLiteral("Templates"), ViewFont::font(titleSize, ViewFont::Weight::heavy),
+    header->addWidget(new KitLabel(QStringLiteral("Templates"),
+                                   ViewFont::font(titleSize, ViewFont::Weight::heavy),
                                    ViewColors::primaryText, listColumn));
     header->addStretch(1);
     m_newButton->setSymbol(QStringLiteral("plus"));
@@ -79,8 +80,9 @@ TemplatesPanel::TemplatesPanel(TemplateStore &store, QWidget *parent)
 
     auto *placeholderColumn = new QVBoxLayout(m_placeholder);
     placeholderColumn->addStretch(1);
-    placeholderColumn->addWidget(new KitLabel(QStringLiteral("Select a template to edit"), ViewFont::font(placeholderSize),
-                                              ViewColors::secondaryText, m_placeholder),
+    placeholderColumn->addWidget(new KitLabel(QStringLiteral("Select a template to edit"),
+                                              ViewFont::font(placeholderSize), ViewColors::secondaryText,
+                                              m_placeholder),
                                  0, Qt::AlignCenter);
     placeholderColumn->addStretch(1);
     m_detail->addWidget(m_placeholder);

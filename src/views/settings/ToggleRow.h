@@ -14,8 +14,8 @@ class ToggleRow : public SettingsCard
     Q_OBJECT
 
 public:
-    ToggleRow(const QString &symbol, const QString &title, const QString &subtitle, std::function<bool()> read,
-              std::function<void(bool)> write, QWidget *parent = nullptr);
+    ToggleRow(const QString &symbol, const QString &title, const QString &subtitle,
+              std::function<bool()> read, std::function<void(bool)> write, QWidget *parent = nullptr);
 
     QAbstractButton *toggle() const { return m_toggle; }
     void refresh();

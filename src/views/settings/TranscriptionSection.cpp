@@ -5,7 +5,7 @@
 #include "services/speech/Transcriber.h"
 #include "views/common/CardFrame.h"
 #include "views/common/KitLabel.h"
-#include "views/common/SymbolIcon.h"
+#include "views/common/SymbolView.h"
 #include "views/common/ViewFont.h"
 #include "views/settings/IconTile.h"
 #include "views/settings/ModelCard.h"
@@ -38,9 +38,10 @@ constexpr int languagePickerWidth = 130;
 const QList<TranscriptionSection::Language> &TranscriptionSection::transcriptionLanguages()
 {
     static const QList<Language> languages{
-        {"auto", "Auto-detect"}, {"en", "English"},    {"fi", "Finnish"},  {"sv", "Swedish"}, {"de", "German"},
-        {"fr", "French"},        {"es", "Spanish"},    {"it", "Italian"},  {"pt", "Portuguese"},
-        {"ja", "Japanese"},      {"zh", "Chinese"},    {"ko", "Korean"},   {"ru", "Russian"},
+        {"auto", "Auto-detect"}, {"en", "English"},  {"fi", "Finnish"}, {"sv", "Swedish"},
+        {"de", "German"},        {"fr", "French"},   {"es", "Spanish"}, {"it", "Italian"},
+        {"pt", "Portuguese"},    {"ja", "Japanese"}, {"zh", "Chinese"}, {"ko", "Korean"},
+        {"ru", "Russian"},
     };
     return languages;
 }
@@ -112,8 +113,8 @@ QWidget *TranscriptionSection::makeModelPicker()
     }
     column->addLayout(cards);
 
-    m_busyHint = new KitLabel(QStringLiteral("Cannot switch model while recording"), ViewFont::font(subtitleSize),
-                              SettingsPalette::rowSubtitle, picker);
+    m_busyHint = new KitLabel(QStringLiteral("Cannot switch model while recording"),
+                              ViewFont::font(subtitleSize), SettingsPalette::rowSubtitle, picker);
     m_busyHint->setContentsMargins(cardIndent, 0, 0, 0);
     column->addWidget(m_busyHint);
     return picker;
@@ -134,7 +135,8 @@ QWidget *TranscriptionSection::makeHeader(QWidget *parent)
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     titleRow->addWidget(new KitLabel(QStringLiteral("Transcription Model"),
-                                     ViewFont::font(titleSize, ViewFont::Weight::bold), SettingsPalette::rowTitle, text));
+                                     ViewFont::font(titleSize, ViewFont::Weight::bold),
+                                     SettingsPalette::rowTitle, text));
 
     auto *badge = new CardFrame(text);
     badge->setFill(SettingsPalette::cardFill);
@@ -143,10 +145,8 @@ QWidget *TranscriptionSection::makeHeader(QWidget *parent)
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(6, 2, 6, 2);
     badgeRow->setSpacing(3);
-    auto *lock = new IconTile(QStringLiteral("lock.fill"), SettingsPalette::rowSubtitle, badge);
-    lock->setGeometryLook(SymbolIcon::pixelSizeForFont(badgeSymbolSize), 0, badgeSymbolSize);
-    lock->setTileVisible(false);
-    badgeRow->addWidget(lock);
+    badgeRow->addWidget(
+        new SymbolView(QStringLiteral("lock.fill"), badgeSymbolSize, SettingsPalette::rowSubtitle, 0, badge));
     badgeRow->addWidget(new KitLabel(QStringLiteral("On this computer"),
                                      ViewFont::font(badgeTextSize, ViewFont::Weight::semibold),
                                      SettingsPalette::rowSubtitle, badge));
@@ -165,14 +165,16 @@ QWidget *TranscriptionSection::makeLanguageCard()
     m_languagePicker = SettingsControls::makePopUp(languagePickerWidth, card);
     for (const Language &language : transcriptionLanguages())
         m_languagePicker->addItem(QString::fromUtf8(language.name), QString::fromLatin1(language.code));
-    card->addItems({new IconTile(QStringLiteral("waveform"), card),
-                    new RowLabel(QStringLiteral("Language"), QStringLiteral("Language spoken in recordings"), card),
-                    nullptr, m_languagePicker});
+    card->addItems(
+        {new IconTile(QStringLiteral("waveform"), card),
+         new RowLabel(QStringLiteral("Language"), QStringLiteral("Language spoken in recordings"), card),
+         nullptr, m_languagePicker});
     refreshLanguage();
     connect(m_languagePicker, &QComboBox::activated, this, [this](int index) {
         m_profile.setTranscriptionLanguage(m_languagePicker->itemData(index).toString());
     });
-    connect(&m_profile, &UserProfile::transcriptionLanguageChanged, this, &TranscriptionSection::refreshLanguage);
+    connect(&m_profile, &UserProfile::transcriptionLanguageChanged, this,
+            &TranscriptionSection::refreshLanguage);
     return card;
 }
 
@@ -182,8 +184,8 @@ void TranscriptionSection::refreshModels()
     const Transcriber *transcriber = m_appState.transcriber();
     for (ModelCard *card : std::as_const(m_modelCards)) {
         card->setSelected(m_profile.transcriptionModel() == card->size());
-        card->setLoading(transcriber && transcriber->currentModel() == card->size()
-                         && transcriber->status().is(Transcriber::Status::Kind::loading));
+        card->setLoading(transcriber && transcriber->currentModel() == card->size() &&
+                         transcriber->status().is(Transcriber::Status::Kind::loading));
         card->setEnabled(!busy);
     }
     m_busyHint->setVisible(busy);

@@ -35,7 +35,8 @@ UpdatesCard::UpdatesCard(UpdateManager &updateManager, QWidget *parent)
     , m_updateManager(updateManager)
     , m_versionLine(new KitLabel(QString(), ViewFont::font(versionSize, ViewFont::Weight::bold),
                                  SettingsPalette::rowTitle, this))
-    , m_statusLine(new KitLabel(automaticChecksText, ViewFont::font(statusSize), SettingsPalette::secondaryText, this))
+    , m_statusLine(
+          new KitLabel(automaticChecksText, ViewFont::font(statusSize), SettingsPalette::secondaryText, this))
     , m_checkButton(new PaintedButton(QStringLiteral("Check for Updates"), this))
 {
     auto *text = new QWidget(this);
@@ -54,14 +55,14 @@ UpdatesCard::UpdatesCard(UpdateManager &updateManager, QWidget *parent)
     m_checkButton->setContentHeight(buttonHeight);
     connect(m_checkButton, &PaintedButton::clicked, this, &UpdatesCard::checkForUpdates);
 
-    addItems({new IconTile(QStringLiteral("arrow.triangle.2.circlepath"), SettingsPalette::brandOrange, this), text,
-              nullptr, m_checkButton});
+    addItems({new IconTile(QStringLiteral("arrow.triangle.2.circlepath"), SettingsPalette::brandOrange, this),
+              text, nullptr, m_checkButton});
 }
 
 QString UpdatesCard::appVersionString(const QString &version, const QString &build)
 {
-    return (version.isEmpty() ? fallbackVersion : version) + QStringLiteral(" (")
-        + (build.isEmpty() ? fallbackBuild : build) + QLatin1Char(')');
+    return (version.isEmpty() ? fallbackVersion : version) + QStringLiteral(" (") +
+        (build.isEmpty() ? fallbackBuild : build) + QLatin1Char(')');
 }
 
 QString UpdatesCard::appVersionString()
@@ -99,7 +100,7 @@ QString UpdatesCard::statusText() const
 void UpdatesCard::showStatus()
 {
     const UpdaterController *controller = m_updateManager.updaterController();
-    const bool hasMessage = controller->state() != UpdaterController::State::idle
-        && !controller->statusMessage().isEmpty();
+    const bool hasMessage =
+        controller->state() != UpdaterController::State::idle && !controller->statusMessage().isEmpty();
     m_statusLine->setText(hasMessage ? controller->statusMessage() : automaticChecksText);
 }

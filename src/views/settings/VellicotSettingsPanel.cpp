@@ -1,7 +1,7 @@
 #include "views/settings/VellicotSettingsPanel.h"
 
-#include "app/AppState.h"
 #include "app/Appearance.h"
+#include "app/AppState.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
 #include "views/common/CardFrame.h"
@@ -77,8 +77,8 @@ VellicotSettingsPanel::VellicotSettingsPanel(AppState &appState, QWidget *parent
         addSection(QStringLiteral("Templates"), wrapTemplatesPanel());
     m_storage = new ToggleRow(
         QStringLiteral("externaldrive"), QStringLiteral("Local-only storage"),
-        QStringLiteral("Keep notes on this computer and skip cloud sync"), [&profile] { return profile.localOnly(); },
-        [&profile](bool on) { profile.setLocalOnly(on); });
+        QStringLiteral("Keep notes on this computer and skip cloud sync"),
+        [&profile] { return profile.localOnly(); }, [&profile](bool on) { profile.setLocalOnly(on); });
     connect(&profile, &UserProfile::localOnlyChanged, m_storage, &ToggleRow::refresh);
     addSection(QStringLiteral("Storage"), m_storage);
     m_transcription = new TranscriptionSection(appState, profile);

@@ -49,8 +49,9 @@ inline void saveLightAndDark(QWidget *widget, const QString &name, int width)
         setAppearance(choice);
         widget->setFixedWidth(width);
         widget->setMinimumHeight(0);
-        widget->resize(width, widget->heightForWidth(width) > 0 ? widget->heightForWidth(width)
-                                                                : widget->sizeHint().height());
+        widget->resize(width,
+                       widget->heightForWidth(width) > 0 ? widget->heightForWidth(width)
+                                                         : widget->sizeHint().height());
         saveOnPanel(widget, name + QLatin1Char('-') + choice);
     }
     setAppearance(QStringLiteral("light"));

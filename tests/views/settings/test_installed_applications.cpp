@@ -28,17 +28,19 @@ TEST(InstalledApplications, ScanReadsEntriesAsDataInFolderOrder)
         {4, 0, QString(), QStringLiteral("No Id")},
     };
     const QList<Entry> entries = InstalledApplications::scan(
-        {entriesFolder("first"), entriesFolder("second"), entriesFolder("missing")}, running, QStringLiteral("vellicot"));
+        {entriesFolder("first"), entriesFolder("second"), entriesFolder("missing")}, running,
+        QStringLiteral("vellicot"));
     // Hidden, nameless and non-application entries are left out; the first folder's Slack
     // wins over the second's; within a folder the first file name wins ("code-url-handler"
     // sorts before "code."); a nested folder is not read; names sort ignoring case.
-    EXPECT_EQ(entries, (QList<Entry>{
-                           {QStringLiteral("code"), QStringLiteral("Code - URL Handler")},
-                           {QStringLiteral("org.gnome.Evolution"), QStringLiteral("Evolution")},
-                           {QStringLiteral("firefox-esr"), QStringLiteral("Firefox ESR")},
-                           {QStringLiteral("org.example.Running"), QStringLiteral("Running Tool")},
-                           {QStringLiteral("slack"), QStringLiteral("Slack")},
-                       }));
+    EXPECT_EQ(entries,
+              (QList<Entry>{
+                  {QStringLiteral("code"), QStringLiteral("Code - URL Handler")},
+                  {QStringLiteral("org.gnome.Evolution"), QStringLiteral("Evolution")},
+                  {QStringLiteral("firefox-esr"), QStringLiteral("Firefox ESR")},
+                  {QStringLiteral("org.example.Running"), QStringLiteral("Running Tool")},
+                  {QStringLiteral("slack"), QStringLiteral("Slack")},
+              }));
     EXPECT_FALSE(QFileInfo::exists(marker)) << "an Exec line was run";
 }
 
@@ -61,9 +63,11 @@ TEST(InstalledApplications, ApplicationIdIsWhatTheWindowReports)
     const IdRow rows[] = {
         {"reverse_dns_file_name", QStringLiteral("org.mozilla.firefox.desktop"), QStringLiteral("firefox"),
          QStringLiteral("org.mozilla.firefox")},
-        {"window_class_lower_cased", QStringLiteral("slack.desktop"), QStringLiteral("Slack"), QStringLiteral("slack")},
+        {"window_class_lower_cased", QStringLiteral("slack.desktop"), QStringLiteral("Slack"),
+         QStringLiteral("slack")},
         {"file_name_without_class", QStringLiteral("Gimp.desktop"), QString(), QStringLiteral("gimp")},
-        {"one_dot_is_not_reverse_dns", QStringLiteral("code.oss.desktop"), QString(), QStringLiteral("code.oss")},
+        {"one_dot_is_not_reverse_dns", QStringLiteral("code.oss.desktop"), QString(),
+         QStringLiteral("code.oss")},
     };
     for (const IdRow &row : rows)
         EXPECT_EQ(InstalledApplications::applicationId(row.fileName, row.wmClass), row.id) << row.name;
@@ -77,11 +81,13 @@ TEST(InstalledApplications, ChipNameSearchAndToggle)
     EXPECT_EQ(InstalledApplications::displayName(entries, QStringLiteral("slack")), QStringLiteral("Slack"));
     EXPECT_EQ(InstalledApplications::displayName(entries, QStringLiteral("com.tinyspeck.slackmacgap")),
               QStringLiteral("Slackmacgap"));
-    EXPECT_EQ(InstalledApplications::fallbackName(QStringLiteral("com.apple.dt.XCODE")), QStringLiteral("Xcode"));
+    EXPECT_EQ(InstalledApplications::fallbackName(QStringLiteral("com.apple.dt.XCODE")),
+              QStringLiteral("Xcode"));
     EXPECT_EQ(InstalledApplications::fallbackName(QStringLiteral("my-tool")), QStringLiteral("My-Tool"));
 
     EXPECT_EQ(InstalledApplications::filter(entries, QStringLiteral("sLA")).size(), 2);
-    EXPECT_TRUE(InstalledApplications::filter(entries, QStringLiteral("gnome")).isEmpty()) << "ids are not searched";
+    EXPECT_TRUE(InstalledApplications::filter(entries, QStringLiteral("gnome")).isEmpty())
+        << "ids are not searched";
     EXPECT_EQ(InstalledApplications::filter(entries, QString()), entries);
     EXPECT_TRUE(InstalledApplications::filter(entries, QStringLiteral(" slack")).isEmpty()) << "not trimmed";
 

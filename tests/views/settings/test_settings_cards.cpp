@@ -62,7 +62,8 @@ TEST_F(SettingsCards, AppearanceFlag)
 {
     Settings &shared = Settings::shared();
     AppearanceCard card(shared);
-    EXPECT_EQ(card.picker()->labels(), (QStringList{QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")}));
+    EXPECT_EQ(card.picker()->labels(),
+              (QStringList{QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")}));
     card.picker()->chooseSegment(2);
     EXPECT_EQ(shared.value(Appearance::appearanceKey), QVariant(QStringLiteral("dark")));
     EXPECT_TRUE(Appearance::shared().isDark());
@@ -139,7 +140,8 @@ TEST_F(SettingsCards, CustomCategoryForm)
     EXPECT_EQ(added.name, QStringLiteral("Side project"));
     EXPECT_EQ(added.sfSymbol, QStringLiteral("leaf.fill"));
     EXPECT_EQ(added.colorHex, QStringLiteral("e91e8c"));
-    const QJsonArray storedList = QJsonDocument::fromJson(stored(UserProfile::customCategoriesKey).toByteArray()).array();
+    const QJsonArray storedList =
+        QJsonDocument::fromJson(stored(UserProfile::customCategoriesKey).toByteArray()).array();
     EXPECT_EQ(storedList.size(), 1);
     // The form closed and starts over.
     EXPECT_FALSE(section.isFormShown());
@@ -172,9 +174,11 @@ TEST_F(SettingsCards, PillPositionAndSecondsSteppers)
 
     section.positionPicker()->chooseSegment(1);
     EXPECT_EQ(stored(UserProfile::pillPositionModeKey), QVariant(QStringLiteral("notch")));
-    EXPECT_EQ(section.positionSubtitle(), QStringLiteral("Keep the pill centered under the menu bar or notch."));
+    EXPECT_EQ(section.positionSubtitle(),
+              QStringLiteral("Keep the pill centered under the menu bar or notch."));
     section.positionPicker()->chooseSegment(0);
-    EXPECT_EQ(section.positionSubtitle(), QStringLiteral("Drag the pill anywhere and Vellicot remembers it."));
+    EXPECT_EQ(section.positionSubtitle(),
+              QStringLiteral("Drag the pill anywhere and Vellicot remembers it."));
 
     QTest::mouseClick(section.savedConfirmationStepper()->plusButton(), Qt::LeftButton);
     EXPECT_EQ(stored(UserProfile::savedConfirmationDurationKey).typeId(), QMetaType::Double);

@@ -8,10 +8,10 @@
 #include "views/common/PaintedButton.h"
 #include "views/settings/CategoryChoiceButton.h"
 #include "views/settings/CustomCategoriesSection.h"
-#include "views/settings/ToggleRow.h"
 #include "views/settings/ModelCard.h"
 #include "views/settings/PermissionCard.h"
 #include "views/settings/PermissionsSection.h"
+#include "views/settings/ToggleRow.h"
 #include "views/settings/TranscriptionSection.h"
 #include "views/settings/UpdatesCard.h"
 #include "views/settings/VellicotSettingsPanel.h"
@@ -44,10 +44,11 @@ TEST_F(SettingsPanelTest, SectionsInOrderInAColumnAtTheLeft)
     make();
     auto panel = open();
     EXPECT_EQ(panel->sectionTitles(),
-              (QStringList{QStringLiteral("UPDATES"), QStringLiteral("YOUR PROFILE"), QStringLiteral("APPEARANCE"),
-                           QStringLiteral("SHORTCUTS"), QStringLiteral("CAPTURE"), QStringLiteral("CUSTOM CATEGORIES"),
-                           QStringLiteral("TEMPLATES"), QStringLiteral("STORAGE"), QStringLiteral("TRANSCRIPTION"),
-                           QStringLiteral("PERMISSIONS"), QStringLiteral("PILL")}));
+              (QStringList{
+                  QStringLiteral("UPDATES"), QStringLiteral("YOUR PROFILE"), QStringLiteral("APPEARANCE"),
+                  QStringLiteral("SHORTCUTS"), QStringLiteral("CAPTURE"), QStringLiteral("CUSTOM CATEGORIES"),
+                  QStringLiteral("TEMPLATES"), QStringLiteral("STORAGE"), QStringLiteral("TRANSCRIPTION"),
+                  QStringLiteral("PERMISSIONS"), QStringLiteral("PILL")}));
     panel->resize(1400, 800);
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->contentColumn()->width(), VellicotSettingsPanel::maximumColumnWidth);
@@ -85,7 +86,8 @@ TEST_F(SettingsPanelTest, ModelCardsFollowTheTranscriber)
     EXPECT_TRUE(section->busyHint()->isHidden());
 
     QTest::mouseClick(section->modelCard(TranscriberModelSize::large), Qt::LeftButton);
-    EXPECT_EQ(settings->value(UserProfile::transcriptionModelKey), QVariant(QStringLiteral("openai_whisper-large-v3")));
+    EXPECT_EQ(settings->value(UserProfile::transcriptionModelKey),
+              QVariant(QStringLiteral("openai_whisper-large-v3")));
     EXPECT_TRUE(section->modelCard(TranscriberModelSize::large)->isSelected());
     EXPECT_FALSE(section->modelCard(TranscriberModelSize::medium)->isSelected());
     ASSERT_TRUE(waitUntil([&] { return section->modelCard(TranscriberModelSize::large)->isLoading(); }));
@@ -141,7 +143,8 @@ TEST_F(SettingsPanelTest, MicrophoneCardByStatus)
     const MicRow rows[] = {
         {"not_determined", MicAuthorization::notDetermined, QStringLiteral("Not yet requested"),
          QStringLiteral("Request Access")},
-        {"restricted", MicAuthorization::restricted, QStringLiteral("Access restricted"), QStringLiteral("Open Settings")},
+        {"restricted", MicAuthorization::restricted, QStringLiteral("Access restricted"),
+         QStringLiteral("Open Settings")},
         {"denied", MicAuthorization::denied, QStringLiteral("Access denied — open System Settings"),
          QStringLiteral("Open Settings")},
         {"authorized", MicAuthorization::authorized, QStringLiteral("Access granted"), QString()},
@@ -175,7 +178,8 @@ TEST_F(SettingsPanelTest, MicrophoneRequestGoesThroughThePermissionsManager)
     permissions.micStatus = MicAuthorization::denied;
     app->permissionsManager()->refresh();
     QTest::mouseClick(mic->button(), Qt::LeftButton);
-    EXPECT_EQ(permissions.openedPanes, QList<PermissionsBackend::PrivacyPane>{PermissionsBackend::PrivacyPane::microphone});
+    EXPECT_EQ(permissions.openedPanes,
+              QList<PermissionsBackend::PrivacyPane>{PermissionsBackend::PrivacyPane::microphone});
 }
 
 TEST_F(SettingsPanelTest, ScreenRecordingAndPasteCards)
@@ -186,7 +190,8 @@ TEST_F(SettingsPanelTest, ScreenRecordingAndPasteCards)
     make();
     auto panel = open();
     PermissionsSection *section = panel->permissionsSection();
-    EXPECT_EQ(section->screenRecordingCard()->statusText(), QStringLiteral("Not granted — screenshots need permission"));
+    EXPECT_EQ(section->screenRecordingCard()->statusText(),
+              QStringLiteral("Not granted — screenshots need permission"));
     EXPECT_EQ(section->accessibilityCard()->statusText(),
               QStringLiteral("Not granted — text is still copied to clipboard"));
     EXPECT_EQ(section->accessibilityCard()->button()->text(), QStringLiteral("Open Settings"));
@@ -202,7 +207,8 @@ TEST_F(SettingsPanelTest, ScreenRecordingAndPasteCards)
 
 TEST(UpdatesCardText, VersionWithFallbacks)
 {
-    EXPECT_EQ(UpdatesCard::appVersionString(QStringLiteral("2.1"), QStringLiteral("57")), QStringLiteral("2.1 (57)"));
+    EXPECT_EQ(UpdatesCard::appVersionString(QStringLiteral("2.1"), QStringLiteral("57")),
+              QStringLiteral("2.1 (57)"));
     EXPECT_EQ(UpdatesCard::appVersionString(QString(), QString()), QStringLiteral("1.0.0 (1)"));
 }
 
@@ -230,12 +236,11 @@ TEST_F(SettingsPanelTest, Pictures)
     profile->setCustomCategories({CustomCategory{QUuid::createUuid(), QStringLiteral("Side project"),
                                                  QStringLiteral("leaf.fill"), QStringLiteral("2f7f74")}});
     auto panel = open();
-    const QStringList sections{QStringLiteral("Updates"),     QStringLiteral("Your Profile"),
-                               QStringLiteral("Appearance"),  QStringLiteral("Shortcuts"),
-                               QStringLiteral("Capture"),     QStringLiteral("Custom Categories"),
-                               QStringLiteral("Templates"),   QStringLiteral("Storage"),
-                               QStringLiteral("Transcription"), QStringLiteral("Permissions"),
-                               QStringLiteral("Pill")};
+    const QStringList sections{
+        QStringLiteral("Updates"),     QStringLiteral("Your Profile"), QStringLiteral("Appearance"),
+        QStringLiteral("Shortcuts"),   QStringLiteral("Capture"),      QStringLiteral("Custom Categories"),
+        QStringLiteral("Templates"),   QStringLiteral("Storage"),      QStringLiteral("Transcription"),
+        QStringLiteral("Permissions"), QStringLiteral("Pill")};
     for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
         settingsshots::setAppearance(choice);
         panel->resize(panelWidth, 900);
@@ -246,7 +251,8 @@ TEST_F(SettingsPanelTest, Pictures)
             ASSERT_TRUE(section) << title.toStdString();
             QString name = title.toLower();
             name.replace(QLatin1Char(' '), QLatin1Char('-'));
-            settingsshots::saveOnPanel(section, QStringLiteral("settings-") + name + QLatin1Char('-') + choice);
+            settingsshots::saveOnPanel(section,
+                                       QStringLiteral("settings-") + name + QLatin1Char('-') + choice);
         }
     }
     // The whole column at once, as tall as it is.

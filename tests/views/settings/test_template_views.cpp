@@ -81,15 +81,18 @@ TEST_F(TemplatesPanelTest, RowMenusCloneDeleteAndRestore)
     TemplatesPanel panel(*store);
     TemplateListRow *builtInRow = panel.row(Template::standupID());
     ASSERT_TRUE(builtInRow);
-    EXPECT_EQ(builtInRow->menuItems(), (QStringList{QStringLiteral("Clone"), QStringLiteral("Restore built-in defaults")}));
+    EXPECT_EQ(builtInRow->menuItems(),
+              (QStringList{QStringLiteral("Clone"), QStringLiteral("Restore built-in defaults")}));
     ASSERT_TRUE(panel.row(custom.id));
-    EXPECT_EQ(panel.row(custom.id)->menuItems(), (QStringList{QStringLiteral("Clone"), QStringLiteral("Delete")}));
+    EXPECT_EQ(panel.row(custom.id)->menuItems(),
+              (QStringList{QStringLiteral("Clone"), QStringLiteral("Delete")}));
 
     panel.setSelectedTemplateID(custom.id);
     ASSERT_TRUE(panel.editor());
 
     builtInRow->runMenuItem(QStringLiteral("Clone"));
-    ASSERT_TRUE(waitUntil([&] { return storedNamed(*store, standup.name + QStringLiteral(" (Copy)")).has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return storedNamed(*store, standup.name + QStringLiteral(" (Copy)")).has_value(); }));
     const Template copy = *storedNamed(*store, standup.name + QStringLiteral(" (Copy)"));
     EXPECT_FALSE(copy.isBuiltIn);
     EXPECT_EQ(copy.sortOrder, standup.sortOrder);
@@ -168,7 +171,8 @@ TEST_F(TemplateEditorTest, SaveFollowsTheDraftAndASavedPatternPicksTheTemplate)
     EXPECT_EQ(editor.draft().triggerBundleIDs, QStringList{QStringLiteral("firefox-esr")});
     EXPECT_EQ(editor.addAppsButton()->text(), QStringLiteral("Add more apps…"));
     ASSERT_EQ(editor.chips()->items().size(), 1);
-    EXPECT_EQ(static_cast<AppChip *>(editor.chips()->items().first())->displayName(), QStringLiteral("Firefox ESR"));
+    EXPECT_EQ(static_cast<AppChip *>(editor.chips()->items().first())->displayName(),
+              QStringLiteral("Firefox ESR"));
     EXPECT_FALSE(editor.windowPatternSection()->isHidden());
 
     // Typed and cleared: no pattern. Typed with spaces: kept as typed.
@@ -179,7 +183,8 @@ TEST_F(TemplateEditorTest, SaveFollowsTheDraftAndASavedPatternPicksTheTemplate)
     EXPECT_EQ(editor.draft().triggerWindowTitlePattern, QStringLiteral(" standup "));
 
     QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return store->templateByID(stored.id)->triggerWindowTitlePattern.has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return store->templateByID(stored.id)->triggerWindowTitlePattern.has_value(); }));
     const Template saved = *store->templateByID(stored.id);
     EXPECT_EQ(saved.cleanupStyle, CleanupStyle::tasks);
     EXPECT_EQ(saved.triggerBundleIDs, QStringList{QStringLiteral("firefox-esr")});
@@ -204,9 +209,11 @@ TEST_F(TemplateEditorTest, ChipsSlotsAndTheWindowPatternKeptWhileHidden)
     editor.setApplicationFolders(testEntryFolders());
     EXPECT_EQ(editor.windowPatternField()->text(), QStringLiteral("compose"));
     ASSERT_EQ(editor.chips()->items().size(), 1);
-    EXPECT_EQ(static_cast<AppChip *>(editor.chips()->items().first())->displayName(), QStringLiteral("Unknownapp"));
+    EXPECT_EQ(static_cast<AppChip *>(editor.chips()->items().first())->displayName(),
+              QStringLiteral("Unknownapp"));
 
-    QTest::mouseClick(static_cast<AppChip *>(editor.chips()->items().first())->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(static_cast<AppChip *>(editor.chips()->items().first())->removeButton(),
+                      Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return editor.draft().triggerBundleIDs.isEmpty(); }));
     EXPECT_TRUE(editor.windowPatternSection()->isHidden());
     EXPECT_EQ(editor.draft().triggerWindowTitlePattern, QStringLiteral("compose"));
@@ -232,7 +239,8 @@ TEST_F(TemplateEditorTest, PickerSearchAndToggle)
     picker.toggleApp(QStringLiteral("slack"));
     EXPECT_EQ(picker.selection(), QStringList{QStringLiteral("not.installed.App")});
     picker.toggleApp(QStringLiteral("firefox-esr"));
-    EXPECT_EQ(picker.selection(), (QStringList{QStringLiteral("not.installed.App"), QStringLiteral("firefox-esr")}));
+    EXPECT_EQ(picker.selection(),
+              (QStringList{QStringLiteral("not.installed.App"), QStringLiteral("firefox-esr")}));
     EXPECT_EQ(changed.count(), 2);
     picker.searchField()->clear();
     for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
@@ -261,7 +269,8 @@ TEST(TemplatePickerFilter, NamesOnlyEnabledTrimmedIgnoringCase)
         t.isEnabled = enabled;
         return t;
     };
-    const QList<Template> templates{make("Standup", true), make("Bug Report", true), make("Standup Old", false)};
+    const QList<Template> templates{make("Standup", true), make("Bug Report", true),
+                                    make("Standup Old", false)};
     const FilterRow rows[] = {
         {"empty_lists_every_active", QString(), {QStringLiteral("Standup"), QStringLiteral("Bug Report")}},
         {"spaces_only", QStringLiteral("  \t "), {QStringLiteral("Standup"), QStringLiteral("Bug Report")}},
@@ -312,7 +321,8 @@ TEST_F(TemplatePickerTest, PanelAndEditorPictures)
     panel.setSelectedTemplateID(standup.id);
     ASSERT_TRUE(panel.editor());
     ASSERT_TRUE(waitUntil([&] {
-        return static_cast<AppChip *>(panel.editor()->chips()->items().first())->displayName() == QStringLiteral("Slack");
+        return static_cast<AppChip *>(panel.editor()->chips()->items().first())->displayName() ==
+            QStringLiteral("Slack");
     }));
     panel.resize(720, 620);
     for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
