@@ -50,11 +50,13 @@ protected:
         const qreal tickLeft = width() - horizontalPadding - tickWidth;
         painter.setFont(nameFont());
         painter.setPen(m_selected ? m_look.selectedNameColor : recorderstyle::color(u"1a0800"));
-        painter.drawText(QRectF(textLeft, 0, tickLeft - spacing - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(nameFont()).elidedText(text(), Qt::ElideRight, tickLeft - spacing - textLeft));
+        painter.drawText(
+            QRectF(textLeft, 0, tickLeft - spacing - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(nameFont()).elidedText(text(), Qt::ElideRight, tickLeft - spacing - textLeft));
         if (m_selected)
-            symbolpainter::paint(painter, QStringLiteral("checkmark"), QRectF(tickLeft, 0, tickWidth, height()), tickSize,
-                                 recorderstyle::bold, m_look.accent);
+            symbolpainter::paint(painter, QStringLiteral("checkmark"),
+                                 QRectF(tickLeft, 0, tickWidth, height()), tickSize, recorderstyle::bold,
+                                 m_look.accent);
     }
 
 private:
@@ -93,8 +95,9 @@ CategoryPicker::Look CategoryPicker::toastLook()
 QList<AnyCategory> CategoryPicker::rows(const QList<CustomCategory> &customCategories)
 {
     QList<AnyCategory> result;
-    for (NoteCategory category : {NoteCategory::idea, NoteCategory::task, NoteCategory::meeting, NoteCategory::journal,
-                                  NoteCategory::reference, NoteCategory::uncategorized})
+    for (NoteCategory category :
+         {NoteCategory::idea, NoteCategory::task, NoteCategory::meeting, NoteCategory::journal,
+          NoteCategory::reference, NoteCategory::uncategorized})
         result.append(AnyCategory::system(category));
     for (const CustomCategory &category : customCategories)
         result.append(AnyCategory::custom(category));
@@ -102,7 +105,8 @@ QList<AnyCategory> CategoryPicker::rows(const QList<CustomCategory> &customCateg
 }
 
 CategoryPicker::CategoryPicker(const QList<CustomCategory> &customCategories, const AnyCategory &selected,
-                               const Look &look, std::function<void(const AnyCategory &)> choose, QWidget *parent)
+                               const Look &look, std::function<void(const AnyCategory &)> choose,
+                               QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("categoryPicker"));

@@ -16,15 +16,17 @@ class CategoryPicker : public QWidget
     Q_OBJECT
 
 public:
-    struct Look {
+    struct Look
+    {
         QColor accent;            // the ticked row's symbol, tick and tint
         QColor selectedNameColor; // the ticked row's name
     };
     static Look notchLook();
     static Look toastLook();
 
-    CategoryPicker(const QList<CustomCategory> &customCategories, const AnyCategory &selected, const Look &look,
-                   std::function<void(const AnyCategory &)> choose, QWidget *parent = nullptr);
+    CategoryPicker(const QList<CustomCategory> &customCategories, const AnyCategory &selected,
+                   const Look &look, std::function<void(const AnyCategory &)> choose,
+                   QWidget *parent = nullptr);
 
     // The categories of the rows, in order.
     static QList<AnyCategory> rows(const QList<CustomCategory> &customCategories);

@@ -60,7 +60,8 @@ QString ContextChip::symbolFor(CaptureContext context)
 QSize ContextChip::sizeHint() const
 {
     const QFontMetricsF metrics(nameFont());
-    const qreal width = 2 * horizontalPadding + symbolWidth() + spacing + metrics.horizontalAdvance(m_appName);
+    const qreal width =
+        2 * horizontalPadding + symbolWidth() + spacing + metrics.horizontalAdvance(m_appName);
     return {qMin(chipMaximumWidth, qCeil(width)), qCeil(2 * verticalPadding + metrics.height())};
 }
 
@@ -79,7 +80,8 @@ void ContextChip::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     const QColor foreground = recorderstyle::color(u"ffc940", 0.75);
     const QRectF symbolBox(horizontalPadding, 0, symbolWidth(), box.height());
-    symbolpainter::paint(painter, symbolFor(m_context), symbolBox, symbolSize, recorderstyle::semibold, foreground);
+    symbolpainter::paint(painter, symbolFor(m_context), symbolBox, symbolSize, recorderstyle::semibold,
+                         foreground);
     const qreal textLeft = symbolBox.right() + spacing;
     const qreal textWidth = box.width() - horizontalPadding - textLeft;
     painter.setFont(nameFont());

@@ -35,7 +35,10 @@ QString ElapsedTimeLabel::format(qint64 seconds)
     const qint64 minutes = (seconds % secondsPerHour) / secondsPerMinute;
     const qint64 rest = seconds % secondsPerMinute;
     if (hours > 0)
-        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(rest, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, QLatin1Char('0'))
+            .arg(rest, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2").arg(minutes).arg(rest, 2, 10, QLatin1Char('0'));
 }
 

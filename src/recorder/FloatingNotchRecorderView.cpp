@@ -46,7 +46,8 @@ QColor popoverBackground()
     return recorderstyle::color(u"fbfaf7");
 }
 
-struct StatusLook {
+struct StatusLook
+{
     MarkState mark;
     QString title;
 };
@@ -88,7 +89,8 @@ void FloatingNotchRecorderView::apply()
     if (stateChanged)
         syncSelectedCategory();
     const RowShape shape{state.recordingState.kind(),
-                         state.recordingState.is(RecordingState::Kind::recording) && state.quickDictationActive};
+                         state.recordingState.is(RecordingState::Kind::recording) &&
+                             state.quickDictationActive};
     if (!(shape == m_shape)) {
         m_shape = shape;
         rebuild();
@@ -168,8 +170,8 @@ void FloatingNotchRecorderView::buildStatusRow()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(textSpacing);
     texts->addStretch();
-    m_title = recorderstyle::label(look.title, 15, recorderstyle::heavy, QColor(255, 255, 255, qRound(255 * 0.94)),
-                                   m_status);
+    m_title = recorderstyle::label(look.title, 15, recorderstyle::heavy,
+                                   QColor(255, 255, 255, qRound(255 * 0.94)), m_status);
     m_title->setObjectName(QStringLiteral("title"));
     texts->addWidget(m_title);
     if (m_shape.kind == Kind::recording) {
@@ -181,8 +183,8 @@ void FloatingNotchRecorderView::buildStatusRow()
     } else {
         auto *subtitle = new ElidedLabel(m_status);
         subtitle->setFont(recorderstyle::font(11, recorderstyle::bold));
-        recorderstyle::setTextColor(subtitle, m_shape.kind == Kind::saved ? recorderstyle::color(u"2f7f74", 0.95)
-                                                                          : yellow(0.82));
+        recorderstyle::setTextColor(
+            subtitle, m_shape.kind == Kind::saved ? recorderstyle::color(u"2f7f74", 0.95) : yellow(0.82));
         if (m_shape.kind == Kind::transcriptionFailed)
             subtitle->setText(QStringLiteral("Try again"));
         else if (m_shape.kind == Kind::permissionDenied)
@@ -208,7 +210,8 @@ void FloatingNotchRecorderView::buildActionRow()
         if (!m_shape.quickDictation) {
             m_camera = new NotchIconButton(QStringLiteral("camera.fill"), yellow(), m_actions);
             m_camera->setObjectName(QStringLiteral("notchCamera"));
-            connect(m_camera, &QAbstractButton::clicked, this, &FloatingNotchRecorderView::openScreenshotPicker);
+            connect(m_camera, &QAbstractButton::clicked, this,
+                    &FloatingNotchRecorderView::openScreenshotPicker);
             row->addWidget(m_camera);
         }
         m_cancel = new NotchIconButton(QStringLiteral("xmark"), recorderstyle::color(u"9ba3ac"), m_actions);
@@ -220,7 +223,8 @@ void FloatingNotchRecorderView::buildActionRow()
     case Kind::saved:
         m_categoryChip = new NotchCategoryChip(NotchCategoryChip::notchLook(), m_actions);
         m_categoryChip->setObjectName(QStringLiteral("notchCategoryChip"));
-        connect(m_categoryChip, &QAbstractButton::clicked, this, &FloatingNotchRecorderView::openCategoryPicker);
+        connect(m_categoryChip, &QAbstractButton::clicked, this,
+                &FloatingNotchRecorderView::openCategoryPicker);
         row->addWidget(m_categoryChip);
         m_undo = new NotchIconButton(QStringLiteral("arrow.uturn.backward"), yellow(), m_actions);
         m_undo->setObjectName(QStringLiteral("notchUndo"));
@@ -256,13 +260,15 @@ void FloatingNotchRecorderView::updateDynamicParts()
     if (m_shape.kind == RecordingState::Kind::processing && m_subtitle)
         m_subtitle->setText(state.processingMessage);
     if (m_shape.kind == RecordingState::Kind::saved && m_subtitle)
-        m_subtitle->setText(state.autoPaste ? QStringLiteral("Ready to paste") : QStringLiteral("Stored in Vellicot"));
+        m_subtitle->setText(state.autoPaste ? QStringLiteral("Ready to paste")
+                                            : QStringLiteral("Stored in Vellicot"));
     if (m_camera) {
         m_camera->setForeground(state.hasPendingScreenshot ? recorderstyle::brandOrange() : yellow());
         const qint64 count = state.pendingScreenshotCount;
         m_camera->setBadge(count >= 1 ? std::optional<QString>(QString::number(count)) : std::nullopt);
-        m_camera->setToolTip(count < 1 ? QStringLiteral("Attach screenshot")
-                                       : QString::number(count) + QStringLiteral(" screenshot(s) ready to attach"));
+        m_camera->setToolTip(count < 1
+                                 ? QStringLiteral("Attach screenshot")
+                                 : QString::number(count) + QStringLiteral(" screenshot(s) ready to attach"));
     }
     if (m_categoryChip) {
         m_categoryChip->setCategory(m_selectedCategory);
@@ -340,7 +346,8 @@ void FloatingNotchRecorderView::openScreenshotPicker()
             m_screenshotPopover->close();
     });
     m_screenshotPopover = new RecorderPopover(picker, recorderstyle::color(u"1a1200"), this);
-    connect(m_screenshotPopover, &RecorderPopover::closed, this, [this] { m_showingScreenshotPicker = false; });
+    connect(m_screenshotPopover, &RecorderPopover::closed, this,
+            [this] { m_showingScreenshotPicker = false; });
     m_screenshotPopover->openFor(m_camera, RecorderPopover::ArrowEdge::bottom);
 }
 

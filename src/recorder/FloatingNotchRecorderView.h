@@ -50,7 +50,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct RowShape {
+    struct RowShape
+    {
         RecordingState::Kind kind = RecordingState::Kind::idle;
         bool quickDictation = false;
         bool operator==(const RowShape &) const = default;

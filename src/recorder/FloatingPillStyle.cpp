@@ -16,7 +16,8 @@ constexpr qreal glowDrop = 8;
 
 } // namespace
 
-FloatingPillStyle::FloatingPillStyle(const QColor &background, const QColor &border, int spacing, QWidget *parent)
+FloatingPillStyle::FloatingPillStyle(const QColor &background, const QColor &border, int spacing,
+                                     QWidget *parent)
     : QWidget(parent)
     , m_background(background)
     , m_border(border)
@@ -36,7 +37,8 @@ void FloatingPillStyle::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule = QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
+    const QRectF capsule =
+        QRectF(rect()).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2);
     painter.setPen(QPen(m_border, borderWidth));
     painter.setBrush(m_background);
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);

@@ -6,8 +6,8 @@
 #include "recorder/RecorderModel.h"
 #include "recorder/RecorderPanel.h"
 
-#include "model/Settings.h"
 #include "app/AppState.h"
+#include "model/Settings.h"
 #include "platform/ScreenInfo.h"
 #include "platform/system/QtScreenInfo.h"
 
@@ -25,13 +25,14 @@ constexpr int millisecondsPerSecond = 1000;
 
 FloatingRecorderController::FloatingRecorderController(AppState &appState, QObject *parent)
     : FloatingRecorderController(std::make_unique<AppStateRecorderModel>(appState),
-                                 appState.screenInfo() ? nullptr : std::make_unique<QtScreenInfo>(), appState, parent)
+                                 appState.screenInfo() ? nullptr : std::make_unique<QtScreenInfo>(), appState,
+                                 parent)
 {
 }
 
 FloatingRecorderController::FloatingRecorderController(std::unique_ptr<RecorderModel> model,
-                                                       std::unique_ptr<ScreenInfo> ownScreens, AppState &appState,
-                                                       QObject *parent)
+                                                       std::unique_ptr<ScreenInfo> ownScreens,
+                                                       AppState &appState, QObject *parent)
     : QObject(parent)
     , m_ownModel(std::move(model))
     , m_ownScreens(std::move(ownScreens))
@@ -43,8 +44,9 @@ FloatingRecorderController::FloatingRecorderController(std::unique_ptr<RecorderM
     connectModel();
 }
 
-FloatingRecorderController::FloatingRecorderController(RecorderModel &model, Settings &settings, ScreenInfo &screens,
-                                                       Scheduler &scheduler, QObject *parent)
+FloatingRecorderController::FloatingRecorderController(RecorderModel &model, Settings &settings,
+                                                       ScreenInfo &screens, Scheduler &scheduler,
+                                                       QObject *parent)
     : QObject(parent)
     , m_model(model)
     , m_settings(settings)
@@ -59,10 +61,10 @@ void FloatingRecorderController::connectModel()
     RecorderModel &model = m_model;
     ScreenInfo &screens = m_screens;
     // Delivered on a later turn of the event loop, after the change is complete.
-    connect(&model, &RecorderModel::recordingStateChanged, this, &FloatingRecorderController::handleRecordingState,
-            Qt::QueuedConnection);
-    connect(&model, &RecorderModel::pillPositionModeChanged, this, &FloatingRecorderController::applyPositionMode,
-            Qt::QueuedConnection);
+    connect(&model, &RecorderModel::recordingStateChanged, this,
+            &FloatingRecorderController::handleRecordingState, Qt::QueuedConnection);
+    connect(&model, &RecorderModel::pillPositionModeChanged, this,
+            &FloatingRecorderController::applyPositionMode, Qt::QueuedConnection);
     connect(&screens, &ScreenInfo::screensChanged, this, &FloatingRecorderController::applyPositionMode,
             Qt::QueuedConnection);
     connect(&model, &RecorderModel::changed, this, [this] {
@@ -151,8 +153,8 @@ void FloatingRecorderController::showPanel()
     if (m_topLeft)
         m_panel->move(*m_topLeft);
     QPointer<RecorderPanel> panel = m_panel;
-    recorderanimation::animate(m_panel, "fade", m_panel->windowOpacity(), 1.0, fadeInMs, QEasingCurve::OutCubic,
-                               [panel](const QVariant &value) {
+    recorderanimation::animate(m_panel, "fade", m_panel->windowOpacity(), 1.0, fadeInMs,
+                               QEasingCurve::OutCubic, [panel](const QVariant &value) {
                                    if (panel)
                                        panel->setWindowOpacity(value.toReal());
                                });
@@ -196,7 +198,8 @@ void FloatingRecorderController::resizePanel(bool animated)
         panel->surface()->resize(size);
         moveTo(QPoint(x, bottom - size.height()));
     };
-    recorderanimation::animate(m_panel, "resize", from, target, animated ? resizeMs : 0, QEasingCurve::OutCubic, apply);
+    recorderanimation::animate(m_panel, "resize", from, target, animated ? resizeMs : 0,
+                               QEasingCurve::OutCubic, apply);
 }
 
 void FloatingRecorderController::applyPositionMode()
@@ -258,8 +261,9 @@ void FloatingRecorderController::placeFree(const ScreenDescription &screen, bool
     const auto y = placement::storedCoordinate(m_settings.value(originYKey));
     if (x && y)
         saved = QPointF(*x, *y);
-    const QPointF origin = placement::freeOrigin(saved, QSizeF(m_panel->size()), flip->fromQt(QRectF(screen.frame)),
-                                                 flip->fromQt(QRectF(screen.visibleFrame)));
+    const QPointF origin =
+        placement::freeOrigin(saved, QSizeF(m_panel->size()), flip->fromQt(QRectF(screen.frame)),
+                              flip->fromQt(QRectF(screen.visibleFrame)));
     setPanelOrigin(animated, origin);
 }
 
@@ -268,9 +272,9 @@ void FloatingRecorderController::placeUnderNotch(const ScreenDescription &screen
     const auto flip = coordinates();
     if (!flip)
         return;
-    const QPointF origin = placement::notchOrigin(QSizeF(m_panel->size()), flip->fromQt(QRectF(screen.frame)),
-                                                  flip->fromQt(QRectF(screen.visibleFrame)),
-                                                  screen.safeAreaInsets.top());
+    const QPointF origin =
+        placement::notchOrigin(QSizeF(m_panel->size()), flip->fromQt(QRectF(screen.frame)),
+                               flip->fromQt(QRectF(screen.visibleFrame)), screen.safeAreaInsets.top());
     setPanelOrigin(animated, origin);
 }
 

@@ -33,8 +33,8 @@ public:
     // The application's recorder, on its coordinator, its settings, screens and scheduler.
     explicit FloatingRecorderController(AppState &appState, QObject *parent = nullptr);
     // None of the four is owned; all must outlive the controller.
-    FloatingRecorderController(RecorderModel &model, Settings &settings, ScreenInfo &screens, Scheduler &scheduler,
-                               QObject *parent = nullptr);
+    FloatingRecorderController(RecorderModel &model, Settings &settings, ScreenInfo &screens,
+                               Scheduler &scheduler, QObject *parent = nullptr);
     ~FloatingRecorderController() override;
 
     // The panel; none until the first capture state other than idle.
@@ -75,7 +75,8 @@ private:
     Scheduler &m_scheduler;
     // The pending error checks; they are never cancelled, so their handles are kept until
     // they have run.
-    struct ErrorCheck {
+    struct ErrorCheck
+    {
         ScheduledActionHandle handle;
         std::shared_ptr<bool> fired;
     };

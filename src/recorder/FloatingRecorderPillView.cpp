@@ -30,7 +30,8 @@ constexpr int timerWidth = 54;
 constexpr QSize cameraSize(24, 24);
 constexpr qreal cameraBadgeOffset = 3;
 
-struct PillColors {
+struct PillColors
+{
     QColor background;
     QColor border;
 };
@@ -40,8 +41,9 @@ PillColors colorsFor(RecordingState::Kind kind, bool quickDictation)
     using Kind = RecordingState::Kind;
     switch (kind) {
     case Kind::recording:
-        return quickDictation ? PillColors{recorderstyle::color(u"001824"), recorderstyle::color(u"1a80c4", 0.45)}
-                              : PillColors{recorderstyle::color(u"1a1000"), recorderstyle::color(u"ff8c00", 0.45)};
+        return quickDictation
+            ? PillColors{recorderstyle::color(u"001824"), recorderstyle::color(u"1a80c4", 0.45)}
+            : PillColors{recorderstyle::color(u"1a1000"), recorderstyle::color(u"ff8c00", 0.45)};
     case Kind::processing:
         return {recorderstyle::color(u"14100a"), recorderstyle::color(u"ffc940", 0.25)};
     case Kind::saved:
@@ -246,7 +248,8 @@ void FloatingRecorderPillView::buildSavedRow()
                                           recorderstyle::color(u"2f7f74"), m_pill));
     if (m_shape.autoPaste)
         texts->addWidget(recorderstyle::label(QStringLiteral("Press Ctrl+V if it didn't paste"), 9,
-                                              recorderstyle::medium, recorderstyle::color(u"2f7f74", 0.6), m_pill));
+                                              recorderstyle::medium, recorderstyle::color(u"2f7f74", 0.6),
+                                              m_pill));
     texts->addStretch();
     row->addLayout(texts);
     row->addStretch();
@@ -260,7 +263,8 @@ void FloatingRecorderPillView::buildFailureRow()
     row->addWidget(m_mark);
     auto *text = new ElidedLabel(m_pill);
     text->setObjectName(QStringLiteral("failureText"));
-    text->setText(m_shape.failureText.isEmpty() ? QStringLiteral("Transcription failed") : m_shape.failureText);
+    text->setText(m_shape.failureText.isEmpty() ? QStringLiteral("Transcription failed")
+                                                : m_shape.failureText);
     text->setFont(recorderstyle::font(12, recorderstyle::semibold));
     recorderstyle::setTextColor(text, recorderstyle::color(u"ffc940"));
     row->addWidget(text, 1);
@@ -274,8 +278,8 @@ void FloatingRecorderPillView::buildPermissionRow()
     m_mark = new VellicotLiveMark(stateMarkSize, MarkState::error, 0, m_pill);
     row->addWidget(m_mark);
     // Where the text is wider than the pill it wraps rather than lose its end.
-    auto *text = recorderstyle::label(QStringLiteral("Microphone access required"), 13, recorderstyle::semibold,
-                                      Qt::white, m_pill);
+    auto *text = recorderstyle::label(QStringLiteral("Microphone access required"), 13,
+                                      recorderstyle::semibold, Qt::white, m_pill);
     text->setObjectName(QStringLiteral("permissionText"));
     text->setWordWrap(true);
     row->addWidget(text, 1);
@@ -292,8 +296,8 @@ void FloatingRecorderPillView::updateDynamicParts()
         m_camera->setSymbolColor(recorderstyle::color(hue, state.hasPendingScreenshot ? 1.0 : 0.65));
         m_camera->setFill(recorderstyle::color(hue, 0.12));
         m_camera->setToolTip(cameraTooltip(state.pendingScreenshotCount));
-        m_cameraBadge->setText(state.pendingScreenshotCount >= 1 ? QString::number(state.pendingScreenshotCount)
-                                                                 : QString());
+        m_cameraBadge->setText(
+            state.pendingScreenshotCount >= 1 ? QString::number(state.pendingScreenshotCount) : QString());
     }
 }
 
@@ -349,6 +353,7 @@ void FloatingRecorderPillView::toggleScreenshotPicker()
             m_screenshotPopover->close();
     });
     m_screenshotPopover = new RecorderPopover(picker, recorderstyle::color(u"1a1200"), this);
-    connect(m_screenshotPopover, &RecorderPopover::closed, this, [this] { m_showingScreenshotPicker = false; });
+    connect(m_screenshotPopover, &RecorderPopover::closed, this,
+            [this] { m_showingScreenshotPicker = false; });
     m_screenshotPopover->openFor(m_camera, RecorderPopover::ArrowEdge::bottom);
 }

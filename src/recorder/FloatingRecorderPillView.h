@@ -41,7 +41,8 @@ public:
 
 private:
     // What decides the row's widgets; the rest is updated in place.
-    struct RowShape {
+    struct RowShape
+    {
         RecordingState::Kind kind = RecordingState::Kind::idle;
         bool quickDictation = false;
         QString contextApp;

@@ -18,7 +18,7 @@ public:
     explicit FloatingRecorderSurfaceView(RecorderModel &model, QWidget *parent = nullptr);
 
     void apply();
-    // Where the current layout draws, in the surface's coordinates; empty for all of it.
+    // Where the pill layout draws, in the surface's coordinates; empty when it draws nothing.
     QRegion contentRegion();
 
     PillPositionMode mode() const { return m_mode; }

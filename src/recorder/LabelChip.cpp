@@ -52,7 +52,8 @@ void LabelChip::setColors(const QColor &foreground, const QColor &fill)
 QSize LabelChip::sizeHint() const
 {
     const QFontMetricsF metrics(textFont());
-    const qreal width = horizontalPadding + symbolWidth() + spacing + metrics.horizontalAdvance(text()) + horizontalPadding;
+    const qreal width =
+        horizontalPadding + symbolWidth() + spacing + metrics.horizontalAdvance(text()) + horizontalPadding;
     const qreal height = verticalPadding + metrics.height() + verticalPadding;
     return {qCeil(width), qCeil(height)};
 }
@@ -69,6 +70,7 @@ void LabelChip::paintEvent(QPaintEvent *)
     symbolpainter::paint(painter, m_symbol, symbolBox, symbolSize, recorderstyle::bold, m_foreground);
     painter.setPen(m_foreground);
     painter.setFont(textFont());
-    const QRectF textBox(symbolBox.right() + spacing, 0, box.width() - symbolBox.right() - spacing, box.height());
+    const QRectF textBox(symbolBox.right() + spacing, 0, box.width() - symbolBox.right() - spacing,
+                         box.height());
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, text());
 }

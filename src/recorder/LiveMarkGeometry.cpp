@@ -70,8 +70,8 @@ qreal pupilHeight(MarkState state, qreal size, float audioLevel, qreal blinkScal
     switch (state) {
     case MarkState::recording:
     case MarkState::quickDictation:
-        return pupilWidthFactor * size
-               * qMax(recordingPupilLevelGain * qreal(audioLevel) + recordingPupilBase, recordingPupilFloor);
+        return pupilWidthFactor * size *
+            qMax(recordingPupilLevelGain * qreal(audioLevel) + recordingPupilBase, recordingPupilFloor);
     case MarkState::transcribing:
         return qMax(pupilWidthFactor * size * blinkScale, blinkFloorFactor * size);
     case MarkState::saved:

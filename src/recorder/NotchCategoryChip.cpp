@@ -48,7 +48,8 @@ void NotchCategoryChip::paintEvent(QPaintEvent *)
     const qreal left = box.center().x() - total / 2;
     const QRectF symbolBox(left, 0, symbolWidth, box.height());
     const QRectF chevronBox(left + symbolWidth + m_look.spacing, 0, chevronWidth, box.height());
-    symbolpainter::paint(painter, m_category.sfSymbol(), symbolBox, m_look.symbolSize, recorderstyle::bold, m_look.color);
-    symbolpainter::paint(painter, QStringLiteral("chevron.down"), chevronBox, m_look.chevronSize, m_look.chevronWeight,
+    symbolpainter::paint(painter, m_category.sfSymbol(), symbolBox, m_look.symbolSize, recorderstyle::bold,
                          m_look.color);
+    symbolpainter::paint(painter, QStringLiteral("chevron.down"), chevronBox, m_look.chevronSize,
+                         m_look.chevronWeight, m_look.color);
 }

@@ -12,7 +12,8 @@ class NotchCategoryChip : public QAbstractButton
     Q_OBJECT
 
 public:
-    struct Look {
+    struct Look
+    {
         QSize size;
         qreal symbolSize;
         qreal chevronSize;

@@ -48,7 +48,8 @@ QPointF freeOrigin(const std::optional<QPointF> &saved, const QSizeF &size, cons
     return {visibleFrame.midX() - size.width() * 0.5, visibleFrame.minY() + freeBottomMargin};
 }
 
-QPointF notchOrigin(const QSizeF &size, const FlippedRect &frame, const FlippedRect &visibleFrame, qreal topInset)
+QPointF notchOrigin(const QSizeF &size, const FlippedRect &frame, const FlippedRect &visibleFrame,
+                    qreal topInset)
 {
     const qreal top = topInset > 0 ? frame.maxY() : visibleFrame.maxY() - notchTopMargin;
     return clampOrigin({frame.midX() - size.width() * 0.5, top - size.height()}, size, frame);

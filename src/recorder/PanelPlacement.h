@@ -13,7 +13,8 @@
 
 // A rectangle with the origin at its bottom-left corner and y growing upwards, as the
 // recorder's placement rules are written.
-struct FlippedRect {
+struct FlippedRect
+{
     qreal x = 0;
     qreal y = 0;
     qreal width = 0;
@@ -63,7 +64,8 @@ QPointF freeOrigin(const std::optional<QPointF> &saved, const QSizeF &size, cons
                    const FlippedRect &visibleFrame);
 // The notch position: centred, hanging from the top of the screen when it has a camera
 // housing (a top inset), else 8 below the top of the visible frame; clamped into the frame.
-QPointF notchOrigin(const QSizeF &size, const FlippedRect &frame, const FlippedRect &visibleFrame, qreal topInset);
+QPointF notchOrigin(const QSizeF &size, const FlippedRect &frame, const FlippedRect &visibleFrame,
+                    qreal topInset);
 // A stored coordinate, when it is a finite number.
 std::optional<qreal> storedCoordinate(const QVariant &value);
 // The screen the panel goes to: the one under the pointer, else the panel's own, else the

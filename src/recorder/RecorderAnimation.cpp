@@ -50,7 +50,8 @@ void animate(QObject *owner, const char *key, const QVariant &from, const QVaria
     animation->setEndValue(to);
     animation->setDuration(durationMs);
     animation->setEasingCurve(easing);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, owner, [apply](const QVariant &value) { apply(value); });
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
+                     [apply](const QVariant &value) { apply(value); });
     QObject::connect(animation, &QVariantAnimation::finished, owner, [owner, name, animation, done] {
         if (owner->property(name.constData()).value<QVariantAnimation *>() == animation)
             owner->setProperty(name.constData(), QVariant());

@@ -8,8 +8,8 @@ namespace {
 
 Qt::WindowFlags flagsFor(PillPositionMode mode)
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                            | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+        Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
     if (mode == PillPositionMode::notch)
         flags |= Qt::X11BypassWindowManagerHint;
     return flags;
@@ -49,10 +49,14 @@ void RecorderPanel::configure(PillPositionMode mode)
 void RecorderPanel::refresh()
 {
     m_surface->apply();
-    const QRegion content = m_surface->contentRegion();
-    if (content.isEmpty())
+    if (m_surface->notchView()) {
         clearMask();
-    else
+        return;
+    }
+    // An empty pill (idle) keeps the last shape until the panel is hidden, so the whole
+    // window never flashes up on a desktop without a compositor.
+    const QRegion content = m_surface->contentRegion();
+    if (!content.isEmpty())
         setMask(content);
 }
 

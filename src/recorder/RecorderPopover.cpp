@@ -28,7 +28,8 @@ void RecorderPopover::openFor(QWidget *anchor, ArrowEdge edge)
     adjustSize();
     const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     QPoint topLeft(anchorRect.center().x() - width() / 2,
-                   edge == ArrowEdge::bottom ? anchorRect.top() - gap - height() : anchorRect.bottom() + 1 + gap);
+                   edge == ArrowEdge::bottom ? anchorRect.top() - gap - height()
+                                             : anchorRect.bottom() + 1 + gap);
     if (const QScreen *screen = anchor->screen()) {
         const QRect area = screen->geometry();
         topLeft.setX(qBound(area.left(), topLeft.x(), area.right() + 1 - width()));

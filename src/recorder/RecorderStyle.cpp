@@ -20,8 +20,8 @@ QColor brandOrange(qreal opacity)
 
 QFont font(qreal pixelSize, QFont::Weight weight, Design design)
 {
-    QFont result = design == Design::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                                                : QFont();
+    QFont result =
+        design == Design::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
     result.setPixelSize(qMax(1, qRound(pixelSize)));
     result.setWeight(weight);
     return result;
@@ -33,8 +33,8 @@ QFont font(qreal pixelSize, QFont::Weight weight, Design design)
 
 namespace recorderstyle {
 
-QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent,
-              Design design)
+QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, const QColor &color,
+              QWidget *parent, Design design)
 {
     auto *result = new QLabel(text, parent);
     result->setFont(font(pixelSize, weight, design));

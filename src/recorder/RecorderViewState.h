@@ -14,7 +14,8 @@
 
 // What the recorder's views show: the coordinator's published state and the few settings the
 // views read, as one plain value.
-struct RecorderViewState {
+struct RecorderViewState
+{
     RecordingState recordingState = RecordingState::idle();
     bool quickDictationActive = false;
     float audioLevel = 0;

@@ -30,7 +30,8 @@ constexpr QSize copySize(34, 28);
 constexpr QSize roundSize(28, 28);
 constexpr qreal buttonSymbolSize = 12;
 
-struct WorkflowLook {
+struct WorkflowLook
+{
     WorkflowKind kind;
     const char *symbol;
     const char *label;
@@ -103,7 +104,8 @@ void SavedToastView::build()
 
     m_workflowDivider = new QFrame(this);
     m_workflowDivider->setFixedSize(1, dividerHeight);
-    m_workflowDivider->setStyleSheet(QStringLiteral("background: rgba(0,0,0,%1); border: none;").arg(dividerOpacity));
+    m_workflowDivider->setStyleSheet(
+        QStringLiteral("background: rgba(0,0,0,%1); border: none;").arg(dividerOpacity));
     row->addWidget(m_workflowDivider);
     for (const WorkflowLook &look : workflowLooks) {
         auto *chip = new LabelChip(this);
@@ -184,18 +186,21 @@ void SavedToastView::refreshWorkflow()
     const QColor briefColor = m_briefCopyConfirmed ? teal() : recorderstyle::color(u"4f6fb5");
     QColor briefFill = briefColor;
     briefFill.setAlphaF(0.1f);
-    m_briefButton->setContent(m_briefCopyConfirmed ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                              m_briefCopyConfirmed ? QStringLiteral("Brief copied") : QStringLiteral("Copy brief"));
+    m_briefButton->setContent(
+        m_briefCopyConfirmed ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
+        m_briefCopyConfirmed ? QStringLiteral("Brief copied") : QStringLiteral("Copy brief"));
     m_briefButton->setColors(briefColor, briefFill);
 }
 
 void SavedToastView::refreshCopyButton()
 {
-    m_copyButton->setSymbol(m_copyConfirmed ? QStringLiteral("checkmark") : QStringLiteral("doc.on.clipboard"),
+    m_copyButton->setSymbol(m_copyConfirmed ? QStringLiteral("checkmark")
+                                            : QStringLiteral("doc.on.clipboard"),
                             buttonSymbolSize, recorderstyle::bold);
     m_copyButton->setSymbolColor(m_copyConfirmed ? teal() : brown(0.7));
     m_copyButton->setFill(m_copyConfirmed ? teal(0.12) : sand());
-    m_copyButton->setToolTip(m_copyConfirmed ? QStringLiteral("Copied transcript") : QStringLiteral("Copy transcript"));
+    m_copyButton->setToolTip(m_copyConfirmed ? QStringLiteral("Copied transcript")
+                                             : QStringLiteral("Copy transcript"));
 }
 
 void SavedToastView::hold()
@@ -335,7 +340,8 @@ void SavedToastView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule = QRectF(rect()).adjusted(outlineWidth / 2, outlineWidth / 2, -outlineWidth / 2, -outlineWidth / 2);
+    const QRectF capsule =
+        QRectF(rect()).adjusted(outlineWidth / 2, outlineWidth / 2, -outlineWidth / 2, -outlineWidth / 2);
     painter.setPen(QPen(teal(0.2), outlineWidth));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);

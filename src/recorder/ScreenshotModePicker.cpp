@@ -61,7 +61,8 @@ protected:
                              recorderstyle::semibold, yellow());
         painter.setFont(labelFont);
         painter.setPen(yellow(0.65));
-        painter.drawText(QRectF(0, top + symbolHeight + spacing, width(), labelHeight), Qt::AlignCenter, text());
+        painter.drawText(QRectF(0, top + symbolHeight + spacing, width(), labelHeight), Qt::AlignCenter,
+                         text());
     }
 
 private:
@@ -93,8 +94,9 @@ protected:
         const qreal symbolWidth = symbolSize * 1.2;
         const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text());
         const qreal left = (width() - symbolWidth - spacing - textWidth) / 2;
-        symbolpainter::paint(painter, QStringLiteral("lock.open.display"), QRectF(left, 0, symbolWidth, height()),
-                             symbolSize, recorderstyle::semibold, yellow());
+        symbolpainter::paint(painter, QStringLiteral("lock.open.display"),
+                             QRectF(left, 0, symbolWidth, height()), symbolSize, recorderstyle::semibold,
+                             yellow());
         painter.setFont(font);
         painter.setPen(yellow());
         painter.drawText(QRectF(left + symbolWidth + spacing, 0, textWidth + 1, height()),
@@ -111,7 +113,8 @@ QList<ScreenshotModePicker::ModeLook> ScreenshotModePicker::modes()
             {ScreenshotMode::region, "crop", "Region"}};
 }
 
-ScreenshotModePicker::ScreenshotModePicker(RecorderModel &model, std::function<void()> dismiss, QWidget *parent)
+ScreenshotModePicker::ScreenshotModePicker(RecorderModel &model, std::function<void()> dismiss,
+                                           QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_dismiss(std::move(dismiss))
@@ -130,7 +133,8 @@ ScreenshotModePicker::ScreenshotModePicker(RecorderModel &model, std::function<v
     auto *row = new QHBoxLayout;
     row->setSpacing(modeSpacing);
     for (const ModeLook &look : modes()) {
-        auto *button = new ModeButton(QString::fromLatin1(look.symbol), QString::fromLatin1(look.label), this);
+        auto *button =
+            new ModeButton(QString::fromLatin1(look.symbol), QString::fromLatin1(look.label), this);
         button->setObjectName(QStringLiteral("mode-") + rawValue(look.mode));
         connect(button, &QAbstractButton::clicked, this, [this, mode = look.mode] { captureAction(mode); });
         row->addWidget(button);

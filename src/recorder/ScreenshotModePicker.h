@@ -17,7 +17,8 @@ class ScreenshotModePicker : public QWidget
 public:
     ScreenshotModePicker(RecorderModel &model, std::function<void()> dismiss, QWidget *parent = nullptr);
 
-    struct ModeLook {
+    struct ModeLook
+    {
         ScreenshotMode mode;
         const char *symbol;
         const char *label;

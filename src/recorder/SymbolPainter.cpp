@@ -117,7 +117,8 @@ const QHash<QString, QString> &themeIcons()
 QPixmap tintedIcon(const QString &iconName, int side, qreal dpr, const QColor &color)
 {
     static QHash<QString, QPixmap> cache;
-    const QString key = QStringLiteral("%1/%2/%3/%4").arg(iconName).arg(side).arg(dpr).arg(color.name(QColor::HexArgb));
+    const QString key =
+        QStringLiteral("%1/%2/%3/%4").arg(iconName).arg(side).arg(dpr).arg(color.name(QColor::HexArgb));
     if (const auto it = cache.constFind(key); it != cache.cend())
         return *it;
     const QIcon icon = QIcon::fromTheme(iconName);
@@ -137,7 +138,8 @@ QPixmap tintedIcon(const QString &iconName, int side, qreal dpr, const QColor &c
 // The stroke width of a drawn glyph for a font size and weight, in glyph units.
 qreal strokeWidth(qreal pointSize, QFont::Weight weight)
 {
-    const qreal weightFactor = 0.06 + 0.08 * qreal(int(weight) - int(QFont::Normal)) / qreal(int(QFont::Black) - int(QFont::Normal));
+    const qreal weightFactor =
+        0.06 + 0.08 * qreal(int(weight) - int(QFont::Normal)) / qreal(int(QFont::Black) - int(QFont::Normal));
     return qMax(1.0, pointSize * qMax(0.05, weightFactor));
 }
 
@@ -156,8 +158,8 @@ QString themeIconName(const QString &symbol)
     return themeIcons().value(symbol);
 }
 
-void paint(QPainter &painter, const QString &symbol, const QRectF &box, qreal pointSize,
-           QFont::Weight weight, const QColor &color)
+void paint(QPainter &painter, const QString &symbol, const QRectF &box, qreal pointSize, QFont::Weight weight,
+           const QColor &color)
 {
     // A system image at font size s is about s points tall.
     const qreal side = pointSize * 1.1;
@@ -168,18 +170,21 @@ void paint(QPainter &painter, const QString &symbol, const QRectF &box, qreal po
         const qreal glyphSide = side * 0.85;
         painter.translate(square.center() - QPointF(glyphSide / 2, glyphSide / 2));
         painter.scale(glyphSide, glyphSide);
-        QPen pen(color, strokeWidth(pointSize, weight) / glyphSide, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        QPen pen(color, strokeWidth(pointSize, weight) / glyphSide, Qt::SolidLine, Qt::RoundCap,
+                 Qt::RoundJoin);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         (*glyph)(painter);
     } else if (const QString iconName = themeIconName(symbol); !iconName.isEmpty()) {
         const int pixels = qMax(1, qRound(side));
-        const QPixmap pixmap = tintedIcon(iconName, pixels, painter.device() ? painter.device()->devicePixelRatioF() : 1.0, color);
+        const QPixmap pixmap = tintedIcon(
+            iconName, pixels, painter.device() ? painter.device()->devicePixelRatioF() : 1.0, color);
         if (pixmap.isNull())
             paintFallback(painter, square, color);
         else
-            painter.drawPixmap(QRectF(square.center() - QPointF(pixels / 2.0, pixels / 2.0), QSizeF(pixels, pixels)),
-                               pixmap, QRectF(pixmap.rect()));
+            painter.drawPixmap(
+                QRectF(square.center() - QPointF(pixels / 2.0, pixels / 2.0), QSizeF(pixels, pixels)), pixmap,
+                QRectF(pixmap.rect()));
     } else {
         paintFallback(painter, square, color);
     }

@@ -13,8 +13,8 @@ class QPainter;
 // unknown name gets a dot.
 namespace symbolpainter {
 
-void paint(QPainter &painter, const QString &symbol, const QRectF &box, qreal pointSize,
-           QFont::Weight weight, const QColor &color);
+void paint(QPainter &painter, const QString &symbol, const QRectF &box, qreal pointSize, QFont::Weight weight,
+           const QColor &color);
 
 // The freedesktop icon the symbol is drawn from; empty for drawn glyphs and unknown names.
 QString themeIconName(const QString &symbol);

@@ -5,9 +5,11 @@
 #include "recorder/SymbolPainter.h"
 
 #include <QEasingCurve>
+#include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -31,7 +33,8 @@ void paintGlyph(QPainter &painter, const QPointF &centre, qreal size, MarkState 
     case MarkState::recording:
     case MarkState::quickDictation: {
         const QList<qreal> multipliers = livemark::defaultWaveMultipliers();
-        const qreal rowWidth = multipliers.size() * livemark::barWidth + (multipliers.size() - 1) * livemark::barSpacing;
+        const qreal rowWidth =
+            multipliers.size() * livemark::barWidth + (multipliers.size() - 1) * livemark::barSpacing;
         qreal x = glyphCentre.x() - rowWidth / 2;
         painter.setBrush(QColor(255, 255, 255, qRound(255 * barOpacity)));
         for (qreal multiplier : multipliers) {
@@ -100,7 +103,8 @@ void paintMarkFull(QPainter &painter, const QRectF &rect, MarkState state, float
         painter.setBrush(Qt::white);
         painter.drawEllipse(eyeCentre, eye / 2, eye / 2);
         painter.setBrush(recorderstyle::color(livemark::pupilColor(state)));
-        painter.drawEllipse(eyeCentre + QPointF(livemark::pupilShift(state, size), 0), pupilW / 2, pupilH / 2);
+        painter.drawEllipse(eyeCentre + QPointF(livemark::pupilShift(state, size), 0), pupilW / 2,
+                            pupilH / 2);
     }
     paintGlyph(painter, centre, size, state, barLevel, dotPhase, previousDotPhase, dotProgress);
     painter.restore();
@@ -123,6 +127,22 @@ void VellicotLiveMark::paintMark(QPainter &painter, const QRectF &rect, MarkStat
                                  qreal blinkScale, int dotPhase)
 {
     paintMarkFull(painter, rect, state, audioLevel, audioLevel, blinkScale, dotPhase, dotPhase, 1.0);
+}
+
+QIcon VellicotLiveMark::icon(MarkState state, qreal size, float audioLevel)
+{
+    QIcon result;
+    for (const qreal scale : {1.0, 2.0}) {
+        const int side = qCeil(size * scale);
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.scale(scale, scale);
+        paintMark(painter, QRectF(0, 0, size, size), state, audioLevel);
+        painter.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
 }
 
 QSize VellicotLiveMark::sizeHint() const
@@ -192,7 +212,8 @@ void VellicotLiveMark::startAnimations()
     m_blink->setLoopCount(-1);
     connect(m_blink, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         const qreal t = value.toReal();
-        const qreal towardsLow = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t < 0.5 ? 2 * t : 2 * (1 - t));
+        const qreal towardsLow =
+            QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t < 0.5 ? 2 * t : 2 * (1 - t));
         m_blinkScale = 1.0 + (livemark::blinkLowScale - 1.0) * towardsLow;
         update();
     });

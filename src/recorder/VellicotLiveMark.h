@@ -2,6 +2,7 @@
 
 #include "recorder/LiveMarkGeometry.h"
 
+#include <QIcon>
 #include <QWidget>
 
 class QPainter;
@@ -20,6 +21,8 @@ public:
     // Draws a mark into rect (a square) without a widget, e.g. for a status icon.
     static void paintMark(QPainter &painter, const QRectF &rect, MarkState state, float audioLevel,
                           qreal blinkScale = 1.0, int dotPhase = 0);
+    // The mark as an icon of side `size` points, sharp at 1x and 2x (the tray's recording icon).
+    static QIcon icon(MarkState state, qreal size, float audioLevel = 0);
 
     qreal markSize() const { return m_size; }
     MarkState state() const { return m_state; }

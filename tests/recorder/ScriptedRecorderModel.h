@@ -43,8 +43,8 @@ public:
     void clearBlockingState() override
     {
         m_calls << QStringLiteral("clearBlockingState");
-        if (m_state.recordingState.is(RecordingState::Kind::permissionDenied)
-            || m_state.recordingState.is(RecordingState::Kind::transcriptionFailed))
+        if (m_state.recordingState.is(RecordingState::Kind::permissionDenied) ||
+            m_state.recordingState.is(RecordingState::Kind::transcriptionFailed))
             setRecordingState(RecordingState::idle());
     }
     void holdSavedDismiss() override { m_calls << QStringLiteral("hold"); }
@@ -54,7 +54,10 @@ public:
     {
         m_calls << QStringLiteral("changeCategory ") + category.displayName();
     }
-    void captureScreenshot(ScreenshotMode mode) override { m_calls << QStringLiteral("capture ") + rawValue(mode); }
+    void captureScreenshot(ScreenshotMode mode) override
+    {
+        m_calls << QStringLiteral("capture ") + rawValue(mode);
+    }
     void selectWorkflowKind(WorkflowKind kind) override
     {
         m_calls << QStringLiteral("selectWorkflowKind ") + rawValue(kind);

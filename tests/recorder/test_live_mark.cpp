@@ -10,7 +10,8 @@
 
 namespace {
 
-struct MeasureRow {
+struct MeasureRow
+{
     const char *name;
     MarkState state;
     qreal size;
@@ -40,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MeasureRow{"recordingFullLevel", MarkState::recording, 30, 1, 1, 4.752},
                       MeasureRow{"quickDictationSameAsRecording", MarkState::quickDictation, 30, 1, 1, 4.752},
                       MeasureRow{"transcribingOpen", MarkState::transcribing, 30, 0, 1, 3.6},
-                      MeasureRow{"transcribingBlinkNeverBelowFloor", MarkState::transcribing, 30, 0, 0.18, 1.2},
+                      MeasureRow{"transcribingBlinkNeverBelowFloor", MarkState::transcribing, 30, 0, 0.18,
+                                 1.2},
                       MeasureRow{"saved", MarkState::saved, 30, 0, 1, 2.7},
                       MeasureRow{"error", MarkState::error, 30, 0, 1, 3.3}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -115,17 +117,27 @@ TEST(LiveMark, ErrorGlyphIsABarBelowTheCentre)
     EXPECT_LT(besideBar.lightness(), 200) << "the bar is 0.3 x size wide";
 }
 
+TEST(LiveMark, IconForTheTrayHasBothScales)
+{
+    const QIcon icon = VellicotLiveMark::icon(MarkState::recording, 16);
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+    const QImage image = icon.pixmap(QSize(16, 16)).toImage();
+    EXPECT_EQ(image.pixelColor(1, 8).alpha(), 255) << "the rounded square reaches the edge";
+}
+
 TEST(TranscribingLabel, CyclesThroughItsLabels)
 {
     recorderanimation::setInstant(true);
-    TranscribingLabel label({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
+    TranscribingLabel label(
+        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     QStringList seen{label.text()};
     for (int tick = 0; tick < 4; ++tick) {
         label.advance();
         seen << label.text();
     }
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
-                                 QStringLiteral("A")}));
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                           QStringLiteral("A")}));
 }
 
 } // namespace

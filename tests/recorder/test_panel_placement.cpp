@@ -41,11 +41,13 @@ TEST(Placement, FreeDefaultIsCentredAboveTheBottomOfTheVisibleArea)
     const FlippedCoordinates flip(fullHd);
     // A panel 40 high along the bottom edge.
     const FlippedRect visible = flip.fromQt(QRectF(0, 0, 1920, 1040));
-    const QPointF origin = placement::freeOrigin(std::nullopt, QSizeF(620, 136), flip.fromQt(QRectF(fullHd)), visible);
+    const QPointF origin =
+        placement::freeOrigin(std::nullopt, QSizeF(620, 136), flip.fromQt(QRectF(fullHd)), visible);
     EXPECT_EQ(origin, QPointF(650, 40 + 34));
 }
 
-struct ClampRow {
+struct ClampRow
+{
     const char *name;
     QPointF saved;
     QPointF expected;
@@ -100,10 +102,14 @@ TEST(Placement, OnlyFiniteNumbersCountAsAStoredPosition)
 TEST(Placement, TargetIsTheScreenUnderThePointer)
 {
     const ScreenDescription left{QStringLiteral("left"), fullHd, fullHd, {}};
-    const ScreenDescription right{QStringLiteral("right"), QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024), {}};
-    EXPECT_EQ(placement::targetScreen({left, right}, QPoint(2000, 10), left, left)->name, QStringLiteral("right"));
-    EXPECT_EQ(placement::targetScreen({left, right}, QPoint(-5, -5), right, left)->name, QStringLiteral("right"));
-    EXPECT_EQ(placement::targetScreen({left, right}, QPoint(-5, -5), std::nullopt, left)->name, QStringLiteral("left"));
+    const ScreenDescription right{
+        QStringLiteral("right"), QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024), {}};
+    EXPECT_EQ(placement::targetScreen({left, right}, QPoint(2000, 10), left, left)->name,
+              QStringLiteral("right"));
+    EXPECT_EQ(placement::targetScreen({left, right}, QPoint(-5, -5), right, left)->name,
+              QStringLiteral("right"));
+    EXPECT_EQ(placement::targetScreen({left, right}, QPoint(-5, -5), std::nullopt, left)->name,
+              QStringLiteral("left"));
     EXPECT_FALSE(placement::targetScreen({}, QPoint(0, 0), std::nullopt, std::nullopt));
 }
 
@@ -177,7 +183,8 @@ TEST_F(Controller, BadStoredPositionsGiveTheDefaultPlace)
     settings->setValue(FloatingRecorderController::originYKey, 300.0);
     enter(fixtures::recording());
     EXPECT_EQ(topLeft(), QPoint(650, 910));
-    EXPECT_EQ(stored(FloatingRecorderController::originXKey).toDouble(), 650) << "overwritten by the next move";
+    EXPECT_EQ(stored(FloatingRecorderController::originXKey).toDouble(), 650)
+        << "overwritten by the next move";
 
     enter(RecorderViewState{});
     settings->remove(FloatingRecorderController::originYKey);
@@ -187,7 +194,8 @@ TEST_F(Controller, BadStoredPositionsGiveTheDefaultPlace)
 
 TEST_F(Controller, OffScreenOriginIsPulledOntoTheScreenUnderThePointer)
 {
-    const ScreenDescription second{QStringLiteral("second"), QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024), {}};
+    const ScreenDescription second{
+        QStringLiteral("second"), QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024), {}};
     screens.setScreens({{QStringLiteral("main"), fullHd, fullHd, {}}, second});
     settings->setValue(FloatingRecorderController::originXKey, 5000.0);
     settings->setValue(FloatingRecorderController::originYKey, -300.0);
@@ -245,7 +253,8 @@ TEST_F(Controller, ErrorsClearAfterTheirDisplayTime)
     state.errorDisplayDuration = 0.05;
     enter(state);
     EXPECT_TRUE(shown());
-    ASSERT_TRUE(waitUntil([this] { return model.viewState().recordingState.is(RecordingState::Kind::idle); }, 5000));
+    ASSERT_TRUE(
+        waitUntil([this] { return model.viewState().recordingState.is(RecordingState::Kind::idle); }, 5000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown());
     EXPECT_TRUE(model.takeCalls().contains(QStringLiteral("clearBlockingState")));
@@ -260,7 +269,8 @@ TEST_F(Controller, AnErrorCheckLooksOnlyAtTheStateWhenItFires)
     recording.errorDisplayDuration = 0.3;
     enter(recording);
     QTest::qWait(400);
-    EXPECT_TRUE(model.viewState().recordingState.is(RecordingState::Kind::recording)) << "a recording is left alone";
+    EXPECT_TRUE(model.viewState().recordingState.is(RecordingState::Kind::recording))
+        << "a recording is left alone";
     EXPECT_TRUE(model.takeCalls().isEmpty());
 }
 

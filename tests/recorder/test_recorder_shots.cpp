@@ -59,8 +59,10 @@ protected:
 TEST_F(RecorderShots, PillStates)
 {
     const std::vector<std::pair<QString, RecorderViewState>> states{
-        {QStringLiteral("recording"), fixtures::withContext(fixtures::recording(), CaptureContext::code, QStringLiteral("Kate"))},
-        {QStringLiteral("recording-screenshots"), [] {
+        {QStringLiteral("recording"),
+         fixtures::withContext(fixtures::recording(), CaptureContext::code, QStringLiteral("Kate"))},
+        {QStringLiteral("recording-screenshots"),
+         [] {
              auto state = fixtures::recording();
              state.hasPendingScreenshot = true;
              state.pendingScreenshotCount = 2;
@@ -69,13 +71,15 @@ TEST_F(RecorderShots, PillStates)
         {QStringLiteral("quick-dictation"), fixtures::recording(true)},
         {QStringLiteral("processing"), fixtures::processing()},
         {QStringLiteral("saved"), fixtures::saved()},
-        {QStringLiteral("saved-workflow"), [] {
+        {QStringLiteral("saved-workflow"),
+         [] {
              auto state = fixtures::saved();
              state.activeWorkflowCapsule = fixtures::capsule(true);
              state.selectedWorkflowKind = WorkflowKind::build;
              return state;
          }()},
-        {QStringLiteral("failed"), fixtures::failed(QStringLiteral("The operation couldn\u2019t be completed"))},
+        {QStringLiteral("failed"),
+         fixtures::failed(QStringLiteral("The operation couldn\u2019t be completed"))},
         {QStringLiteral("permission-denied"), fixtures::permissionDenied()},
     };
     for (const auto &[name, state] : states) {
@@ -89,7 +93,8 @@ TEST_F(RecorderShots, PillStates)
 TEST_F(RecorderShots, NotchStates)
 {
     const std::vector<std::pair<QString, RecorderViewState>> states{
-        {QStringLiteral("recording"), [] {
+        {QStringLiteral("recording"),
+         [] {
              auto state = fixtures::recording();
              state.hasPendingScreenshot = true;
              state.pendingScreenshotCount = 2;
@@ -117,16 +122,20 @@ TEST_F(RecorderShots, Pickers)
         state.screenCaptureGranted = granted;
         model.set(state);
         ScreenshotModePicker picker(model, [] {});
-        saveShots(picker, granted ? QStringLiteral("screenshot-picker") : QStringLiteral("screenshot-picker-no-access"));
+        saveShots(picker,
+                  granted ? QStringLiteral("screenshot-picker")
+                          : QStringLiteral("screenshot-picker-no-access"));
     }
-    const QList<CustomCategory> custom{fixtures::customCategory(QStringLiteral("Errands"), QStringLiteral("cart"))};
+    const QList<CustomCategory> custom{
+        fixtures::customCategory(QStringLiteral("Errands"), QStringLiteral("cart"))};
     for (const auto &[name, look] : {std::pair{QStringLiteral("notch"), CategoryPicker::notchLook()},
                                      std::pair{QStringLiteral("toast"), CategoryPicker::toastLook()}}) {
         QWidget frame;
         frame.setStyleSheet(QStringLiteral("background: #fbfaf7;"));
         auto *layout = new QHBoxLayout(&frame);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new CategoryPicker(custom, AnyCategory(NoteCategory::task), look, [](const AnyCategory &) {}));
+        layout->addWidget(
+            new CategoryPicker(custom, AnyCategory(NoteCategory::task), look, [](const AnyCategory &) {}));
         saveShots(frame, QStringLiteral("category-picker-") + name);
     }
 }
@@ -136,8 +145,8 @@ TEST_F(RecorderShots, LiveMarks)
     QWidget row;
     auto *layout = new QHBoxLayout(&row);
     layout->setSpacing(12);
-    for (MarkState state : {MarkState::recording, MarkState::quickDictation, MarkState::transcribing, MarkState::saved,
-                            MarkState::error})
+    for (MarkState state : {MarkState::recording, MarkState::quickDictation, MarkState::transcribing,
+                            MarkState::saved, MarkState::error})
         layout->addWidget(new VellicotLiveMark(64, state, 0.7f));
     saveShots(row, QStringLiteral("live-marks"));
 }

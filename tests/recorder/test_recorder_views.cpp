@@ -34,7 +34,8 @@ protected:
 
 // --- Notch layout -------------------------------------------------------------------------
 
-struct NotchRow {
+struct NotchRow
+{
     const char *name;
     RecorderViewState state;
     const char *title;
@@ -84,22 +85,22 @@ TEST_P(NotchStates, ShowTheirTitleSubtitleAndActions)
 
 INSTANTIATE_TEST_SUITE_P(
     Recorder, NotchStates,
-    ::testing::Values(
-        NotchRow{"idle", RecorderViewState{}, "", "", std::nullopt, false, false, false, false, false},
-        NotchRow{"recording", fixtures::recording(), "Recording", "1:2\u2026", MarkState::recording, true, true, false,
-                 false, false},
-        NotchRow{"quickDictation", fixtures::recording(true), "Dictating", "1:2\u2026", MarkState::quickDictation, false,
-                 true, false, false, false},
-        NotchRow{"processing", fixtures::processing(), "Processing", "Transcribing\u2026", MarkState::transcribing,
-                 false, false, false, false, false},
-        NotchRow{"savedAutoPaste", fixtures::saved(fixtures::savedNote(), true), "Saved", "Ready to paste",
-                 MarkState::saved, false, false, true, true, false},
-        NotchRow{"savedStored", fixtures::saved(fixtures::savedNote(), false), "Saved", "Stored in Vellicot",
-                 MarkState::saved, false, false, true, true, false},
-        NotchRow{"failed", fixtures::failed(QStringLiteral("disk full")), "Failed", "Try again", MarkState::error,
-                 false, false, false, false, true},
-        NotchRow{"permissionDenied", fixtures::permissionDenied(), "Mic access", "Required", MarkState::error, false,
-                 false, false, false, true}),
+    ::testing::Values(NotchRow{"idle", RecorderViewState{}, "", "", std::nullopt, false, false, false, false,
+                               false},
+                      NotchRow{"recording", fixtures::recording(), "Recording", "1:2\u2026",
+                               MarkState::recording, true, true, false, false, false},
+                      NotchRow{"quickDictation", fixtures::recording(true), "Dictating", "1:2\u2026",
+                               MarkState::quickDictation, false, true, false, false, false},
+                      NotchRow{"processing", fixtures::processing(), "Processing", "Transcribing\u2026",
+                               MarkState::transcribing, false, false, false, false, false},
+                      NotchRow{"savedAutoPaste", fixtures::saved(fixtures::savedNote(), true), "Saved",
+                               "Ready to paste", MarkState::saved, false, false, true, true, false},
+                      NotchRow{"savedStored", fixtures::saved(fixtures::savedNote(), false), "Saved",
+                               "Stored in Vellicot", MarkState::saved, false, false, true, true, false},
+                      NotchRow{"failed", fixtures::failed(QStringLiteral("disk full")), "Failed", "Try again",
+                               MarkState::error, false, false, false, false, true},
+                      NotchRow{"permissionDenied", fixtures::permissionDenied(), "Mic access", "Required",
+                               MarkState::error, false, false, false, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RecorderViews, NotchCameraCountsPendingScreenshots)
@@ -131,14 +132,16 @@ TEST_F(RecorderViews, NotchCancelAndMainWindowButtonsAct)
     model.set(fixtures::permissionDenied());
     view.apply();
     qobject_cast<QAbstractButton *>(view.mainWindowButton())->click();
-    EXPECT_EQ(model.takeCalls(), (QStringList{QStringLiteral("showMainWindow"), QStringLiteral("clearBlockingState")}));
+    EXPECT_EQ(model.takeCalls(),
+              (QStringList{QStringLiteral("showMainWindow"), QStringLiteral("clearBlockingState")}));
     view.apply();
     EXPECT_EQ(view.mainWindowButton(), nullptr) << "idle: the bar is empty";
 }
 
 TEST_F(RecorderViews, NotchChipFollowsTheSavedNotesCategory)
 {
-    const CustomCategory errands = fixtures::customCategory(QStringLiteral("Errands"), QStringLiteral("cart"));
+    const CustomCategory errands =
+        fixtures::customCategory(QStringLiteral("Errands"), QStringLiteral("cart"));
     Note note = fixtures::savedNote(NoteCategory::task);
     note.customCategoryId = errands.id;
     RecorderViewState state = fixtures::saved(note);
@@ -206,7 +209,8 @@ TEST_F(RecorderViews, CategoryPickerRows)
     EXPECT_FALSE(plain.hasDivider());
     EXPECT_EQ(plain.findChildren<QAbstractButton *>().size(), 6);
 
-    const CustomCategory errands = fixtures::customCategory(QStringLiteral("Errands"), QStringLiteral("cart"));
+    const CustomCategory errands =
+        fixtures::customCategory(QStringLiteral("Errands"), QStringLiteral("cart"));
     AnyCategory chosen;
     CategoryPicker withCustom({errands}, task, CategoryPicker::toastLook(),
                               [&chosen](const AnyCategory &category) { chosen = category; });
@@ -219,7 +223,8 @@ TEST_F(RecorderViews, CategoryPickerRows)
 
 // --- Pill layout ----------------------------------------------------------------------------
 
-struct PillRow {
+struct PillRow
+{
     const char *name;
     RecorderViewState state;
     const char16_t *background;
@@ -267,17 +272,43 @@ TEST_P(PillStates, ShowTheirColoursTextsAndCamera)
 INSTANTIATE_TEST_SUITE_P(
     Recorder, PillStates,
     ::testing::Values(
-        PillRow{"recording", fixtures::recording(), u"1a1000", u"ff8c00", 0.45, true, {QStringLiteral("1:2")}},
-        PillRow{"quickDictation", fixtures::recording(true), u"001824", u"1a80c4", 0.45, false,
+        PillRow{
+            "recording", fixtures::recording(), u"1a1000", u"ff8c00", 0.45, true, {QStringLiteral("1:2")}},
+        PillRow{"quickDictation",
+                fixtures::recording(true),
+                u"001824",
+                u"1a80c4",
+                0.45,
+                false,
                 {QStringLiteral("Quick Dictation"), QStringLiteral("1:2")}},
-        PillRow{"processing", fixtures::processing(), u"14100a", u"ffc940", 0.25, false,
+        PillRow{"processing",
+                fixtures::processing(),
+                u"14100a",
+                u"ffc940",
+                0.25,
+                false,
                 {QStringLiteral("Transcribing")}},
-        PillRow{"savedAutoPaste", fixtures::saved(fixtures::savedNote(), true), u"ffffff", u"2f7f74", 0.25, false,
+        PillRow{"savedAutoPaste",
+                fixtures::saved(fixtures::savedNote(), true),
+                u"ffffff",
+                u"2f7f74",
+                0.25,
+                false,
                 {QStringLiteral("Saved"), QStringLiteral("Press Ctrl+V if it didn't paste")}},
-        PillRow{"failedWithoutText", fixtures::failed(QString()), u"1a0f00", u"ffc940", 0.3, false,
+        PillRow{"failedWithoutText",
+                fixtures::failed(QString()),
+                u"1a0f00",
+                u"ffc940",
+                0.3,
+                false,
                 {QStringLiteral("Transcription failed")}},
-        PillRow{"failed", fixtures::failed(QStringLiteral("Could not start audio: busy")), u"1a0f00", u"ffc940", 0.3,
-                false, {QStringLiteral("Could not start audio: busy")}}),
+        PillRow{"failed",
+                fixtures::failed(QStringLiteral("Could not start audio: busy")),
+                u"1a0f00",
+                u"ffc940",
+                0.3,
+                false,
+                {QStringLiteral("Could not start audio: busy")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RecorderViews, PillSavedWithoutAutoPasteShowsOnlySaved)
@@ -299,8 +330,9 @@ TEST_F(RecorderViews, PillContextChipOnlyForAKnownApplication)
         auto view = std::make_unique<FloatingRecorderPillView>(model);
         return view;
     };
-    EXPECT_FALSE(chipOf(fixtures::withContext(fixtures::recording(), CaptureContext::general, QStringLiteral("Kate")))
-                     ->findChild<ContextChip *>());
+    EXPECT_FALSE(
+        chipOf(fixtures::withContext(fixtures::recording(), CaptureContext::general, QStringLiteral("Kate")))
+            ->findChild<ContextChip *>());
     RecorderViewState noName = fixtures::recording();
     noName.capturedContext = CaptureContext::code;
     EXPECT_FALSE(chipOf(noName)->findChild<ContextChip *>());
@@ -365,8 +397,9 @@ TEST_F(RecorderViews, PickerWithAccessOffersOnlyTheModes)
     auto *window = picker.findChild<QAbstractButton *>(QStringLiteral("mode-window"));
     ASSERT_TRUE(window);
     window->click();
-    EXPECT_EQ(model.takeCalls(), (QStringList{QStringLiteral("dismissed"), QStringLiteral("checkAccess"),
-                                              QStringLiteral("capture window")}))
+    EXPECT_EQ(model.takeCalls(),
+              (QStringList{QStringLiteral("dismissed"), QStringLiteral("checkAccess"),
+                           QStringLiteral("capture window")}))
         << "the popover is gone before the capture starts";
 }
 
@@ -377,8 +410,9 @@ TEST_F(RecorderViews, PickerWithoutAccessAsksInsteadOfCapturing)
     model.set(state);
     ScreenshotModePicker picker(model, [this] { model.mark(QStringLiteral("dismissed")); });
     picker.findChild<QAbstractButton *>(QStringLiteral("mode-region"))->click();
-    EXPECT_EQ(model.takeCalls(), (QStringList{QStringLiteral("dismissed"), QStringLiteral("checkAccess"),
-                                              QStringLiteral("requestAccess")}));
+    EXPECT_EQ(model.takeCalls(),
+              (QStringList{QStringLiteral("dismissed"), QStringLiteral("checkAccess"),
+                           QStringLiteral("requestAccess")}));
     auto *enable = picker.findChild<QAbstractButton *>(QStringLiteral("enableScreenRecording"));
     ASSERT_TRUE(enable);
     enable->click();

@@ -66,7 +66,8 @@ protected:
         int x = 0;
         int y = 0;
         Window child = 0;
-        XTranslateCoordinates(display, controller->panel()->winId(), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        XTranslateCoordinates(display, controller->panel()->winId(), DefaultRootWindow(display), 0, 0, &x, &y,
+                              &child);
         return {x, y};
     }
 
@@ -83,10 +84,10 @@ protected:
         unsigned long after = 0;
         unsigned char *data = nullptr;
         Window result = 0;
-        if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False),
-                               0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data)
-                == Success
-            && data && count == 1)
+        if (XGetWindowProperty(display, DefaultRootWindow(display),
+                               XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW,
+                               &type, &format, &count, &after, &data) == Success &&
+            data && count == 1)
             result = *reinterpret_cast<Window *>(data);
         if (data)
             XFree(data);
@@ -120,7 +121,9 @@ protected:
         const QString dir = QStringLiteral(VELLICOT_BINARY_DIR) + QStringLiteral("/shots/");
         QDir().mkpath(dir);
         const QRect area = QRect(onScreen(), controller->panel()->size()).adjusted(-20, -20, 20, 20);
-        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(dir + name);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(dir + name);
     }
 
     Display *display = nullptr;
@@ -142,7 +145,8 @@ TEST_F(RecorderOnX11, AppearsCentredAboveTheBottomAndKeepsADraggedPlace)
 
     // Drag by the pill's left end (the pill is 260 by 46, centred in the 620 by 136 panel).
     const QPoint grab(650 + 180 + 14, 910 + 45 + 23);
-    ASSERT_TRUE(testdesktop::xdotool({QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y())}));
+    ASSERT_TRUE(testdesktop::xdotool(
+        {QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y())}));
     ASSERT_TRUE(testdesktop::xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
     QTest::qWait(100);
     for (int step = 1; step <= 5; ++step) {
@@ -214,8 +218,9 @@ TEST_F(RecorderOnX11, ClicksBesideThePillReachTheWindowBelow)
     ASSERT_TRUE(panelAt(QPoint(650, 910)));
     const auto windowUnderPointer = [](const QPoint &point) {
         QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
-                                                  QString::number(point.y()), QStringLiteral("getmouselocation")});
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                       QStringLiteral("getmouselocation")});
         xdotool.waitForFinished(5000);
         const QString output = QString::fromUtf8(xdotool.readAllStandardOutput());
         return output.section(QStringLiteral("window:"), 1).trimmed().toULongLong();
@@ -224,7 +229,8 @@ TEST_F(RecorderOnX11, ClicksBesideThePillReachTheWindowBelow)
     const quint64 onPill = windowUnderPointer(QPoint(650 + 180 + 14, 910 + 45 + 23));
     const quint64 desktop = windowUnderPointer(QPoint(5, 5));
     EXPECT_NE(onPill, desktop);
-    EXPECT_EQ(windowUnderPointer(QPoint(650 + 40, 910 + 10)), desktop) << "the empty margin lets clicks through";
+    EXPECT_EQ(windowUnderPointer(QPoint(650 + 40, 910 + 10)), desktop)
+        << "the empty margin lets clicks through";
     EXPECT_EQ(windowUnderPointer(QPoint(650 + 620 - 20, 910 + 136 - 10)), desktop);
 }
 

@@ -15,7 +15,8 @@
 namespace {
 
 // One user action on the toast and the dismissal calls it must make, in order.
-struct HoldRow {
+struct HoldRow
+{
     const char *name;
     std::function<void(SavedToastView &)> act;
     QStringList calls;
@@ -50,55 +51,56 @@ const QString restart = QStringLiteral("restart");
 
 INSTANTIATE_TEST_SUITE_P(
     Recorder, ToastHold,
-    ::testing::Values(
-        HoldRow{"pointerEnters", [](SavedToastView &t) { t.pointerEntered(); }, {hold}},
-        HoldRow{"pointerLeaves", [](SavedToastView &t) { t.pointerLeft(); }, {restart}},
-        HoldRow{"categoryChipHolds", [](SavedToastView &t) { t.openCategoryPicker(); }, {hold}},
-        HoldRow{"pointerLeavesWhileCategoryPickerOpen",
-                [](SavedToastView &t) {
-                    t.openCategoryPicker();
-                    t.pointerLeft();
-                },
-                {hold}},
-        HoldRow{"categoryPickerClosedFromOutside",
-                [](SavedToastView &t) {
-                    t.openCategoryPicker();
-                    t.closeCategoryPicker();
-                },
-                {hold, restart}},
-        HoldRow{"categoryChosen",
-                [](SavedToastView &t) {
-                    t.openCategoryPicker();
-                    t.chooseCategory(AnyCategory(NoteCategory::task));
-                },
-                {hold, QStringLiteral("changeCategory Task"), restart}},
-        HoldRow{"cameraHolds", [](SavedToastView &t) { t.openScreenshotPicker(); }, {hold}},
-        HoldRow{"screenshotPickerDismissesItself",
-                [](SavedToastView &t) {
-                    t.openScreenshotPicker();
-                    t.closeScreenshotPicker();
-                },
-                {hold, restart, restart}},
-        HoldRow{"workflowPickedHoldsForGood",
-                [](SavedToastView &t) {
-                    t.pickWorkflow(WorkflowKind::review);
-                    t.pointerLeft();
-                },
-                {hold, QStringLiteral("selectWorkflowKind review")}},
-        HoldRow{"afterAWorkflowAPickerStillRestarts",
-                [](SavedToastView &t) {
-                    t.pickWorkflow(WorkflowKind::build);
-                    t.openCategoryPicker();
-                    t.closeCategoryPicker();
-                },
-                {hold, QStringLiteral("selectWorkflowKind build"), hold, restart}},
-        HoldRow{"copiesLeaveTheTimerAlone",
-                [](SavedToastView &t) {
-                    t.copyBrief();
-                    t.copyTranscript();
-                },
-                {QStringLiteral("copyWorkflowBrief"), QStringLiteral("copyText Call the printer about the proofs.")}},
-        HoldRow{"undo", [](SavedToastView &t) { t.undo(); }, {QStringLiteral("deleteSavedNote")}}),
+    ::testing::Values(HoldRow{"pointerEnters", [](SavedToastView &t) { t.pointerEntered(); }, {hold}},
+                      HoldRow{"pointerLeaves", [](SavedToastView &t) { t.pointerLeft(); }, {restart}},
+                      HoldRow{"categoryChipHolds", [](SavedToastView &t) { t.openCategoryPicker(); }, {hold}},
+                      HoldRow{"pointerLeavesWhileCategoryPickerOpen",
+                              [](SavedToastView &t) {
+                                  t.openCategoryPicker();
+                                  t.pointerLeft();
+                              },
+                              {hold}},
+                      HoldRow{"categoryPickerClosedFromOutside",
+                              [](SavedToastView &t) {
+                                  t.openCategoryPicker();
+                                  t.closeCategoryPicker();
+                              },
+                              {hold, restart}},
+                      HoldRow{"categoryChosen",
+                              [](SavedToastView &t) {
+                                  t.openCategoryPicker();
+                                  t.chooseCategory(AnyCategory(NoteCategory::task));
+                              },
+                              {hold, QStringLiteral("changeCategory Task"), restart}},
+                      HoldRow{"cameraHolds", [](SavedToastView &t) { t.openScreenshotPicker(); }, {hold}},
+                      HoldRow{"screenshotPickerDismissesItself",
+                              [](SavedToastView &t) {
+                                  t.openScreenshotPicker();
+                                  t.closeScreenshotPicker();
+                              },
+                              {hold, restart, restart}},
+                      HoldRow{"workflowPickedHoldsForGood",
+                              [](SavedToastView &t) {
+                                  t.pickWorkflow(WorkflowKind::review);
+                                  t.pointerLeft();
+                              },
+                              {hold, QStringLiteral("selectWorkflowKind review")}},
+                      HoldRow{"afterAWorkflowAPickerStillRestarts",
+                              [](SavedToastView &t) {
+                                  t.pickWorkflow(WorkflowKind::build);
+                                  t.openCategoryPicker();
+                                  t.closeCategoryPicker();
+                              },
+                              {hold, QStringLiteral("selectWorkflowKind build"), hold, restart}},
+                      HoldRow{"copiesLeaveTheTimerAlone",
+                              [](SavedToastView &t) {
+                                  t.copyBrief();
+                                  t.copyTranscript();
+                              },
+                              {QStringLiteral("copyWorkflowBrief"),
+                               QStringLiteral("copyText Call the printer about the proofs.")}},
+                      HoldRow{
+                          "undo", [](SavedToastView &t) { t.undo(); }, {QStringLiteral("deleteSavedNote")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class SavedToast : public ::testing::Test
