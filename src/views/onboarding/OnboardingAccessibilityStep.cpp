@@ -117,15 +117,15 @@ void OnboardingAccessibilityStep::rebuild()
     layout()->addWidget(m_content);
 
     auto *page = OnboardingPageLayout::page(m_content, pageSpacing, pagePadding);
-    page->addWidget(OnboardingPageLayout::permissionBadge(
-                        m_granted ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("cursorarrow.click.2"),
-                        m_granted, m_content),
+    page->addWidget(OnboardingPageLayout::permissionBadge(m_granted ? QStringLiteral("checkmark.seal.fill")
+                                                                    : QStringLiteral("cursorarrow.click.2"),
+                                                          m_granted, m_content),
                     0, Qt::AlignHCenter);
-    const QString explanation =
-        m_granted ? QStringLiteral("Access granted \u2014 Vellicot can now paste straight where you're typing.")
-                  : QStringLiteral("Lets Vellicot paste transcribed text directly into whichever app you're using.");
-    page->addLayout(OnboardingPageLayout::textBlock(m_content, textSpacing, QStringLiteral("Auto-paste at Cursor"),
-                                                    explanation, textMaxWidth));
+    const QString explanation = m_granted
+        ? QStringLiteral("Access granted \u2014 Vellicot can now paste straight where you're typing.")
+        : QStringLiteral("Lets Vellicot paste transcribed text directly into whichever app you're using.");
+    page->addLayout(OnboardingPageLayout::textBlock(
+        m_content, textSpacing, QStringLiteral("Auto-paste at Cursor"), explanation, textMaxWidth));
 
     const Form current = form();
     if (current == Form::guiding) {
@@ -167,8 +167,9 @@ QWidget *OnboardingAccessibilityStep::makeInstructionsCard()
     auto *column = new QVBoxLayout(card);
     column->setSpacing(cardSpacing);
     column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
-    auto *header = new OnboardingLabel(QStringLiteral("If Vellicot isn't in the list:"),
-                                       ViewFont::font(12, ViewFont::Weight::bold), &OnboardingLook::inkColor, card);
+    auto *header =
+        new OnboardingLabel(QStringLiteral("If Vellicot isn't in the list:"),
+                            ViewFont::font(12, ViewFont::Weight::bold), &OnboardingLook::inkColor, card);
     header->setAlignment(Qt::AlignLeft);
     column->addWidget(header);
     const std::pair<const char16_t *, const char16_t *> steps[] = {
@@ -181,8 +182,8 @@ QWidget *OnboardingAccessibilityStep::makeInstructionsCard()
         row->setSpacing(cardSpacing);
         row->setAlignment(Qt::AlignTop);
         row->addWidget(new NumberBadge(QString::fromUtf16(number), card), 0, Qt::AlignTop);
-        auto *label = new OnboardingLabel(QString::fromUtf16(text), ViewFont::font(12), &OnboardingLook::secondaryText,
-                                          card);
+        auto *label = new OnboardingLabel(QString::fromUtf16(text), ViewFont::font(12),
+                                          &OnboardingLook::secondaryText, card);
         label->setWrapped(stepTextWidth, 0, Qt::AlignLeft);
         row->addWidget(label, 1, Qt::AlignTop);
         column->addLayout(row);

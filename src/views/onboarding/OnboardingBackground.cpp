@@ -94,7 +94,7 @@ void OnboardingBackground::paintEvent(QPaintEvent *)
     painter.setBrush(starColor);
     for (const Star &star : stars()) {
         painter.setOpacity(starOpacity(star, dark));
-        painter.drawEllipse(QRectF(star.x * width() - star.diameter / 2, star.y * height() - star.diameter / 2,
-                                   star.diameter, star.diameter));
+        painter.drawEllipse(QRectF(star.x * width() - star.diameter / 2,
+                                   star.y * height() - star.diameter / 2, star.diameter, star.diameter));
     }
 }

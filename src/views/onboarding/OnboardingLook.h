@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QLabel>
 
+class QTextLayout;
+
 // The colours of the onboarding pages: text and neutral shapes in one ink colour at varying
 // opacities, with the orange accent. Each call reads the current appearance, so a widget that
 // resolves its colours while painting follows a change of appearance.
@@ -14,7 +16,7 @@ bool isDark();
 QColor ink(qreal opacity = 1.0);
 // Ink at one opacity in light and another in dark.
 QColor ink(qreal lightOpacity, qreal darkOpacity);
-QColor inkColor();       // full ink, for labels
+QColor inkColor(); // full ink, for labels
 QColor accent(qreal opacity = 1.0);
 QColor secondaryText(); // 0.55 light, 0.45 dark
 QColor mutedText();     // 0.4 light, 0.28 dark
@@ -48,7 +50,7 @@ protected:
 private:
     void applyColor();
     // Lays the text out within width; returns the size it takes.
-    QSizeF layOut(class QTextLayout &layout, qreal width) const;
+    QSizeF layOut(QTextLayout &layout, qreal width) const;
     QString layoutText() const;
 
     ColorFunction m_color;

@@ -81,7 +81,8 @@ protected:
         const qreal markSide = SymbolIcon::pixelSizeForFont(16);
         const QRectF mark(cardPadding, (height() - markSide) / 2, markSide, markSide);
         if (m_selected) {
-            SymbolIcon::paint(painter, mark, QStringLiteral("checkmark.circle.fill"), int(markSide), accent());
+            SymbolIcon::paint(painter, mark, QStringLiteral("checkmark.circle.fill"), int(markSide),
+                              accent());
         } else {
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(mutedText(), 1.5));
@@ -95,14 +96,14 @@ protected:
         QColor timeColor = mutedText();
         timeColor.setAlphaF(timeColor.alphaF() * 0.7f);
         drawPair(painter, QRectF(left, 0, right - left, height()), Qt::AlignRight,
-                 QString::fromUtf16(m_texts.sizeText), ViewFont::font(11, ViewFont::Weight::semibold), mutedText(),
-                 QString::fromUtf16(m_texts.timeText), ViewFont::font(10), timeColor);
+                 QString::fromUtf16(m_texts.sizeText), ViewFont::font(11, ViewFont::Weight::semibold),
+                 mutedText(), QString::fromUtf16(m_texts.timeText), ViewFont::font(10), timeColor);
     }
 
 private:
     static void drawPair(QPainter &painter, const QRectF &area, Qt::Alignment alignment, const QString &top,
-                         const QFont &topFont, const QColor &topColor, const QString &bottom, const QFont &bottomFont,
-                         const QColor &bottomColor)
+                         const QFont &topFont, const QColor &topColor, const QString &bottom,
+                         const QFont &bottomFont, const QColor &bottomColor)
     {
         const qreal topHeight = QFontMetricsF(topFont).height();
         const qreal bottomHeight = QFontMetricsF(bottomFont).height();
@@ -169,8 +170,8 @@ struct ModelPreparation
             QCoro::Task<> loading = transcriber->ensureModelLoaded(size);
             co_await loading;
         } catch (const std::exception &error) {
-            failure = QStringLiteral("Download failed: ") + describe(error)
-                + QStringLiteral(". Check your internet and try again.");
+            failure = QStringLiteral("Download failed: ") + describe(error) +
+                QStringLiteral(". Check your internet and try again.");
         }
         if (!page)
             co_return;
@@ -217,7 +218,8 @@ QString OnboardingModelDownloadStep::titleText() const
 
 QString OnboardingModelDownloadStep::byteProgressText() const
 {
-    return ModelDownloadEstimate::byteProgressText(m_profile.transcriptionModel(), m_transcriber.downloadFraction());
+    return ModelDownloadEstimate::byteProgressText(m_profile.transcriptionModel(),
+                                                   m_transcriber.downloadFraction());
 }
 
 std::optional<QString> OnboardingModelDownloadStep::remainingTimeText() const
@@ -267,22 +269,27 @@ void OnboardingModelDownloadStep::rebuild()
     auto *page = OnboardingPageLayout::page(m_content, pageSpacing, pagePadding);
 
     const bool ready = isReady();
-    page->addWidget(new OnboardingBadge(
-                        ready ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("arrow.down.circle.fill"), 44,
-                        []() { return OnboardingLook::accent(0.12); },
-                        [ready]() { return ready ? OnboardingLook::accent() : OnboardingLook::ink(0.75); }, m_content),
-                    0, Qt::AlignHCenter);
+    page->addWidget(
+        new OnboardingBadge(
+            ready ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("arrow.down.circle.fill"), 44,
+            []() { return OnboardingLook::accent(0.12); },
+            [ready]() { return ready ? OnboardingLook::accent() : OnboardingLook::ink(0.75); }, m_content),
+        0, Qt::AlignHCenter);
     QString subtitle;
     if (!m_hasConfirmedModel)
-        subtitle = QStringLiteral("Pick the local transcription model Vellicot should use. Smaller is faster; "
-                                  "larger is more accurate but heavier.");
+        subtitle =
+            QStringLiteral("Pick the local transcription model Vellicot should use. Smaller is faster; "
+                           "larger is more accurate but heavier.");
     else if (ready)
-        subtitle = QStringLiteral("All set. Vellicot runs entirely on your computer \u2014 your voice never leaves "
-                                  "the device.");
+        subtitle =
+            QStringLiteral("All set. Vellicot runs entirely on your computer \u2014 your voice never leaves "
+                           "the device.");
     else
-        subtitle = QStringLiteral("Vellicot runs locally on your computer. We need to prepare the speech model "
-                                  "once, then everything works offline.");
-    page->addLayout(OnboardingPageLayout::textBlock(m_content, textSpacing, titleText(), subtitle, subtitleMaxWidth));
+        subtitle =
+            QStringLiteral("Vellicot runs locally on your computer. We need to prepare the speech model "
+                           "once, then everything works offline.");
+    page->addLayout(
+        OnboardingPageLayout::textBlock(m_content, textSpacing, titleText(), subtitle, subtitleMaxWidth));
 
     if (!m_hasConfirmedModel)
         addCards(page);
@@ -331,8 +338,9 @@ void OnboardingModelDownloadStep::addProgress(QVBoxLayout *page)
     row->addStretch(1);
     if (const auto left = remainingTimeText())
         addText(*left, figures, &OnboardingLook::secondaryText, QStringLiteral("timeLeft"));
-    addText(ModelDownloadEstimate::percentText(fraction), ViewFont::monospaced(11, ViewFont::Weight::semibold),
-            []() { return OnboardingLook::accent(); }, QStringLiteral("percent"));
+    addText(
+        ModelDownloadEstimate::percentText(fraction), ViewFont::monospaced(11, ViewFont::Weight::semibold),
+        []() { return OnboardingLook::accent(); }, QStringLiteral("percent"));
     section->addWidget(rowHolder, 0, Qt::AlignHCenter);
     page->addLayout(section);
 }
@@ -343,7 +351,8 @@ void OnboardingModelDownloadStep::addActions(QVBoxLayout *page)
     QString hint;
     if (!m_hasConfirmedModel) {
         m_action = new OnboardingCTAButton(
-            QStringLiteral("Use ") + QString::fromUtf16(textsFor(m_profile.transcriptionModel()).name), m_content);
+            QStringLiteral("Use ") + QString::fromUtf16(textsFor(m_profile.transcriptionModel()).name),
+            m_content);
         connect(m_action, &OnboardingCTAButton::clicked, this, &OnboardingModelDownloadStep::confirmModel);
         hint = QStringLiteral("You can change this later in Settings.");
     } else if (isReady()) {
@@ -362,7 +371,8 @@ void OnboardingModelDownloadStep::addActions(QVBoxLayout *page)
     }
     actions->addWidget(m_action, 0, Qt::AlignHCenter);
     if (!hint.isEmpty()) {
-        auto *hintLabel = new OnboardingLabel(hint, ViewFont::font(11), &OnboardingLook::mutedText, m_content);
+        auto *hintLabel =
+            new OnboardingLabel(hint, ViewFont::font(11), &OnboardingLook::mutedText, m_content);
         hintLabel->setObjectName(QStringLiteral("hint"));
         actions->addWidget(hintLabel, 0, Qt::AlignHCenter);
     }

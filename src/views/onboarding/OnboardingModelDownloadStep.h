@@ -11,6 +11,7 @@
 
 class OnboardingCTAButton;
 class Transcriber;
+class QVBoxLayout;
 class UserProfile;
 
 // Lets the user pick a speech model size, then prepares it once (download and load through
@@ -19,8 +20,8 @@ class OnboardingModelDownloadStep : public QWidget
 {
     Q_OBJECT
 public:
-    OnboardingModelDownloadStep(Transcriber &transcriber, UserProfile &profile, std::function<void()> onContinue,
-                                QWidget *parent = nullptr);
+    OnboardingModelDownloadStep(Transcriber &transcriber, UserProfile &profile,
+                                std::function<void()> onContinue, QWidget *parent = nullptr);
 
     bool hasConfirmedModel() const { return m_hasConfirmedModel; }
     bool isPreparing() const { return m_preparing; }
@@ -38,9 +39,9 @@ private:
     void startPreparing();
     void rebuild();
     bool isReady() const;
-    void addCards(class QVBoxLayout *page);
-    void addProgress(class QVBoxLayout *page);
-    void addActions(class QVBoxLayout *page);
+    void addCards(QVBoxLayout *page);
+    void addProgress(QVBoxLayout *page);
+    void addActions(QVBoxLayout *page);
 
     Transcriber &m_transcriber;
     UserProfile &m_profile;

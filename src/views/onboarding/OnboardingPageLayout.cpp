@@ -35,7 +35,8 @@ QVBoxLayout *stack(int spacing)
     return layout;
 }
 
-QVBoxLayout *textBlock(QWidget *owner, int spacing, const QString &title, const QString &subtitle, int maxWidth)
+QVBoxLayout *textBlock(QWidget *owner, int spacing, const QString &title, const QString &subtitle,
+                       int maxWidth)
 {
     auto *block = stack(spacing);
     auto *titleLabel = new OnboardingLabel(title, ViewFont::font(titlePixelSize, ViewFont::Weight::heavy),

@@ -25,8 +25,8 @@ public:
         std::optional<QString> skipTitle;
     };
 
-    OnboardingPermissionStep(const Content &content, std::function<void()> action, std::function<void()> onSkip,
-                             QWidget *parent = nullptr);
+    OnboardingPermissionStep(const Content &content, std::function<void()> action,
+                             std::function<void()> onSkip, QWidget *parent = nullptr);
 
     OnboardingBadge *badge() const { return m_badge; }
     OnboardingCTAButton *actionButton() const { return m_action; }

@@ -75,7 +75,8 @@ protected:
         const qreal markSide = SymbolIcon::pixelSizeForFont(15);
         const QRectF mark(width() - cardPadding - markSide, (height() - markSide) / 2.0, markSide, markSide);
         if (m_selected) {
-            SymbolIcon::paint(painter, mark, QStringLiteral("checkmark.circle.fill"), int(markSide), accent());
+            SymbolIcon::paint(painter, mark, QStringLiteral("checkmark.circle.fill"), int(markSide),
+                              accent());
         } else {
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(ink(0.4, 0.28), 1.5));
@@ -91,7 +92,8 @@ protected:
         const qreal top = texts.center().y() - (titleHeight + 3 + subtitleHeight) / 2;
         painter.setFont(titleFont);
         painter.setPen(ink());
-        painter.drawText(QRectF(texts.left(), top, texts.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRectF(texts.left(), top, texts.width(), titleHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetricsF(titleFont).elidedText(text(), Qt::ElideRight, texts.width()));
         painter.setFont(subtitleFont);
         painter.setPen(secondaryText());
@@ -118,7 +120,8 @@ OnboardingPillPositionStep::OnboardingPillPositionStep(UserProfile &profile, boo
     page->addWidget(m_preview, 0, Qt::AlignHCenter);
     page->addLayout(OnboardingPageLayout::textBlock(
         this, textSpacing, QStringLiteral("Choose where Vellicot appears"),
-        QStringLiteral("Pick the placement that feels natural. You can change this later in Settings."), 480));
+        QStringLiteral("Pick the placement that feels natural. You can change this later in Settings."),
+        480));
 
     auto *cardsHolder = new QWidget(this);
     cardsHolder->setMaximumWidth(cardsMaxWidth);
@@ -128,15 +131,17 @@ OnboardingPillPositionStep::OnboardingPillPositionStep(UserProfile &profile, boo
     cards->setSpacing(cardsSpacing);
     m_freeCard = makeCard(PillPositionMode::free, QStringLiteral("cursorarrow.motionlines"),
                           QStringLiteral("Follow your cursor"), QStringLiteral("Drag it anywhere"));
-    m_notchCard = makeCard(PillPositionMode::notch, QStringLiteral("macwindow"), QStringLiteral("Stay at the top"),
-                           hasCameraHousing ? QStringLiteral("Aligned with the notch")
-                                            : QStringLiteral("Centered under the menu bar"));
+    m_notchCard =
+        makeCard(PillPositionMode::notch, QStringLiteral("macwindow"), QStringLiteral("Stay at the top"),
+                 hasCameraHousing ? QStringLiteral("Aligned with the notch")
+                                  : QStringLiteral("Centered under the menu bar"));
     cards->addWidget(m_freeCard);
     cards->addWidget(m_notchCard);
     page->addWidget(cardsHolder, 0, Qt::AlignHCenter);
 
     m_continue = new OnboardingCTAButton(QStringLiteral("Continue"), this);
-    connect(m_continue, &OnboardingCTAButton::clicked, this, [onContinue = std::move(onContinue)]() { onContinue(); });
+    connect(m_continue, &OnboardingCTAButton::clicked, this,
+            [onContinue = std::move(onContinue)]() { onContinue(); });
     page->addWidget(m_continue, 0, Qt::AlignHCenter);
 
     auto follow = [this]() {

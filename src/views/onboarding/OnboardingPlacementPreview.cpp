@@ -80,7 +80,8 @@ void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QCol
 }
 } // namespace
 
-OnboardingPlacementPreview::OnboardingPlacementPreview(PillPositionMode mode, bool hasCameraHousing, QWidget *parent)
+OnboardingPlacementPreview::OnboardingPlacementPreview(PillPositionMode mode, bool hasCameraHousing,
+                                                       QWidget *parent)
     : QWidget(parent)
     , m_mode(mode)
     , m_hasCameraHousing(hasCameraHousing)

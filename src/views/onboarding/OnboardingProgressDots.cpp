@@ -32,10 +32,11 @@ void OnboardingProgressDots::setStep(int step)
         return;
     m_previousStep = m_step;
     m_step = step;
-    recorderanimation::animate(this, "dots", 0.0, 1.0, springMs, QEasingCurve::OutCubic, [this](const QVariant &v) {
-        m_progress = v.toReal();
-        update();
-    });
+    recorderanimation::animate(this, "dots", 0.0, 1.0, springMs, QEasingCurve::OutCubic,
+                               [this](const QVariant &v) {
+                                   m_progress = v.toReal();
+                                   update();
+                               });
 }
 
 QRectF OnboardingProgressDots::dotRect(int page) const

@@ -70,12 +70,14 @@ OnboardingShortcutStep::OnboardingShortcutStep(GlobalShortcuts &shortcuts, std::
     setObjectName(QStringLiteral("OnboardingShortcutStep"));
     auto *page = OnboardingPageLayout::page(this, pageSpacing, pagePadding);
     page->addWidget(new OnboardingBadge(
-                        QStringLiteral("keyboard"), badgeSymbolPixelSize, []() { return OnboardingLook::wash(); },
-                        []() { return OnboardingLook::ink(0.75); }, this),
+                        QStringLiteral("keyboard"), badgeSymbolPixelSize,
+                        []() { return OnboardingLook::wash(); }, []() { return OnboardingLook::ink(0.75); },
+                        this),
                     0, Qt::AlignHCenter);
     page->addLayout(OnboardingPageLayout::textBlock(
         this, textSpacing, QStringLiteral("Set Your Shortcuts"),
-        QStringLiteral("Press a key combo from anywhere on your computer\nto start capturing instantly."), 420));
+        QStringLiteral("Press a key combo from anywhere on your computer\nto start capturing instantly."),
+        420));
 
     auto *rows = new QVBoxLayout;
     rows->setSpacing(rowsSpacing);
@@ -83,11 +85,13 @@ OnboardingShortcutStep::OnboardingShortcutStep(GlobalShortcuts &shortcuts, std::
     rows->addWidget(makeRow(shortcuts, QStringLiteral("Record & Save"), QStringLiteral("Saves to history"),
                             HotkeyManager::startRecordingName));
     rows->addWidget(makeRow(shortcuts, QStringLiteral("Quick Dictation"),
-                            QStringLiteral("Pastes directly, no note saved"), HotkeyManager::quickDictationName));
+                            QStringLiteral("Pastes directly, no note saved"),
+                            HotkeyManager::quickDictationName));
     page->addLayout(rows);
 
     m_continue = new OnboardingCTAButton(QStringLiteral("Continue"), this);
-    connect(m_continue, &OnboardingCTAButton::clicked, this, [onContinue = std::move(onContinue)]() { onContinue(); });
+    connect(m_continue, &OnboardingCTAButton::clicked, this,
+            [onContinue = std::move(onContinue)]() { onContinue(); });
     page->addWidget(m_continue, 0, Qt::AlignHCenter);
 }
 
@@ -99,16 +103,18 @@ ShortcutRecorder *OnboardingShortcutStep::recorder(const QString &shortcutName) 
     return nullptr;
 }
 
-QWidget *OnboardingShortcutStep::makeRow(GlobalShortcuts &shortcuts, const QString &title, const QString &subtitle,
-                                         const QString &shortcutName)
+QWidget *OnboardingShortcutStep::makeRow(GlobalShortcuts &shortcuts, const QString &title,
+                                         const QString &subtitle, const QString &shortcutName)
 {
     auto *row = new ShortcutRowFrame(this);
     auto *line = new QHBoxLayout(row);
     line->setSpacing(rowSpacing);
-    line->setContentsMargins(rowHorizontalPadding, rowVerticalPadding, rowHorizontalPadding, rowVerticalPadding);
+    line->setContentsMargins(rowHorizontalPadding, rowVerticalPadding, rowHorizontalPadding,
+                             rowVerticalPadding);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *titleLabel = new OnboardingLabel(title, ViewFont::font(13, ViewFont::Weight::semibold), &rowTitleColor, row);
+    auto *titleLabel =
+        new OnboardingLabel(title, ViewFont::font(13, ViewFont::Weight::semibold), &rowTitleColor, row);
     auto *subtitleLabel = new OnboardingLabel(subtitle, ViewFont::font(11), &rowSubtitleColor, row);
     titleLabel->setAlignment(Qt::AlignLeft);
     subtitleLabel->setAlignment(Qt::AlignLeft);
@@ -119,7 +125,8 @@ QWidget *OnboardingShortcutStep::makeRow(GlobalShortcuts &shortcuts, const QStri
     auto *control = new ShortcutRecorder(shortcuts, shortcutName, row);
     control->setPlaceholderText(QStringLiteral("Click to set"));
     control->setLook(recorderLook());
-    connect(&Appearance::shared(), &Appearance::changed, control, [control]() { control->setLook(recorderLook()); });
+    connect(&Appearance::shared(), &Appearance::changed, control,
+            [control]() { control->setLook(recorderLook()); });
     line->addWidget(control);
     return row;
 }

@@ -14,7 +14,8 @@ class OnboardingShortcutStep : public QWidget
 {
     Q_OBJECT
 public:
-    OnboardingShortcutStep(GlobalShortcuts &shortcuts, std::function<void()> onContinue, QWidget *parent = nullptr);
+    OnboardingShortcutStep(GlobalShortcuts &shortcuts, std::function<void()> onContinue,
+                           QWidget *parent = nullptr);
 
     ShortcutRecorder *recorder(const QString &shortcutName) const;
     OnboardingCTAButton *continueButton() const { return m_continue; }

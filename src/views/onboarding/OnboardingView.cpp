@@ -1,12 +1,12 @@
 #include "views/onboarding/OnboardingView.h"
 
 #include "app/AppState.h"
+#include "app/VellicotLogoMark.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
 #include "platform/ScreenInfo.h"
 #include "recorder/RecorderAnimation.h"
 #include "services/capture/PermissionsManager.h"
-#include "app/VellicotLogoMark.h"
 #include "views/common/ViewFont.h"
 #include "views/onboarding/OnboardingAccessibilityStep.h"
 #include "views/onboarding/OnboardingBackground.h"
@@ -29,7 +29,16 @@
 #include <QVBoxLayout>
 
 namespace {
-enum Step { welcome, microphone, screenRecording, accessibility, shortcuts, recorderPosition, speechModel, finish };
+enum Step {
+    welcome,
+    microphone,
+    screenRecording,
+    accessibility,
+    shortcuts,
+    recorderPosition,
+    speechModel,
+    finish
+};
 
 constexpr int dotsTopPadding = 44;
 constexpr int pageShift = 18;
@@ -126,15 +135,16 @@ QWidget *OnboardingView::makePage(int step)
     case accessibility:
         return makeAccessibilityPage();
     case shortcuts:
-        return new OnboardingShortcutStep(*m_appState.globalShortcuts(), [this]() { goToStep(recorderPosition); },
-                                          m_foreground);
+        return new OnboardingShortcutStep(
+            *m_appState.globalShortcuts(), [this]() { goToStep(recorderPosition); }, m_foreground);
     case recorderPosition:
         applyDefaultPillPosition();
-        return new OnboardingPillPositionStep(m_appState.profile(), mainScreenHasCameraHousing(),
-                                              [this]() { goToStep(speechModel); }, m_foreground);
+        return new OnboardingPillPositionStep(
+            m_appState.profile(), mainScreenHasCameraHousing(), [this]() { goToStep(speechModel); },
+            m_foreground);
     case speechModel:
-        return new OnboardingModelDownloadStep(*m_appState.transcriber(), m_appState.profile(),
-                                               [this]() { goToStep(finish); }, m_foreground);
+        return new OnboardingModelDownloadStep(
+            *m_appState.transcriber(), m_appState.profile(), [this]() { goToStep(finish); }, m_foreground);
     default:
         return makeFinishPage();
     }
@@ -148,11 +158,12 @@ QWidget *OnboardingView::makeWelcomePage()
     column->addWidget(new VellicotLogoMark(logoSize, page), 0, Qt::AlignHCenter);
     auto *texts = OnboardingPageLayout::stack(12);
     texts->addWidget(new OnboardingLabel(QStringLiteral("Welcome to Vellicot"),
-                                         ViewFont::font(34, ViewFont::Weight::heavy), &OnboardingLook::inkColor, page),
+                                         ViewFont::font(34, ViewFont::Weight::heavy),
+                                         &OnboardingLook::inkColor, page),
                      0, Qt::AlignHCenter);
-    auto *tagline =
-        new OnboardingLabel(QStringLiteral("Speak your thoughts.\nVellicot transcribes, cleans, and saves them."),
-                            ViewFont::font(16), &OnboardingLook::secondaryText, page);
+    auto *tagline = new OnboardingLabel(
+        QStringLiteral("Speak your thoughts.\nVellicot transcribes, cleans, and saves them."),
+        ViewFont::font(16), &OnboardingLook::secondaryText, page);
     tagline->setWrapped(600, 5);
     texts->addWidget(tagline, 0, Qt::AlignHCenter);
     column->addLayout(texts);
@@ -171,8 +182,9 @@ QWidget *OnboardingView::makeMicrophonePage()
     content.icon = authorised ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("mic.fill");
     content.iconGranted = authorised;
     content.title = QStringLiteral("Microphone Access");
-    content.subtitle = QStringLiteral("Vellicot can't record without your microphone. Enable access to capture your "
-                                      "voice and convert speech to text.");
+    content.subtitle =
+        QStringLiteral("Vellicot can't record without your microphone. Enable access to capture your "
+                       "voice and convert speech to text.");
     if (authorised)
         content.actionTitle = QStringLiteral("Continue");
     else if (status == MicAuthorization::notDetermined)
@@ -205,23 +217,26 @@ void OnboardingView::microphoneAction(bool authorisedAtBuild)
 
 void OnboardingView::confirmMicSkip()
 {
-    m_micSkipConfirmation = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vellicot needs microphone access"),
-                                            QStringLiteral("Vellicot needs microphone access"), QMessageBox::NoButton,
-                                            this);
-    m_micSkipConfirmation->setInformativeText(QStringLiteral("Recording is the core of Vellicot. Without microphone "
-                                                             "access nothing will work. Are you sure you want to "
-                                                             "continue?"));
-    QPushButton *goBack = m_micSkipConfirmation->addButton(QStringLiteral("Go Back"), QMessageBox::RejectRole);
-    QPushButton *withoutMic =
-        m_micSkipConfirmation->addButton(QStringLiteral("Continue Without Mic"), QMessageBox::DestructiveRole);
+    m_micSkipConfirmation =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Vellicot needs microphone access"),
+                        QStringLiteral("Vellicot needs microphone access"), QMessageBox::NoButton, this);
+    m_micSkipConfirmation->setInformativeText(
+        QStringLiteral("Recording is the core of Vellicot. Without microphone "
+                       "access nothing will work. Are you sure you want to "
+                       "continue?"));
+    QPushButton *goBack =
+        m_micSkipConfirmation->addButton(QStringLiteral("Go Back"), QMessageBox::RejectRole);
+    QPushButton *withoutMic = m_micSkipConfirmation->addButton(QStringLiteral("Continue Without Mic"),
+                                                               QMessageBox::DestructiveRole);
     m_micSkipConfirmation->setDefaultButton(goBack);
     m_micSkipConfirmation->setEscapeButton(goBack);
     m_micSkipConfirmation->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_micSkipConfirmation, &QMessageBox::buttonClicked, this, [this, withoutMic](QAbstractButton *button) {
-        m_micSkipConfirmation = nullptr;
-        if (button == withoutMic)
-            goToStep(screenRecording);
-    });
+    connect(m_micSkipConfirmation, &QMessageBox::buttonClicked, this,
+            [this, withoutMic](QAbstractButton *button) {
+                m_micSkipConfirmation = nullptr;
+                if (button == withoutMic)
+                    goToStep(screenRecording);
+            });
     m_micSkipConfirmation->open();
 }
 
@@ -232,14 +247,15 @@ QWidget *OnboardingView::makeScreenRecordingPage()
     content.icon = granted ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("rectangle.on.rectangle");
     content.iconGranted = granted;
     content.title = QStringLiteral("Screen Recording");
-    content.subtitle = QStringLiteral("Allows Vellicot to attach screenshots to your notes while you record, so each "
-                                      "capture has a visual timestamp.");
+    content.subtitle =
+        QStringLiteral("Allows Vellicot to attach screenshots to your notes while you record, so each "
+                       "capture has a visual timestamp.");
     content.actionTitle = granted ? QStringLiteral("Continue") : QStringLiteral("Enable Access");
     if (!granted)
         content.skipTitle = QStringLiteral("Skip for now");
     return new OnboardingPermissionStep(
-        content, [this, granted]() { screenRecordingAction(granted); },
-        [this]() { goToStep(accessibility); }, m_foreground);
+        content, [this, granted]() { screenRecordingAction(granted); }, [this]() { goToStep(accessibility); },
+        m_foreground);
 }
 
 void OnboardingView::screenRecordingAction(bool grantedAtBuild)
@@ -297,15 +313,18 @@ QWidget *OnboardingView::makeFinishPage()
     page->setObjectName(QStringLiteral("finishPage"));
     auto *column = OnboardingPageLayout::page(page, 24, 80);
     column->addWidget(new OnboardingBadge(
-                          QStringLiteral("checkmark.circle.fill"), 52, []() { return OnboardingLook::accent(0.15); },
+                          QStringLiteral("checkmark.circle.fill"), 52,
+                          []() { return OnboardingLook::accent(0.15); },
                           []() { return OnboardingLook::accent(); }, page),
                       0, Qt::AlignHCenter);
     auto *texts = OnboardingPageLayout::stack(12);
-    texts->addWidget(new OnboardingLabel(QStringLiteral("You're all set!"), ViewFont::font(30, ViewFont::Weight::heavy),
+    texts->addWidget(new OnboardingLabel(QStringLiteral("You're all set!"),
+                                         ViewFont::font(30, ViewFont::Weight::heavy),
                                          &OnboardingLook::inkColor, page),
                      0, Qt::AlignHCenter);
     auto *hint = new OnboardingLabel(
-        QStringLiteral("Try a 3-second test recording right now \u2014\nor jump in from anywhere with your shortcut."),
+        QStringLiteral(
+            "Try a 3-second test recording right now \u2014\nor jump in from anywhere with your shortcut."),
         ViewFont::font(14), &OnboardingLook::secondaryText, page);
     hint->setWrapped(600, 5);
     texts->addWidget(hint, 0, Qt::AlignHCenter);

@@ -49,7 +49,10 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    static void setAppearance(const QString &choice) { Settings::shared().setValue(Appearance::appearanceKey, choice); }
+    static void setAppearance(const QString &choice)
+    {
+        Settings::shared().setValue(Appearance::appearanceKey, choice);
+    }
 
     // The current page's main button.
     OnboardingCTAButton *cta() const
@@ -80,8 +83,8 @@ protected:
         for (const QString &look : {QStringLiteral("light"), QStringLiteral("dark")}) {
             setAppearance(look);
             settle();
-            EXPECT_TRUE(view->grab().save(folder + QStringLiteral("onboarding-") + name + u'-' + look
-                                          + QStringLiteral(".png")));
+            EXPECT_TRUE(view->grab().save(folder + QStringLiteral("onboarding-") + name + u'-' + look +
+                                          QStringLiteral(".png")));
         }
         setAppearance(QStringLiteral("light"));
         settle();

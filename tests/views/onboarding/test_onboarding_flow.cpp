@@ -84,7 +84,8 @@ TEST_F(OnboardingFlowTest, WalksEveryPageForwardToCompletionAndATestRecording)
     press(cta());
     EXPECT_TRUE(completed);
     EXPECT_TRUE(app->recordingState().is(RecordingState::Kind::idle)) << "the recording starts 0.4 s later";
-    EXPECT_TRUE(waitUntil([this]() { return app->recordingState().is(RecordingState::Kind::recording); }, 3000));
+    EXPECT_TRUE(
+        waitUntil([this]() { return app->recordingState().is(RecordingState::Kind::recording); }, 3000));
     EXPECT_FALSE(app->quickDictationActive());
     app->cancelRecording();
 }
@@ -115,7 +116,10 @@ TEST_F(OnboardingFlowTest, MicrophoneNotDeterminedAsksThenTurnsIntoTheGrantedPag
     shoot(QStringLiteral("microphone-asking"));
 
     press(cta());
-    EXPECT_TRUE(waitUntil([this]() { settle(); return ctaTitle() == QStringLiteral("Continue"); }));
+    EXPECT_TRUE(waitUntil([this]() {
+        settle();
+        return ctaTitle() == QStringLiteral("Continue");
+    }));
     EXPECT_EQ(permissions.micRequests, 1);
     EXPECT_EQ(view->step(), 1) << "asking never changes the step";
     EXPECT_EQ(link(), nullptr);
@@ -132,7 +136,10 @@ TEST_F(OnboardingFlowTest, RefusedMicrophoneOffersSettingsAndTheSkipAlert)
     view->goToStep(1);
     settle();
     press(cta());
-    EXPECT_TRUE(waitUntil([this]() { settle(); return ctaTitle() == QStringLiteral("Open Settings"); }));
+    EXPECT_TRUE(waitUntil([this]() {
+        settle();
+        return ctaTitle() == QStringLiteral("Open Settings");
+    }));
     shoot(QStringLiteral("microphone-denied"));
 
     press(link());
@@ -200,7 +207,10 @@ TEST_F(OnboardingFlowTest, AccessibilityGuidesAfterEnableAndFollowsTheRefreshOnA
     // The user trusts the application in the system settings and comes back.
     permissions.accessibilityTrusted = true;
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_TRUE(waitUntil([&]() { settle(); return page->form() == OnboardingAccessibilityStep::Form::granted; }));
+    EXPECT_TRUE(waitUntil([&]() {
+        settle();
+        return page->form() == OnboardingAccessibilityStep::Form::granted;
+    }));
     EXPECT_EQ(ctaTitle(), QStringLiteral("Continue"));
     EXPECT_EQ(link(), nullptr);
     EXPECT_EQ(page->instructionsCard(), nullptr);
@@ -217,7 +227,8 @@ TEST_F(OnboardingFlowTest, ShortcutPageHoldsOneRecorderPerNamedShortcut)
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->recorder(HotkeyManager::startRecordingName), nullptr);
     ASSERT_NE(page->recorder(HotkeyManager::quickDictationName), nullptr);
-    EXPECT_NE(page->recorder(HotkeyManager::startRecordingName), page->recorder(HotkeyManager::quickDictationName));
+    EXPECT_NE(page->recorder(HotkeyManager::startRecordingName),
+              page->recorder(HotkeyManager::quickDictationName));
     press(page->continueButton());
     EXPECT_EQ(view->step(), 5) << "Continue validates nothing";
 }

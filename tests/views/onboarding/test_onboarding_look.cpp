@@ -36,7 +36,8 @@ TEST(OnboardingLook, StarFieldIsFixed)
 TEST(OnboardingLook, CallToActionKeepsItsSize)
 {
     OnboardingCTAButton shortTitle(QStringLiteral("Go"));
-    OnboardingCTAButton longTitle(QStringLiteral("A very long title that would never fit into the capsule at all"));
+    OnboardingCTAButton longTitle(
+        QStringLiteral("A very long title that would never fit into the capsule at all"));
     EXPECT_EQ(shortTitle.size(), QSize(280, 52));
     EXPECT_EQ(longTitle.size(), QSize(280, 52));
     int presses = 0;

@@ -25,7 +25,8 @@ protected:
         whisper->downloader().setEndpoint(hub.endpoint());
         whisper->downloader().setCacheFolder(cache.path());
         whisper->downloader().setPublishedSha1(
-            {{QStringLiteral("ggml-small.bin"), QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()}});
+            {{QStringLiteral("ggml-small.bin"),
+              QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex()}});
     }
 
     OnboardingModelDownloadStep &openPage()
@@ -68,7 +69,12 @@ TEST_F(OnboardingModelTest, DownloadsTheChosenModelThenContinues)
                      [&]() { highest = std::max(highest, app->transcriber()->downloadFraction()); });
     press(cta());
     EXPECT_TRUE(page.hasConfirmedModel());
-    ASSERT_TRUE(waitUntil([&]() { settle(); return ctaTitle() == QStringLiteral("Continue \u2192"); }, 60000));
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            settle();
+            return ctaTitle() == QStringLiteral("Continue \u2192");
+        },
+        60000));
     EXPECT_GT(highest, 0.0) << "the page followed the download's progress";
     EXPECT_GE(hub.requestCount(), 1);
     EXPECT_EQ(page.titleText(), QStringLiteral("Ready to record!"));
@@ -94,7 +100,10 @@ TEST_F(OnboardingModelProgressTest, ShowsBytesPercentAndAWaitingButtonWhileDownl
     press(cta());
     ASSERT_TRUE(waitUntil([&]() { return !engine->downloads().empty(); }));
     engine->downloads().front().onProgress(DownloadProgress{0.125, 19660800, 157286400});
-    ASSERT_TRUE(waitUntil([&]() { settle(); return app->transcriber()->downloadFraction() > 0.1; }));
+    ASSERT_TRUE(waitUntil([&]() {
+        settle();
+        return app->transcriber()->downloadFraction() > 0.1;
+    }));
     settle();
     EXPECT_EQ(page->titleText(), QStringLiteral("Preparing speech model"));
     EXPECT_EQ(ctaTitle(), QStringLiteral("Downloading\u2026"));
@@ -107,7 +116,10 @@ TEST_F(OnboardingModelProgressTest, ShowsBytesPercentAndAWaitingButtonWhileDownl
     EXPECT_EQ(text("percent"), QStringLiteral("13%"));
     shoot(QStringLiteral("model-downloading"));
     engine->finishDownload(0);
-    EXPECT_TRUE(waitUntil([&]() { settle(); return ctaTitle() == QStringLiteral("Continue \u2192"); }));
+    EXPECT_TRUE(waitUntil([&]() {
+        settle();
+        return ctaTitle() == QStringLiteral("Continue \u2192");
+    }));
 }
 
 TEST_F(OnboardingModelTest, AFailedDownloadSaysWhyAndARetrySucceeds)
@@ -115,7 +127,12 @@ TEST_F(OnboardingModelTest, AFailedDownloadSaysWhyAndARetrySucceeds)
     hub.behaviour().resolveStatus = 404;
     OnboardingModelDownloadStep &page = openPage();
     press(cta());
-    ASSERT_TRUE(waitUntil([&]() { settle(); return page.localError().has_value(); }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            settle();
+            return page.localError().has_value();
+        },
+        30000));
     EXPECT_TRUE(page.localError()->startsWith(QStringLiteral("Download failed: ")));
     EXPECT_TRUE(page.localError()->endsWith(QStringLiteral(". Check your internet and try again.")));
     EXPECT_EQ(ctaTitle(), QStringLiteral("Try Again"));
@@ -128,14 +145,24 @@ TEST_F(OnboardingModelTest, AFailedDownloadSaysWhyAndARetrySucceeds)
     hub.behaviour().resolveStatus = 302;
     press(cta());
     EXPECT_FALSE(page.localError().has_value());
-    ASSERT_TRUE(waitUntil([&]() { settle(); return ctaTitle() == QStringLiteral("Continue \u2192"); }, 60000));
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            settle();
+            return ctaTitle() == QStringLiteral("Continue \u2192");
+        },
+        60000));
 }
 
 TEST_F(OnboardingModelTest, ConfirmingTheLoadedModelStartsNoDownload)
 {
     OnboardingModelDownloadStep &page = openPage();
     press(cta());
-    ASSERT_TRUE(waitUntil([&]() { settle(); return ctaTitle() == QStringLiteral("Continue \u2192"); }, 60000));
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            settle();
+            return ctaTitle() == QStringLiteral("Continue \u2192");
+        },
+        60000));
     const int requests = hub.requestCount();
 
     view->goToStep(6);
@@ -153,11 +180,13 @@ TEST_F(OnboardingModelTest, ConfirmingTheLoadedModelStartsNoDownload)
 TEST(ModelDownloadEstimate, BytesPercentAndTimeLeft)
 {
     using E = ModelDownloadEstimate;
-    EXPECT_EQ(E::byteProgressText(TranscriberModelSize::small, 0), QStringLiteral("About ") + E::formatBytes(157286400));
+    EXPECT_EQ(E::byteProgressText(TranscriberModelSize::small, 0),
+              QStringLiteral("About ") + E::formatBytes(157286400));
     EXPECT_EQ(E::formatBytes(157286400), QStringLiteral("157.3 MB"));
     EXPECT_EQ(E::formatBytes(1572864000), QStringLiteral("1.57 GB"));
     EXPECT_EQ(E::byteProgressText(TranscriberModelSize::small, 0.5),
-              QStringLiteral("~") + E::formatBytes(78643200) + QStringLiteral(" of ") + E::formatBytes(157286400));
+              QStringLiteral("~") + E::formatBytes(78643200) + QStringLiteral(" of ") +
+                  E::formatBytes(157286400));
     EXPECT_EQ(E::percentText(0.125), QStringLiteral("13%"));
     EXPECT_EQ(E::percentText(0.996), QStringLiteral("100%"));
 
