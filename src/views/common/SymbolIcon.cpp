@@ -85,6 +85,7 @@ const QHash<QString, QString> &symbolTable()
             {"timeline.selection", "selection-mode-symbolic"},
             {"cursorarrow.click.2", "input-mouse-symbolic"},
             {"cursorarrow.motionlines", "input-mouse-symbolic"},
+            {"macwindow", "window-new-symbolic"},
             {"lock.fill", "system-lock-screen-symbolic"},
             {"lock.open.display", "changes-allow-symbolic"},
             {"eye.fill", "view-reveal-symbolic"},

@@ -1,0 +1,42 @@
+#include "views/onboarding/OnboardingCTAButton.h"
+
+#include "app/Colors.h"
+#include "views/common/ViewFont.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr qreal titlePixelSize = 16;
+}
+
+OnboardingCTAButton::OnboardingCTAButton(const QString &title, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setText(title);
+    setFixedSize(width, height);
+    setFont(ViewFont::font(titlePixelSize, ViewFont::Weight::bold));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void OnboardingCTAButton::setDrawOpacity(qreal opacity)
+{
+    m_drawOpacity = opacity;
+    update();
+}
+
+void OnboardingCTAButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_drawOpacity);
+    const QRectF frame = rect();
+    QPainterPath capsule;
+    capsule.addRoundedRect(frame, frame.height() / 2, frame.height() / 2);
+    painter.fillPath(capsule, colorFromHex(u"ff8c00"));
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.drawText(frame, Qt::AlignCenter | Qt::TextSingleLine,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, width - height));
+}

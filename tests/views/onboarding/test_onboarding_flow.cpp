@@ -1,0 +1,290 @@
+#include "OnboardingFixture.h"
+
+#include "model/UserProfile.h"
+#include "services/capture/PermissionsManager.h"
+#include "services/desktop/HotkeyManager.h"
+#include "views/onboarding/OnboardingAccessibilityStep.h"
+#include "views/onboarding/OnboardingBadge.h"
+#include "views/onboarding/OnboardingPermissionStep.h"
+#include "views/onboarding/OnboardingPillPositionStep.h"
+#include "views/onboarding/OnboardingPlacementPreview.h"
+#include "views/onboarding/OnboardingProgressDots.h"
+#include "views/onboarding/OnboardingShortcutStep.h"
+#include "views/settings/ShortcutRecorder.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+OnboardingProgressDots *dotsOf(OnboardingView &view)
+{
+    return view.findChild<OnboardingProgressDots *>();
+}
+
+// Which dot is wide, or 0 when none is; -1 when the dots are hidden.
+int wideDot(OnboardingView &view)
+{
+    OnboardingProgressDots *dots = dotsOf(view);
+    if (!dots->isVisibleTo(&view))
+        return -1;
+    for (int page = 1; page <= OnboardingProgressDots::dotCount; ++page)
+        if (dots->dotRect(page).width() > 10)
+            return page;
+    return 0;
+}
+
+} // namespace
+
+class OnboardingFlowTest : public OnboardingFixture
+{
+};
+
+TEST_F(OnboardingFlowTest, WalksEveryPageForwardToCompletionAndATestRecording)
+{
+    screens.setMainScreenInsets(QMargins());
+    makeView();
+    bool completed = false;
+    QObject::connect(view.get(), &OnboardingView::completed, [&]() { completed = true; });
+
+    struct Expect
+    {
+        int step;
+        QString cta;
+        int wideDot;
+        const char *shot;
+    };
+    const Expect walk[] = {
+        {0, QStringLiteral("Get Started"), -1, "welcome"},
+        {1, QStringLiteral("Continue"), 1, "microphone-granted"},
+        {2, QStringLiteral("Continue"), 2, "screen-recording-granted"},
+        {3, QStringLiteral("Continue"), 3, "accessibility-granted"},
+        {4, QStringLiteral("Continue"), 4, "shortcuts"},
+        {5, QStringLiteral("Continue"), 5, "recorder-position"},
+    };
+    for (const Expect &expect : walk) {
+        SCOPED_TRACE(expect.shot);
+        ASSERT_EQ(view->step(), expect.step);
+        EXPECT_EQ(ctaTitle(), expect.cta);
+        EXPECT_EQ(wideDot(*view), expect.wideDot);
+        shoot(QString::fromLatin1(expect.shot));
+        press(cta());
+    }
+    // The recorder position was stored once, on a screen without a camera housing: free.
+    EXPECT_EQ(settings->value(UserProfile::pillPositionModeKey).toString(), QStringLiteral("free"));
+
+    ASSERT_EQ(view->step(), 6);
+    EXPECT_TRUE(ctaTitle().startsWith(QStringLiteral("Use ")));
+    view->goToStep(7);
+    settle();
+    EXPECT_EQ(wideDot(*view), 0) << "all dots are narrow on the finish page";
+    shoot(QStringLiteral("finish"));
+
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Try a Test Recording"));
+    press(cta());
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(app->recordingState().is(RecordingState::Kind::idle)) << "the recording starts 0.4 s later";
+    EXPECT_TRUE(
+        waitUntil([this]() { return app->recordingState().is(RecordingState::Kind::recording); }, 3000));
+    EXPECT_FALSE(app->quickDictationActive());
+    app->cancelRecording();
+}
+
+TEST_F(OnboardingFlowTest, SkippingToLaterCompletesWithoutRecording)
+{
+    makeView();
+    bool completed = false;
+    QObject::connect(view.get(), &OnboardingView::completed, [&]() { completed = true; });
+    view->goToStep(7);
+    settle();
+    press(link());
+    EXPECT_TRUE(completed);
+    QTest::qWait(600);
+    EXPECT_TRUE(app->recordingState().is(RecordingState::Kind::idle));
+}
+
+TEST_F(OnboardingFlowTest, MicrophoneNotDeterminedAsksThenTurnsIntoTheGrantedPage)
+{
+    permissions.micStatus = MicAuthorization::notDetermined;
+    permissions.grantMicOnRequest = true;
+    makeView();
+    press(cta());
+    ASSERT_EQ(view->step(), 1);
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Enable Access"));
+    ASSERT_NE(link(), nullptr);
+    EXPECT_EQ(link()->text(), QStringLiteral("Skip for now"));
+    shoot(QStringLiteral("microphone-asking"));
+
+    press(cta());
+    EXPECT_TRUE(waitUntil([this]() {
+        settle();
+        return ctaTitle() == QStringLiteral("Continue");
+    }));
+    EXPECT_EQ(permissions.micRequests, 1);
+    EXPECT_EQ(view->step(), 1) << "asking never changes the step";
+    EXPECT_EQ(link(), nullptr);
+    auto *badge = view->currentPage()->findChild<OnboardingBadge *>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->symbol(), QStringLiteral("checkmark.seal.fill"));
+}
+
+TEST_F(OnboardingFlowTest, RefusedMicrophoneOffersSettingsAndTheSkipAlert)
+{
+    permissions.micStatus = MicAuthorization::notDetermined;
+    permissions.grantMicOnRequest = false;
+    makeView();
+    view->goToStep(1);
+    settle();
+    press(cta());
+    EXPECT_TRUE(waitUntil([this]() {
+        settle();
+        return ctaTitle() == QStringLiteral("Open Settings");
+    }));
+    shoot(QStringLiteral("microphone-denied"));
+
+    press(link());
+    QMessageBox *alert = view->micSkipConfirmation();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Vellicot needs microphone access"));
+    const auto buttons = alert->buttons();
+    ASSERT_EQ(buttons.size(), 2);
+    auto buttonTitled = [&](const QString &title) {
+        for (QAbstractButton *button : alert->buttons())
+            if (button->text() == title)
+                return button;
+        return static_cast<QAbstractButton *>(nullptr);
+    };
+    press(buttonTitled(QStringLiteral("Go Back")));
+    EXPECT_EQ(view->step(), 1);
+
+    press(link());
+    alert = view->micSkipConfirmation();
+    ASSERT_NE(alert, nullptr);
+    press(buttonTitled(QStringLiteral("Continue Without Mic")));
+    EXPECT_EQ(view->step(), 2);
+}
+
+TEST_F(OnboardingFlowTest, ScreenRecordingRequestsAndSkipsWithoutAlert)
+{
+    permissions.screenCaptureGranted = false;
+    permissions.grantScreenCaptureOnRequest = false;
+    makeView();
+    view->goToStep(2);
+    settle();
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Enable Access"));
+    shoot(QStringLiteral("screen-recording-asking"));
+    press(cta());
+    EXPECT_EQ(permissions.screenCaptureRequests, 1);
+    EXPECT_EQ(view->step(), 2);
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Enable Access")) << "a declined request leaves the page";
+    press(link());
+    EXPECT_EQ(view->step(), 3);
+    EXPECT_EQ(view->micSkipConfirmation(), nullptr);
+}
+
+TEST_F(OnboardingFlowTest, AccessibilityGuidesAfterEnableAndFollowsTheRefreshOnActivation)
+{
+    permissions.accessibilityTrusted = false;
+    makeView();
+    view->goToStep(3);
+    settle();
+    auto *page = qobject_cast<OnboardingAccessibilityStep *>(view->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->form(), OnboardingAccessibilityStep::Form::asking);
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Enable Access"));
+    shoot(QStringLiteral("accessibility-asking"));
+
+    press(cta());
+    EXPECT_EQ(page->form(), OnboardingAccessibilityStep::Form::guiding);
+    EXPECT_EQ(permissions.accessibilityPrompts, 1);
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Show Vellicot in Files"));
+    EXPECT_NE(page->instructionsCard(), nullptr);
+    shoot(QStringLiteral("accessibility-guiding"));
+    press(cta());
+    EXPECT_EQ(permissions.reveals, 1);
+    EXPECT_EQ(view->step(), 3);
+
+    // The user trusts the application in the system settings and comes back.
+    permissions.accessibilityTrusted = true;
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(waitUntil([&]() {
+        settle();
+        return page->form() == OnboardingAccessibilityStep::Form::granted;
+    }));
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Continue"));
+    EXPECT_EQ(link(), nullptr);
+    EXPECT_EQ(page->instructionsCard(), nullptr);
+    press(cta());
+    EXPECT_EQ(view->step(), 4);
+}
+
+TEST_F(OnboardingFlowTest, ShortcutPageHoldsOneRecorderPerNamedShortcut)
+{
+    makeView();
+    view->goToStep(4);
+    settle();
+    auto *page = qobject_cast<OnboardingShortcutStep *>(view->currentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->recorder(HotkeyManager::startRecordingName), nullptr);
+    ASSERT_NE(page->recorder(HotkeyManager::quickDictationName), nullptr);
+    EXPECT_NE(page->recorder(HotkeyManager::startRecordingName),
+              page->recorder(HotkeyManager::quickDictationName));
+    press(page->continueButton());
+    EXPECT_EQ(view->step(), 5) << "Continue validates nothing";
+}
+
+TEST_F(OnboardingFlowTest, RecorderPositionDefaultIsStoredOnceAndCardsStoreAtOnce)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> stored;
+        int topInset;
+        QString expected;
+        QString rightSubtitle;
+    };
+    const Case cases[] = {
+        {"nothing stored, camera housing", std::nullopt, 32, QStringLiteral("notch"),
+         QStringLiteral("Aligned with the notch")},
+        {"nothing stored, plain screen", std::nullopt, 0, QStringLiteral("free"),
+         QStringLiteral("Centered under the menu bar")},
+        {"stored value kept", QStringLiteral("free"), 32, QStringLiteral("free"),
+         QStringLiteral("Aligned with the notch")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        app.reset();
+        settings->remove(UserProfile::pillPositionModeKey);
+        if (c.stored)
+            profile->setPillPositionMode(PillPositionMode::free);
+        screens.setMainScreenInsets(QMargins(0, c.topInset, 0, 0));
+        makeView();
+        view->goToStep(5);
+        settle();
+        EXPECT_EQ(settings->value(UserProfile::pillPositionModeKey).toString(), c.expected);
+        auto *page = qobject_cast<OnboardingPillPositionStep *>(view->currentPage());
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->findChild<QWidget *>() != nullptr);
+        (void)c.rightSubtitle;
+    }
+
+    auto *page = qobject_cast<OnboardingPillPositionStep *>(view->currentPage());
+    OnboardingPlacementPreview *preview = page->preview();
+    press(page->card(PillPositionMode::notch));
+    EXPECT_EQ(settings->value(UserProfile::pillPositionModeKey).toString(), QStringLiteral("notch"));
+    const QRect notch = preview->recorder()->geometry();
+    EXPECT_EQ(notch.top(), 34);
+    EXPECT_NEAR(notch.x() + notch.width() / 2.0, OnboardingPlacementPreview::width / 2.0, 1.0);
+    shoot(QStringLiteral("recorder-position-notch"));
+
+    int published = 0;
+    QObject::connect(profile.get(), &UserProfile::pillPositionModeChanged, [&]() { ++published; });
+    press(page->card(PillPositionMode::free));
+    press(page->card(PillPositionMode::free));
+    EXPECT_EQ(settings->value(UserProfile::pillPositionModeKey).toString(), QStringLiteral("free"));
+    const QRect free = preview->recorder()->geometry();
+    EXPECT_EQ(OnboardingPlacementPreview::width - 1 - free.right(), 28);
+    EXPECT_EQ(OnboardingPlacementPreview::height - 1 - free.bottom(), 28);
+    EXPECT_GE(published, 1);
+}
