@@ -12,21 +12,7 @@ target_link_libraries(vellicot PRIVATE vellicot_defaults vellicot_app vellicot_p
   Qt6::Widgets Qt6::Network)
 
 target_link_libraries(vellicot PRIVATE vellicot_recorder vellicot_views_common vellicot_views_main
-  vellicot_views_detail vellicot_views_media vellicot_views_settings)
-# Each window root comes from its view library; until that exists a minimal stand-in of the
-# same name and header path (placeholder/) takes its place.
-foreach(root main/MainWindowView onboarding/OnboardingView)
-  get_filename_component(folder ${root} DIRECTORY)
-  if(TARGET vellicot_views_${folder})
-    target_link_libraries(vellicot PRIVATE vellicot_views_${folder})
-  else()
-    target_sources(vellicot PRIVATE ${shell}/placeholder/views/${root}.cpp ${shell}/placeholder/views/${root}.h)
-    set(need_placeholder ON)
-  endif()
-endforeach()
-if(need_placeholder)
-  target_include_directories(vellicot BEFORE PRIVATE ${shell}/placeholder)
-endif()
+  vellicot_views_detail vellicot_views_media vellicot_views_settings vellicot_views_onboarding)
 
 # Where `make run` and the end-to-end tests find it.
 set_target_properties(vellicot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src/app)
