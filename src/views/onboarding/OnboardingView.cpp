@@ -167,7 +167,7 @@ QWidget *OnboardingView::makeWelcomePage()
     tagline->setWrapped(600, 5);
     texts->addWidget(tagline, 0, Qt::AlignHCenter);
     column->addLayout(texts);
-    column->addSpacing(8 - 28 + 28); // an 8-point space between the spaced items
+    column->addSpacing(8);
     auto *start = new OnboardingCTAButton(QStringLiteral("Get Started"), page);
     connect(start, &OnboardingCTAButton::clicked, this, [this]() { goToStep(microphone); });
     column->addWidget(start, 0, Qt::AlignHCenter);
