@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include "model/AssignAndNotify.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
 #include "platform/Clipboard.h"
@@ -916,99 +917,68 @@ QDateTime AppState::now() const
     return m_platform.clock->now();
 }
 
-template<typename T>
-static bool assign(T &field, const T &value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
 void AppState::setRecordingState(const RecordingState &state)
 {
-    if (!assign(m_recordingState, state))
-        return;
-    Q_EMIT recordingStateChanged();
-    Q_EMIT changed();
+    if (assignAndNotify(this, m_recordingState, state, &AppState::recordingStateChanged))
+        Q_EMIT changed();
 }
 
 void AppState::setLastErrorMessage(const std::optional<QString> &message)
 {
-    if (!assign(m_lastErrorMessage, message))
-        return;
-    Q_EMIT lastErrorMessageChanged();
-    Q_EMIT changed();
+    if (assignAndNotify(this, m_lastErrorMessage, message, &AppState::lastErrorMessageChanged))
+        Q_EMIT changed();
 }
 
 void AppState::setAudioLevel(float level)
 {
-    if (!assign(m_audioLevel, level))
-        return;
-    Q_EMIT audioLevelChanged();
-    Q_EMIT changed();
+    if (assignAndNotify(this, m_audioLevel, level, &AppState::audioLevelChanged))
+        Q_EMIT changed();
 }
 
 void AppState::setQuickDictationActive(bool active)
 {
-    if (!assign(m_quickDictationActive, active))
-        return;
-    Q_EMIT quickDictationActiveChanged();
-    Q_EMIT changed();
+    if (assignAndNotify(this, m_quickDictationActive, active, &AppState::quickDictationActiveChanged))
+        Q_EMIT changed();
 }
 
 void AppState::setCapturedContext(CaptureContext context)
 {
-    if (!assign(m_capturedContext, context))
-        return;
-    Q_EMIT capturedContextChanged();
-    Q_EMIT changed();
+    if (assignAndNotify(this, m_capturedContext, context, &AppState::capturedContextChanged))
+        Q_EMIT changed();
 }
 
 void AppState::setDetectedContext(const DetectedContext &context)
 {
-    if (!assign(m_detectedContext, context))
-        return;
-    Q_EMIT detectedContextChanged();
-    Q_EMIT changed();
+    if (assignAndNotify(this, m_detectedContext, context, &AppState::detectedContextChanged))
+        Q_EMIT changed();
 }
 
 void AppState::setActiveTemplate(const std::optional<Template> &tmpl)
 {
-    if (!assign(m_activeTemplate, tmpl))
-        return;
-    Q_EMIT activeTemplateChanged();
-    Q_EMIT changed();
+    if (assignAndNotify(this, m_activeTemplate, tmpl, &AppState::activeTemplateChanged))
+        Q_EMIT changed();
 }
 
 void AppState::setActiveWorkflowCapsule(const std::optional<WorkflowCapsule> &capsule)
 {
-    if (!assign(m_activeWorkflowCapsule, capsule))
-        return;
-    Q_EMIT activeWorkflowCapsuleChanged();
-    Q_EMIT changed();
+    if (assignAndNotify(this, m_activeWorkflowCapsule, capsule, &AppState::activeWorkflowCapsuleChanged))
+        Q_EMIT changed();
 }
 
 void AppState::setSelectedWorkflowKind(const std::optional<WorkflowKind> &kind)
 {
-    if (!assign(m_selectedWorkflowKind, kind))
-        return;
-    Q_EMIT selectedWorkflowKindChanged();
-    Q_EMIT changed();
+    if (assignAndNotify(this, m_selectedWorkflowKind, kind, &AppState::selectedWorkflowKindChanged))
+        Q_EMIT changed();
 }
 
 void AppState::setProcessingMessage(const QString &message)
 {
-    if (!assign(m_processingMessage, message))
-        return;
-    Q_EMIT processingMessageChanged();
-    Q_EMIT changed();
+    if (assignAndNotify(this, m_processingMessage, message, &AppState::processingMessageChanged))
+        Q_EMIT changed();
 }
 
 void AppState::setLastCaptureLong(bool isLong)
 {
-    if (!assign(m_lastCaptureLong, isLong))
-        return;
-    Q_EMIT lastCaptureLongChanged();
-    Q_EMIT changed();
+    if (assignAndNotify(this, m_lastCaptureLong, isLong, &AppState::lastCaptureLongChanged))
+        Q_EMIT changed();
 }

@@ -10,19 +10,22 @@
 
 namespace {
 
-struct Entry
+// Far above any real entry; a larger file is not one.
+constexpr qint64 largestEntryBytes = 256 * 1024;
+
+bool isTrue(const QString &value)
 {
-    QString name;
-    QString startupWMClass;
-    bool valid = false;
-};
+    return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
 
 // Only the [Desktop Entry] group matters; values are UTF-8 and keys may carry a locale.
-Entry readEntry(const QString &path)
+DesktopEntries::Entry DesktopEntries::read(const QString &path)
 {
     Entry entry;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 1024 * 1024)
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > largestEntryBytes)
         return entry;
     const QString localeName = QLocale().name();                         // "de_DE"
     const QString language = localeName.section(QLatin1Char('_'), 0, 0); // "de"
@@ -50,6 +53,10 @@ Entry readEntry(const QString &path)
             languageName = value;
         else if (key == QLatin1String("StartupWMClass"))
             entry.startupWMClass = value;
+        else if (key == QLatin1String("Type"))
+            entry.type = value;
+        else if (key == QLatin1String("NoDisplay") || key == QLatin1String("Hidden"))
+            entry.hidden = entry.hidden || isTrue(value);
     }
     if (!exactName.isEmpty())
         entry.name = exactName;
@@ -58,8 +65,6 @@ Entry readEntry(const QString &path)
     entry.valid = !entry.name.isEmpty();
     return entry;
 }
-
-} // namespace
 
 QStringList DesktopEntries::applicationFolders()
 {
@@ -97,8 +102,7 @@ QString DesktopEntries::lookUp(const QStringList &folders, const QString &applic
 {
     if (!applicationId.isEmpty() && !applicationId.contains(QLatin1Char('/'))) {
         for (const QString &folder : folders) {
-            const Entry entry =
-                readEntry(folder + QLatin1Char('/') + applicationId + QStringLiteral(".desktop"));
+            const Entry entry = read(folder + QLatin1Char('/') + applicationId + QStringLiteral(".desktop"));
             if (entry.valid)
                 return entry.name;
         }
@@ -110,7 +114,7 @@ QString DesktopEntries::lookUp(const QStringList &folders, const QString &applic
         const QDir dir(folder);
         const QStringList files = dir.entryList({QStringLiteral("*.desktop")}, QDir::Files);
         for (const QString &file : files) {
-            const Entry entry = readEntry(dir.filePath(file));
+            const Entry entry = read(dir.filePath(file));
             if (!entry.valid)
                 continue;
             if (entry.startupWMClass.compare(windowClass, Qt::CaseInsensitive) == 0)

@@ -7,6 +7,18 @@
 class DesktopEntries
 {
 public:
+    // The [Desktop Entry] group of one file, read as data: nothing in it is ever run.
+    struct Entry
+    {
+        QString name; // localized when the entry has the user's language
+        QString startupWMClass;
+        QString type;
+        bool hidden = false; // NoDisplay or Hidden
+        bool valid = false;  // readable and named
+    };
+    // A file that can't be read, or is too large to be a desktop entry, gives an invalid entry.
+    static Entry read(const QString &path);
+
     // The localized Name of the entry whose file id is applicationId, else of the entry whose
     // StartupWMClass or file name equals windowClass (letter case ignored); empty when none.
     static QString applicationName(const QString &applicationId, const QString &windowClass);

@@ -12,65 +12,12 @@
 
 namespace {
 
-constexpr qint64 largestEntryBytes = 256 * 1024;
 const QString desktopSuffix = QStringLiteral(".desktop");
 
-struct DesktopFile
+// An application meant to be shown in menus.
+bool isListed(const DesktopEntries::Entry &entry)
 {
-    QString name;
-    QString startupWMClass;
-    bool listed = false; // an application meant to be shown in menus
-};
-
-bool isTrue(const QString &value)
-{
-    return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
-// Only the keys of the [Desktop Entry] group that name and identify the application are read.
-DesktopFile readDesktopFile(const QString &path)
-{
-    DesktopFile result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > largestEntryBytes)
-        return result;
-    const QString localeName = QLocale().name();
-    const QString language = localeName.section(QLatin1Char('_'), 0, 0);
-    QString exactName;
-    QString languageName;
-    QString type;
-    bool hidden = false;
-    bool inMainGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!inMainGroup || line.startsWith(QLatin1Char('#')) || equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
-        if (key == QLatin1String("Name"))
-            result.name = value;
-        else if (key == QStringLiteral("Name[%1]").arg(localeName))
-            exactName = value;
-        else if (key == QStringLiteral("Name[%1]").arg(language))
-            languageName = value;
-        else if (key == QLatin1String("StartupWMClass"))
-            result.startupWMClass = value;
-        else if (key == QLatin1String("Type"))
-            type = value;
-        else if (key == QLatin1String("NoDisplay") || key == QLatin1String("Hidden"))
-            hidden = hidden || isTrue(value);
-    }
-    if (!exactName.isEmpty())
-        result.name = exactName;
-    else if (!languageName.isEmpty())
-        result.name = languageName;
-    result.listed = type == QLatin1String("Application") && !hidden && !result.name.isEmpty();
-    return result;
+    return entry.valid && entry.type == QLatin1String("Application") && !entry.hidden;
 }
 
 } // namespace
@@ -102,8 +49,8 @@ QList<InstalledApplications::Entry> InstalledApplications::scan(const QStringLis
             dir.entryList({QStringLiteral("*") + desktopSuffix}, QDir::Files | QDir::Readable);
         std::sort(names.begin(), names.end());
         for (const QString &fileName : std::as_const(names)) {
-            const DesktopFile file = readDesktopFile(dir.filePath(fileName));
-            if (!file.listed)
+            const DesktopEntries::Entry file = DesktopEntries::read(dir.filePath(fileName));
+            if (!isListed(file))
                 continue;
             const QString id = applicationId(fileName, file.startupWMClass);
             if (id.isEmpty() || seen.contains(id))
