@@ -363,9 +363,15 @@ TEST_F(AppStateTest, ScreenshotsAttachedTogetherGetTheirOwnFiles)
     ASSERT_TRUE(waitUntil([&]() { return savedNote().screenshots.size() == 2; }));
     ASSERT_TRUE(waitUntil([&]() { return state.noteStore()->notes().first().screenshots.size() == 2; }));
 
+    // The two captures may finish in either order; what matters is that neither file was
+    // written over by the other.
     const Note note = savedNote();
-    EXPECT_EQ(QImage(note.screenshots.at(0).imageURL.toLocalFile()).pixelColor(0, 0), QColor(Qt::red));
-    EXPECT_EQ(QImage(note.screenshots.at(1).imageURL.toLocalFile()).pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_NE(note.screenshots.at(0).imageURL, note.screenshots.at(1).imageURL);
+    QList<QColor> colours;
+    for (const NoteScreenshot &screenshot : note.screenshots)
+        colours.append(QImage(screenshot.imageURL.toLocalFile()).pixelColor(0, 0));
+    EXPECT_TRUE(colours.contains(QColor(Qt::red)));
+    EXPECT_TRUE(colours.contains(QColor(Qt::green)));
     EXPECT_EQ(note.screenshots.at(1).timestamp, double(note.durationSeconds));
     EXPECT_EQ(state.activeWorkflowCapsule()->screenshotIDs.size(), 2);
 }
