@@ -125,7 +125,7 @@ int profileEncoder(const std::string &name, int threads)
     const auto pcm = engine::WhisperEngine::readAudio(std::string(VELLICOT_ENGINE_DATA) + "/clip-long.wav");
     const engine::MelSpectrogram mel =
         engine::LogMel::compute(pcm, model->melFilters, model->hparams.nMels, &pool);
-    std::vector<float> window(static_cast<size_t>(mel.nMel) * 2 * model->hparams.nAudioCtx);
+    std::vector<float> window(static_cast<size_t>(mel.bandCount) * 2 * model->hparams.nAudioCtx);
     engine::LogMel::window(mel, 0, 2 * model->hparams.nAudioCtx, window.data());
     encoder.encode(window.data());
     engine::EncoderProfile profile;

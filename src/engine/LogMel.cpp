@@ -35,13 +35,13 @@ const std::vector<float> &dftBasis()
 
 } // namespace
 
-void LogMel::rawBlock(const float *padded, int count, const std::vector<float> &filters, int nMel, float *out,
-                      std::vector<float> &scratch)
+void LogMel::rawBlock(const float *padded, int count, const std::vector<float> &filters, int bandCount,
+                      float *out, std::vector<float> &scratch)
 {
     const size_t framesSize = static_cast<size_t>(kBlockFrames) * kFftSize;
     const size_t spectrumSize = static_cast<size_t>(kBlockFrames) * kBins * 2;
     const size_t powerSize = static_cast<size_t>(kBlockFrames) * kBins;
-    scratch.resize(framesSize + spectrumSize + powerSize + static_cast<size_t>(kBlockFrames) * nMel);
+    scratch.resize(framesSize + spectrumSize + powerSize + static_cast<size_t>(kBlockFrames) * bandCount);
     float *frames = scratch.data(), *spectrum = frames + framesSize, *power = spectrum + spectrumSize;
     float *bands = power + powerSize;
     for (int i = 0; i < count; ++i)
@@ -53,20 +53,20 @@ void LogMel::rawBlock(const float *padded, int count, const std::vector<float> &
         const float re = spectrum[2 * static_cast<size_t>(i)], im = spectrum[2 * static_cast<size_t>(i) + 1];
         power[i] = re * re + im * im;
     }
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, nMel, kBins, 1.0f, power, kBins,
-                filters.data(), kBins, 0.0f, bands, nMel);
-    for (int i = 0; i < count * nMel; ++i)
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, count, bandCount, kBins, 1.0f, power, kBins,
+                filters.data(), kBins, 0.0f, bands, bandCount);
+    for (int i = 0; i < count * bandCount; ++i)
         out[i] = std::log10(std::max(bands[i], 1e-10f));
 }
 
-MelSpectrogram LogMel::compute(const std::vector<float> &pcm, const std::vector<float> &filters, int nMel,
-                               ThreadPool *pool)
+MelSpectrogram LogMel::compute(const std::vector<float> &pcm, const std::vector<float> &filters,
+                               int bandCount, ThreadPool *pool)
 {
     const size_t n = pcm.size();
     MelSpectrogram mel;
-    mel.nMel = nMel;
-    mel.nLen = frameCount(n);
-    mel.nLenOrg = audioFrameCount(n);
+    mel.bandCount = bandCount;
+    mel.frameCount = frameCount(n);
+    mel.audioFrameCount = audioFrameCount(n);
 
     // Reflected start, the audio, then zeros.
     std::vector<float> padded(n + kChunkSamples + kFftSize, 0.0f);
@@ -75,20 +75,20 @@ MelSpectrogram LogMel::compute(const std::vector<float> &pcm, const std::vector<
         padded[kPadding - 1 - k] = pcm[1 + k];
     std::copy(pcm.begin(), pcm.end(), padded.begin() + kPadding);
 
-    const int nLen = mel.nLen;
-    mel.data.assign(static_cast<size_t>(nMel) * nLen, 0.0f);
-    const int blocks = (nLen + kBlockFrames - 1) / kBlockFrames;
+    const int frames = mel.frameCount;
+    mel.data.assign(static_cast<size_t>(bandCount) * frames, 0.0f);
+    const int blocks = (frames + kBlockFrames - 1) / kBlockFrames;
     auto body = [&](int b0, int b1) {
-        std::vector<float> scratch, raw(static_cast<size_t>(kBlockFrames) * nMel);
+        std::vector<float> scratch, raw(static_cast<size_t>(kBlockFrames) * bandCount);
         for (int block = b0; block < b1; ++block) {
             const int start = block * kBlockFrames;
-            const int count = std::min(kBlockFrames, nLen - start);
-            rawBlock(padded.data() + static_cast<size_t>(start) * kHop, count, filters, nMel, raw.data(),
+            const int count = std::min(kBlockFrames, frames - start);
+            rawBlock(padded.data() + static_cast<size_t>(start) * kHop, count, filters, bandCount, raw.data(),
                      scratch);
             for (int i = 0; i < count; ++i)
-                for (int m = 0; m < nMel; ++m)
-                    mel.data[static_cast<size_t>(m) * nLen + start + i] =
-                        raw[static_cast<size_t>(i) * nMel + m];
+                for (int m = 0; m < bandCount; ++m)
+                    mel.data[static_cast<size_t>(m) * frames + start + i] =
+                        raw[static_cast<size_t>(i) * bandCount + m];
         }
     };
     if (pool)
@@ -105,12 +105,12 @@ MelSpectrogram LogMel::compute(const std::vector<float> &pcm, const std::vector<
 
 void LogMel::window(const MelSpectrogram &mel, int seek, int frames, float *out)
 {
-    for (int m = 0; m < mel.nMel; ++m) {
-        const float *src = mel.data.data() + static_cast<size_t>(m) * mel.nLen;
+    for (int m = 0; m < mel.bandCount; ++m) {
+        const float *src = mel.data.data() + static_cast<size_t>(m) * mel.frameCount;
         float *dst = out + static_cast<size_t>(m) * frames;
         for (int t = 0; t < frames; ++t) {
             const int f = seek + t;
-            dst[t] = (f >= 0 && f < mel.nLen) ? src[f] : 0.0f;
+            dst[t] = (f >= 0 && f < mel.frameCount) ? src[f] : 0.0f;
         }
     }
 }

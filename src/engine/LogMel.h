@@ -28,8 +28,8 @@ public:
 
     // log10 of the mel energies (before clamping and scaling) of `count` frames, the first
     // starting at `padded` (frame i reads padded[i * kHop .. i * kHop + kFftSize)); `out` is
-    // count rows of nMel. `scratch` is reused between calls.
-    static void rawBlock(const float *padded, int count, const std::vector<float> &filters, int nMel,
+    // count rows of bandCount. `scratch` is reused between calls.
+    static void rawBlock(const float *padded, int count, const std::vector<float> &filters, int bandCount,
                          float *out, std::vector<float> &scratch);
     // The final value of a raw value, given the largest raw value of the recording.
     static float scaled(float raw, float recordingMax)
@@ -44,8 +44,8 @@ public:
         return static_cast<int>(1 + (static_cast<long long>(samples) + kPadding - kFftSize) / kHop);
     }
 
-    static MelSpectrogram compute(const std::vector<float> &pcm, const std::vector<float> &filters, int nMel,
-                                  ThreadPool *pool = nullptr);
+    static MelSpectrogram compute(const std::vector<float> &pcm, const std::vector<float> &filters,
+                                  int bandCount, ThreadPool *pool = nullptr);
     // Frames [seek, seek + frames) of every band; frames past the end are 0.
     static void window(const MelSpectrogram &mel, int seek, int frames, float *out);
 };

@@ -4,12 +4,13 @@
 
 namespace engine {
 
-// The log-mel spectrogram of a whole recording, band-major: value(band, frame) = data[band * nLen + frame].
+// The log-mel spectrogram of a whole recording, band by band:
+// value(band, frame) = data[band * frameCount + frame].
 struct MelSpectrogram
 {
-    int nMel = 0;
-    int nLen = 0;    // frames including the 30 s of padding
-    int nLenOrg = 0; // frames that belong to the audio
+    int bandCount = 0;
+    int frameCount = 0;      // frames including the 30 s of padding
+    int audioFrameCount = 0; // frames that belong to the audio
     std::vector<float> data;
 };
 

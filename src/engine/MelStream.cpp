@@ -14,10 +14,10 @@ constexpr size_t kReadSamples = 65536;
 constexpr int kBlocksPerBatch = 64;
 } // namespace
 
-MelStream::MelStream(SampleSource &source, const std::vector<float> &filters, int nMel, ThreadPool *pool)
+MelStream::MelStream(SampleSource &source, const std::vector<float> &filters, int bandCount, ThreadPool *pool)
     : m_source(source)
     , m_filters(filters)
-    , m_nMel(nMel)
+    , m_bandCount(bandCount)
     , m_pool(pool)
 {
     // First walk: the number of samples and the loudest frame.
@@ -121,9 +121,9 @@ void MelStream::computeBlocks(int first, int last, std::vector<Block> &out)
             Block &block = out[static_cast<size_t>(b)];
             block.index = first + b;
             const int count = m_samplesKnown ? blockCount(block.index) : LogMel::kBlockFrames;
-            block.raw.resize(static_cast<size_t>(count) * m_nMel);
+            block.raw.resize(static_cast<size_t>(count) * m_bandCount);
             const size_t start = static_cast<size_t>(block.index) * LogMel::kBlockFrames * LogMel::kHop;
-            LogMel::rawBlock(m_buffer.data() + (start - m_bufferStart), count, m_filters, m_nMel,
+            LogMel::rawBlock(m_buffer.data() + (start - m_bufferStart), count, m_filters, m_bandCount,
                              block.raw.data(), scratch);
         }
     };
@@ -135,7 +135,7 @@ void MelStream::computeBlocks(int first, int last, std::vector<Block> &out)
 
 void MelStream::window(int seek, int frames, float *out)
 {
-    std::fill(out, out + static_cast<size_t>(m_nMel) * frames, 0.0f);
+    std::fill(out, out + static_cast<size_t>(m_bandCount) * frames, 0.0f);
     const int begin = std::max(0, seek), end = std::min(seek + frames, m_frameCount);
     if (begin >= end)
         return;
@@ -155,11 +155,11 @@ void MelStream::window(int seek, int frames, float *out)
     }
     for (const Block &block : m_blocks) {
         const int blockStart = block.index * LogMel::kBlockFrames;
-        const int count = static_cast<int>(block.raw.size()) / m_nMel;
+        const int count = static_cast<int>(block.raw.size()) / m_bandCount;
         for (int i = std::max(0, begin - blockStart); i < count && blockStart + i < end; ++i)
-            for (int m = 0; m < m_nMel; ++m)
+            for (int m = 0; m < m_bandCount; ++m)
                 out[static_cast<size_t>(m) * frames + (blockStart + i - seek)] =
-                    LogMel::scaled(block.raw[static_cast<size_t>(i) * m_nMel + m], m_max);
+                    LogMel::scaled(block.raw[static_cast<size_t>(i) * m_bandCount + m], m_max);
     }
     discard(static_cast<size_t>(firstBlock) * LogMel::kBlockFrames * LogMel::kHop);
 }

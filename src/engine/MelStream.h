@@ -16,7 +16,7 @@ class ThreadPool;
 class MelStream
 {
 public:
-    MelStream(SampleSource &source, const std::vector<float> &filters, int nMel, ThreadPool *pool);
+    MelStream(SampleSource &source, const std::vector<float> &filters, int bandCount, ThreadPool *pool);
 
     size_t samples() const { return m_samples; }
     int frameCount() const { return m_frameCount; }           // with the 30 s of padding
@@ -29,7 +29,7 @@ private:
     struct Block
     {
         int index = 0;
-        std::vector<float> raw; // frames x nMel, before clamping
+        std::vector<float> raw; // frames x bandCount, before clamping
     };
 
     void restart();
@@ -43,7 +43,7 @@ private:
 
     SampleSource &m_source;
     const std::vector<float> &m_filters;
-    int m_nMel;
+    int m_bandCount;
     ThreadPool *m_pool;
 
     size_t m_samples = 0; // the audio's samples (known after the first walk)

@@ -113,10 +113,10 @@ MelSpectrogram WhisperEngine::logMel(const std::vector<float> &pcm16k) const
 
 void WhisperEngine::encode(const MelSpectrogram &mel, int seek)
 {
-    if (mel.nMel != m_model->hparams.nMels)
+    if (mel.bandCount != m_model->hparams.nMels)
         throw EngineError("The spectrogram does not have the model's number of mel bands.");
     const int frames = 2 * m_model->hparams.nAudioCtx;
-    m_window.resize(static_cast<size_t>(mel.nMel) * frames);
+    m_window.resize(static_cast<size_t>(mel.bandCount) * frames);
     LogMel::window(mel, seek, frames, m_window.data());
     m_encoder->encode(m_window.data());
     m_decoder->setAudio(m_encoder->output());

@@ -253,7 +253,7 @@ TEST_P(GeneratedModel, LoadsAndTranscribes)
     EXPECT_EQ(info.languageCount, row.languages);
 
     const auto pcm = engine::WhisperEngine::readAudio(enginetest::data("engine/clip-short.wav"));
-    EXPECT_EQ(e->logMel(pcm).nMel, row.nMels);
+    EXPECT_EQ(e->logMel(pcm).bandCount, row.nMels);
     engine::DecodingOptions options = engine::greedyReferenceOptions(true);
     options.language.reset();
     const auto results = e->transcribeSamples(pcm, options);

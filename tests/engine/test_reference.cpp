@@ -51,13 +51,13 @@ TEST_P(ClipReference, LogMelMatchesWithinTolerance)
     const std::vector<float> samples = pcm();
     ASSERT_EQ(samples.size(), static_cast<size_t>(ref()["n_samples"].asInt()));
     const engine::MelSpectrogram mel = e.logMel(samples);
-    EXPECT_EQ(mel.nLen, ref()["mel_n_len_total"].asInt());
-    EXPECT_EQ(mel.nLenOrg, ref()["n_len_org"].asInt());
+    EXPECT_EQ(mel.frameCount, ref()["mel_n_len_total"].asInt());
+    EXPECT_EQ(mel.audioFrameCount, ref()["n_len_org"].asInt());
 
     std::vector<float> window(80 * 3000);
     for (int m = 0; m < 80; ++m)
         for (int t = 0; t < 3000; ++t)
-            window[static_cast<size_t>(m) * 3000 + t] = mel.data[static_cast<size_t>(m) * mel.nLen + t];
+            window[static_cast<size_t>(m) * 3000 + t] = mel.data[static_cast<size_t>(m) * mel.frameCount + t];
     const Comparison c = compare(window, readFloats(refPath(ref()["mel_file"].string)));
     EXPECT_LE(c.maxAbs, 2e-4);
     EXPECT_LE(c.meanAbs, 1e-5);

@@ -210,17 +210,17 @@ TEST(AudioInput, StreamedMelEqualsTheWholeRecordingMel)
         const std::vector<float> part = clip("long");
         pcm.insert(pcm.end(), part.begin(), part.end());
     }
-    const int nMel = 80, frames = 3000;
-    std::vector<float> filters(static_cast<size_t>(nMel) * engine::LogMel::kBins);
+    const int bandCount = 80, frames = 3000;
+    std::vector<float> filters(static_cast<size_t>(bandCount) * engine::LogMel::kBins);
     for (size_t i = 0; i < filters.size(); ++i)
         filters[i] = static_cast<float>((i * 7919) % 1000) / 50000.0f;
-    const engine::MelSpectrogram whole = engine::LogMel::compute(pcm, filters, nMel);
+    const engine::MelSpectrogram whole = engine::LogMel::compute(pcm, filters, bandCount);
     engine::SampleBufferSource source(pcm);
-    engine::MelStream stream(source, filters, nMel, nullptr);
-    ASSERT_EQ(stream.frameCount(), whole.nLen);
-    ASSERT_EQ(stream.audioFrameCount(), whole.nLenOrg);
-    std::vector<float> expected(static_cast<size_t>(nMel) * frames), got(expected.size());
-    for (int seek : {0, 1234, 3000, 7777, whole.nLenOrg - 10, whole.nLen - 100}) {
+    engine::MelStream stream(source, filters, bandCount, nullptr);
+    ASSERT_EQ(stream.frameCount(), whole.frameCount);
+    ASSERT_EQ(stream.audioFrameCount(), whole.audioFrameCount);
+    std::vector<float> expected(static_cast<size_t>(bandCount) * frames), got(expected.size());
+    for (int seek : {0, 1234, 3000, 7777, whole.audioFrameCount - 10, whole.frameCount - 100}) {
         SCOPED_TRACE(seek);
         engine::LogMel::window(whole, seek, frames, expected.data());
         stream.window(seek, frames, got.data());

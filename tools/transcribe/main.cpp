@@ -87,11 +87,11 @@ int main(int argc, char **argv)
             const engine::MelSpectrogram mel = whisper->logMel(pcm);
             const engine::ModelInfo info = whisper->info();
             if (!dumpMel.empty()) {
-                std::vector<float> window(static_cast<size_t>(mel.nMel) * 3000);
-                for (int m = 0; m < mel.nMel; ++m)
+                std::vector<float> window(static_cast<size_t>(mel.bandCount) * 3000);
+                for (int m = 0; m < mel.bandCount; ++m)
                     for (int t = 0; t < 3000; ++t)
                         window[static_cast<size_t>(m) * 3000 + t] =
-                            t < mel.nLen ? mel.data[static_cast<size_t>(m) * mel.nLen + t] : 0.0f;
+                            t < mel.frameCount ? mel.data[static_cast<size_t>(m) * mel.frameCount + t] : 0.0f;
                 writeFloats(dumpMel, window.data(), window.size());
             }
             if (!dumpLogits.empty()) {
