@@ -1,7 +1,8 @@
 #include "recorder/SymbolPainter.h"
 
+#include "views/common/SymbolIcon.h"
+
 #include <QHash>
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -72,69 +73,6 @@ const QHash<QString, Glyph> &drawnGlyphs()
     return glyphs;
 }
 
-const QHash<QString, QString> &themeIcons()
-{
-    static const QHash<QString, QString> icons{
-        {QStringLiteral("camera"), QStringLiteral("camera-photo-symbolic")},
-        {QStringLiteral("camera.fill"), QStringLiteral("camera-photo-symbolic")},
-        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo-symbolic")},
-        {QStringLiteral("doc.on.clipboard"), QStringLiteral("edit-paste-symbolic")},
-        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
-        {QStringLiteral("checklist"), QStringLiteral("view-list-bullet-symbolic")},
-        {QStringLiteral("hammer"), QStringLiteral("applications-engineering-symbolic")},
-        {QStringLiteral("arrow.down.doc"), QStringLiteral("document-save-symbolic")},
-        {QStringLiteral("display"), QStringLiteral("video-display-symbolic")},
-        {QStringLiteral("macwindow"), QStringLiteral("focus-windows-symbolic")},
-        {QStringLiteral("lock.open.display"), QStringLiteral("system-lock-screen-symbolic")},
-        {QStringLiteral("terminal"), QStringLiteral("utilities-terminal-symbolic")},
-        {QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("chat-message-new-symbolic")},
-        {QStringLiteral("envelope"), QStringLiteral("mail-unread-symbolic")},
-        {QStringLiteral("safari"), QStringLiteral("web-browser-symbolic")},
-        {QStringLiteral("doc.text"), QStringLiteral("x-office-document-symbolic")},
-        {QStringLiteral("lightbulb.fill"), QStringLiteral("emoji-objects-symbolic")},
-        {QStringLiteral("lightbulb"), QStringLiteral("emoji-objects-symbolic")},
-        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("emblem-ok-symbolic")},
-        {QStringLiteral("calendar"), QStringLiteral("x-office-calendar-symbolic")},
-        {QStringLiteral("book.closed.fill"), QStringLiteral("accessories-dictionary-symbolic")},
-        {QStringLiteral("paperclip"), QStringLiteral("mail-attachment-symbolic")},
-        {QStringLiteral("tray.fill"), QStringLiteral("folder-symbolic")},
-        {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
-        {QStringLiteral("folder.fill"), QStringLiteral("folder-symbolic")},
-        {QStringLiteral("star"), QStringLiteral("starred-symbolic")},
-        {QStringLiteral("star.fill"), QStringLiteral("starred-symbolic")},
-        {QStringLiteral("bookmark"), QStringLiteral("user-bookmarks-symbolic")},
-        {QStringLiteral("bookmark.fill"), QStringLiteral("user-bookmarks-symbolic")},
-        {QStringLiteral("person"), QStringLiteral("emoji-people-symbolic")},
-        {QStringLiteral("person.fill"), QStringLiteral("emoji-people-symbolic")},
-        {QStringLiteral("tag"), QStringLiteral("mark-location-symbolic")},
-        {QStringLiteral("tag.fill"), QStringLiteral("mark-location-symbolic")},
-    };
-    return icons;
-}
-
-// The theme icon in one colour: symbolic icons are drawn grey, so their pixels are kept and
-// painted over with the wanted colour.
-QPixmap tintedIcon(const QString &iconName, int side, qreal dpr, const QColor &color)
-{
-    static QHash<QString, QPixmap> cache;
-    const QString key =
-        QStringLiteral("%1/%2/%3/%4").arg(iconName).arg(side).arg(dpr).arg(color.name(QColor::HexArgb));
-    if (const auto it = cache.constFind(key); it != cache.cend())
-        return *it;
-    const QIcon icon = QIcon::fromTheme(iconName);
-    QPixmap pixmap;
-    if (!icon.isNull()) {
-        pixmap = icon.pixmap(QSize(side, side), dpr);
-        if (!pixmap.isNull()) {
-            QPainter tint(&pixmap);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(pixmap.rect(), color);
-        }
-    }
-    cache.insert(key, pixmap);
-    return pixmap;
-}
-
 // The stroke width of a drawn glyph for a font size and weight, in glyph units.
 qreal strokeWidth(qreal pointSize, QFont::Weight weight)
 {
@@ -155,7 +93,8 @@ void paintFallback(QPainter &painter, const QRectF &square, const QColor &color)
 
 QString themeIconName(const QString &symbol)
 {
-    return themeIcons().value(symbol);
+    // One table of symbols for the whole application, so a category looks the same everywhere.
+    return SymbolIcon::themeIconName(symbol);
 }
 
 void paint(QPainter &painter, const QString &symbol, const QRectF &box, qreal pointSize, QFont::Weight weight,
@@ -177,8 +116,8 @@ void paint(QPainter &painter, const QString &symbol, const QRectF &box, qreal po
         (*glyph)(painter);
     } else if (const QString iconName = themeIconName(symbol); !iconName.isEmpty()) {
         const int pixels = qMax(1, qRound(side));
-        const QPixmap pixmap = tintedIcon(
-            iconName, pixels, painter.device() ? painter.device()->devicePixelRatioF() : 1.0, color);
+        const QPixmap pixmap = SymbolIcon::pixmap(
+            symbol, pixels, color, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
         if (pixmap.isNull())
             paintFallback(painter, square, color);
         else
