@@ -32,6 +32,7 @@ constexpr int cardPadding = 18;
 constexpr qreal cardRadius = 14;
 constexpr qreal sectionTracking = 0.9;
 constexpr int bannerHeight = 100;
+constexpr int countWidth = 22;
 
 CardFrame *cardPanel()
 {
@@ -352,7 +353,10 @@ QWidget *DashboardView::buildBreakdownPanel(const DashboardStats &stats)
         layout->addWidget(new ShareBar(color, qreal(entry.count) / largest), 1);
         auto *count = new KitLabel(QString::number(entry.count), ViewFont::font(12, Weight::bold),
                                    ViewColors::mutedText);
-        count->setFixedWidth(22);
+        count->setObjectName(QStringLiteral("categoryCount-") + rawValue(entry.category));
+        // 22 points wide, or wider when the number needs it: a count is never cut.
+        count->setMinimumWidth(countWidth);
+        count->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(count);
         layout->addWidget(new SymbolView(QStringLiteral("chevron.right"), 9, ViewColors::mutedText));

@@ -139,6 +139,9 @@ QWidget *MainWindowView::buildToolbar()
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setFixedWidth(searchFieldWidth);
     m_searchField->setFont(ViewFont::font(13));
+    // Focus comes to the search only by a click: neither the opening window nor a closing
+    // edit form hands it over, so typing never lands there (and leaves the dashboard) unasked.
+    m_searchField->setFocusPolicy(Qt::ClickFocus);
     connect(m_searchField, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->setSearchText(text); });
     layout->addWidget(m_searchField);

@@ -4,9 +4,12 @@
 #include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
 #include "services/speech/Transcriber.h"
+#include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/main/DashboardStats.h"
+#include "views/main/DashboardView.h"
 #include "views/main/MainWindowState.h"
+#include "views/main/MainWindowView.h"
 #include "views/main/MicPermissionBanner.h"
 #include "views/main/NoteCardView.h"
 #include "views/main/NoteTextIndex.h"
@@ -14,7 +17,12 @@
 #include "views/main/ShortcutText.h"
 #include "views/main/SidebarRow.h"
 #include "views/main/VellicotSidebar.h"
+
+#include <QApplication>
 #include <QFrame>
+#include <QTimer>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace {
 
@@ -129,6 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"f12", KeyBinding{111, 0}, "F12"}, KeyCase{"cleared", std::nullopt, "Not set"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A shortcut changed elsewhere (the settings panel) shows in the footer at once.
+TEST_F(Sidebar, FooterFollowsAShortcutChangedElsewhere)
+{
+    ShortcutFooter footer(app->globalShortcuts());
+    app->globalShortcuts()->setBinding(HotkeyManager::quickDictationName,
+                                       KeyBinding{40, KeyBinding::controlFlag | KeyBinding::altFlag});
+    EXPECT_EQ(footer.dictateText(), QStringLiteral("Ctrl+Alt+K"));
+    app->globalShortcuts()->resetToDefault(HotkeyManager::quickDictationName);
+    EXPECT_EQ(footer.dictateText(), QStringLiteral("Alt+Shift+D"));
+}
+
 TEST_F(Sidebar, FooterReadsTheStoredShortcutsWhenItsEditorCloses)
 {
     ShortcutFooter footer(app->globalShortcuts());
@@ -186,6 +205,48 @@ TEST_F(Dashboard, StatisticsOfTheStoredNotes)
     EXPECT_EQ(after.recentNotes().first().transcriptRaw, QStringLiteral("four"));
 }
 
+// Copies of a stored note under new identifiers, written straight into the database file
+// (saving each through the store would re-read the growing list every time).
+void copyStoredNote(const QString &databasePath, const QUuid &id, int copies)
+{
+    SQLite::Database db(databasePath.toStdString(), SQLite::OPEN_READWRITE);
+    QStringList columns;
+    SQLite::Statement info(db, "PRAGMA table_info(note)");
+    while (info.executeStep())
+        columns.append(QString::fromStdString(info.getColumn(1).getString()));
+    QStringList values = columns;
+    values[columns.indexOf(QStringLiteral("id"))] =
+        QStringLiteral("printf('%08X-0000-4000-8000-%012X', i, i)");
+    const QString sql =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "%1) INSERT INTO note (%2) SELECT %3 FROM note, n WHERE note.id = '%4'")
+            .arg(copies)
+            .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
+                 id.toString(QUuid::WithoutBraces).toUpper());
+    db.exec(sql.toStdString());
+}
+
+// A category's count is shown whole, however many digits it has.
+TEST_F(Dashboard, LargeCountsAreShownWhole)
+{
+    const Note idea = saveText(QStringLiteral("an idea"), 1, NoteCategory::idea);
+    saveText(QStringLiteral("a task"), 2, NoteCategory::task);
+    copyStoredNote(dir.filePath(QStringLiteral("vellicot.sqlite")), idea.id, 1499);
+    runTask(store().reloadNotes());
+    MainWindowView view(*app, *profile, clock);
+    view.resize(760, 640);
+    view.show();
+    ASSERT_TRUE(view.dashboard());
+    QApplication::processEvents();
+    for (const char *name : {"categoryCount-idea", "categoryCount-task"}) {
+        auto *count = view.dashboard()->findChild<KitLabel *>(QString::fromLatin1(name));
+        ASSERT_TRUE(count) << name;
+        EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(count->text())) << name;
+    }
+    EXPECT_EQ(view.dashboard()->findChild<KitLabel *>(QStringLiteral("categoryCount-idea"))->text().size(),
+              4);
+}
+
 TEST(DashboardTexts, DurationsInTheirTwoForms)
 {
     const std::pair<qint64, const char *> totals[] = {
@@ -196,6 +257,39 @@ TEST(DashboardTexts, DurationsInTheirTwoForms)
         {59, "59 sec"}, {60, "1 min, 0 sec"}, {3725, "62 min, 5 sec"}};
     for (const auto &[seconds, text] : recents)
         EXPECT_EQ(DashboardStats::recentDurationText(seconds), QString::fromLatin1(text)) << seconds;
+}
+
+// The card's relative date keeps counting: the card repaints on a timer of its own.
+TEST_F(Dashboard, NoteCardRepaintsAsTimePasses)
+{
+    NoteCardView view(note(QStringLiteral("a thought"), clock.now()), *profile, clock);
+    view.resize(300, view.sizeHint().height());
+    view.show();
+    QApplication::processEvents();
+    auto *timer = view.findChild<QTimer *>();
+    ASSERT_TRUE(timer) << "nothing repaints the card";
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_LE(timer->interval(), 60 * 1000);
+    int paints = 0;
+    struct PaintCounter : QObject
+    {
+        int &count;
+        explicit PaintCounter(int &c)
+            : count(c)
+        {
+        }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    view.installEventFilter(&counter);
+    // A minute passes, at test speed.
+    clock.advance(60 * 1000);
+    timer->setInterval(5);
+    EXPECT_TRUE(waitUntil([&] { return paints > 0; }, 2000));
+    EXPECT_EQ(view.relativeDateText(), QStringLiteral("1 minute ago"));
 }
 
 TEST_F(Dashboard, NoteCardMarksUnsyncedNotesUnlessLocalOnly)
