@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using Weight = ViewFont::Weight;
@@ -79,27 +80,34 @@ protected:
         painter.setBrush(QColor(255, 255, 255, qRound(255 * 0.04)));
         painter.drawEllipse(QPointF(stackCentre + 460, bounds.center().y() + 30), diameter / 2, diameter / 2);
 
-        painter.setPen(Qt::white);
+        // The sentence wraps when the banner is narrow, centred in its height.
         const QRectF textArea = bounds.adjusted(28, 28, -28, -28);
-        if (m_noteCount == 0) {
-            painter.setFont(ViewFont::font(21, Weight::semibold));
-            painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                             QStringLiteral("Start capturing your first thought"));
-            return;
+        const QString lead = QStringLiteral("You've captured ");
+        const QString count = QStringLiteral("%1 thoughts").arg(m_noteCount);
+        const QString sentence = m_noteCount == 0 ? QStringLiteral("Start capturing your first thought")
+                                                  : lead + count + QStringLiteral(" with Vellicot");
+        QTextLayout layout(sentence,
+                           ViewFont::font(21, m_noteCount == 0 ? Weight::semibold : Weight::regular));
+        if (m_noteCount > 0) {
+            QTextLayout::FormatRange heavyRun;
+            heavyRun.start = int(lead.size());
+            heavyRun.length = int(count.size());
+            heavyRun.format.setFont(ViewFont::font(21, Weight::heavy));
+            layout.setFormats({heavyRun});
         }
-        const QString runs[] = {QStringLiteral("You've captured "),
-                                QStringLiteral("%1 thoughts").arg(m_noteCount),
-                                QStringLiteral(" with Vellicot")};
-        const QFont regular = ViewFont::font(21);
-        const QFont heavy = ViewFont::font(21, Weight::heavy);
-        qreal x = textArea.left();
-        for (int i = 0; i < 3; ++i) {
-            const QFont &font = i == 1 ? heavy : regular;
-            painter.setFont(font);
-            painter.drawText(QRectF(x, textArea.top(), textArea.right() - x, textArea.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, runs[i]);
-            x += QFontMetricsF(font).horizontalAdvance(runs[i]);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal textHeight = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(textArea.width());
+            line.setPosition(QPointF(0, textHeight));
+            textHeight += line.height();
         }
+        layout.endLayout();
+        painter.setPen(Qt::white);
+        layout.draw(&painter, QPointF(textArea.left(), bounds.center().y() - textHeight / 2));
     }
 
 private:
@@ -181,9 +189,14 @@ QWidget *statCard(const QString &icon, const ColorPair &iconFill, qreal iconFill
     layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->setSpacing(10);
     layout->addWidget(new IconTile(icon, 15, iconColor, iconFill, iconFillOpacity, 34, 10));
-    layout->addWidget(new KitLabel(label, ViewFont::font(11), ViewColors::mutedText));
-    layout->addWidget(value);
-    layout->addWidget(new KitLabel(sub, ViewFont::font(11), ViewColors::mutedText));
+    // In a narrow window the captions wrap rather than widen the row of cards.
+    for (const QString &caption : {label, sub}) {
+        auto *text = new KitLabel(caption, ViewFont::font(11), ViewColors::mutedText);
+        text->setMaximumLines(2);
+        layout->addWidget(text);
+        if (caption == label)
+            layout->addWidget(value);
+    }
     return card;
 }
 
@@ -197,6 +210,8 @@ public:
         setMinimumWidth(0);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(QFontMetrics(font()).height());
+        // Past 70 % of its size a figure that still does not fit ends in an ellipsis.
+        setMaximumLines(1);
     }
 
 protected:
@@ -396,6 +411,7 @@ QWidget *DashboardView::buildRecentPanel(const DashboardStats &stats)
         auto *duration = new KitLabel(DashboardStats::recentDurationText(note.durationSeconds),
                                       ViewFont::font(11), ViewColors::mutedText);
         duration->setContentsMargins(0, 1, 0, 0);
+        duration->setMaximumLines(1);
         layout->addWidget(duration, 0, Qt::AlignTop);
         const QUuid id = note.id;
         connect(row, &ButtonFrame::clicked, this, [this, id] { Q_EMIT selectNote(id); });
