@@ -4,7 +4,6 @@
 #include "storage/NoteStore.h"
 #include "views/common/ButtonFrame.h"
 #include "views/common/CardFrame.h"
-#include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/SymbolView.h"
@@ -34,6 +33,7 @@ constexpr qreal cardRadius = 14;
 constexpr qreal sectionTracking = 0.9;
 constexpr int bannerHeight = 100;
 constexpr int countWidth = 22;
+constexpr qreal recentDividerOpacity = 0.5;
 
 CardFrame *cardPanel()
 {
@@ -228,6 +228,29 @@ protected:
     }
 };
 
+// A recent capture: the whole row takes clicks; a faint line lies over its bottom edge when
+// another row follows, inside the row rather than as a layout item of its own.
+class RecentRow : public ButtonFrame
+{
+public:
+    explicit RecentRow(bool dividerBelow)
+        : m_dividerBelow(dividerBelow)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_dividerBelow)
+            return;
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), ViewColors::divider.color(recentDividerOpacity));
+    }
+
+private:
+    bool m_dividerBelow;
+};
+
 } // namespace
 
 DashboardView::DashboardView(NoteStore &store, NoteTextIndex &texts, UserProfile &profile, QWidget *parent)
@@ -395,14 +418,18 @@ QWidget *DashboardView::buildRecentPanel(const DashboardStats &stats)
     body->setSpacing(0);
     const QList<CustomCategory> customCategories = m_profile.customCategories();
     for (const Note &note : recent) {
-        auto *row = new ButtonFrame;
+        auto *row = new RecentRow(note.id != recent.last().id);
         row->setObjectName(QStringLiteral("recentRow"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 10, 0, 10);
         layout->setSpacing(9);
         layout->setAlignment(Qt::AlignTop);
-        auto *badge = new CategoryBadge(note.resolvedCategory(customCategories));
-        layout->addWidget(badge, 0, Qt::AlignTop);
+        // The badge sits one point lower than the text beside it.
+        auto *badgeBox = new QWidget;
+        auto *badgeLayout = new QVBoxLayout(badgeBox);
+        badgeLayout->setContentsMargins(0, 1, 0, 0);
+        badgeLayout->addWidget(new CategoryBadge(note.resolvedCategory(customCategories)));
+        layout->addWidget(badgeBox, 0, Qt::AlignTop);
         auto *text = new KitLabel(m_texts.texts(note).displayText, ViewFont::font(12, Weight::medium),
                                   ViewColors::secondaryText);
         text->setMaximumLines(2);
@@ -416,8 +443,6 @@ QWidget *DashboardView::buildRecentPanel(const DashboardStats &stats)
         const QUuid id = note.id;
         connect(row, &ButtonFrame::clicked, this, [this, id] { Q_EMIT selectNote(id); });
         body->addWidget(row);
-        if (note.id != recent.last().id)
-            body->addWidget(new DividerLine(ViewColors::divider, 0.5));
     }
     return card;
 }

@@ -4,8 +4,10 @@
 #include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
 #include "services/speech/Transcriber.h"
+#include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
+#include "views/main/CategoryBadge.h"
 #include "views/main/DashboardStats.h"
 #include "views/main/DashboardView.h"
 #include "views/main/MainWindowState.h"
@@ -245,6 +247,32 @@ TEST_F(Dashboard, LargeCountsAreShownWhole)
     }
     EXPECT_EQ(view.dashboard()->findChild<KitLabel *>(QStringLiteral("categoryCount-idea"))->text().size(),
               4);
+}
+
+// The recent captures touch one another, each carrying the line over its bottom edge (the
+// last none), and a badge sits one point below the text beside it.
+TEST_F(Dashboard, RecentRowsCarryTheirDividers)
+{
+    for (int i = 0; i < 4; ++i)
+        saveText(QStringLiteral("capture %1").arg(i), i, NoteCategory::task);
+    MainWindowView view(*app, *profile, clock);
+    view.resize(1100, 720);
+    view.show();
+    ASSERT_TRUE(view.dashboard());
+    QApplication::processEvents();
+    EXPECT_TRUE(view.dashboard()->findChildren<DividerLine *>().isEmpty()) << "no dividers as layout items";
+    const QList<QWidget *> rows = view.dashboard()->findChildren<QWidget *>(QStringLiteral("recentRow"));
+    ASSERT_EQ(rows.size(), 3);
+    for (int i = 0; i + 1 < rows.size(); ++i)
+        EXPECT_EQ(rows.at(i)->geometry().bottom() + 1, rows.at(i + 1)->y()) << i;
+    const QImage first = rows.first()->grab().toImage();
+    const QImage last = rows.last()->grab().toImage();
+    const QPoint bottomMiddle(first.width() / 2, first.height() - 1);
+    EXPECT_NE(first.pixelColor(bottomMiddle), last.pixelColor(bottomMiddle));
+    auto *badge = rows.first()->findChild<CategoryBadge *>();
+    auto *text = rows.first()->findChild<KitLabel *>();
+    ASSERT_TRUE(badge && text);
+    EXPECT_EQ(badge->mapTo(rows.first(), QPoint()).y(), text->mapTo(rows.first(), QPoint()).y() + 1);
 }
 
 TEST(DashboardTexts, DurationsInTheirTwoForms)
