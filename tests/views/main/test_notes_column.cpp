@@ -194,20 +194,23 @@ TEST_F(NotesList, RowsAreMeasuredAtThePaintedWidth)
     }
     ASSERT_FALSE(needsThird.isEmpty()) << "no text wraps differently at the two widths";
 
-    const Note tight = note(needsThird, afternoon);
-    const Note roomy = note(QStringLiteral("Short words that fit on two lines at either width of the "
-                                           "list."),
-                            afternoon.addSecs(-60));
-    ASSERT_EQ(previewLineCount(roomy.transcriptRaw, narrow), 2);
-    QListView &list = showList({tight, roomy});
+    // Stored first, so the window lays the list out when it is first shown, as in use.
+    save(note(needsThird, afternoon));
+    save(note(QStringLiteral("Short words that fit on two lines at either width of the list."),
+              afternoon.addSecs(-60)));
+    ASSERT_EQ(previewLineCount(store().notes().at(1).transcriptRaw, narrow), 2);
+    window().resize(1100, 720);
+    window().show();
+    settle();
+    QListView &list = *column().listView();
     const auto height = [&list](int row) { return list.visualRect(list.model()->index(row, 0)).height(); };
     ASSERT_FALSE(list.verticalScrollBar()->isVisible());
     EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).width(), list.viewport()->width());
     EXPECT_EQ(height(0), height(1)) << "without the scroll bar both previews take two lines";
 
-    QList<Note> longer{tight, roomy};
-    longer.append(manyNotes(40));
-    column().setNotes(longer);
+    // More notes: the scroll bar appears and narrows the rows.
+    for (int i = 0; i < 12; ++i)
+        saveText(QStringLiteral("An older thought %1").arg(i), 10 + i);
     settle();
     ASSERT_TRUE(list.verticalScrollBar()->isVisible());
     EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).width(), list.viewport()->width());
