@@ -7,6 +7,7 @@
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
+#include "views/common/ViewFont.h"
 #include "views/main/CategoryBadge.h"
 #include "views/main/DashboardStats.h"
 #include "views/main/DashboardView.h"
@@ -95,11 +96,40 @@ TEST_F(Sidebar, MicrophoneBannerFollowsThePermission)
     EXPECT_EQ(banner.hintText(), QStringLiteral("Tap to allow"));
     permissions.grantMicOnRequest = false;
     banner.click();
-    ASSERT_TRUE(
-        waitUntil([&] { return banner.hintText() == QStringLiteral("Open System Settings \u2192"); }));
-    permissions.micStatus = MicAuthorization::authorized;
+    // Refused, on a desktop without sound settings to open: the banner says what to check,
+    // and a tap only looks again.
+    const QString check =
+        QStringLiteral("Check the sound settings; Vellicot looks again when you come back.");
+    ASSERT_TRUE(waitUntil([&] { return banner.hintText() == check; }));
     banner.click();
+    EXPECT_TRUE(permissions.openedPanes.isEmpty());
+    // With sound settings known, the tap opens them.
+    permissions.hasSettingsPages = true;
+    EXPECT_EQ(banner.hintText(), QStringLiteral("Open Sound Settings \u2192"));
+    banner.click();
+    EXPECT_EQ(permissions.openedPanes, QList{PermissionsBackend::PrivacyPane::microphone});
+    permissions.micStatus = MicAuthorization::authorized;
+    app->permissionsManager()->refresh();
     EXPECT_TRUE(banner.isHidden());
+}
+
+// In the sidebar the banner's title and hint wrap instead of being cut.
+TEST_F(Sidebar, MicrophoneBannerWrapsItsTexts)
+{
+    permissions.micStatus = MicAuthorization::denied;
+    app->permissionsManager()->refresh();
+    MainWindowState state;
+    VellicotSidebar sidebar(*app, state, *profile);
+    sidebar.resize(VellicotSidebar::sidebarWidth, 640);
+    sidebar.show();
+    QApplication::processEvents();
+    auto *banner = sidebar.findChild<MicPermissionBanner *>();
+    ASSERT_TRUE(banner && banner->isVisible());
+    const int oneLineEach = QFontMetrics(ViewFont::font(11, ViewFont::Weight::bold)).height() +
+        QFontMetrics(ViewFont::font(10, ViewFont::Weight::medium)).height();
+    EXPECT_GT(banner->height(), oneLineEach + 12 + 1) << "the texts take more than a line each";
+    EXPECT_EQ(banner->height(), banner->heightForWidth(banner->width()));
+    shot(sidebar, QStringLiteral("main-sidebar-mic-banner-light"));
 }
 
 struct KeyCase
