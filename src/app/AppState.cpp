@@ -56,6 +56,8 @@ const QString categoryFailed = QStringLiteral("Could not change the category: ")
 const QString undoFailed = QStringLiteral("Could not delete the note: ");
 const QString recordingStopped = QStringLiteral("The recording stopped early: ");
 const QString notPasted = QStringLiteral("Could not paste: the text is on the clipboard.");
+// Short enough for the recorder's one line.
+const QString copiedNotPasted = QStringLiteral("Copied, not pasted");
 constexpr double millisecondsPerSecond = 1000.0;
 
 QString describe(const std::exception &error)
@@ -957,7 +959,7 @@ void AppState::handlePasteRefused()
     // recorder says so as it says a failure; a new capture under way is left alone.
     setLastErrorMessage(notPasted);
     if (m_recordingState.is(RecordingState::Kind::idle))
-        setRecordingState(RecordingState::transcriptionFailed(notPasted));
+        setRecordingState(RecordingState::transcriptionFailed(copiedNotPasted));
 }
 
 void AppState::resetCaptureContext()

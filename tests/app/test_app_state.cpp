@@ -134,6 +134,33 @@ TEST_F(AppStateTest, QuickDictationPastesAndStoresNothing)
     EXPECT_EQ(state.pendingScreenshotCount(), 0);
 }
 
+// The recorder names the key that pastes where the text went, and says so when nothing could
+// be pasted: the dictation then waits on the clipboard.
+TEST_F(AppStateTest, QuickDictationIntoXtermAndAPasteThatCannotBeDone)
+{
+    frontmost.frontmost = RunningApplication{7, 77, QStringLiteral("xterm"), QStringLiteral("XTerm")};
+    AppState &state = make();
+    EXPECT_EQ(state.pasteKeyName(), QStringLiteral("Ctrl+V"));
+    record(true);
+    stopAndProcess();
+    ASSERT_TRUE(waitUntil([&]() { return keystrokes.sent.size() == 1; }));
+    EXPECT_EQ(keystrokes.sent.first(), KeystrokeSender::PasteShortcut::ShiftInsert);
+    EXPECT_EQ(clipboard.selection, clipboard.text());
+    EXPECT_EQ(state.pasteKeyName(), QStringLiteral("Shift+Insert"));
+    EXPECT_TRUE(state.recordingState().is(Kind::idle));
+    const std::optional<QString> dictated = clipboard.text();
+    ASSERT_TRUE(dictated);
+
+    keystrokes.available = false;
+    clipboard.clear();
+    record(true);
+    stopAndProcess();
+    ASSERT_TRUE(waitUntil([&]() { return state.recordingState().is(Kind::transcriptionFailed); }));
+    EXPECT_EQ(state.recordingState().message(), QStringLiteral("Copied, not pasted"));
+    EXPECT_EQ(clipboard.text(), dictated);
+    EXPECT_EQ(state.lastErrorMessage(), QStringLiteral("Could not paste: the text is on the clipboard."));
+}
+
 struct EndWithoutNoteCase
 {
     const char *name;
