@@ -54,6 +54,7 @@ const QString screenshotFailed = QStringLiteral("Screenshot failed: ");
 const QString attachFailed = QStringLiteral("Screenshots could not be attached: ");
 const QString categoryFailed = QStringLiteral("Could not change the category: ");
 const QString undoFailed = QStringLiteral("Could not delete the note: ");
+const QString noteGone = QStringLiteral("The note no longer exists.");
 const QString recordingStopped = QStringLiteral("The recording stopped early: ");
 const QString notPasted = QStringLiteral("Could not paste: the text is on the clipboard.");
 // Short enough for the recorder's one line.
@@ -608,7 +609,7 @@ QCoro::Task<> AppState::changeSavedNoteCategory(AnyCategory category)
         auto modifying = m_noteStore->modifyNote(noteID, recategorise);
         const bool written = co_await modifying;
         if (!written)
-            failure = ScreenshotError(ScreenshotError::Code::noteGone).description();
+            failure = noteGone;
     } catch (const std::exception &error) {
         failure = describe(error);
     }
@@ -741,8 +742,8 @@ QCoro::Task<NoteScreenshot> AppState::writeAndStoreScreenshot(QImage image, QUui
         // picture was taken or written (an edit) stays.
         auto modifying =
             m_noteStore->modifyNote(noteID, [added](Note &stored) { stored.screenshots.append(added); });
-        const bool stored = co_await modifying;
-        if (!stored) {
+        const bool attached = co_await modifying;
+        if (!attached) {
             QFile::remove(written.paths.first());
             throw ScreenshotError(ScreenshotError::Code::noteGone);
         }
