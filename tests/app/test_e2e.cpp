@@ -9,13 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -387,6 +390,42 @@ TEST_F(Quitting, TheSessionEndingQuitsInOrder)
     ASSERT_TRUE(app.waitForStarted());
     waitForWindow();
     expectQuitsAfter([&] { app.terminate(); });
+}
+
+// Stock xterm has no Ctrl+Shift+V: it pastes with Shift+Insert, from the PRIMARY selection.
+TEST_F(EndToEnd, QuickDictationPastesIntoXterm)
+{
+    startApp();
+    const QString typed = home.filePath(QStringLiteral("typed.txt"));
+    QProcess xterm;
+    // Without line editing the shell's cat writes each pasted byte at once.
+    xterm.start(QStringLiteral("xterm"),
+                {QStringLiteral("-T"), QStringLiteral("Paste terminal"), QStringLiteral("-e"),
+                 QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("stty -icanon; exec cat > \"$0\""), typed});
+    ASSERT_TRUE(xterm.waitForStarted());
+    const auto closeTerminal = qScopeGuard([&] {
+        xterm.terminate();
+        if (!xterm.waitForFinished(3000))
+            xterm.kill();
+    });
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            return run(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--name"),
+                        QStringLiteral("^Paste terminal$"), QStringLiteral("windowactivate"),
+                        QStringLiteral("--sync")});
+        },
+        10000));
+    pause(500);
+
+    dictate(QStringLiteral("shift+alt+d"));
+    ASSERT_TRUE(waitUntil([&]() { return !readFile(typed).isEmpty(); }, 60000)) << "nothing was pasted";
+    pause(1000);
+    // The dictation stays on the clipboard (nothing was there before) and is what the terminal got.
+    const QString dictated = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    ASSERT_FALSE(dictated.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(readFile(typed)).trimmed().toStdString(), dictated.trimmed().toStdString());
 }
 
 } // namespace
