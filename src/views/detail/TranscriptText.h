@@ -28,6 +28,11 @@ struct OriginalWord
 // finds it (case and surrounding punctuation do not count).
 QList<OriginalWord> originalWords(const QString &raw, const QString &clean);
 
+// A paragraph as Markdown that keeps only its inline syntax: whatever would open a block (a
+// heading, a quote, a list item, a rule, a fence) is escaped at its punctuation, so it shows
+// as written, and line breaks stay line breaks.
+QString inlineOnlyMarkdown(const QString &paragraph);
+
 // Words between single blanks; line breaks and tabs do not separate.
 qsizetype wordCount(const QString &text);
 // "1 word", "0 words", "12 words".
