@@ -29,7 +29,15 @@ ScreenshotThumbnailView::ScreenshotThumbnailView(const NoteScreenshot &screensho
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Open screenshot at ") + screenshotTimeLabel(screenshot));
-    ScreenshotImageCache::shared().thumbnail(screenshot.imageURL.toLocalFile(),
+}
+
+void ScreenshotThumbnailView::requestThumbnail()
+{
+    // Asked for the first time the tile comes into view: a long strip reads only what is seen.
+    if (m_thumbnailRequested)
+        return;
+    m_thumbnailRequested = true;
+    ScreenshotImageCache::shared().thumbnail(m_screenshot.imageURL.toLocalFile(),
                                              ScreenshotImageCache::kThumbnailSize, this,
                                              [this](const QImage &image) {
                                                  m_thumbnail = image;
@@ -95,6 +103,7 @@ void ScreenshotThumbnailView::contextMenuEvent(QContextMenuEvent *event)
 
 void ScreenshotThumbnailView::paintEvent(QPaintEvent *)
 {
+    requestThumbnail();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

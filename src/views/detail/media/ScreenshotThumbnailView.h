@@ -33,6 +33,8 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     bool hasThumbnail() const { return !m_thumbnail.isNull(); }
+    // Whether the thumbnail was asked for: only once the tile has been in view.
+    bool thumbnailRequested() const { return m_thumbnailRequested; }
     bool showsCopied() const { return m_showCopied; }
     void copyImage();
     void reveal();
@@ -46,6 +48,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void requestThumbnail();
     void paintImage(QPainter &painter, const QRectF &tile) const;
     void paintTimeLabel(QPainter &painter, const QRectF &tile) const;
     void paintCopiedBadge(QPainter &painter, const QRectF &tile) const;
@@ -56,4 +59,5 @@ private:
     bool m_selected = false;
     bool m_hovering = false;
     bool m_showCopied = false;
+    bool m_thumbnailRequested = false;
 };
