@@ -398,7 +398,7 @@ void VellicotDetailPane::refresh()
     if (m_playbackRow)
         m_playbackRow->showNote(*m_note, m_note->audioURL.has_value());
     if (!m_editing)
-        rebuildCard();
+        showCard();
 }
 
 void VellicotDetailPane::refreshHeader()
@@ -417,8 +417,14 @@ void VellicotDetailPane::refreshHeader()
     m_titleBlocks->setMinimumWidth(qBound(titleBlockMinWidth, metaWidth, titleBlockMaxMinWidth));
 }
 
-void VellicotDetailPane::rebuildCard()
+void VellicotDetailPane::showCard()
 {
+    if (m_card && m_note && m_card->noteId() == m_note->id) {
+        // The same note again (a reload, a new category, a screenshot added): the card follows
+        // it in place, so what the user has going in it stays.
+        m_card->setNote(*m_note);
+        return;
+    }
     if (m_card) {
         m_cardColumn->removeWidget(m_card);
         m_card->hide();
@@ -437,7 +443,7 @@ void VellicotDetailPane::setEditing(bool editing)
     m_rightBlocks->setCurrentIndex(editing ? 1 : 0);
     m_bodies->setCurrentIndex(editing ? 1 : 0);
     if (!editing)
-        rebuildCard();
+        showCard();
     Q_EMIT editingChanged(editing);
 }
 
@@ -500,21 +506,20 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
 {
     if (!m_note || !m_editing || m_saving)
         co_return;
-    if (!m_session.hasChanges()) {
-        // Nothing changed: nothing is written, so nothing the note holds can be lost.
-        setEditing(false);
-        co_return;
-    }
     m_saving = true;
     const QPointer<VellicotDetailPane> self(this);
     NoteStore *store = m_appState.noteStore();
     const QUuid id = m_session.noteId();
+    const std::function<void(Note &)> change = m_session.change();
     std::optional<QString> failure;
+    std::optional<QString> notReread;
     try {
-        auto modifying = store->modifyNote(id, m_session.change());
+        auto modifying = store->modifyNote(id, change);
         const bool written = co_await modifying;
         if (!written)
             failure = QStringLiteral("it no longer exists.");
+    } catch (const NoteWrittenNotReread &error) {
+        notReread = error.message();
     } catch (const std::exception &error) {
         failure = errorDescription(error);
     }
@@ -526,7 +531,16 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
         setError(saveFailedPrefix + *failure);
         co_return;
     }
-    setError(QString());
+    if (notReread) {
+        // Stored all the same: the pane shows what was saved, the list catches up later.
+        if (m_note && m_note->id == id) {
+            change(*m_note);
+            refreshHeader();
+        }
+        setError(QStringLiteral("The note was saved, but the notes could not be read again: ") + *notReread);
+    } else {
+        setError(QString());
+    }
     if (m_editing && m_note && m_note->id == id)
         setEditing(false);
 }

@@ -103,7 +103,7 @@ private:
     QWidget *buildBadge();
     void refresh();
     void refreshHeader();
-    void rebuildCard();
+    void showCard();
     void resetForNote();
     void setEditing(bool editing);
     void setError(const QString &message);
