@@ -56,14 +56,16 @@ QTextDocument *CardText::newDocument()
 
 void CardText::showDocument(QTextDocument *document)
 {
-    if (m_lineSpacing > 0) {
-        // One pass over every paragraph, before anything is laid out.
-        QTextCursor all(document);
-        all.select(QTextCursor::Document);
-        QTextBlockFormat spacing;
+    // One pass over every paragraph, before anything is laid out. The paragraphs of one text
+    // follow each other without a gap: a long one may have been cut into several.
+    QTextCursor all(document);
+    all.select(QTextCursor::Document);
+    QTextBlockFormat spacing;
+    spacing.setTopMargin(0);
+    spacing.setBottomMargin(0);
+    if (m_lineSpacing > 0)
         spacing.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
-        all.mergeBlockFormat(spacing);
-    }
+    all.mergeBlockFormat(spacing);
     // Laid out at the width it will be shown at, once.
     document->setTextWidth(width());
     m_heights.clear();
@@ -144,7 +146,9 @@ int CardText::heightForWidth(int width) const
     if (m_heights.size() >= maxKnownWidths)
         m_heights.clear();
     QTextDocument *doc = document();
-    doc->setTextWidth(width);
+    // Setting the width lays the whole text out again, even when it is the same.
+    if (doc->textWidth() != width)
+        doc->setTextWidth(width);
     const int height = qCeil(doc->size().height()) + 1;
     m_heights.insert(width, height);
     return height;
@@ -152,7 +156,11 @@ int CardText::heightForWidth(int width) const
 
 void CardText::resizeEvent(QResizeEvent *event)
 {
-    QTextEdit::resizeEvent(event);
+    // QTextEdit lays its whole text out again on every resize, also when only the height
+    // changed, as it does each time the text is fitted. Only a new width needs a new layout.
+    QAbstractScrollArea::resizeEvent(event);
+    if (document()->textWidth() != viewport()->width())
+        document()->setTextWidth(viewport()->width());
     fitHeight();
 }
 

@@ -24,6 +24,8 @@ constexpr qreal captionSize = 10;
 constexpr qreal captionTracking = 1.2;
 constexpr qreal originalFontSize = 13;
 constexpr qreal originalLineSpacing = 5;
+// Longer paragraphs are shown in pieces (see TranscriptText::longLineBreaks).
+constexpr qsizetype longestLine = 2000;
 // Wider than any pane: the box's own width is capped by the card.
 constexpr int widestOriginalBox = 4096;
 
@@ -43,20 +45,25 @@ CardFrame *box(qreal cornerRadius, QWidget *parent)
     return frame;
 }
 
-CardText *cardText(const QFont &font, qreal lineSpacing, QWidget *parent)
+CardText *cardText(const QFont &font, qreal lineSpacing, QWidget *parent, int width)
 {
     auto *text = new CardText(font, lineSpacing, parent);
     text->setTextColor(ViewColors::primaryText);
+    if (width > 0)
+        text->resize(width, text->height());
     return text;
 }
 
 } // namespace
 
-TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, QWidget *parent)
+TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, QWidget *parent,
+                               int shownWidth)
     : QWidget(parent)
     , m_note(note)
     , m_media(media)
 {
+    if (shownWidth > 0)
+        resize(shownWidth, height());
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(elementSpacing);
@@ -90,6 +97,7 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     m_originalText = new CardText(ViewFont::font(originalFontSize), originalLineSpacing, m_originalBox);
     m_originalText->setTextColor(DetailColors::originalText);
     m_originalText->setObjectName(QStringLiteral("originalTranscript"));
+    m_originalText->resize(qMax(0, width() - 2 * boxPadding), m_originalText->height());
     column->addWidget(m_originalText);
     m_layout->addWidget(m_originalBox, 0, Qt::AlignLeft);
     showOriginal(note);
@@ -162,7 +170,7 @@ void TranscriptCard::showTranscript(const Note &note)
     m_transcriptViews.clear();
     m_richText = false;
     if (note.formattedTranscriptData) {
-        CardText *text = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript);
+        CardText *text = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
         if (text->setRichContent(*note.formattedTranscriptData)) {
             m_richText = true;
             m_transcriptViews.append(text);
@@ -179,14 +187,23 @@ void TranscriptCard::showPlainTranscript(const QString &text)
     for (const QString &paragraph : TranscriptText::paragraphs(text)) {
         CardText *view = nullptr;
         if (paragraph.startsWith(QLatin1String("# "))) {
-            view = cardText(ViewFont::font(headingOneSize, ViewFont::Weight::heavy), 0, m_transcript);
+            view =
+                cardText(ViewFont::font(headingOneSize, ViewFont::Weight::heavy), 0, m_transcript, width());
             view->setPlainContent(paragraph.mid(2));
         } else if (paragraph.startsWith(QLatin1String("## "))) {
-            view = cardText(ViewFont::font(headingTwoSize, ViewFont::Weight::bold), 0, m_transcript);
+            view = cardText(ViewFont::font(headingTwoSize, ViewFont::Weight::bold), 0, m_transcript, width());
             view->setPlainContent(paragraph.mid(3));
         } else {
-            view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript);
-            view->setMarkdownContent(TranscriptText::inlineOnlyMarkdown(paragraph));
+            view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
+            // A very long paragraph goes on screen in pieces that end at sentence ends.
+            QStringList pieces;
+            qsizetype from = 0;
+            for (const qsizetype at : TranscriptText::longLineBreaks(paragraph, longestLine)) {
+                pieces.append(TranscriptText::inlineOnlyMarkdown(paragraph.mid(from, at - from)));
+                from = at + 1;
+            }
+            pieces.append(TranscriptText::inlineOnlyMarkdown(paragraph.mid(from)));
+            view->setMarkdownContent(pieces.join(QStringLiteral("\n\n")));
         }
         m_transcriptViews.append(view);
         m_paragraphs->addWidget(view);
@@ -204,6 +221,8 @@ void TranscriptCard::showOriginal(const Note &note)
             strikes.append({int(shown.size()), int(shown.size() + word.text.size())});
         shown += word.text + QLatin1Char(' ');
     }
+    for (const qsizetype at : TranscriptText::longLineBreaks(shown, longestLine))
+        shown[at] = QLatin1Char('\n'); // in place of a blank, so the struck ranges stay
     m_originalText->setPlainContent(shown);
     m_originalText->setStrikes(strikes, QColor(0xff, 0x3b, 0x30)); // the system red
     // As wide as its content, never wider than the card.

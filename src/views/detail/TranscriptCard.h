@@ -24,7 +24,10 @@ class TranscriptCard : public QWidget
 public:
     static constexpr int elementSpacing = 22;
 
-    TranscriptCard(const Note &note, const DetailMediaSlots &media, QWidget *parent = nullptr);
+    // `shownWidth`, when known, is the width the card will be shown at: a long text is then
+    // laid out once, at that width.
+    TranscriptCard(const Note &note, const DetailMediaSlots &media, QWidget *parent = nullptr,
+                   int shownWidth = 0);
 
     // A new value of the same note; only what changed is built again.
     void setNote(const Note &note);

@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
@@ -432,7 +433,13 @@ void VellicotDetailPane::showCard()
     }
     if (!m_note)
         return;
-    m_card = new TranscriptCard(*m_note, m_media, m_scroll->widget());
+    // A long text is laid out at the width it is shown at; a text this long will bring the
+    // scroll bar along, which takes its share of the width.
+    constexpr qsizetype surelyScrolls = 4000;
+    int cardWidth = m_scroll->viewport()->width() - 2 * cardPaddingH;
+    if (!m_scroll->verticalScrollBar()->isVisible() && m_note->transcriptRaw.size() > surelyScrolls)
+        cardWidth -= m_scroll->verticalScrollBar()->sizeHint().width();
+    m_card = new TranscriptCard(*m_note, m_media, m_scroll->widget(), cardWidth);
     m_cardColumn->insertWidget(0, m_card);
 }
 
