@@ -30,6 +30,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -38,6 +39,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorofuture.h>
@@ -51,6 +53,8 @@ constexpr int cardPaddingTop = 28;
 constexpr int cardPaddingBottom = 24;
 constexpr int badgeTop = 12;
 constexpr int badgeHeight = 30;
+constexpr int badgeInMs = 160;
+constexpr int badgeOutMs = 180;
 constexpr int titleBlockMinWidth = 180;
 constexpr int titleBlockMaxMinWidth = 340;
 constexpr int metaSpacing = 7;
@@ -312,7 +316,15 @@ QWidget *VellicotDetailPane::buildBadge()
     row->addWidget(label);
     badge->setFixedHeight(badgeHeight);
     badge->setObjectName(QStringLiteral("screenshotBadge"));
+    m_badgeOpacity = new QGraphicsOpacityEffect(badge);
+    m_badgeOpacity->setOpacity(0);
+    badge->setGraphicsEffect(m_badgeOpacity);
     badge->hide();
+    m_badgeAnimation = new QVariantAnimation(this);
+    connect(m_badgeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_badgeShown = value.toReal();
+        placeBadge();
+    });
     return badge;
 }
 
@@ -719,19 +731,35 @@ QCoro::Task<> VellicotDetailPane::handleImageSources(QList<ImageSource> sources)
 void VellicotDetailPane::showScreenshotFeedback()
 {
     m_screenshotFeedbackVisible = true;
-    placeBadge();
     m_badge->show();
     m_badge->raise();
+    animateBadge(1.0, badgeInMs, QEasingCurve::OutCubic);
     QTimer::singleShot(screenshotFeedbackMs, this, [this] {
         m_screenshotFeedbackVisible = false;
-        m_badge->hide();
+        animateBadge(0.0, badgeOutMs, QEasingCurve::InCubic);
     });
+}
+
+// The badge slides in from the top edge and fades in, and leaves the same way.
+void VellicotDetailPane::animateBadge(qreal to, int durationMs, QEasingCurve::Type easing)
+{
+    m_badgeAnimation->stop();
+    m_badgeAnimation->setStartValue(m_badgeShown);
+    m_badgeAnimation->setEndValue(to);
+    m_badgeAnimation->setDuration(durationMs);
+    m_badgeAnimation->setEasingCurve(easing);
+    m_badgeAnimation->start();
 }
 
 void VellicotDetailPane::placeBadge()
 {
     const QSize size = m_badge->sizeHint();
-    m_badge->setGeometry((width() - size.width()) / 2, badgeTop, size.width(), badgeHeight);
+    const int hiddenTop = -badgeHeight;
+    const int top = hiddenTop + qRound((badgeTop - hiddenTop) * m_badgeShown);
+    m_badge->setGeometry((width() - size.width()) / 2, top, size.width(), badgeHeight);
+    m_badgeOpacity->setOpacity(m_badgeShown);
+    if (m_badgeShown <= 0 && !m_screenshotFeedbackVisible)
+        m_badge->hide();
 }
 
 void VellicotDetailPane::repaintAll()

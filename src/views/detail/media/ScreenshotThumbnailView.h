@@ -6,6 +6,7 @@
 #include <QImage>
 
 class Clipboard;
+class QVariantAnimation;
 class FileManager;
 
 // Where the screenshot views send their copy and reveal actions.
@@ -23,8 +24,8 @@ class ScreenshotThumbnailView : public QAbstractButton
 
 public:
     static constexpr QSize kTileSize{148, 92};
-    // Room around the tile for its shadow and its hover growth.
-    static constexpr int kShadowMargin = 6;
+    // Room around the tile for its shadow (radius 8, 4 down while hovered) and its growth.
+    static constexpr int kShadowMargin = 12;
 
     ScreenshotThumbnailView(const NoteScreenshot &screenshot, ScreenshotDesktop desktop,
                             QWidget *parent = nullptr);
@@ -48,6 +49,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    QVariantAnimation *makeAnimation(qreal *shown);
+    void animate(QVariantAnimation *animation, qreal from, qreal to);
     void requestThumbnail();
     void paintImage(QPainter &painter, const QRectF &tile) const;
     void paintTimeLabel(QPainter &painter, const QRectF &tile) const;
@@ -60,4 +63,9 @@ private:
     bool m_hovering = false;
     bool m_showCopied = false;
     bool m_thumbnailRequested = false;
+    // How far the hover and the copied badge are shown, 0 to 1, following their flags.
+    qreal m_hoverShown = 0;
+    qreal m_copiedShown = 0;
+    QVariantAnimation *m_hoverAnimation = nullptr;
+    QVariantAnimation *m_copiedAnimation = nullptr;
 };
