@@ -91,13 +91,19 @@ QString strip(const QString &text)
 QString displayTextKeepingLines(const QString &transcriptClean, const QString &transcriptRaw)
 {
     const QString source = strip(transcriptClean).isEmpty() ? transcriptRaw : transcriptClean;
-    icu::UnicodeString current = toIcu(source);
-    for (const auto &pattern : patterns().noise)
-        current = replaceAll(pattern.get(), current);
-    current = replaceAll(patterns().horizontalSpace.get(), current);
-    QStringList lines = fromIcu(current).split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = line.trimmed();
+    QStringList lines = source.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        // The indentation is the list's nesting: it stays as typed.
+        qsizetype indent = 0;
+        while (indent < line.size() &&
+               (line[indent] == QLatin1Char(' ') || line[indent] == QLatin1Char('\t')))
+            ++indent;
+        icu::UnicodeString current = toIcu(line.mid(indent));
+        for (const auto &pattern : patterns().noise)
+            current = replaceAll(pattern.get(), current);
+        const QString text = fromIcu(replaceAll(patterns().horizontalSpace.get(), current)).trimmed();
+        line = text.isEmpty() ? QString() : line.left(indent) + text;
+    }
     while (!lines.isEmpty() && lines.first().isEmpty())
         lines.removeFirst();
     while (!lines.isEmpty() && lines.last().isEmpty())

@@ -14,8 +14,9 @@ QString collapseWhitespace(const QString &text);
 // when that is empty.
 QString displayText(const QString &transcriptClean, const QString &transcriptRaw);
 // The same choice of transcript as displayText, with the markers removed but the lines kept:
-// runs of blanks and tabs become one blank, each line is trimmed, and empty lines at the start
-// and the end are dropped. What an editor opens, so a list or an e-mail keeps its shape.
+// each line keeps its indentation, further runs of blanks and tabs become one blank, lines are
+// trimmed at their end, and empty lines at the start and the end are dropped. What an editor opens, so a list
+// or an e-mail keeps its shape.
 QString displayTextKeepingLines(const QString &transcriptClean, const QString &transcriptRaw);
 
 } // namespace NoiseMarkers

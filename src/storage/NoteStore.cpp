@@ -118,8 +118,15 @@ QCoro::Task<bool> NoteStore::modifyNote(QUuid id, std::function<void(Note &)> ch
     });
     const bool written = co_await writing;
     if (written && self) {
-        auto reloading = self->reloadNotes();
-        co_await reloading;
+        std::optional<DatabaseError> rereadFailure;
+        try {
+            auto reloading = self->reloadNotes();
+            co_await reloading;
+        } catch (const DatabaseError &error) {
+            rereadFailure = error;
+        }
+        if (rereadFailure)
+            throw NoteWrittenNotReread(rereadFailure->code(), rereadFailure->message());
     }
     co_return written;
 }

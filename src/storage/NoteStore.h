@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Note.h"
+#include "storage/DatabaseError.h"
 
 #include <QList>
 #include <QObject>
@@ -22,6 +23,13 @@ class Database;
 //
 // Errors: every operation throws DatabaseError out of the awaited task when the database
 // fails; the list then keeps its previous value. Nothing is retried or logged here.
+// The note was written; only reading the notes again failed.
+class NoteWrittenNotReread : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
 class NoteStore : public QObject
 {
     Q_OBJECT
@@ -53,7 +61,8 @@ public:
     // Applies `change` to the note as stored now, in one write transaction, then re-reads:
     // an edit made from a note read earlier keeps what others wrote since. `change` runs on
     // the database thread and must only touch the note it is given. Returns false, writing
-    // nothing, when no note has that id.
+    // nothing, when no note has that id. When the write succeeds but the re-read fails, it
+    // throws NoteWrittenNotReread, so a caller can tell a lost edit from a stale list.
     QCoro::Task<bool> modifyNote(QUuid id, std::function<void(Note &)> change);
 
 Q_SIGNALS:

@@ -263,6 +263,8 @@ TEST(NoiseMarkers, DisplayTextKeepingLinesKeepsTheShapeOfLists)
          QStringLiteral("a\nb")},
         {"leading and trailing empty lines dropped", QStringLiteral("\n\n<silence>\nx\n\n"), QString(),
          QStringLiteral("x")},
+        {"nested list keeps its indentation", QStringLiteral("- one\n  - two\n\t- three  [silence] x"),
+         QString(), QStringLiteral("- one\n  - two\n\t- three x")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,28 +1,42 @@
 #include "views/detail/CardText.h"
 
+#include "services/text/RtfReader.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QtMath>
 
-CardText::CardText(QWidget *parent)
+#include <algorithm>
+
+namespace {
+
+// Measuring stops a little past the limit; a longer line is wider than any box anyway.
+constexpr qsizetype measureChunk = 256;
+constexpr qsizetype maxKnownWidths = 8;
+
+} // namespace
+
+CardText::CardText(const QFont &font, qreal lineSpacing, QWidget *parent)
     : QTextEdit(parent)
+    , m_font(font)
+    , m_lineSpacing(lineSpacing)
 {
     setReadOnly(true);
+    setUndoRedoEnabled(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    document()->setDocumentMargin(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        applyLineSpacing();
-        fitHeight();
-    });
+    showDocument(newDocument());
 }
 
 void CardText::setTextColor(const ColorPair &color)
@@ -31,11 +45,58 @@ void CardText::setTextColor(const ColorPair &color)
     viewport()->update();
 }
 
-void CardText::setLineSpacing(qreal spacing)
+QTextDocument *CardText::newDocument()
 {
-    m_lineSpacing = spacing;
-    applyLineSpacing();
+    auto *document = new QTextDocument(this);
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(m_font);
+    document->setDocumentMargin(0);
+    return document;
+}
+
+void CardText::showDocument(QTextDocument *document)
+{
+    // One pass over every paragraph, before anything is laid out. The paragraphs of one text
+    // follow each other without a gap: a long one may have been cut into several.
+    QTextCursor all(document);
+    all.select(QTextCursor::Document);
+    QTextBlockFormat spacing;
+    spacing.setTopMargin(0);
+    spacing.setBottomMargin(0);
+    if (m_lineSpacing > 0)
+        spacing.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    all.mergeBlockFormat(spacing);
+    // Laid out at the width it will be shown at, once.
+    document->setTextWidth(width());
+    m_heights.clear();
+    // The document shown before is this editor's child: setDocument deletes it.
+    setDocument(document);
     fitHeight();
+}
+
+void CardText::setPlainContent(const QString &text)
+{
+    QTextDocument *document = newDocument();
+    document->setPlainText(text);
+    showDocument(document);
+}
+
+void CardText::setMarkdownContent(const QString &markdown)
+{
+    QTextDocument *document = newDocument();
+    document->setMarkdown(markdown, QTextDocument::MarkdownNoHTML);
+    showDocument(document);
+}
+
+bool CardText::setRichContent(QByteArrayView rtf)
+{
+    QTextDocument *document = newDocument();
+    if (!RtfReader::read(rtf, *document)) {
+        delete document;
+        return false;
+    }
+    showDocument(document);
+    return true;
 }
 
 void CardText::setStrikes(const QList<Strike> &strikes, const QColor &color)
@@ -45,29 +106,18 @@ void CardText::setStrikes(const QList<Strike> &strikes, const QColor &color)
     viewport()->update();
 }
 
-int CardText::idealWidth() const
+int CardText::idealWidth(int limit) const
 {
-    QTextDocument copy;
-    copy.setDefaultFont(document()->defaultFont());
-    copy.setDocumentMargin(0);
-    copy.setHtml(document()->toHtml());
-    return qCeil(copy.idealWidth()) + 2;
-}
-
-void CardText::applyLineSpacing()
-{
-    if (m_lineSpacing <= 0)
-        return;
-    const QSignalBlocker blocker(document());
-    QTextCursor cursor(document());
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().lineHeightType() == QTextBlockFormat::LineDistanceHeight)
-            continue;
-        QTextBlockFormat format = block.blockFormat();
-        format.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
-        cursor.setPosition(block.position());
-        cursor.setBlockFormat(format);
+    const QFontMetricsF metrics(m_font);
+    qreal widest = 0;
+    for (QTextBlock block = document()->begin(); block.isValid() && widest < limit; block = block.next()) {
+        const QString text = block.text();
+        qreal line = 0;
+        for (qsizetype from = 0; from < text.size() && line < limit; from += measureChunk)
+            line += metrics.horizontalAdvance(text.mid(from, measureChunk));
+        widest = std::max(widest, line);
     }
+    return qMin(limit, qCeil(widest) + 2);
 }
 
 QSize CardText::sizeHint() const
@@ -88,17 +138,29 @@ bool CardText::hasHeightForWidth() const
 
 int CardText::heightForWidth(int width) const
 {
+    // Layouts ask often, and mostly for the same few widths: a long text is laid out again
+    // only for a width not asked before. It stays at that width until it is painted.
+    const auto known = m_heights.constFind(width);
+    if (known != m_heights.cend())
+        return *known;
+    if (m_heights.size() >= maxKnownWidths)
+        m_heights.clear();
     QTextDocument *doc = document();
-    const qreal previous = doc->textWidth();
-    doc->setTextWidth(width);
-    const int height = qCeil(doc->size().height());
-    doc->setTextWidth(previous);
-    return height + 1;
+    // Setting the width lays the whole text out again, even when it is the same.
+    if (doc->textWidth() != width)
+        doc->setTextWidth(width);
+    const int height = qCeil(doc->size().height()) + 1;
+    m_heights.insert(width, height);
+    return height;
 }
 
 void CardText::resizeEvent(QResizeEvent *event)
 {
-    QTextEdit::resizeEvent(event);
+    // QTextEdit lays its whole text out again on every resize, also when only the height
+    // changed, as it does each time the text is fitted. Only a new width needs a new layout.
+    QAbstractScrollArea::resizeEvent(event);
+    if (document()->textWidth() != viewport()->width())
+        document()->setTextWidth(viewport()->width());
     fitHeight();
 }
 
@@ -121,31 +183,58 @@ void CardText::paintEvent(QPaintEvent *event)
             setPalette(colours);
         }
     }
+    // A layout may have measured the text at another width last.
+    if (document()->textWidth() != viewport()->width())
+        document()->setTextWidth(viewport()->width());
     QTextEdit::paintEvent(event);
-    if (m_strikes.isEmpty())
-        return;
+    if (!m_strikes.isEmpty())
+        paintStrikes(event->rect());
+}
+
+// Only the lines in view are walked, and for each only the strikes that reach into it.
+void CardText::paintStrikes(const QRect &exposed)
+{
     QPainter painter(viewport());
     painter.setPen(QPen(m_strikeColor, 1));
     QAbstractTextDocumentLayout *layout = document()->documentLayout();
     const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    for (const Strike &strike : m_strikes) {
-        for (QTextBlock block = document()->findBlock(strike.start);
-             block.isValid() && block.position() < strike.end; block = block.next()) {
-            const QPointF origin = layout->blockBoundingRect(block).topLeft() + offset;
-            const QTextLayout *text = block.layout();
-            for (int i = 0; i < text->lineCount(); ++i) {
-                const QTextLine line = text->lineAt(i);
-                const int lineStart = block.position() + line.textStart();
-                const int lineEnd = lineStart + line.textLength();
-                const int from = qMax(strike.start, lineStart);
-                const int to = qMin(strike.end, lineEnd);
+    const QRectF area = QRectF(exposed).translated(-offset);
+    const int firstPosition = qMax(0, layout->hitTest(area.topLeft(), Qt::FuzzyHit));
+    for (QTextBlock block = document()->findBlock(firstPosition); block.isValid(); block = block.next()) {
+        const QRectF blockRect = layout->blockBoundingRect(block);
+        if (blockRect.top() > area.bottom())
+            break;
+        const QTextLayout *text = block.layout();
+        const int lineCount = text->lineCount();
+        // The first line that reaches into the area: lines go down the block in order.
+        int first = 0;
+        int last = lineCount;
+        while (first < last) {
+            const int middle = (first + last) / 2;
+            const QTextLine line = text->lineAt(middle);
+            if (blockRect.top() + line.y() + line.height() < area.top())
+                first = middle + 1;
+            else
+                last = middle;
+        }
+        for (int i = first; i < lineCount; ++i) {
+            const QTextLine line = text->lineAt(i);
+            if (blockRect.top() + line.y() > area.bottom())
+                break;
+            const int lineStart = block.position() + line.textStart();
+            const int lineEnd = lineStart + line.textLength();
+            auto strike = std::lower_bound(m_strikes.cbegin(), m_strikes.cend(), lineStart,
+                                           [](const Strike &s, int position) { return s.end <= position; });
+            for (; strike != m_strikes.cend() && strike->start < lineEnd; ++strike) {
+                const int from = qMax(strike->start, lineStart);
+                const int to = qMin(strike->end, lineEnd);
                 if (from >= to)
                     continue;
                 const qreal x1 = line.cursorToX(from - block.position());
                 const qreal x2 = line.cursorToX(to - block.position());
-                const qreal y = line.y() + line.ascent() * 0.65;
-                painter.drawLine(QPointF(origin.x() + x1, origin.y() + y),
-                                 QPointF(origin.x() + x2, origin.y() + y));
+                const qreal y = blockRect.top() + line.y() + line.ascent() * 0.65;
+                painter.drawLine(QPointF(offset.x() + blockRect.left() + x1, offset.y() + y),
+                                 QPointF(offset.x() + blockRect.left() + x2, offset.y() + y));
             }
         }
     }

@@ -2,12 +2,18 @@
 
 #include "views/common/ColorPair.h"
 
+#include <QByteArrayView>
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QTextEdit>
 
 // Selectable, read-only text of the transcript card: as tall as its text at the width it is
 // given, no frame, no scroll bars, no background. The text colour follows the appearance.
 // Ranges can be struck through with a line of their own colour.
+//
+// A transcript can run to a megabyte: each content is built whole in a fresh document before
+// it is shown, so it is laid out once, and its height is worked out once per width.
 class CardText : public QTextEdit
 {
     Q_OBJECT
@@ -19,14 +25,19 @@ public:
         int end = 0;
     };
 
-    explicit CardText(QWidget *parent = nullptr);
+    explicit CardText(const QFont &font, qreal lineSpacing = 0, QWidget *parent = nullptr);
 
     void setTextColor(const ColorPair &color);
-    // Extra space between the lines of every paragraph, in pixels.
-    void setLineSpacing(qreal spacing);
+    void setPlainContent(const QString &text);
+    // Inline Markdown (see TranscriptText::inlineOnlyMarkdown).
+    void setMarkdownContent(const QString &markdown);
+    // False, and the content left as it was, when the bytes do not read as RTF.
+    bool setRichContent(QByteArrayView rtf);
+    // Ranges in ascending order.
     void setStrikes(const QList<Strike> &strikes, const QColor &color);
-    // The width of the longest line unwrapped, for boxes as wide as their content.
-    int idealWidth() const;
+    // The width of the longest line unwrapped, for boxes as wide as their content; measured
+    // no further than `limit`.
+    int idealWidth(int limit) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -38,11 +49,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void applyLineSpacing();
+    QTextDocument *newDocument();
+    void showDocument(QTextDocument *document);
+    void paintStrikes(const QRect &exposed);
     void fitHeight();
 
-    ColorPair m_color;
+    QFont m_font;
     qreal m_lineSpacing = 0;
+    ColorPair m_color;
     QList<Strike> m_strikes;
     QColor m_strikeColor;
+    mutable QHash<int, int> m_heights; // by width, for the content shown
 };

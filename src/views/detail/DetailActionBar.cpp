@@ -82,6 +82,15 @@ void showConfirmed(PaintedButton *button, bool confirmed, const QString &normalT
     button->updateGeometry();
 }
 
+void keepWidestLabel(PaintedButton *button, const QString &normalText, const QString &normalSymbol,
+                     const QString &confirmedText)
+{
+    showConfirmed(button, true, normalText, normalSymbol, confirmedText);
+    const int confirmedWidth = button->sizeHint().width();
+    showConfirmed(button, false, normalText, normalSymbol, confirmedText);
+    button->setMinimumWidth(qMax(confirmedWidth, button->sizeHint().width()));
+}
+
 QIcon menuIcon(const QString &symbol, const QWidget *widget)
 {
     return QIcon(SymbolIcon::pixmap(symbol, 16, widget->palette().color(QPalette::Text), 2.0));
@@ -129,6 +138,13 @@ void DetailActionBar::buildWideRow()
     PaintedButton *edit = pill(QStringLiteral("Edit"), QString(), m_wide);
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QAbstractButton::clicked, this, &DetailActionBar::editRequested);
+
+    // The confirmations change the labels for a moment; the row keeps the width of the wider
+    // label, so it neither jumps nor turns compact while "Copied!" shows.
+    keepWidestLabel(m_copy, QStringLiteral("Copy"), QStringLiteral("doc.on.clipboard"),
+                    QStringLiteral("Copied!"));
+    keepWidestLabel(m_bundle, QStringLiteral("Copy bundle"), QStringLiteral("square.and.arrow.up"),
+                    QStringLiteral("Bundled!"));
 
     for (PaintedButton *button : {m_copy, m_bundle, share, exporting, style, edit})
         row->addWidget(button);

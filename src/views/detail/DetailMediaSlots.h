@@ -22,14 +22,27 @@ public:
     virtual void pausePlayback() = 0;
 };
 
+// A part of the transcript card that follows new values of the same note in place, so what
+// it holds (a recording playing, an open preview) outlives a reload of the notes.
+class DetailNoteView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    virtual void showNote(const Note &note) = 0;
+};
+
 // The note's media widgets, built by the media library and plugged into the pane by whoever
 // creates it. An empty slot leaves its place empty.
 struct DetailMediaSlots
 {
-    // The transcript card is built anew for every note value; these make its first two
-    // elements: the source recordings of a combined note, and the screenshot timeline.
-    std::function<QWidget *(const Note &note, QWidget *parent)> sourceRecordingsPanel;
-    std::function<QWidget *(const Note &note, QWidget *parent)> screenshotTimeline;
+    // The first two elements of the transcript card, made once per shown note and then given
+    // each new value of it: the source recordings of a combined note, and the screenshot
+    // timeline.
+    std::function<DetailNoteView *(const Note &note, QWidget *parent)> sourceRecordingsPanel;
+    std::function<DetailNoteView *(const Note &note, QWidget *parent)> screenshotTimeline;
     // Made once, for the audio area at the bottom of notes without source recordings.
     std::function<DetailPlaybackRow *(QWidget *parent)> playbackRow;
 };

@@ -24,10 +24,15 @@ QStringList localFiles(const QMimeData &mime)
     return files;
 }
 
-// The first image format on offer: the generic image type first, then PNG and TIFF.
+// The image format to read: PNG, then TIFF, then any other image type on offer.
 QString imageFormat(const QMimeData &mime)
 {
-    for (const QString &format : mime.formats()) {
+    const QStringList formats = mime.formats();
+    for (const QLatin1String preferred : {QLatin1String("image/png"), QLatin1String("image/tiff")}) {
+        if (formats.contains(preferred))
+            return preferred;
+    }
+    for (const QString &format : formats) {
         if (format.startsWith(QLatin1String("image/")))
             return format;
     }
@@ -55,22 +60,17 @@ QImage decode(const ImageSource &source)
 
 QList<ImageSource> ImageSource::fromMimeData(const QMimeData &mime)
 {
-    QList<ImageSource> sources;
-    const QStringList files = localFiles(mime);
-    for (const QString &file : files)
-        sources.append(ImageSource{{}, {}, file});
-    if (!sources.isEmpty())
-        return sources;
+    // Image data first, then files: a picture copied from a browser or a viewer often comes
+    // with a link to where it came from, and the picture is what was meant.
     const QString format = imageFormat(mime);
-    if (!format.isEmpty()) {
-        const QByteArray bytes = mime.data(format);
-        if (!bytes.isEmpty())
-            sources.append(ImageSource{bytes, {}, {}});
-        else if (mime.hasImage())
-            sources.append(ImageSource{{}, qvariant_cast<QImage>(mime.imageData()), {}});
-    } else if (mime.hasImage()) {
-        sources.append(ImageSource{{}, qvariant_cast<QImage>(mime.imageData()), {}});
-    }
+    const QByteArray bytes = format.isEmpty() ? QByteArray() : mime.data(format);
+    if (!bytes.isEmpty())
+        return {ImageSource{bytes, {}, {}}};
+    if (mime.hasImage())
+        return {ImageSource{{}, qvariant_cast<QImage>(mime.imageData()), {}}};
+    QList<ImageSource> sources;
+    for (const QString &file : localFiles(mime))
+        sources.append(ImageSource{{}, {}, file});
     return sources;
 }
 

@@ -17,7 +17,8 @@ struct ImageSource
     QImage image;     // already decoded by the clipboard
     QString filePath; // a local file dropped or pasted
 
-    // The pictures a paste or drop carries, in order: one per local file, else its image data.
+    // The pictures a paste or drop carries: its image data when it has any, else one per
+    // local file.
     // Empty when it carries neither (text is then the editor's to insert).
     static QList<ImageSource> fromMimeData(const QMimeData &mime);
     // Whether the data offers pictures at all: what the editor hands to the pane.

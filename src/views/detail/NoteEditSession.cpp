@@ -27,7 +27,6 @@ bool NoteEditSession::hasChanges() const
 
 std::function<void(Note &)> NoteEditSession::change() const
 {
-    const bool titleChanged = m_title != m_originalTitle;
     const QString title = m_title.trimmed();
     const bool contentChanged = m_contentEdited;
     const QString transcript = m_transcript;
@@ -35,14 +34,15 @@ std::function<void(Note &)> NoteEditSession::change() const
     const bool categoryChanged = !(m_category == m_originalCategory);
     const AnyCategory category = m_category;
     return [=](Note &note) {
-        if (titleChanged)
-            note.title = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+        note.title = title.isEmpty() ? std::nullopt : std::optional<QString>(title);
         if (contentChanged) {
             note.transcriptClean = transcript;
             note.formattedTranscriptData = formatted;
         }
         if (categoryChanged)
             applyCategory(note, category);
+        // Saving confirms the category shown in the header, changed or not.
+        note.categorySource = CategorySource::userOverridden;
     };
 }
 

@@ -33,9 +33,9 @@ public:
     void setCategory(const AnyCategory &category) { m_category = category; }
 
     bool hasChanges() const;
-    // Applies the changed values to a note: a changed title trimmed (blank: no title), a
-    // changed text as the cleaned transcript with its RTF, a changed category as chosen by
-    // the user. Unchanged values are left as the note has them.
+    // Applies the edit to a note: the title trimmed (blank: no title), a changed text as the
+    // cleaned transcript with its RTF, a changed category, and the category marked as the
+    // user's. An untouched text is left as the note has it, markers and all.
     std::function<void(Note &)> change() const;
 
     // The category choice applied to a note (also what the header's category menu does).

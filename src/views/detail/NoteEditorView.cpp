@@ -260,6 +260,9 @@ void NoteEditorView::applyHeading()
         format.clearProperty(QTextFormat::FontPointSize);
         format.setProperty(QTextFormat::FontPixelSize, headingPixelSize);
         format.setFontWeight(QFont::Bold);
+        // A heading is one font over the whole paragraph: the system font, large and bold.
+        format.setFontItalic(false);
+        format.setFontFamilies(bodyFont().families());
         editing.setPosition(span.start);
         editing.setPosition(span.end, QTextCursor::KeepAnchor);
         editing.setCharFormat(format);

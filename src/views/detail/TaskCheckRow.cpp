@@ -5,12 +5,21 @@
 #include "views/common/ViewFont.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace {
 
 constexpr qreal symbolFontSize = 15;
 constexpr qreal textFontSize = 13;
 constexpr int spacing = 10;
+constexpr int toggleMs = 150;
+
+QColor blend(const QColor &from, const QColor &to, qreal amount)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
+                            from.greenF() + (to.greenF() - from.greenF()) * amount,
+                            from.blueF() + (to.blueF() - from.blueF()) * amount);
+}
 
 int symbolSide()
 {
@@ -35,12 +44,22 @@ TaskCheckRow::TaskCheckRow(const QString &text, QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     connect(this, &QAbstractButton::clicked, this, &TaskCheckRow::toggle);
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(toggleMs);
+    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_shownChecked = value.toReal();
+        update();
+    });
 }
 
 void TaskCheckRow::toggle()
 {
     m_checked = !m_checked;
-    update();
+    m_animation->stop();
+    m_animation->setStartValue(m_shownChecked);
+    m_animation->setEndValue(m_checked ? 1.0 : 0.0);
+    m_animation->start();
 }
 
 QRect TaskCheckRow::textRect(int width) const
@@ -78,12 +97,22 @@ void TaskCheckRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int side = symbolSide();
-    const QColor symbolColor = m_checked ? ViewColors::brandTeal.color() : ViewColors::mutedText.color();
-    SymbolIcon::paint(painter, QRectF(0, 0, side, side),
-                      m_checked ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), side,
-                      symbolColor);
+    // The circle and the check mark cross-fade, and the text's colour follows, as the tick
+    // turns on or off.
+    const qreal on = m_shownChecked;
+    const QRectF symbolRect(0, 0, side, side);
+    if (on < 1) {
+        painter.setOpacity(1 - on);
+        SymbolIcon::paint(painter, symbolRect, QStringLiteral("circle"), side, ViewColors::mutedText.color());
+    }
+    if (on > 0) {
+        painter.setOpacity(on);
+        SymbolIcon::paint(painter, symbolRect, QStringLiteral("checkmark.circle.fill"), side,
+                          ViewColors::brandTeal.color());
+    }
+    painter.setOpacity(1);
     painter.setFont(textFont(m_checked));
-    painter.setPen(m_checked ? ViewColors::mutedText.color() : ViewColors::primaryText.color());
+    painter.setPen(blend(ViewColors::primaryText.color(), ViewColors::mutedText.color(), on));
     const QRect rect = textRect(width());
     // The first line sits level with the symbol.
     const int offset = qMax(0, (side - QFontMetrics(painter.font()).height()) / 2);

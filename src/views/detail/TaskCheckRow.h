@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+class QVariantAnimation;
+
 // One line of the tasks box: a circle that a click ticks and the line beside it, struck
 // through once ticked. The tick is never stored.
 class TaskCheckRow : public QAbstractButton
@@ -26,4 +28,6 @@ private:
     QRect textRect(int width) const;
 
     bool m_checked = false;
+    qreal m_shownChecked = 0; // follows m_checked over a short animation
+    QVariantAnimation *m_animation = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "views/detail/TranscriptCard.h"
 
 #include "model/NoiseMarkers.h"
-#include "services/text/RtfReader.h"
 #include "views/common/CardFrame.h"
 #include "views/common/KitLabel.h"
 #include "views/common/ViewColors.h"
@@ -11,9 +10,6 @@
 #include "views/detail/TaskCheckRow.h"
 #include "views/detail/TranscriptText.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,69 +24,101 @@ constexpr qreal captionSize = 10;
 constexpr qreal captionTracking = 1.2;
 constexpr qreal originalFontSize = 13;
 constexpr qreal originalLineSpacing = 5;
+// Longer paragraphs are shown in pieces (see TranscriptText::longLineBreaks).
+constexpr qsizetype longestLine = 2000;
+// Wider than any pane: the box's own width is capped by the card.
+constexpr int widestOriginalBox = 4096;
 
-KitLabel *caption(const QString &text)
+KitLabel *caption(const QString &text, QWidget *parent)
 {
-    return new KitLabel(text, ViewFont::caption(captionSize, ViewFont::Weight::bold, captionTracking),
-                        ViewColors::mutedText);
+    auto *label = new KitLabel(text, ViewFont::caption(captionSize, ViewFont::Weight::bold, captionTracking),
+                               ViewColors::mutedText, parent);
+    return label;
 }
 
-CardFrame *box(qreal cornerRadius)
+CardFrame *box(qreal cornerRadius, QWidget *parent)
 {
-    auto *frame = new CardFrame;
+    auto *frame = new CardFrame(parent);
     frame->setFill(ViewColors::columnBackground);
     frame->setOutline(ViewColors::divider);
     frame->setCornerRadius(cornerRadius);
     return frame;
 }
 
-CardText *cardText(const QFont &font, qreal lineSpacing)
+CardText *cardText(const QFont &font, qreal lineSpacing, QWidget *parent, int width)
 {
-    auto *text = new CardText;
-    text->document()->setDefaultFont(font);
+    auto *text = new CardText(font, lineSpacing, parent);
     text->setTextColor(ViewColors::primaryText);
-    text->setLineSpacing(lineSpacing);
+    if (width > 0)
+        text->resize(width, text->height());
     return text;
-}
-
-// Inline Markdown only: a line that would open a heading, a list, a quote or a numbered item
-// is shown as written, and line breaks stay line breaks.
-QString inlineOnlyMarkdown(const QString &paragraph)
-{
-    QStringList lines = paragraph.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        qsizetype first = 0;
-        while (first < line.size() && line[first].isSpace())
-            ++first;
-        line.replace(0, first, QString(first, QChar::Nbsp));
-        if (first >= line.size())
-            continue;
-        const QChar c = line[first];
-        const bool blockMarker = c == QLatin1Char('#') || c == QLatin1Char('>') || c == QLatin1Char('-') ||
-            c == QLatin1Char('+') || c == QLatin1Char('*') || c == QLatin1Char('=') || c.isDigit();
-        if (blockMarker)
-            line.insert(first, QLatin1Char('\\'));
-    }
-    return lines.join(QStringLiteral("\\\n"));
 }
 
 } // namespace
 
-TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, QWidget *parent)
+TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, QWidget *parent,
+                               int shownWidth)
     : QWidget(parent)
+    , m_note(note)
+    , m_media(media)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(elementSpacing);
-    if (!note.sourceRecordings.isEmpty() && media.sourceRecordingsPanel)
-        layout->addWidget(media.sourceRecordingsPanel(note, this));
-    if (media.screenshotTimeline)
-        layout->addWidget(media.screenshotTimeline(note, this));
-    const QString displayText = note.displayText();
-    if (note.category == NoteCategory::task)
-        addTasks(layout, displayText);
-    addTranscript(layout, note);
-    addOriginal(layout, note);
+    if (shownWidth > 0)
+        resize(shownWidth, height());
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(elementSpacing);
+    showSources(note);
+    if (m_media.screenshotTimeline) {
+        m_screenshots = m_media.screenshotTimeline(note, this);
+        m_layout->addWidget(m_screenshots);
+    }
+
+    m_tasksBox = box(10, this);
+    m_taskColumn = new QVBoxLayout(m_tasksBox);
+    m_taskColumn->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
+    m_taskColumn->setSpacing(6);
+    m_taskColumn->addWidget(caption(QStringLiteral("Tasks"), m_tasksBox));
+    m_layout->addWidget(m_tasksBox);
+    showTasks(note);
+
+    m_transcript = new QWidget(this);
+    m_paragraphs = new QVBoxLayout(m_transcript);
+    m_paragraphs->setContentsMargins(0, 0, 0, 0);
+    m_paragraphs->setSpacing(paragraphSpacing);
+    m_layout->addWidget(m_transcript);
+    showTranscript(note);
+
+    m_originalBox = box(8, this);
+    auto *column = new QVBoxLayout(m_originalBox);
+    column->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
+    column->setSpacing(8);
+    m_originalHeader = caption(QStringLiteral("Original transcript"), m_originalBox);
+    column->addWidget(m_originalHeader);
+    m_originalText = new CardText(ViewFont::font(originalFontSize), originalLineSpacing, m_originalBox);
+    m_originalText->setTextColor(DetailColors::originalText);
+    m_originalText->setObjectName(QStringLiteral("originalTranscript"));
+    m_originalText->resize(qMax(0, width() - 2 * boxPadding), m_originalText->height());
+    column->addWidget(m_originalText);
+    m_layout->addWidget(m_originalBox, 0, Qt::AlignLeft);
+    showOriginal(note);
+}
+
+void TranscriptCard::setNote(const Note &note)
+{
+    const Note previous = m_note;
+    m_note = note;
+    if (note.sourceRecordings != previous.sourceRecordings)
+        showSources(note);
+    if (m_screenshots)
+        m_screenshots->showNote(note);
+    const bool textChanged =
+        note.transcriptClean != previous.transcriptClean || note.transcriptRaw != previous.transcriptRaw;
+    if (textChanged || note.category != previous.category)
+        showTasks(note);
+    if (textChanged || note.formattedTranscriptData != previous.formattedTranscriptData)
+        showTranscript(note);
+    if (textChanged)
+        showOriginal(note);
 }
 
 QString TranscriptCard::transcriptShown() const
@@ -101,70 +129,89 @@ QString TranscriptCard::transcriptShown() const
     return parts.join(QStringLiteral("\n\n"));
 }
 
-void TranscriptCard::addTasks(QVBoxLayout *layout, const QString &displayText)
+void TranscriptCard::showSources(const Note &note)
 {
-    m_tasks = TranscriptText::extractTaskLines(displayText);
-    if (m_tasks.isEmpty())
+    if (note.sourceRecordings.isEmpty() || !m_media.sourceRecordingsPanel) {
+        if (m_sources)
+            m_sources->hide();
         return;
-    CardFrame *frame = box(10);
-    auto *rows = new QVBoxLayout(frame);
-    rows->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
-    rows->setSpacing(6);
-    rows->addWidget(caption(QStringLiteral("Tasks")));
-    for (const QString &task : std::as_const(m_tasks))
-        rows->addWidget(new TaskCheckRow(task, frame));
-    layout->addWidget(frame);
+    }
+    if (!m_sources) {
+        m_sources = m_media.sourceRecordingsPanel(note, this);
+        m_layout->insertWidget(0, m_sources);
+    } else {
+        m_sources->showNote(note);
+    }
+    m_sources->show();
 }
 
-void TranscriptCard::addTranscript(QVBoxLayout *layout, const Note &note)
+// The rows keep their places, and with them their check marks: a row is its position.
+void TranscriptCard::showTasks(const Note &note)
 {
+    m_tasks = note.category == NoteCategory::task ? TranscriptText::extractTaskLines(note.displayText())
+                                                  : QStringList();
+    while (m_taskRows.size() > m_tasks.size())
+        delete m_taskRows.takeLast();
+    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+        if (i < m_taskRows.size()) {
+            m_taskRows[i]->setText(m_tasks[i]);
+            m_taskRows[i]->updateGeometry();
+        } else {
+            m_taskRows.append(new TaskCheckRow(m_tasks[i], m_tasksBox));
+            m_taskColumn->addWidget(m_taskRows.last());
+        }
+    }
+    m_tasksBox->setVisible(!m_tasks.isEmpty());
+}
+
+void TranscriptCard::showTranscript(const Note &note)
+{
+    qDeleteAll(m_transcriptViews);
+    m_transcriptViews.clear();
+    m_richText = false;
     if (note.formattedTranscriptData) {
-        CardText *text = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing);
-        if (RtfReader::read(*note.formattedTranscriptData, *text->document())) {
-            text->setLineSpacing(bodyLineSpacing);
+        CardText *text = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
+        if (text->setRichContent(*note.formattedTranscriptData)) {
             m_richText = true;
             m_transcriptViews.append(text);
-            layout->addWidget(text);
+            m_paragraphs->addWidget(text);
             return;
         }
         delete text;
     }
-    addPlainTranscript(layout, note.displayText());
+    showPlainTranscript(note.displayText());
 }
 
-void TranscriptCard::addPlainTranscript(QVBoxLayout *layout, const QString &text)
+void TranscriptCard::showPlainTranscript(const QString &text)
 {
-    auto *column = new QVBoxLayout;
-    column->setSpacing(paragraphSpacing);
     for (const QString &paragraph : TranscriptText::paragraphs(text)) {
         CardText *view = nullptr;
         if (paragraph.startsWith(QLatin1String("# "))) {
-            view = cardText(ViewFont::font(headingOneSize, ViewFont::Weight::heavy), 0);
-            view->setPlainText(paragraph.mid(2));
+            view =
+                cardText(ViewFont::font(headingOneSize, ViewFont::Weight::heavy), 0, m_transcript, width());
+            view->setPlainContent(paragraph.mid(2));
         } else if (paragraph.startsWith(QLatin1String("## "))) {
-            view = cardText(ViewFont::font(headingTwoSize, ViewFont::Weight::bold), 0);
-            view->setPlainText(paragraph.mid(3));
+            view = cardText(ViewFont::font(headingTwoSize, ViewFont::Weight::bold), 0, m_transcript, width());
+            view->setPlainContent(paragraph.mid(3));
         } else {
-            view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing);
-            view->document()->setMarkdown(inlineOnlyMarkdown(paragraph), QTextDocument::MarkdownNoHTML);
+            view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
+            // A very long paragraph goes on screen in pieces that end at sentence ends.
+            QStringList pieces;
+            qsizetype from = 0;
+            for (const qsizetype at : TranscriptText::longLineBreaks(paragraph, longestLine)) {
+                pieces.append(TranscriptText::inlineOnlyMarkdown(paragraph.mid(from, at - from)));
+                from = at + 1;
+            }
+            pieces.append(TranscriptText::inlineOnlyMarkdown(paragraph.mid(from)));
+            view->setMarkdownContent(pieces.join(QStringLiteral("\n\n")));
         }
         m_transcriptViews.append(view);
-        column->addWidget(view);
+        m_paragraphs->addWidget(view);
     }
-    layout->addLayout(column);
 }
 
-void TranscriptCard::addOriginal(QVBoxLayout *layout, const Note &note)
+void TranscriptCard::showOriginal(const Note &note)
 {
-    CardFrame *frame = box(8);
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
-    column->setSpacing(8);
-    KitLabel *header = caption(QStringLiteral("Original transcript"));
-    column->addWidget(header);
-
-    CardText *text = cardText(ViewFont::font(originalFontSize), originalLineSpacing);
-    text->setTextColor(DetailColors::originalText);
     QList<CardText::Strike> strikes;
     QString shown;
     const auto words = TranscriptText::originalWords(NoiseMarkers::strip(note.transcriptRaw),
@@ -174,11 +221,12 @@ void TranscriptCard::addOriginal(QVBoxLayout *layout, const Note &note)
             strikes.append({int(shown.size()), int(shown.size() + word.text.size())});
         shown += word.text + QLatin1Char(' ');
     }
-    text->setPlainText(shown);
-    text->setStrikes(strikes, QColor(0xff, 0x3b, 0x30)); // the system red
-    text->setObjectName(QStringLiteral("originalTranscript"));
-    column->addWidget(text);
+    for (const qsizetype at : TranscriptText::longLineBreaks(shown, longestLine))
+        shown[at] = QLatin1Char('\n'); // in place of a blank, so the struck ranges stay
+    m_originalText->setPlainContent(shown);
+    m_originalText->setStrikes(strikes, QColor(0xff, 0x3b, 0x30)); // the system red
     // As wide as its content, never wider than the card.
-    frame->setMaximumWidth(qMax(text->idealWidth(), header->sizeHint().width()) + 2 * boxPadding);
-    layout->addWidget(frame, 0, Qt::AlignLeft);
+    m_originalBox->setMaximumWidth(
+        qMax(m_originalText->idealWidth(widestOriginalBox), m_originalHeader->sizeHint().width()) +
+        2 * boxPadding);
 }

@@ -89,6 +89,49 @@ QStringList wordsAtBlanks(const QString &text)
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+bool endsMarker(const QString &line, qsizetype at)
+{
+    return at >= line.size() || line[at] == QLatin1Char(' ') || line[at] == QLatin1Char('\t');
+}
+
+// Where a backslash keeps the line from opening a block, or -1 when it opens none. Only
+// punctuation is escaped: CommonMark leaves a backslash before anything else in the text.
+qsizetype blockMarkerEscape(const QString &line, qsizetype first)
+{
+    static const IcuRegex rule(QStringLiteral("^([-*_])(?:[ \\t]*\\1){2,}[ \\t]*$"));
+    static const IcuRegex ordered(QStringLiteral("^[0-9]{1,9}([.)])(?:[ \\t]|$)"));
+    static const IcuRegex linkDefinition(QStringLiteral("^\\[[^\\]]*\\]:"));
+    const QString rest = line.mid(first);
+    const QChar c = rest[0];
+    switch (c.unicode()) {
+    case '#':
+    case '>':
+    case '-':
+    case '+':
+    case '=':
+    case '`':
+    case '~':
+    case '|':
+        return first;
+    case '*':
+    case '_':
+        // "**Bug:**" and "_it_" open emphasis and stay; "* item" and "***" would be blocks.
+        if ((c == QLatin1Char('*') && endsMarker(rest, 1)) || !rule.findAll(rest).isEmpty())
+            return first;
+        return -1;
+    case '[':
+        return linkDefinition.findAll(rest).isEmpty() ? -1 : first;
+    default:
+        break;
+    }
+    if (c.isDigit()) {
+        const QList<IcuRegex::Match> found = ordered.findAll(rest);
+        if (!found.isEmpty())
+            return first + found.first().groups.first().start;
+    }
+    return -1;
+}
+
 } // namespace
 
 namespace TranscriptText {
@@ -126,6 +169,56 @@ QList<OriginalWord> originalWords(const QString &raw, const QString &clean)
         words.append({word, !kept});
     }
     return words;
+}
+
+QString inlineOnlyMarkdown(const QString &paragraph)
+{
+    QStringList lines = paragraph.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        qsizetype first = 0;
+        while (first < line.size() && line[first].isSpace())
+            ++first;
+        // Leading blanks would make an indented code block; shown as written instead.
+        line.replace(0, first, QString(first, QChar::Nbsp));
+        if (first >= line.size())
+            continue;
+        const qsizetype escape = blockMarkerEscape(line, first);
+        if (escape >= 0)
+            line.insert(escape, QLatin1Char('\\'));
+    }
+    return lines.join(QStringLiteral("\\\n"));
+}
+
+QList<qsizetype> longLineBreaks(const QString &text, qsizetype longest)
+{
+    QList<qsizetype> breaks;
+    qsizetype lineStart = 0;
+    while (text.size() - lineStart > longest) {
+        const qsizetype limit = lineStart + longest;
+        const qsizetype earliest = lineStart + longest / 2;
+        qsizetype at = -1;
+        qsizetype afterWord = -1;
+        for (qsizetype i = limit; i > earliest; --i) {
+            if (text[i] != QLatin1Char(' '))
+                continue;
+            if (afterWord < 0)
+                afterWord = i;
+            const QChar before = text[i - 1];
+            if (before == QLatin1Char('.') || before == QLatin1Char('!') || before == QLatin1Char('?')) {
+                at = i;
+                break;
+            }
+        }
+        if (at < 0)
+            at = afterWord;
+        if (at < 0) {
+            lineStart = limit; // one long word: left whole
+            continue;
+        }
+        breaks.append(at);
+        lineStart = at + 1;
+    }
+    return breaks;
 }
 
 qsizetype wordCount(const QString &text)

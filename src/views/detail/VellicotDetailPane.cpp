@@ -31,13 +31,16 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorofuture.h>
@@ -51,6 +54,8 @@ constexpr int cardPaddingTop = 28;
 constexpr int cardPaddingBottom = 24;
 constexpr int badgeTop = 12;
 constexpr int badgeHeight = 30;
+constexpr int badgeInMs = 160;
+constexpr int badgeOutMs = 180;
 constexpr int titleBlockMinWidth = 180;
 constexpr int titleBlockMaxMinWidth = 340;
 constexpr int metaSpacing = 7;
@@ -315,7 +320,15 @@ QWidget *VellicotDetailPane::buildBadge()
     row->addWidget(label);
     badge->setFixedHeight(badgeHeight);
     badge->setObjectName(QStringLiteral("screenshotBadge"));
+    m_badgeOpacity = new QGraphicsOpacityEffect(badge);
+    m_badgeOpacity->setOpacity(0);
+    badge->setGraphicsEffect(m_badgeOpacity);
     badge->hide();
+    m_badgeAnimation = new QVariantAnimation(this);
+    connect(m_badgeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_badgeShown = value.toReal();
+        placeBadge();
+    });
     return badge;
 }
 
@@ -402,7 +415,7 @@ void VellicotDetailPane::refresh()
     if (m_playbackRow)
         m_playbackRow->showNote(*m_note, m_note->audioURL.has_value());
     if (!m_editing)
-        rebuildCard();
+        showCard();
 }
 
 void VellicotDetailPane::refreshHeader()
@@ -421,8 +434,14 @@ void VellicotDetailPane::refreshHeader()
     m_titleBlocks->setMinimumWidth(qBound(titleBlockMinWidth, metaWidth, titleBlockMaxMinWidth));
 }
 
-void VellicotDetailPane::rebuildCard()
+void VellicotDetailPane::showCard()
 {
+    if (m_card && m_note && m_card->noteId() == m_note->id) {
+        // The same note again (a reload, a new category, a screenshot added): the card follows
+        // it in place, so what the user has going in it stays.
+        m_card->setNote(*m_note);
+        return;
+    }
     if (m_card) {
         m_cardColumn->removeWidget(m_card);
         m_card->hide();
@@ -430,7 +449,13 @@ void VellicotDetailPane::rebuildCard()
     }
     if (!m_note)
         return;
-    m_card = new TranscriptCard(*m_note, m_media, m_scroll->widget());
+    // A long text is laid out at the width it is shown at; a text this long will bring the
+    // scroll bar along, which takes its share of the width.
+    constexpr qsizetype surelyScrolls = 4000;
+    int cardWidth = m_scroll->viewport()->width() - 2 * cardPaddingH;
+    if (!m_scroll->verticalScrollBar()->isVisible() && m_note->transcriptRaw.size() > surelyScrolls)
+        cardWidth -= m_scroll->verticalScrollBar()->sizeHint().width();
+    m_card = new TranscriptCard(*m_note, m_media, m_scroll->widget(), cardWidth);
     m_cardColumn->insertWidget(0, m_card);
 }
 
@@ -441,7 +466,7 @@ void VellicotDetailPane::setEditing(bool editing)
     m_rightBlocks->setCurrentIndex(editing ? 1 : 0);
     m_bodies->setCurrentIndex(editing ? 1 : 0);
     if (!editing)
-        rebuildCard();
+        showCard();
     Q_EMIT editingChanged(editing);
 }
 
@@ -504,21 +529,20 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
 {
     if (!m_note || !m_editing || m_saving)
         co_return;
-    if (!m_session.hasChanges()) {
-        // Nothing changed: nothing is written, so nothing the note holds can be lost.
-        setEditing(false);
-        co_return;
-    }
     m_saving = true;
     const QPointer<VellicotDetailPane> self(this);
     NoteStore *store = m_appState.noteStore();
     const QUuid id = m_session.noteId();
+    const std::function<void(Note &)> change = m_session.change();
     std::optional<QString> failure;
+    std::optional<QString> notReread;
     try {
-        auto modifying = store->modifyNote(id, m_session.change());
+        auto modifying = store->modifyNote(id, change);
         const bool written = co_await modifying;
         if (!written)
             failure = QStringLiteral("it no longer exists.");
+    } catch (const NoteWrittenNotReread &error) {
+        notReread = error.message();
     } catch (const std::exception &error) {
         failure = errorDescription(error);
     }
@@ -530,7 +554,16 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
         setError(saveFailedPrefix + *failure);
         co_return;
     }
-    setError(QString());
+    if (notReread) {
+        // Stored all the same: the pane shows what was saved, the list catches up later.
+        if (m_note && m_note->id == id) {
+            change(*m_note);
+            refreshHeader();
+        }
+        setError(QStringLiteral("The note was saved, but the notes could not be read again: ") + *notReread);
+    } else {
+        setError(QString());
+    }
     if (m_editing && m_note && m_note->id == id)
         setEditing(false);
 }
@@ -701,19 +734,35 @@ QCoro::Task<> VellicotDetailPane::handleImageSources(QList<ImageSource> sources)
 void VellicotDetailPane::showScreenshotFeedback()
 {
     m_screenshotFeedbackVisible = true;
-    placeBadge();
     m_badge->show();
     m_badge->raise();
+    animateBadge(1.0, badgeInMs, QEasingCurve::OutCubic);
     QTimer::singleShot(screenshotFeedbackMs, this, [this] {
         m_screenshotFeedbackVisible = false;
-        m_badge->hide();
+        animateBadge(0.0, badgeOutMs, QEasingCurve::InCubic);
     });
+}
+
+// The badge slides in from the top edge and fades in, and leaves the same way.
+void VellicotDetailPane::animateBadge(qreal to, int durationMs, QEasingCurve::Type easing)
+{
+    m_badgeAnimation->stop();
+    m_badgeAnimation->setStartValue(m_badgeShown);
+    m_badgeAnimation->setEndValue(to);
+    m_badgeAnimation->setDuration(durationMs);
+    m_badgeAnimation->setEasingCurve(easing);
+    m_badgeAnimation->start();
 }
 
 void VellicotDetailPane::placeBadge()
 {
     const QSize size = m_badge->sizeHint();
-    m_badge->setGeometry((width() - size.width()) / 2, badgeTop, size.width(), badgeHeight);
+    const int hiddenTop = -badgeHeight;
+    const int top = hiddenTop + qRound((badgeTop - hiddenTop) * m_badgeShown);
+    m_badge->setGeometry((width() - size.width()) / 2, top, size.width(), badgeHeight);
+    m_badgeOpacity->setOpacity(m_badgeShown);
+    if (m_badgeShown <= 0 && !m_screenshotFeedbackVisible)
+        m_badge->hide();
 }
 
 void VellicotDetailPane::repaintAll()

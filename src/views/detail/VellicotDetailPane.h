@@ -9,6 +9,7 @@
 #include "views/detail/MarkdownFormatProxy.h"
 #include "views/detail/NoteEditSession.h"
 
+#include <QEasingCurve>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,6 +23,8 @@ class AppState;
 class CategoryChip;
 class DetailActionBar;
 class EditForm;
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
 class KitLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -103,11 +106,12 @@ private:
     QWidget *buildBadge();
     void refresh();
     void refreshHeader();
-    void rebuildCard();
+    void showCard();
     void resetForNote();
     void setEditing(bool editing);
     void setError(const QString &message);
     void placeBadge();
+    void animateBadge(qreal to, int durationMs, QEasingCurve::Type easing);
     void followStore();
     void repaintAll();
     QList<CustomCategory> customCategories() const;
@@ -149,4 +153,7 @@ private:
     DetailPlaybackRow *m_playbackRow = nullptr;
     EditForm *m_editForm = nullptr;
     QWidget *m_badge = nullptr;
+    QGraphicsOpacityEffect *m_badgeOpacity = nullptr;
+    QVariantAnimation *m_badgeAnimation = nullptr;
+    qreal m_badgeShown = 0; // 0 hidden above the top edge, 1 in place
 };

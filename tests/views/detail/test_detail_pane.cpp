@@ -178,29 +178,32 @@ TEST_F(DetailPaneTest, TranscriptKinds)
     EXPECT_EQ(pane->transcriptCard()->transcriptShown(), u"Plan"_s); // a level-one heading
 }
 
-// A bullets note keeps its lines through an edit that changes only the title, and a save
-// without changes writes nothing.
-TEST_F(DetailPaneTest, SavingWritesOnlyWhatChanged)
+// A bullets note keeps its lines, and its nested items their indentation, through an edit;
+// Save trims the title and marks the category as the user's, changed or not, and leaves an
+// untouched text as it is stored.
+TEST_F(DetailPaneTest, SavingTrimsTheTitleAndConfirmsTheCategory)
 {
-    const Note note = store(makeNote(u"- milk\n- eggs\n- bread"_s, u"milk eggs bread"_s));
+    Note untouched = makeNote(u"- milk\n  - oat\n- eggs\n- bread [BLANK_AUDIO]"_s, u"milk eggs bread"_s);
+    untouched.title = u"  Shopping  "_s;
+    const Note note = store(untouched);
     show(note);
     pane->beginEditing();
-    EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"- milk\n- eggs\n- bread"_s);
+    EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"- milk\n  - oat\n- eggs\n- bread"_s);
 
-    QSignalSpy written(app->noteStore(), &NoteStore::notesChanged);
     finish(pane->saveEdits());
     EXPECT_FALSE(pane->isEditing());
-    EXPECT_EQ(written.count(), 0);
-    EXPECT_EQ(stored(note.id), note);
+    Note saved = stored(note.id);
+    EXPECT_EQ(saved.title, u"Shopping"_s);
+    EXPECT_EQ(saved.categorySource, CategorySource::userOverridden);
+    EXPECT_EQ(saved.category, note.category);
+    EXPECT_EQ(saved.transcriptClean, note.transcriptClean);
+    EXPECT_EQ(pane->titleText(), u"Shopping"_s);
 
     pane->beginEditing();
-    QTest::keyClicks(pane->editForm()->titleField(), u"  Shopping  "_s);
+    typeAtEnd(u" and jam"_s);
     finish(pane->saveEdits());
-    const Note saved = stored(note.id);
-    EXPECT_EQ(saved.title, u"Shopping"_s);
-    EXPECT_EQ(saved.transcriptClean, note.transcriptClean);
-    EXPECT_EQ(saved.categorySource, note.categorySource);
-    EXPECT_EQ(pane->titleText(), u"Shopping"_s);
+    saved = stored(note.id);
+    EXPECT_EQ(saved.transcriptClean, u"- milk\n  - oat\n- eggs\n- bread and jam"_s);
 
     // Text and category: both forms of the text are stored, the category as chosen.
     pane->beginEditing();
@@ -210,7 +213,7 @@ TEST_F(DetailPaneTest, SavingWritesOnlyWhatChanged)
     pane->setEditCategory(AnyCategory::system(NoteCategory::task));
     finish(pane->saveEdits());
     const Note edited = stored(note.id);
-    EXPECT_EQ(edited.transcriptClean, u"- milk\n- eggs\n- bread\n- jam"_s);
+    EXPECT_EQ(edited.transcriptClean, u"- milk\n  - oat\n- eggs\n- bread and jam\n- jam"_s);
     ASSERT_TRUE(edited.formattedTranscriptData);
     EXPECT_EQ(RtfReader::read(*edited.formattedTranscriptData)->toPlainText(), edited.transcriptClean);
     EXPECT_EQ(edited.category, NoteCategory::task);
@@ -245,6 +248,34 @@ TEST_F(DetailPaneTest, FailedSaveKeepsEditingAndShowsTheError)
     finish(pane->saveEdits());
     EXPECT_FALSE(pane->isEditing());
     EXPECT_TRUE(pane->errorText().isEmpty());
+    EXPECT_EQ(stored(note.id).transcriptClean, u"Draft two"_s);
+}
+
+// The note was written and only reading the list again failed: the save is not reported as
+// failed, and the pane shows what was saved.
+TEST_F(DetailPaneTest, ASaveWhoseReReadFailsIsStillASave)
+{
+    const Note note = store(makeNote(u"Draft"_s));
+    const Note other = store(makeNote(u"Other"_s));
+    show(note);
+    pane->beginEditing();
+    typeAtEnd(u" two"_s);
+    const std::string otherId = other.id.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    {
+        SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec("UPDATE note SET createdAt = 'damaged' WHERE id = '" + otherId + "'");
+    }
+    finish(pane->saveEdits());
+    EXPECT_FALSE(pane->isEditing());
+    EXPECT_FALSE(pane->errorText().startsWith(u"Could not save the note"_s))
+        << pane->errorText().toStdString();
+    ASSERT_TRUE(pane->transcriptCard());
+    EXPECT_EQ(pane->transcriptCard()->transcriptShown(), u"Draft two"_s);
+    {
+        SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec("UPDATE note SET createdAt = 0 WHERE id = '" + otherId + "'");
+    }
+    finish(app->noteStore()->reloadNotes());
     EXPECT_EQ(stored(note.id).transcriptClean, u"Draft two"_s);
 }
 
@@ -500,6 +531,24 @@ TEST(MarkdownExportName, UsesTheUtcDate)
     // 23:30 in New York is the next day in UTC.
     const QDateTime evening(QDate(2026, 1, 5), QTime(23, 30), QTimeZone("America/New_York"));
     EXPECT_EQ(MarkdownExport::suggestedFileName(evening), u"note-2026-01-06.md"_s);
+}
+
+// The row is chosen by the width it needs at rest: "Copied!" and "Bundled!" never turn a
+// wide row that fits into the compact one.
+TEST(DetailActionBarRows, AConfirmationKeepsTheRowThatFits)
+{
+    DetailActionBar bar;
+    bar.resize(bar.sizeHint().width(), 40);
+    bar.show();
+    ASSERT_TRUE(bar.showsWideRow());
+    bar.setCopyConfirmed(true);
+    EXPECT_TRUE(bar.showsWideRow());
+    bar.setBundleCopyConfirmed(true);
+    EXPECT_TRUE(bar.showsWideRow());
+    bar.setCopyConfirmed(false);
+    bar.setBundleCopyConfirmed(false);
+    bar.resize(bar.sizeHint().width() - 1, 40);
+    EXPECT_FALSE(bar.showsWideRow());
 }
 
 TEST_F(DetailPaneTest, ScreenshotBadgeShowsForEachNewFeedback)

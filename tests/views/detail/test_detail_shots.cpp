@@ -128,7 +128,25 @@ TEST_F(DetailShots, EachStateLightAndDark)
                                   30, QUrl::fromLocalFile(u"/tmp/a.caf"_s), u"First part."_s}};
     combined = storeNote(combined);
 
+    Note written = baseNote();
+    written.title = u"Bug report"_s;
+    written.transcriptRaw = u"Bug: 3 things break when the export runs"_s;
+    written.transcriptClean = u"**Bug:** 3 things break when the export runs - 1. it stalls > 2 s *twice*"_s;
+    written = storeNote(written);
+
+    Note longNote = baseNote();
+    longNote.title = u"Two-hour planning session"_s;
+    QString words;
+    const QString sentence = u"We went through the roadmap, um, item by item and agreed on the owners. "_s;
+    while (words.size() < 30000)
+        words += sentence;
+    longNote.transcriptRaw = words;
+    longNote.transcriptClean = QString(words).replace(u"um, "_s, QString());
+    longNote = storeNote(longNote);
+
     shoot(u"empty"_s, [](VellicotDetailPane &) {});
+    shoot(u"reading-as-written"_s, [&](VellicotDetailPane &pane) { pane.setNote(written); });
+    shoot(u"reading-long"_s, [&](VellicotDetailPane &pane) { pane.setNote(longNote); });
     shoot(u"reading"_s, [&](VellicotDetailPane &pane) { pane.setNote(plain); });
     shoot(u"reading-rich"_s, [&](VellicotDetailPane &pane) { pane.setNote(rich); });
     shoot(u"reading-tasks"_s, [&](VellicotDetailPane &pane) { pane.setNote(tasks); });
@@ -146,6 +164,7 @@ TEST_F(DetailShots, EachStateLightAndDark)
     shoot(u"badge"_s, [&](VellicotDetailPane &pane) {
         pane.setNote(plain);
         pane.showScreenshotFeedback();
+        QTest::qWait(300); // until it has slid in
     });
     shoot(u"error"_s, [&](VellicotDetailPane &pane) {
         pane.setNote(plain);

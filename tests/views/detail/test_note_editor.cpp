@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -194,13 +195,26 @@ TEST_F(NoteEditorTest, FormattingCommandsThroughTheProxy)
     flipped = RichTextDocument::fromQTextDocument(*m_editor.document());
     EXPECT_TRUE(flipped.paragraphs().first().runs[0].format.italic);
 
-    // Heading: the caret's whole paragraph, not the others.
-    loadMarked(m_editor, u"Plan\nst|eps"_s);
+    // Heading: the caret's whole paragraph, not the others, in one large bold font that
+    // drops the italic of a part.
+    RichTextDocument mixed;
+    mixed.appendText(u"Plan"_s, RichTextFormat{});
+    mixed.appendParagraph();
+    RichTextFormat italic;
+    italic.italic = true;
+    mixed.appendText(u"st"_s, RichTextFormat{});
+    mixed.appendText(u"eps"_s, italic);
+    m_editor.load(u"Plan\nsteps"_s, RtfWriter::write(mixed));
+    QTextCursor caret = m_editor.textCursor();
+    caret.setPosition(7);
+    m_editor.setTextCursor(caret);
     proxy.applyHeadingSelection();
     const RichTextDocument headed = RichTextDocument::fromQTextDocument(*m_editor.document());
     EXPECT_EQ(headed.paragraphs()[0].runs[0].format.pointSize, RichTextFormat::bodySize);
+    ASSERT_EQ(headed.paragraphs()[1].runs.size(), 1);
     EXPECT_EQ(headed.paragraphs()[1].runs[0].format.pointSize, RichTextFormat::headingSize);
     EXPECT_TRUE(headed.paragraphs()[1].runs[0].format.bold);
+    EXPECT_FALSE(headed.paragraphs()[1].runs[0].format.italic);
 
     // Heading on an empty last line changes nothing.
     loadMarked(m_editor, u"a\n|"_s);
@@ -312,10 +326,26 @@ TEST_F(NoteEditorTest, PicturesArePassedOnNotInserted)
     EXPECT_EQ(offered.first().first().value<QList<ImageSource>>().size(), 2);
     EXPECT_EQ(m_editor.toPlainText(), u"text"_s);
 
+    // Image data goes before a file link that comes with it.
+    QMimeData both;
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && red.save(&buffer, "PNG"));
+    both.setUrls({QUrl::fromLocalFile(u"/tmp/elsewhere.png"_s)});
+    both.setData(u"image/png"_s, png);
+    m_editor.insertFromMimeData(&both);
+    ASSERT_EQ(offered.count(), 2);
+    const QList<ImageSource> sources = offered.last().first().value<QList<ImageSource>>();
+    ASSERT_EQ(sources.size(), 1);
+    EXPECT_EQ(sources.first().data, png);
+    EXPECT_TRUE(sources.first().filePath.isEmpty());
+
     QMimeData html;
     html.setHtml(u"<b>bold</b> words"_s);
     html.setText(u"bold words"_s);
     m_editor.insertFromMimeData(&html);
     EXPECT_EQ(m_editor.toPlainText(), u"textbold words"_s);
-    EXPECT_EQ(offered.count(), 1);
+    EXPECT_EQ(offered.count(), 2);
 }

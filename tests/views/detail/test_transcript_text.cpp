@@ -1,6 +1,12 @@
 #include "views/detail/TranscriptText.h"
 
+#include "views/detail/CardText.h"
+#include "views/detail/TranscriptCard.h"
+
 #include <gtest/gtest.h>
+
+#include <QTextBlock>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -107,5 +113,54 @@ TEST(TranscriptText, ParagraphsAndWordCounts)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TranscriptText::wordCountLabel(TranscriptText::wordCount(c.text)), c.label);
+    }
+}
+
+// A note without rich text shows its words as the user said them: only inline emphasis is
+// read as Markdown, block syntax and leading numbers stay as written.
+TEST(TranscriptText, PlainRenderingShowsWhatWasWritten)
+{
+    struct Case
+    {
+        const char *name;
+        QString written;
+        QString shown;
+        QString emphasised; // the run drawn bold or italic, if any
+        bool bold = false;
+    };
+    const Case cases[] = {
+        {"leading digits", u"3 things to do today"_s, u"3 things to do today"_s, {}},
+        {"a year", u"1983 was the year"_s, u"1983 was the year"_s, {}},
+        {"numbered item", u"1. item"_s, u"1. item"_s, {}},
+        {"numbered item with a parenthesis", u"2) item"_s, u"2) item"_s, {}},
+        {"hyphen item", u"- item"_s, u"- item"_s, {}},
+        {"star item", u"* item"_s, u"* item"_s, {}},
+        {"plus item", u"+ item"_s, u"+ item"_s, {}},
+        {"level-one heading", u"# heading"_s, u"heading"_s, {}},
+        {"level-three heading", u"### heading"_s, u"### heading"_s, {}},
+        {"quote", u"> quote"_s, u"> quote"_s, {}},
+        {"rule", u"---"_s, u"---"_s, {}},
+        {"fence", u"```code"_s, u"```code"_s, {}},
+        {"bold opening the paragraph", u"**Bug:** it crashes"_s, u"Bug: it crashes"_s, u"Bug:"_s, true},
+        {"bold then words", u"**bold** rest"_s, u"bold rest"_s, u"bold"_s, true},
+        {"italic", u"*it*"_s, u"it"_s, u"it"_s, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Note note;
+        note.transcriptClean = c.written;
+        note.transcriptRaw = c.written;
+        const TranscriptCard card(note, {});
+        EXPECT_EQ(card.transcriptShown(), c.shown);
+        if (c.emphasised.isEmpty())
+            continue;
+        const CardText *text = card.findChild<CardText *>();
+        ASSERT_TRUE(text);
+        const int at = int(c.shown.indexOf(c.emphasised));
+        QTextCursor cursor(text->document());
+        cursor.setPosition(at + 1);
+        const QTextCharFormat format = cursor.charFormat();
+        EXPECT_EQ(format.fontWeight() >= QFont::Bold, c.bold);
+        EXPECT_EQ(format.fontItalic(), !c.bold);
     }
 }

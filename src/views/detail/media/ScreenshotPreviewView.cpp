@@ -187,6 +187,15 @@ QSize ScreenshotPreviewView::sizeHint() const
     return QSize(kIdealImageArea.width(), kIdealImageArea.height() + 24 + 2 * kToolbarPadding);
 }
 
+void ScreenshotPreviewView::setNeighbours(const std::optional<NoteScreenshot> &previous,
+                                          const std::optional<NoteScreenshot> &next)
+{
+    m_previous = previous;
+    m_next = next;
+    m_previousButton->setVisible(previous.has_value());
+    m_nextButton->setVisible(next.has_value());
+}
+
 void ScreenshotPreviewView::showScreenshot(const NoteScreenshot &screenshot,
                                            const std::optional<NoteScreenshot> &previous,
                                            const std::optional<NoteScreenshot> &next)

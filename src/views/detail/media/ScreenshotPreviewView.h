@@ -24,6 +24,9 @@ public:
     // Shows `screenshot`; the step buttons lead to `previous` and `next` where they exist.
     void showScreenshot(const NoteScreenshot &screenshot, const std::optional<NoteScreenshot> &previous,
                         const std::optional<NoteScreenshot> &next);
+    // The step targets after the note's screenshots changed; the image stays as it is.
+    void setNeighbours(const std::optional<NoteScreenshot> &previous,
+                       const std::optional<NoteScreenshot> &next);
 
     const NoteScreenshot &screenshot() const { return m_screenshot; }
     enum class ImageState { loading, shown, missing };

@@ -12,12 +12,28 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <QtMath>
+#include <QVariantAnimation>
 
 namespace {
 constexpr qreal kCornerRadius = 8;
 constexpr qreal kHoverScale = 1.025;
 constexpr int kCopiedVisibleMs = 1500;
 constexpr int kLabelInset = 7;
+constexpr int kHoverMs = 120;
+constexpr int kCopiedInMs = 150;
+constexpr int kCopiedOutMs = 200;
+
+qreal mix(qreal from, qreal to, qreal amount)
+{
+    return from + (to - from) * amount;
+}
+
+QColor mix(const QColor &from, const QColor &to, qreal amount)
+{
+    return QColor::fromRgbF(mix(from.redF(), to.redF(), amount), mix(from.greenF(), to.greenF(), amount),
+                            mix(from.blueF(), to.blueF(), amount), mix(from.alphaF(), to.alphaF(), amount));
+}
 } // namespace
 
 ScreenshotThumbnailView::ScreenshotThumbnailView(const NoteScreenshot &screenshot, ScreenshotDesktop desktop,
@@ -29,7 +45,38 @@ ScreenshotThumbnailView::ScreenshotThumbnailView(const NoteScreenshot &screensho
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Open screenshot at ") + screenshotTimeLabel(screenshot));
-    ScreenshotImageCache::shared().thumbnail(screenshot.imageURL.toLocalFile(),
+    m_hoverAnimation = makeAnimation(&m_hoverShown);
+    m_hoverAnimation->setDuration(kHoverMs);
+    m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    m_copiedAnimation = makeAnimation(&m_copiedShown);
+    m_copiedAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+}
+
+QVariantAnimation *ScreenshotThumbnailView::makeAnimation(qreal *shown)
+{
+    auto *animation = new QVariantAnimation(this);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, shown](const QVariant &value) {
+        *shown = value.toReal();
+        update();
+    });
+    return animation;
+}
+
+void ScreenshotThumbnailView::animate(QVariantAnimation *animation, qreal from, qreal to)
+{
+    animation->stop();
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->start();
+}
+
+void ScreenshotThumbnailView::requestThumbnail()
+{
+    // Asked for the first time the tile comes into view: a long strip reads only what is seen.
+    if (m_thumbnailRequested)
+        return;
+    m_thumbnailRequested = true;
+    ScreenshotImageCache::shared().thumbnail(m_screenshot.imageURL.toLocalFile(),
                                              ScreenshotImageCache::kThumbnailSize, this,
                                              [this](const QImage &image) {
                                                  m_thumbnail = image;
@@ -54,11 +101,13 @@ void ScreenshotThumbnailView::copyImage()
     if (!m_desktop.clipboard || !copyScreenshotImage(*m_desktop.clipboard, m_screenshot))
         return;
     m_showCopied = true;
-    update();
+    m_copiedAnimation->setDuration(kCopiedInMs);
+    animate(m_copiedAnimation, m_copiedShown, 1.0);
     // Each copy hides the badge on its own schedule: a later copy does not extend an earlier one.
     QTimer::singleShot(kCopiedVisibleMs, this, [this] {
         m_showCopied = false;
-        update();
+        m_copiedAnimation->setDuration(kCopiedOutMs);
+        animate(m_copiedAnimation, m_copiedShown, 0.0);
     });
 }
 
@@ -71,14 +120,14 @@ void ScreenshotThumbnailView::reveal()
 void ScreenshotThumbnailView::enterEvent(QEnterEvent *event)
 {
     m_hovering = true;
-    update();
+    animate(m_hoverAnimation, m_hoverShown, 1.0);
     QAbstractButton::enterEvent(event);
 }
 
 void ScreenshotThumbnailView::leaveEvent(QEvent *event)
 {
     m_hovering = false;
-    update();
+    animate(m_hoverAnimation, m_hoverShown, 0.0);
     QAbstractButton::leaveEvent(event);
 }
 
@@ -95,25 +144,30 @@ void ScreenshotThumbnailView::contextMenuEvent(QContextMenuEvent *event)
 
 void ScreenshotThumbnailView::paintEvent(QPaintEvent *)
 {
+    requestThumbnail();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF tile(QPointF(kShadowMargin, kShadowMargin), QSizeF(kTileSize));
-    if (m_hovering) {
-        painter.translate(tile.center());
-        painter.scale(kHoverScale, kHoverScale);
-        painter.translate(-tile.center());
-    }
+    // The hover look grows in and out: the scale, the shadow, the label and the border follow
+    // the same short curve.
+    const qreal hover = m_hoverShown;
+    const qreal scale = mix(1.0, kHoverScale, hover);
+    painter.translate(tile.center());
+    painter.scale(scale, scale);
+    painter.translate(-tile.center());
 
     // A soft shadow: a few widening outlines of falling opacity under the tile.
-    const qreal shadowOpacity = m_hovering ? 0.22 : 0.1;
-    const qreal shadowRadius = m_hovering ? 5 : 3;
-    const qreal shadowDrop = m_hovering ? 4 : 1;
+    const qreal shadowOpacity = mix(0.1, 0.22, hover);
+    const qreal shadowRadius = mix(3, 8, hover);
+    const qreal shadowDrop = mix(1, 4, hover);
+    const int steps = qCeil(shadowRadius);
     painter.setPen(Qt::NoPen);
-    for (int step = int(shadowRadius); step > 0; --step) {
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, shadowOpacity / shadowRadius));
-        painter.drawRoundedRect(tile.translated(0, shadowDrop).adjusted(-step, -step, step, step),
-                                kCornerRadius + step, kCornerRadius + step);
+    for (int step = steps; step > 0; --step) {
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, shadowOpacity / steps));
+        const qreal grow = step * shadowRadius / steps;
+        painter.drawRoundedRect(tile.translated(0, shadowDrop).adjusted(-grow, -grow, grow, grow),
+                                kCornerRadius + grow, kCornerRadius + grow);
     }
 
     QPainterPath clip;
@@ -122,15 +176,15 @@ void ScreenshotThumbnailView::paintEvent(QPaintEvent *)
     painter.setClipPath(clip);
     paintImage(painter, tile);
     paintTimeLabel(painter, tile);
-    if (m_showCopied)
+    if (m_copiedShown > 0)
         paintCopiedBadge(painter, tile);
     painter.restore();
 
-    const bool accent = m_selected || m_hovering;
-    const qreal lineWidth = accent ? 1.5 : 1.0;
+    const qreal accent = m_selected ? 1.0 : hover;
+    const qreal lineWidth = mix(1.0, 1.5, accent);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(
-        QPen(accent ? ViewColors::brandOrange.color(0.78) : ViewColors::divider.color(), lineWidth));
+        QPen(mix(ViewColors::divider.color(), ViewColors::brandOrange.color(0.78), accent), lineWidth));
     const qreal inset = lineWidth / 2;
     painter.drawRoundedRect(tile.adjusted(inset, inset, -inset, -inset), kCornerRadius - inset,
                             kCornerRadius - inset);
@@ -160,7 +214,7 @@ void ScreenshotThumbnailView::paintTimeLabel(QPainter &painter, const QRectF &ti
     const QRectF box(tile.left() + kLabelInset, tile.bottom() - kLabelInset - size.height(), size.width(),
                      size.height());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(0, 0, 0, m_hovering ? 0.72 : 0.55));
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, mix(0.55, 0.72, m_hoverShown)));
     painter.drawRoundedRect(box, 5, 5);
     painter.setFont(font);
     painter.setPen(Qt::white);
@@ -176,6 +230,13 @@ void ScreenshotThumbnailView::paintCopiedBadge(QPainter &painter, const QRectF &
     const QSizeF size(symbolSide + 4 + metrics.horizontalAdvance(text) + 16,
                       std::max<qreal>(metrics.height(), symbolSide) + 8);
     const QRectF badge(tile.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    // It fades in growing from nine tenths of its size, and leaves the same way.
+    painter.save();
+    painter.setOpacity(m_copiedShown);
+    const qreal scale = mix(0.9, 1.0, m_copiedShown);
+    painter.translate(badge.center());
+    painter.scale(scale, scale);
+    painter.translate(-badge.center());
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.75));
     painter.drawRoundedRect(badge, 6, 6);
@@ -186,4 +247,5 @@ void ScreenshotThumbnailView::paintCopiedBadge(QPainter &painter, const QRectF &
     painter.drawText(QRectF(symbolRect.right() + 4, badge.top(), badge.right() - symbolRect.right() - 4 - 8,
                             badge.height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter.restore();
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 
 class Clipboard;
+class QVariantAnimation;
 class FileManager;
 
 // Where the screenshot views send their copy and reveal actions.
@@ -23,8 +24,8 @@ class ScreenshotThumbnailView : public QAbstractButton
 
 public:
     static constexpr QSize kTileSize{148, 92};
-    // Room around the tile for its shadow and its hover growth.
-    static constexpr int kShadowMargin = 6;
+    // Room around the tile for its shadow (radius 8, 4 down while hovered) and its growth.
+    static constexpr int kShadowMargin = 12;
 
     ScreenshotThumbnailView(const NoteScreenshot &screenshot, ScreenshotDesktop desktop,
                             QWidget *parent = nullptr);
@@ -33,6 +34,8 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     bool hasThumbnail() const { return !m_thumbnail.isNull(); }
+    // Whether the thumbnail was asked for: only once the tile has been in view.
+    bool thumbnailRequested() const { return m_thumbnailRequested; }
     bool showsCopied() const { return m_showCopied; }
     void copyImage();
     void reveal();
@@ -46,6 +49,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    QVariantAnimation *makeAnimation(qreal *shown);
+    void animate(QVariantAnimation *animation, qreal from, qreal to);
+    void requestThumbnail();
     void paintImage(QPainter &painter, const QRectF &tile) const;
     void paintTimeLabel(QPainter &painter, const QRectF &tile) const;
     void paintCopiedBadge(QPainter &painter, const QRectF &tile) const;
@@ -56,4 +62,10 @@ private:
     bool m_selected = false;
     bool m_hovering = false;
     bool m_showCopied = false;
+    bool m_thumbnailRequested = false;
+    // How far the hover and the copied badge are shown, 0 to 1, following their flags.
+    qreal m_hoverShown = 0;
+    qreal m_copiedShown = 0;
+    QVariantAnimation *m_hoverAnimation = nullptr;
+    QVariantAnimation *m_copiedAnimation = nullptr;
 };

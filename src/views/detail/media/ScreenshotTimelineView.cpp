@@ -11,11 +11,39 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
+
 constexpr int kCardPadding = 12;
 constexpr int kTileSpacing = 12;
+constexpr int kStripPaddingH = 2;
+constexpr int kStripPaddingV = 8;
+constexpr int kWheelNotch = 120;
+
+// Both scroll bars are hidden, so an ordinary mouse wheel turns the strip sideways; at either
+// end the wheel goes on to scroll the page around it.
+class HorizontalStrip : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        const QPoint angle = event->angleDelta();
+        const int delta = angle.x() != 0 ? angle.x() : angle.y();
+        QScrollBar *bar = horizontalScrollBar();
+        const int before = bar->value();
+        // One notch moves about one tile.
+        bar->setValue(before -
+                      delta * (ScreenshotThumbnailView::kTileSize.width() + kTileSpacing) / kWheelNotch);
+        event->setAccepted(bar->value() != before);
+    }
+};
+
 } // namespace
 
 ScreenshotTimelineView::ScreenshotTimelineView(const QList<NoteScreenshot> &screenshots,
@@ -26,14 +54,33 @@ ScreenshotTimelineView::ScreenshotTimelineView(const QList<NoteScreenshot> &scre
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (m_screenshots.isEmpty()) {
-        auto *none = new KitLabel(QStringLiteral("No screenshots captured during this recording"),
-                                  ViewFont::font(12, ViewFont::Weight::medium), ViewColors::mutedText, this);
-        none->setContentsMargins(0, 4, 0, 4);
-        layout->addWidget(none);
-        return;
-    }
+    auto *none = new KitLabel(QStringLiteral("No screenshots captured during this recording"),
+                              ViewFont::font(12, ViewFont::Weight::medium), ViewColors::mutedText, this);
+    none->setContentsMargins(0, 4, 0, 4);
+    m_none = none;
+    layout->addWidget(m_none);
+    rebuildTiles();
+}
 
+ScreenshotTimelineView::~ScreenshotTimelineView()
+{
+    delete m_preview;
+}
+
+void ScreenshotTimelineView::setScreenshots(const QList<NoteScreenshot> &screenshots)
+{
+    if (screenshots == m_screenshots)
+        return;
+    m_screenshots = screenshots;
+    rebuildTiles();
+    if (m_selected && m_preview && m_preview->isVisible()) {
+        // The preview stays on its screenshot; its steps follow the new list.
+        m_preview->setNeighbours(previousScreenshot(*m_selected), nextScreenshot(*m_selected));
+    }
+}
+
+void ScreenshotTimelineView::makeCard()
+{
     auto *card = new CardFrame(this);
     card->setFill(ViewColors::columnBackground);
     card->setOutline(ViewColors::divider, 0.8);
@@ -43,12 +90,8 @@ ScreenshotTimelineView::ScreenshotTimelineView(const QList<NoteScreenshot> &scre
     cardLayout->setSpacing(10);
     cardLayout->addWidget(makeHeader());
     cardLayout->addWidget(makeStrip());
-    layout->addWidget(card);
-}
-
-ScreenshotTimelineView::~ScreenshotTimelineView()
-{
-    delete m_preview;
+    m_card = card;
+    layout()->addWidget(m_card);
 }
 
 QWidget *ScreenshotTimelineView::makeHeader()
@@ -62,46 +105,64 @@ QWidget *ScreenshotTimelineView::makeHeader()
     row->addWidget(new KitLabel(QStringLiteral("Screenshots"),
                                 ViewFont::caption(11, ViewFont::Weight::bold, 1.1), ViewColors::mutedText,
                                 header));
-    auto *count = new PaintedButton(QString::number(m_screenshots.size()), header);
-    count->setTextFont(ViewFont::monospaced(11, ViewFont::Weight::bold));
-    count->setContentColor(ViewColors::brandOrange);
-    count->setFill(ViewColors::selectedFill);
-    count->setShape(PaintedButton::Shape::roundedRect, 5);
-    count->setPadding(QMargins(6, 2, 6, 2));
-    count->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(count);
+    m_count = new PaintedButton(QString(), header);
+    m_count->setTextFont(ViewFont::monospaced(11, ViewFont::Weight::bold));
+    m_count->setContentColor(ViewColors::brandOrange);
+    m_count->setFill(ViewColors::selectedFill);
+    m_count->setShape(PaintedButton::Shape::roundedRect, 5);
+    m_count->setPadding(QMargins(6, 2, 6, 2));
+    m_count->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_count);
     row->addStretch();
     return header;
 }
 
 QWidget *ScreenshotTimelineView::makeStrip()
 {
-    auto *strip = new QWidget;
-    strip->setAttribute(Qt::WA_TranslucentBackground);
-    auto *row = new QHBoxLayout(strip);
-    // Each tile carries a margin for its shadow, which already makes part of the gap.
-    const int margin = ScreenshotThumbnailView::kShadowMargin;
-    row->setContentsMargins(2 - margin, 8 - margin, 2 - margin, 8 - margin);
-    row->setSpacing(kTileSpacing - 2 * margin);
-    for (const NoteScreenshot &screenshot : sortedScreenshots()) {
-        auto *tile = new ScreenshotThumbnailView(screenshot, m_desktop, strip);
-        connect(tile, &QAbstractButton::clicked, this, [this, screenshot] { openPreview(screenshot); });
-        m_tiles.append(tile);
-        row->addWidget(tile);
-    }
-    row->addStretch();
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(strip);
+    m_strip = new QWidget;
+    m_strip->setAttribute(Qt::WA_TranslucentBackground);
+    m_scroll = new HorizontalStrip(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(m_strip);
     // The scroll area paints its widget's background by default; the card shows through here.
-    strip->setAutoFillBackground(false);
-    scroll->setFixedHeight(strip->sizeHint().height());
-    return scroll;
+    m_strip->setAutoFillBackground(false);
+    m_scroll->setFixedHeight(ScreenshotThumbnailView::kTileSize.height() + 2 * kStripPaddingV);
+    return m_scroll;
+}
+
+void ScreenshotTimelineView::rebuildTiles()
+{
+    const bool empty = m_screenshots.isEmpty();
+    m_none->setVisible(empty);
+    qDeleteAll(m_tiles);
+    m_tiles.clear();
+    if (empty) {
+        if (m_card)
+            m_card->hide();
+        return;
+    }
+    if (!m_card)
+        makeCard();
+    m_card->show();
+    m_count->setText(QString::number(m_screenshots.size()));
+    // Placed by hand: each tile's margin for its shadow reaches into the gap to its neighbours.
+    const QSize tile = ScreenshotThumbnailView::kTileSize;
+    const int margin = ScreenshotThumbnailView::kShadowMargin;
+    int x = kStripPaddingH;
+    for (const NoteScreenshot &screenshot : sortedScreenshots()) {
+        auto *view = new ScreenshotThumbnailView(screenshot, m_desktop, m_strip);
+        connect(view, &QAbstractButton::clicked, this, [this, screenshot] { openPreview(screenshot); });
+        view->setSelected(m_selected && m_selected->id == screenshot.id);
+        view->move(x - margin, kStripPaddingV - margin);
+        view->show();
+        m_tiles.append(view);
+        x += tile.width() + kTileSpacing;
+    }
+    m_strip->resize(x - kTileSpacing + kStripPaddingH, tile.height() + 2 * kStripPaddingV);
 }
 
 QList<NoteScreenshot> ScreenshotTimelineView::sortedScreenshots() const

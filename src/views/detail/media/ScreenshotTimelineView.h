@@ -10,6 +10,9 @@
 
 #include "views/detail/media/ScreenshotPreviewView.h"
 
+class PaintedButton;
+class QScrollArea;
+
 // The screenshots of a note in the order they were taken, as a strip of thumbnails under a
 // header with their count; a click opens the screenshot in a preview over the window. A note
 // without screenshots shows one line saying so.
@@ -22,6 +25,10 @@ public:
                            QWidget *parent = nullptr);
     ~ScreenshotTimelineView() override;
 
+    // A new list for the same note: the strip follows it in place, and an open preview stays
+    // open on its screenshot.
+    void setScreenshots(const QList<NoteScreenshot> &screenshots);
+
     // By offset, then by file, as the note merger orders them.
     QList<NoteScreenshot> sortedScreenshots() const;
     std::optional<NoteScreenshot> previousScreenshot(const NoteScreenshot &screenshot) const;
@@ -33,8 +40,10 @@ public:
     const QList<ScreenshotThumbnailView *> &tiles() const { return m_tiles; }
 
 private:
+    void makeCard();
     QWidget *makeHeader();
     QWidget *makeStrip();
+    void rebuildTiles();
     void select(const std::optional<NoteScreenshot> &screenshot);
 
     QList<NoteScreenshot> m_screenshots;
@@ -42,4 +51,9 @@ private:
     std::optional<NoteScreenshot> m_selected;
     QList<ScreenshotThumbnailView *> m_tiles;
     QPointer<ScreenshotPreviewView> m_preview;
+    QWidget *m_none = nullptr;
+    QWidget *m_card = nullptr;
+    PaintedButton *m_count = nullptr;
+    QWidget *m_strip = nullptr;
+    QScrollArea *m_scroll = nullptr;
 };

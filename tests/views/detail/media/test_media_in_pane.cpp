@@ -14,6 +14,8 @@
 #include "views/detail/media/PlaybackArea.h"
 #include "views/detail/media/ScreenshotTimelineView.h"
 #include "views/detail/media/SourceRecordingsPanel.h"
+#include "views/detail/TaskCheckRow.h"
+#include "views/detail/TranscriptCard.h"
 #include "views/detail/VellicotDetailPane.h"
 
 #include "WaitUntil.h"
@@ -120,6 +122,70 @@ TEST_F(MediaInPane, ThePaneShowsPlaybackAndScreenshotsAndStopsOnAnotherNote)
         saveShot(shown, dark ? u"detail-media-pane-dark"_s : u"detail-media-pane-light"_s);
     }
     Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+}
+
+// A reload of the shown note (a new category, a screenshot added) updates the card in place:
+// the recording playing goes on, the task check marks stay and the open preview stays open.
+TEST_F(MediaInPane, AReloadKeepsWhatTheCardHasGoing)
+{
+    Note note = noteWithMedia();
+    note.category = NoteCategory::task;
+    note.transcriptClean = u"Call Anna about the invoice. Book the train to Lyon."_s;
+    const QString second = m_dir.filePath(u"second.caf"_s);
+    m_players.addFile(note.audioURL->toLocalFile(), 20);
+    m_players.addFile(second, 20);
+    std::vector<float> tone(16000, 0.1f);
+    ASSERT_TRUE(writeCaf(second, tone, 1, 16000));
+    note.sourceRecordings = {
+        {QUuid::createUuid(), QUuid::createUuid(), u"one"_s, note.createdAt, 20, *note.audioURL, u"one"_s},
+        {QUuid::createUuid(), QUuid::createUuid(), u"two"_s, note.createdAt, 1, QUrl::fromLocalFile(second),
+         u"two"_s}};
+    note = storeNote(note);
+    VellicotDetailPane pane(*app, makeNoteMediaSlots(&m_players, {&m_clipboard, &m_files}));
+    pane.resize(760, 720);
+    pane.show();
+    pane.setNote(note);
+
+    auto *panel = pane.findChild<SourceRecordingsPanel *>();
+    ASSERT_TRUE(panel);
+    panel->togglePlay(note.sourceRecordings[1]);
+    ASSERT_EQ(panel->playingID(), note.sourceRecordings[1].id);
+    TranscriptCard *card = pane.transcriptCard();
+    ASSERT_EQ(card->taskRows().size(), 2);
+    card->taskRows()[1]->toggle();
+    auto *timeline = pane.findChild<ScreenshotTimelineView *>();
+    timeline->openPreview(note.screenshots[1]);
+    ASSERT_TRUE(timeline->preview() && timeline->preview()->isVisible());
+
+    bool done = false;
+    auto changing = [&]() -> QCoro::Task<> {
+        auto refiling = pane.setCategory(AnyCategory::system(NoteCategory::task));
+        co_await refiling;
+        QImage image(64, 40, QImage::Format_RGB32);
+        image.fill(Qt::yellow);
+        Note current = note;
+        for (const Note &stored : app->noteStore()->notes())
+            current = stored.id == note.id ? stored : current;
+        auto attaching = app->attachScreenshot(image, current);
+        co_await attaching;
+        done = true;
+    };
+    auto running = changing();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(waitUntil([&] { return pane.note()->screenshots.size() == 3; }));
+
+    EXPECT_EQ(pane.transcriptCard(), card) << "the same card, updated in place";
+    EXPECT_EQ(pane.findChild<SourceRecordingsPanel *>(), panel);
+    EXPECT_EQ(panel->playingID(), note.sourceRecordings[1].id) << "the recording goes on playing";
+    EXPECT_FALSE(card->taskRows()[0]->isChecked());
+    EXPECT_TRUE(card->taskRows()[1]->isChecked()) << "the check mark stays on its row";
+    EXPECT_EQ(pane.findChild<ScreenshotTimelineView *>(), timeline);
+    EXPECT_EQ(timeline->tiles().size(), 3);
+    ASSERT_TRUE(timeline->preview());
+    EXPECT_TRUE(timeline->preview()->isVisible()) << "the preview stays open";
+    EXPECT_EQ(timeline->preview()->screenshot().id, note.screenshots[1].id);
+    EXPECT_FALSE(timeline->preview()->nextButton()->isHidden()) << "its steps follow the new list";
+    timeline->preview()->reject();
 }
 
 } // namespace

@@ -17,10 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -255,6 +259,45 @@ TEST_F(ScreenshotViewsTest, TheStripFollowsTheRecordingAndThePreviewSteps)
     preview->reject();
     EXPECT_FALSE(timeline->selectedScreenshot());
     EXPECT_FALSE(timeline->tiles()[1]->isSelected());
+}
+
+// Eight screenshots do not fit the strip: an ordinary mouse wheel turns it sideways, and the
+// tiles out of view read their thumbnails only once they come into view.
+TEST_F(ScreenshotViewsTest, TheWheelScrollsTheStripAndTilesLoadWhenSeen)
+{
+    const QString file = writePng(m_dir, QStringLiteral("a.png"), Qt::red);
+    QList<NoteScreenshot> shots;
+    for (int i = 0; i < 8; ++i)
+        shots.append(shotAt(i * 10, file));
+    QWidget window;
+    window.resize(600, 300);
+    auto *timeline = new ScreenshotTimelineView(shots, desktop(), &window);
+    timeline->resize(600, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    auto *strip = timeline->findChild<QScrollArea *>();
+    ASSERT_TRUE(strip);
+    QScrollBar *bar = strip->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(timeline->tiles().first()->thumbnailRequested());
+    EXPECT_FALSE(timeline->tiles().last()->thumbnailRequested());
+
+    const QPointF at(50, 50);
+    for (int notch = 0; notch < 12; ++notch) {
+        QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &wheel);
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waitUntil([&] { return timeline->tiles().last()->thumbnailRequested(); }));
+
+    // At the end of the strip the wheel is left to the page around it.
+    QWheelEvent further(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip->viewport(), &further);
+    EXPECT_FALSE(further.isAccepted());
 }
 
 TEST_F(ScreenshotViewsTest, AMissingImageSaysSoAndIsNotConfirmedAsCopied)
