@@ -12,6 +12,7 @@
 #include "views/settings/TemplateListRow.h"
 
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -73,7 +74,8 @@ TemplatesPanel::TemplatesPanel(TemplateStore &store, QWidget *parent)
     m_list->setFixedWidth(listWidth);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    // A right press opens the row's menu; selecting the row too would drop the unsaved draft.
+    m_list->viewport()->installEventFilter(this);
     column->addWidget(m_list, 1);
     row->addWidget(listColumn);
     row->addWidget(new DividerLine(Qt::Vertical, this));
@@ -181,6 +183,13 @@ bool TemplatesPanel::isPlaceholderShown() const
     return m_detail->currentWidget() == m_placeholder;
 }
 
+void TemplatesPanel::setRunningApplications(RunningApplications *running)
+{
+    m_runningApplications = running;
+    if (m_editor)
+        m_editor->setRunningApplications(running);
+}
+
 void TemplatesPanel::setApplicationFolders(const QStringList &folders)
 {
     m_applicationFolders = folders;
@@ -190,16 +199,38 @@ void TemplatesPanel::setApplicationFolders(const QStringList &folders)
 
 void TemplatesPanel::paintEvent(QPaintEvent *)
 {
+    // Inside a rounded card the background keeps to the card's corners.
     QPainter painter(this);
-    painter.fillRect(rect(), ViewColors::columnBackground.color());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ViewColors::columnBackground.color());
+    painter.drawRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+}
+
+bool TemplatesPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TemplatesPanel::applyListColors()
 {
-    QPalette colors = m_list->palette();
-    colors.setColor(QPalette::Highlight, ViewColors::selectedFill.color());
-    colors.setColor(QPalette::HighlightedText, ViewColors::primaryText.color());
-    m_list->setPalette(colors);
+    // A style sheet decides the selection's fill over the palette, so it names the colours.
+    const QColor selected = ViewColors::selectedFill.color();
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
+                                         "QListWidget::item:selected { background: %1; color: %2; }")
+                              .arg(selected.name(QColor::HexArgb), ViewColors::primaryText.color().name()));
 }
 
 void TemplatesPanel::rebuildList()
@@ -245,6 +276,7 @@ void TemplatesPanel::showSelection()
     }
     if (!m_editor) {
         m_editor = new TemplateEditorView(m_store, *selected, m_detail);
+        m_editor->setRunningApplications(m_runningApplications);
         if (!m_applicationFolders.isEmpty())
             m_editor->setApplicationFolders(m_applicationFolders);
         m_detail->addWidget(m_editor);

@@ -16,6 +16,7 @@
 #include "views/settings/UpdatesCard.h"
 #include "views/settings/VellicotSettingsPanel.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -98,6 +99,13 @@ TEST_F(SettingsPanelTest, ModelCardsFollowTheTranscriber)
     engine->finishDownload(0);
     ASSERT_TRUE(waitUntil([&] { return app->transcriber()->status().is(Transcriber::Status::Kind::ready); }));
     EXPECT_FALSE(section->modelCard(TranscriberModelSize::large)->isLoading());
+}
+
+TEST(ModelCardText, SizeOfTheFileEachChoiceDownloads)
+{
+    EXPECT_EQ(ModelCard::sizeTextOf(TranscriberModelSize::small), QStringLiteral("~490 MB"));
+    EXPECT_EQ(ModelCard::sizeTextOf(TranscriberModelSize::medium), QStringLiteral("~1.5 GB"));
+    EXPECT_EQ(ModelCard::sizeTextOf(TranscriberModelSize::large), QStringLiteral("~3.1 GB"));
 }
 
 TEST_F(SettingsPanelTest, NoModelSwitchWhileRecording)
@@ -225,6 +233,37 @@ TEST_F(SettingsPanelTest, CheckForUpdatesReportsInTheCard)
     // No feed is set here, so the check fails at once and says why.
     ASSERT_TRUE(waitUntil([&] { return controller->state() == UpdaterController::State::failed; }));
     EXPECT_EQ(card->statusText(), controller->statusMessage());
+}
+
+// In a window of the smallest size the panel gets the width beside the sidebar: every control
+// is within reach, since the panel never scrolls sideways.
+TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
+{
+    make();
+    profile->setCustomCategories({CustomCategory{
+        QUuid::createUuid(),
+        QStringLiteral("A category with a rather long name that goes on well beyond the card"),
+        QStringLiteral("leaf.fill"), QStringLiteral("2f7f74")}});
+    auto panel = open();
+    constexpr int narrowestPanel = 760 - 230 - 1; // the window's least width less the sidebar
+    for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        settingsshots::setAppearance(choice);
+        panel->resize(narrowestPanel, 900);
+        QCoreApplication::processEvents();
+        const int visibleRight = panel->scrollArea()->viewport()->width();
+
+        for (QWidget *control : panel->contentColumn()->findChildren<QWidget *>()) {
+            const bool isControl = qobject_cast<QAbstractButton *>(control) ||
+                qobject_cast<QComboBox *>(control) || qobject_cast<QLineEdit *>(control);
+            if (!isControl || !control->isVisibleTo(panel.get()))
+                continue;
+            const QRect place(control->mapTo(panel->scrollArea()->viewport(), QPoint(0, 0)), control->size());
+            EXPECT_LE(place.right(), visibleRight)
+                << control->metaObject()->className() << " " << control->accessibleName().toStdString();
+        }
+        settingsshots::saveOnPanel(panel->contentColumn(), QStringLiteral("settings-panel-narrow-") + choice);
+    }
+    settingsshots::setAppearance(QStringLiteral("light"));
 }
 
 // Every section drawn light and dark, and the whole panel, for a reviewer to look at.
