@@ -6,6 +6,7 @@
 #include "services/updates/UpdaterController.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
+#include "views/settings/CaptureSection.h"
 #include "views/settings/CategoryChoiceButton.h"
 #include "views/settings/CustomCategoriesSection.h"
 #include "views/settings/ModelCard.h"
@@ -17,11 +18,13 @@
 #include "views/settings/VellicotSettingsPanel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -136,6 +139,25 @@ TEST_F(SettingsPanelTest, LanguageAndTranslate)
     EXPECT_EQ(settings->value(UserProfile::transcriptionLanguageKey), QVariant(QStringLiteral("en")));
     panel->transcriptionSection()->translateRow()->findChild<QAbstractButton *>()->click();
     EXPECT_EQ(settings->value(UserProfile::translateToEnglishKey), QVariant(true));
+}
+
+TEST_F(SettingsPanelTest, TheWheelOverAPickerIsLeftForThePanel)
+{
+    make();
+    auto panel = open();
+    QComboBox *pickers[] = {panel->transcriptionSection()->languagePicker(),
+                            panel->captureSection()->maxRecordingPicker(),
+                            panel->captureSection()->cleanupStylePicker()};
+    for (QComboBox *picker : pickers) {
+        const int index = picker->currentIndex();
+        const QPoint centre = picker->rect().center();
+        QWheelEvent wheel(centre, picker->mapToGlobal(centre), QPoint(), QPoint(0, -360), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picker, &wheel);
+        EXPECT_EQ(picker->currentIndex(), index) << picker->accessibleName().toStdString();
+        EXPECT_FALSE(wheel.isAccepted()) << "left for the panel to scroll";
+    }
+    EXPECT_EQ(profile->transcriptionLanguage(), QStringLiteral("auto"));
 }
 
 struct MicRow
