@@ -114,7 +114,9 @@ TemplateEditorView::TemplateEditorView(TemplateStore &store, const Template &tmp
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Narrower than its controls (a small window), the editor scrolls sideways rather than
+    // cutting them off; the settings panel around it never does.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(makeContent());
     scroll->viewport()->setAutoFillBackground(false);
     scroll->widget()->setAutoFillBackground(false);

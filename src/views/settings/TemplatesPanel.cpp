@@ -21,6 +21,9 @@ namespace {
 
 constexpr int idRole = Qt::UserRole;
 constexpr int sectionTitleRole = Qt::UserRole + 1;
+// Space shared between the list (up to its width) and the editor.
+constexpr int listStretch = 2;
+constexpr int editorStretch = 3;
 constexpr qreal titleSize = 17;
 constexpr qreal plusSize = 13;
 constexpr qreal sectionTitleSize = 11;
@@ -71,13 +74,16 @@ TemplatesPanel::TemplatesPanel(TemplateStore &store, QWidget *parent)
     header->addWidget(m_newButton);
     column->addLayout(header);
     column->addWidget(new DividerLine(Qt::Horizontal, listColumn));
-    m_list->setFixedWidth(listWidth);
+    // In a narrow window the list gives up width before the editor is cut off.
+    m_list->setMinimumWidth(listMinimumWidth);
+    m_list->setMaximumWidth(listWidth);
+    m_list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     // A right press opens the row's menu; selecting the row too would drop the unsaved draft.
     m_list->viewport()->installEventFilter(this);
     column->addWidget(m_list, 1);
-    row->addWidget(listColumn);
+    row->addWidget(listColumn, listStretch);
     row->addWidget(new DividerLine(Qt::Vertical, this));
 
     auto *placeholderColumn = new QVBoxLayout(m_placeholder);
@@ -88,7 +94,7 @@ TemplatesPanel::TemplatesPanel(TemplateStore &store, QWidget *parent)
                                  0, Qt::AlignCenter);
     placeholderColumn->addStretch(1);
     m_detail->addWidget(m_placeholder);
-    row->addWidget(m_detail, 1);
+    row->addWidget(m_detail, editorStretch);
 
     applyListColors();
     connect(&Appearance::shared(), &Appearance::changed, this, &TemplatesPanel::applyListColors);

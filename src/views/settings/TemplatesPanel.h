@@ -26,6 +26,7 @@ class TemplatesPanel : public QWidget
 
 public:
     static constexpr int listWidth = 240;
+    static constexpr int listMinimumWidth = 160;
     static constexpr int minimumHeight = 420;
 
     explicit TemplatesPanel(TemplateStore &store, QWidget *parent = nullptr);

@@ -12,6 +12,7 @@
 #include "views/settings/ModelCard.h"
 #include "views/settings/PermissionCard.h"
 #include "views/settings/PermissionsSection.h"
+#include "views/settings/TemplatesPanel.h"
 #include "views/settings/ToggleRow.h"
 #include "views/settings/TranscriptionSection.h"
 #include "views/settings/UpdatesCard.h"
@@ -267,6 +268,7 @@ TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
         QStringLiteral("A category with a rather long name that goes on well beyond the card"),
         QStringLiteral("leaf.fill"), QStringLiteral("2f7f74")}});
     auto panel = open();
+    panel->templatesPanel()->setSelectedTemplateID(Template::standupID());
     constexpr int narrowestPanel = 760 - 230 - 1; // the window's least width less the sidebar
     for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
         settingsshots::setAppearance(choice);
