@@ -282,6 +282,12 @@ TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
                 qobject_cast<QComboBox *>(control) || qobject_cast<QLineEdit *>(control);
             if (!isControl || !control->isVisibleTo(panel.get()))
                 continue;
+            // The template editor scrolls its own content sideways; what it holds is in reach.
+            QWidget *area = control->parentWidget();
+            while (area && !qobject_cast<QScrollArea *>(area))
+                area = area->parentWidget();
+            if (area != panel->scrollArea())
+                continue;
             const QRect place(control->mapTo(panel->scrollArea()->viewport(), QPoint(0, 0)), control->size());
             EXPECT_LE(place.right(), visibleRight)
                 << control->metaObject()->className() << " " << control->accessibleName().toStdString();
