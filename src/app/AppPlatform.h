@@ -13,6 +13,7 @@ class KeyGrabber;
 class KeyMonitor;
 class KeystrokeSender;
 class PermissionsBackend;
+class RunningApplications;
 class QNetworkAccessManager;
 class Scheduler;
 class ScreenCaptureTool;
@@ -29,6 +30,8 @@ struct AppPlatform
     AudioInput *audioInput = nullptr;
     PermissionsBackend *permissions = nullptr;
     FrontmostApplication *frontmost = nullptr;
+    // May be null (no list of running applications on this desktop).
+    RunningApplications *runningApplications = nullptr;
     Clipboard *clipboard = nullptr;
     KeystrokeSender *keystrokes = nullptr;
     EventSounds *sounds = nullptr;

@@ -536,8 +536,8 @@ void AppState::scheduleSavedDismiss()
 {
     if (m_savedDismissTask)
         m_savedDismissTask->cancel();
-    const auto delay =
-        std::chrono::milliseconds(qint64(profile().savedConfirmationDuration() * millisecondsPerSecond));
+    const auto delay = UserProfile::delayOf(profile().savedConfirmationDuration(),
+                                            UserProfile::defaultSavedConfirmationDuration);
     m_savedDismissTask = scheduler().schedule(delay, this, [this]() { dismissSaved(); });
 }
 

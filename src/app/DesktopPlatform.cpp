@@ -15,6 +15,7 @@
 #include "platform/x11/X11KeyMonitor.h"
 #include "platform/x11/X11KeystrokeSender.h"
 #include "platform/x11/X11PermissionsBackend.h"
+#include "platform/x11/X11RunningApplications.h"
 
 #include "services/speech/ModelDownloader.h"
 #include "services/speech/WhisperSpeechEngine.h"
@@ -57,6 +58,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create()
     desktop->m_audioInput = std::make_unique<MicrophoneInput>();
     desktop->m_permissions = std::make_unique<X11PermissionsBackend>();
     desktop->m_frontmost = std::make_unique<X11FrontmostApplication>(connection);
+    desktop->m_runningApplications = std::make_unique<X11RunningApplications>();
     desktop->m_clipboard = std::make_unique<QtClipboard>();
     desktop->m_keystrokes = std::make_unique<X11KeystrokeSender>(connection);
     desktop->m_sounds = std::make_unique<CanberraEventSounds>();
@@ -81,6 +83,7 @@ AppPlatform DesktopPlatform::platform() const
     p.audioInput = m_audioInput.get();
     p.permissions = m_permissions.get();
     p.frontmost = m_frontmost.get();
+    p.runningApplications = m_runningApplications.get();
     p.clipboard = m_clipboard.get();
     p.keystrokes = m_keystrokes.get();
     p.sounds = m_sounds.get();

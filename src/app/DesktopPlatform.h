@@ -24,6 +24,7 @@ private:
     std::unique_ptr<AudioInput> m_audioInput;
     std::unique_ptr<PermissionsBackend> m_permissions;
     std::unique_ptr<FrontmostApplication> m_frontmost;
+    std::unique_ptr<RunningApplications> m_runningApplications;
     std::unique_ptr<Clipboard> m_clipboard;
     std::unique_ptr<KeystrokeSender> m_keystrokes;
     std::unique_ptr<EventSounds> m_sounds;

@@ -3,6 +3,7 @@
 #include "model/CaptureContext.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,6 +15,9 @@ struct DetectedContext
     std::optional<QString> windowTitle;
     CaptureContext captureContext = CaptureContext::general;
     std::optional<QString> appName;
+    // Further ids of the same application (its desktop entry's file id, its window class), so
+    // a template that names it by one of them is still its template.
+    QStringList otherBundleIDs;
 
     friend bool operator==(const DetectedContext &, const DetectedContext &) = default;
 };

@@ -19,4 +19,10 @@ namespace LinuxApplicationIds {
 
 QStringList of(LinuxApplication application);
 
+// Every id of the known application that id belongs to, its macOS bundle id included, so a
+// template's triggers can be shown one per application; empty for an id the table lacks.
+QStringList sameApplication(const QString &id);
+// The name of the known application that id belongs to; empty for an id the table lacks.
+QString applicationName(const QString &id);
+
 } // namespace LinuxApplicationIds

@@ -8,6 +8,10 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace {
 
 bool isIntegerType(int typeId)
@@ -150,8 +154,9 @@ UserProfile::UserProfile(Settings &settings, double mainScreenTopInset, QObject 
     m_transcriptionLanguage =
         readString(settings.value(transcriptionLanguageKey)).value_or(QStringLiteral("auto"));
     m_translateToEnglish = readBool(settings.value(translateToEnglishKey), false);
-    m_savedConfirmationDuration = readDouble(settings.value(savedConfirmationDurationKey), 6.0);
-    m_errorDisplayDuration = readDouble(settings.value(errorDisplayDurationKey), 4.0);
+    m_savedConfirmationDuration =
+        readDouble(settings.value(savedConfirmationDurationKey), defaultSavedConfirmationDuration);
+    m_errorDisplayDuration = readDouble(settings.value(errorDisplayDurationKey), defaultErrorDisplayDuration);
     m_cleanupStyle = readRaw(settings.value(cleanupStyleKey), CleanupStyle::clean);
 
     const auto storedTemplate = readString(settings.value(defaultTemplateIDKey));
@@ -235,6 +240,17 @@ void UserProfile::setSavedConfirmationDuration(double value)
     m_savedConfirmationDuration = value;
     Q_EMIT savedConfirmationDurationChanged();
     m_settings.setValue(savedConfirmationDurationKey, value);
+}
+
+std::chrono::milliseconds UserProfile::delayOf(double seconds, double defaultSeconds)
+{
+    // Whole seconds are counted in 64 bits elsewhere; anything this large is no real duration.
+    constexpr double largestUsableSeconds = 1e15;
+    constexpr double longestTimerMilliseconds = std::numeric_limits<int>::max();
+    const double usable =
+        std::isfinite(seconds) && std::fabs(seconds) < largestUsableSeconds ? seconds : defaultSeconds;
+    const double milliseconds = std::clamp(usable * 1000.0, 0.0, longestTimerMilliseconds);
+    return std::chrono::milliseconds(static_cast<qint64>(std::llround(milliseconds)));
 }
 
 void UserProfile::setErrorDisplayDuration(double value)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -87,6 +88,13 @@ public:
     // Reads the settings; mainScreenTopInset decides the recorder's default layout (a screen
     // with a camera housing has a top inset; Linux screens have none).
     explicit UserProfile(Settings &settings, double mainScreenTopInset = 0, QObject *parent = nullptr);
+
+    static constexpr double defaultSavedConfirmationDuration = 6.0;
+    static constexpr double defaultErrorDisplayDuration = 4.0;
+    // A stored number of seconds as a timer delay. A value that is not a finite number, or too
+    // large to count in whole seconds, is the default (as the settings panel shows it); a
+    // negative one is no delay; the longest is what a timer can wait.
+    static std::chrono::milliseconds delayOf(double seconds, double defaultSeconds);
 
     // Whether the machine name reported by uname begins with "arm"; computed once.
     static bool isArmMachine();

@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 // An application window that was in front: where a paste goes back to.
 struct RunningApplication
@@ -10,6 +11,9 @@ struct RunningApplication
     qint64 processId = 0;  // 0 when the window does not say
     QString applicationId; // reverse-DNS id or lower-cased window class; empty when unknown
     QString name;          // the desktop entry's name, else the window class
+    // Further ids the same application goes by: its desktop entry's file id, the entry's
+    // StartupWMClass and the window class, lower-cased; without applicationId.
+    QStringList otherIds = {};
 
     bool operator==(const RunningApplication &other) const = default;
 };

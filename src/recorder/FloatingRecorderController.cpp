@@ -8,6 +8,7 @@
 
 #include "app/AppState.h"
 #include "model/Settings.h"
+#include "model/UserProfile.h"
 #include "platform/ScreenInfo.h"
 #include "platform/system/QtScreenInfo.h"
 
@@ -19,7 +20,6 @@ namespace {
 constexpr int fadeInMs = 180;
 constexpr int resizeMs = 180;
 constexpr int moveMs = 220;
-constexpr int millisecondsPerSecond = 1000;
 
 } // namespace
 
@@ -101,7 +101,9 @@ void FloatingRecorderController::handleRecordingState()
         showPanel();
         // Not cancellable: each entry into an error state schedules one more check, which
         // looks only at the state when it fires.
-        const int delayMs = qMax(0, qRound(m_model.viewState().errorDisplayDuration * millisecondsPerSecond));
+        const auto delayMs = UserProfile::delayOf(m_model.viewState().errorDisplayDuration,
+                                                  UserProfile::defaultErrorDisplayDuration)
+                                 .count();
         std::erase_if(m_errorChecks, [](const ErrorCheck &check) { return *check.fired; });
         auto fired = std::make_shared<bool>(false);
         m_errorChecks.push_back({m_scheduler.schedule(std::chrono::milliseconds(delayMs), this,

@@ -147,9 +147,14 @@ Template TemplateStore::matchingTemplate(const DetectedContext &context,
     const Template fallback = resolveTemplate(defaultTemplateID);
     if (!context.bundleID)
         return fallback;
+    const auto namesTheApplication = [&context](const Template &t) {
+        return t.triggerBundleIDs.contains(*context.bundleID) ||
+            std::any_of(context.otherBundleIDs.cbegin(), context.otherBundleIDs.cend(),
+                        [&t](const QString &id) { return t.triggerBundleIDs.contains(id); });
+    };
     QList<Template> kept;
     for (const Template &t : m_templates) {
-        if (!t.isEnabled || !t.triggerBundleIDs.contains(*context.bundleID))
+        if (!t.isEnabled || !namesTheApplication(t))
             continue;
         const bool blankPattern =
             !t.triggerWindowTitlePattern || t.triggerWindowTitlePattern->trimmed().isEmpty();

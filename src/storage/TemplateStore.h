@@ -45,9 +45,9 @@ public:
 
     std::optional<Template> templateByID(const QUuid &id) const;
     // The first enabled template (by sortOrder, then name) whose trigger ids contain the
-    // context's application id and whose non-blank window-title pattern matches the title
-    // (ICU, ignoring case, anywhere); else resolveTemplate(defaultTemplateID). An invalid
-    // pattern matches nothing.
+    // context's application id (or one of its other ids) and whose non-blank window-title pattern matches the
+    // title (ICU, ignoring case, anywhere); else resolveTemplate(defaultTemplateID). An invalid pattern
+    // matches nothing.
     Template matchingTemplate(const DetectedContext &context,
                               const std::optional<QUuid> &defaultTemplateID) const;
     // The enabled template with that id, else the stored "Generic Clean", else its factory

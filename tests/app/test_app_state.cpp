@@ -10,6 +10,8 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 
+#include <cmath>
+
 using namespace std::chrono_literals;
 using Kind = RecordingState::Kind;
 
@@ -318,6 +320,27 @@ TEST_F(AppStateTest, CategoryChangeRestartsTheDismissal)
     scheduler.advance(200ms);
     EXPECT_TRUE(state.recordingState().is(Kind::idle));
     EXPECT_FALSE(state.activeWorkflowCapsule());
+}
+
+struct UnusableDurationRow
+{
+    const char *name;
+    double seconds;
+};
+
+TEST_F(AppStateTest, UnusableStoredConfirmationTimeDismissesAfterTheDefault)
+{
+    AppState &state = make();
+    const UnusableDurationRow rows[] = {
+        {"nan", std::nan("")}, {"infinity", HUGE_VAL}, {"beyond_64_bits", 1e300}};
+    for (const UnusableDurationRow &row : rows) {
+        profile->setSavedConfirmationDuration(row.seconds);
+        captureNote();
+        scheduler.advance(5900ms);
+        EXPECT_TRUE(state.recordingState().is(Kind::saved)) << row.name;
+        scheduler.advance(200ms);
+        EXPECT_TRUE(state.recordingState().is(Kind::idle)) << row.name;
+    }
 }
 
 TEST_F(AppStateTest, FailedCategoryChangeKeepsTheStoredCategory)

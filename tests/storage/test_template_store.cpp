@@ -155,6 +155,11 @@ TEST_F(TemplateStoreTest, Matching)
     Template disabled = userTemplate(QStringLiteral("Off"), 0, {QStringLiteral("org.example.Chat")});
     disabled.isEnabled = false;
     await(m_store->saveTemplate(disabled));
+    // Stored by an older picker under the desktop file's name; the window reports its class.
+    await(m_store->saveTemplate(
+        userTemplate(QStringLiteral("Flatpak by file id"), 1, {QStringLiteral("com.example.FlatChat")})));
+    DetectedContext flatChat = context("flatchat");
+    flatChat.otherBundleIDs = {QStringLiteral("com.example.FlatChat")};
 
     struct Case
     {
@@ -180,6 +185,8 @@ TEST_F(TemplateStoreTest, Matching)
         {"built-in Linux id", context("code"), QStringLiteral("Code Comment")},
         {"built-in standup by title", context("slack", QStringLiteral("#daily-standup")),
          QStringLiteral("Standup")},
+        {"stored desktop file id of the application", flatChat, QStringLiteral("Flatpak by file id")},
+        {"the other ids only of another application", context("com.example.FlatChat.extra"), fallback},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,39 +1,10 @@
 #include "platform/x11/X11FrontmostApplication.h"
 
-#include "platform/xdg/DesktopEntries.h"
+#include "platform/x11/X11WindowApplication.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-namespace {
-
-// One XGetWindowProperty read of up to maxLongs 32-bit units; Xlib's copy of the data is freed
-// with the reply.
-struct PropertyReply
-{
-    PropertyReply(Display *display, unsigned long window, Atom property, long maxLongs, Atom requestedType)
-    {
-        unsigned long remaining = 0;
-        status = XGetWindowProperty(display, window, property, 0, maxLongs, False, requestedType, &type,
-                                    &format, &count, &remaining, &data);
-    }
-    PropertyReply(const PropertyReply &) = delete;
-    PropertyReply &operator=(const PropertyReply &) = delete;
-    ~PropertyReply()
-    {
-        if (data)
-            XFree(data);
-    }
-
-    int status = BadImplementation;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned char *data = nullptr;
-};
-
-} // namespace
 
 X11FrontmostApplication::X11FrontmostApplication(std::shared_ptr<X11Connection> connection)
     : m_connection(std::move(connection))
@@ -44,34 +15,11 @@ std::optional<unsigned long> X11FrontmostApplication::activeWindow()
 {
     if (!m_connection)
         return std::nullopt;
-    const auto window = longProperty(m_connection->rootWindow(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    const auto window = X11WindowApplication::longProperty(
+        m_connection->display(), m_connection->rootWindow(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
     if (!window || *window == None)
         return std::nullopt;
     return window;
-}
-
-std::optional<unsigned long> X11FrontmostApplication::longProperty(unsigned long window, const char *name,
-                                                                   unsigned long type)
-{
-    Display *display = m_connection->display();
-    X11ErrorTrap trap(display);
-    const PropertyReply reply(display, window, m_connection->atom(name), 1, type);
-    // Xlib hands 32-bit items back as longs.
-    if (reply.status == Success && reply.type == type && reply.format == 32 && reply.count == 1 && reply.data)
-        return *reinterpret_cast<unsigned long *>(reply.data);
-    return std::nullopt;
-}
-
-std::optional<QString> X11FrontmostApplication::utf8Property(unsigned long window, const char *name)
-{
-    Display *display = m_connection->display();
-    X11ErrorTrap trap(display);
-    const Atom utf8 = m_connection->atom("UTF8_STRING");
-    // Titles are short; 64 KiB bounds what a hostile window can make us read.
-    const PropertyReply reply(display, window, m_connection->atom(name), 16384, utf8);
-    if (reply.status == Success && trap.sync() == 0 && reply.type == utf8 && reply.format == 8)
-        return QString::fromUtf8(reinterpret_cast<const char *>(reply.data), qsizetype(reply.count));
-    return std::nullopt;
 }
 
 std::optional<RunningApplication> X11FrontmostApplication::frontmostApplication()
@@ -79,50 +27,15 @@ std::optional<RunningApplication> X11FrontmostApplication::frontmostApplication(
     const std::optional<unsigned long> window = activeWindow();
     if (!window)
         return std::nullopt;
-    Display *display = m_connection->display();
-    RunningApplication application;
-    application.windowId = *window;
-
-    QString windowClass;
-    {
-        X11ErrorTrap trap(display);
-        XClassHint hint{nullptr, nullptr};
-        const Status ok = XGetClassHint(display, *window, &hint);
-        // openbox leaves a destroyed window's id behind: the window is simply not there.
-        if (trap.sync() == BadWindow)
-            return std::nullopt;
-        if (ok) {
-            if (hint.res_class)
-                windowClass = QString::fromLocal8Bit(hint.res_class);
-        }
-        if (hint.res_name)
-            XFree(hint.res_name);
-        if (hint.res_class)
-            XFree(hint.res_class);
-    }
-
-    if (const auto pid = longProperty(*window, "_NET_WM_PID", XA_CARDINAL))
-        application.processId = qint64(*pid);
-
-    if (const auto gtkId = utf8Property(*window, "_GTK_APPLICATION_ID"); gtkId && !gtkId->isEmpty()) {
-        application.applicationId = *gtkId;
-    } else if (const auto desktopFile = utf8Property(*window, "_KDE_NET_WM_DESKTOP_FILE");
-               desktopFile && !desktopFile->isEmpty()) {
-        application.applicationId = *desktopFile;
-    } else {
-        application.applicationId = windowClass.toLower();
-    }
-    application.name = DesktopEntries::applicationName(application.applicationId, windowClass);
-    if (application.name.isEmpty())
-        application.name = windowClass;
-    return application;
+    return X11WindowApplication::describe(m_connection->display(), *window);
 }
 
 std::optional<QString> X11FrontmostApplication::windowTitle(const RunningApplication &application)
 {
     if (!m_connection || application.windowId == 0)
         return std::nullopt;
-    if (auto title = utf8Property(application.windowId, "_NET_WM_NAME"))
+    if (auto title =
+            X11WindowApplication::utf8Property(m_connection->display(), application.windowId, "_NET_WM_NAME"))
         return title;
     Display *display = m_connection->display();
     X11ErrorTrap trap(display);

@@ -20,10 +20,6 @@ public:
 
 private:
     std::optional<unsigned long> activeWindow();
-    // One 32-bit item of the given type (a window id, a process id); none when absent.
-    std::optional<unsigned long> longProperty(unsigned long window, const char *name, unsigned long type);
-    // A UTF8_STRING property; none when absent, the window gone or the type another.
-    std::optional<QString> utf8Property(unsigned long window, const char *name);
 
     std::shared_ptr<X11Connection> m_connection;
 };

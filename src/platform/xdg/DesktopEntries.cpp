@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QStandardPaths>
 
 namespace {
@@ -76,9 +77,18 @@ QStringList DesktopEntries::applicationFolders()
 
 QString DesktopEntries::applicationName(const QString &applicationId, const QString &windowClass)
 {
+    return findApplication(applicationId, windowClass).name;
+}
+
+DesktopEntries::Match DesktopEntries::findApplication(const QString &applicationId,
+                                                      const QString &windowClass)
+{
     // Every recording asks; reading all entries each time would cost a folder scan. Installing
     // or removing an application changes a folder's time, which drops what was remembered.
-    static QHash<QString, QString> cache;
+    // The list of running applications asks from a worker thread.
+    static QMutex mutex;
+    const QMutexLocker locker(&mutex);
+    static QHash<QString, Match> cache;
     static QString cacheStamp;
     const QStringList folders = applicationFolders();
     QString stamp;
@@ -92,24 +102,24 @@ QString DesktopEntries::applicationName(const QString &applicationId, const QStr
     auto cached = cache.constFind(key);
     if (cached != cache.cend())
         return *cached;
-    const QString name = lookUp(folders, applicationId, windowClass);
-    cache.insert(key, name);
-    return name;
+    const Match match = lookUp(folders, applicationId, windowClass);
+    cache.insert(key, match);
+    return match;
 }
 
-QString DesktopEntries::lookUp(const QStringList &folders, const QString &applicationId,
-                               const QString &windowClass)
+DesktopEntries::Match DesktopEntries::lookUp(const QStringList &folders, const QString &applicationId,
+                                             const QString &windowClass)
 {
     if (!applicationId.isEmpty() && !applicationId.contains(QLatin1Char('/'))) {
         for (const QString &folder : folders) {
             const Entry entry = read(folder + QLatin1Char('/') + applicationId + QStringLiteral(".desktop"));
             if (entry.valid)
-                return entry.name;
+                return {applicationId, entry.name, entry.startupWMClass};
         }
     }
     if (windowClass.isEmpty())
         return {};
-    Entry byFileName;
+    Match byFileName;
     for (const QString &folder : folders) {
         const QDir dir(folder);
         const QStringList files = dir.entryList({QStringLiteral("*.desktop")}, QDir::Files);
@@ -117,11 +127,12 @@ QString DesktopEntries::lookUp(const QStringList &folders, const QString &applic
             const Entry entry = read(dir.filePath(file));
             if (!entry.valid)
                 continue;
+            const QString fileId = file.chopped(8);
             if (entry.startupWMClass.compare(windowClass, Qt::CaseInsensitive) == 0)
-                return entry.name;
-            if (!byFileName.valid && file.chopped(8).compare(windowClass, Qt::CaseInsensitive) == 0)
-                byFileName = entry;
+                return {fileId, entry.name, entry.startupWMClass};
+            if (byFileName.name.isEmpty() && fileId.compare(windowClass, Qt::CaseInsensitive) == 0)
+                byFileName = {fileId, entry.name, entry.startupWMClass};
         }
     }
-    return byFileName.valid ? byFileName.name : QString();
+    return byFileName;
 }

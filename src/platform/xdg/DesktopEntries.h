@@ -19,14 +19,22 @@ public:
     // A file that can't be read, or is too large to be a desktop entry, gives an invalid entry.
     static Entry read(const QString &path);
 
-    // The localized Name of the entry whose file id is applicationId, else of the entry whose
-    // StartupWMClass or file name equals windowClass (letter case ignored); empty when none.
+    // The entry that describes an application window.
+    struct Match
+    {
+        QString fileId; // the file name without ".desktop"
+        QString name;   // localized
+        QString startupWMClass;
+    };
+    // The entry whose file id is applicationId, else the entry whose StartupWMClass or file
+    // name equals windowClass (letter case ignored); all empty when none.
+    static Match findApplication(const QString &applicationId, const QString &windowClass);
+    // The localized Name of findApplication's entry; empty when none.
     static QString applicationName(const QString &applicationId, const QString &windowClass);
 
     // The folders searched, most important first: $XDG_DATA_HOME, then $XDG_DATA_DIRS.
     static QStringList applicationFolders();
 
 private:
-    static QString lookUp(const QStringList &folders, const QString &applicationId,
-                          const QString &windowClass);
+    static Match lookUp(const QStringList &folders, const QString &applicationId, const QString &windowClass);
 };

@@ -218,6 +218,7 @@ DetectedContext CaptureContextDetector::detect(FrontmostApplication &frontmost,
     if (!application || application->applicationId.isEmpty())
         return context;
     context.bundleID = application->applicationId;
+    context.otherBundleIDs = application->otherIds;
     context.captureContext = forBundleID(application->applicationId);
     context.windowTitle = focusedWindowTitle(frontmost, *application);
     if (!application->name.isEmpty())

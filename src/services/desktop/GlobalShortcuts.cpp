@@ -22,14 +22,45 @@ void GlobalShortcuts::registerShortcut(const QString &name, const KeyBinding &de
     releaseEntry(name, entry);
     entry.defaultBinding = defaultBinding;
     entry.binding = defaultBinding;
+    entry.clearedByClash = false;
     const QVariant stored = m_settings.value(name);
     if (stored.isValid() && stored.typeId() == QMetaType::QString) {
-        // An unreadable stored value falls back to the default and is left for the user to
-        // replace; it is never overwritten behind their back.
-        if (const auto binding = KeyBinding::fromStoredString(stored.toString()))
+        // An empty text is a binding cleared after a clash. Any other unreadable stored value
+        // falls back to the default and is left for the user to replace; it is never
+        // overwritten behind their back.
+        if (stored.toString().isEmpty())
+            entry.binding = KeyBinding();
+        else if (const auto binding = KeyBinding::fromStoredString(stored.toString()))
             entry.binding = *binding;
     }
+    // One press must never start and stop a recording at once: the first shortcut keeps it.
+    if (const QString holder = holderOf(name, entry.binding); !holder.isEmpty()) {
+        qWarning("Global shortcut \"%s\" (%s) is cleared: \"%s\" already uses it", qPrintable(name),
+                 qPrintable(entry.binding.displayText()), qPrintable(holder));
+        entry.binding = KeyBinding();
+        entry.clearedByClash = true;
+        m_settings.setValue(name, QString());
+        grabEntry(name, entry);
+        Q_EMIT clashCleared(name, holder);
+        return;
+    }
     grabEntry(name, entry);
+}
+
+QString GlobalShortcuts::holderOf(const QString &name, const KeyBinding &binding) const
+{
+    if (!binding.isValid())
+        return {};
+    for (auto other = m_entries.cbegin(); other != m_entries.cend(); ++other) {
+        if (other.key() != name && other->binding == binding)
+            return other.key();
+    }
+    return {};
+}
+
+bool GlobalShortcuts::wasClearedByClash(const QString &name) const
+{
+    return m_entries.value(name).clearedByClash;
 }
 
 KeyBinding GlobalShortcuts::binding(const QString &name) const
@@ -50,28 +81,27 @@ GlobalShortcuts::Status GlobalShortcuts::status(const QString &name) const
 bool GlobalShortcuts::setBinding(const QString &name, const KeyBinding &binding)
 {
     auto it = m_entries.find(name);
-    if (it == m_entries.end() || !binding.isValid())
+    if (it == m_entries.end() || !binding.isValid() || !holderOf(name, binding).isEmpty())
         return false;
-    for (auto other = m_entries.cbegin(); other != m_entries.cend(); ++other) {
-        if (other.key() != name && other->binding == binding)
-            return false;
-    }
     releaseEntry(name, *it);
     it->binding = binding;
+    it->clearedByClash = false;
     storeBinding(name, binding);
     grabEntry(name, *it);
     return true;
 }
 
-void GlobalShortcuts::resetToDefault(const QString &name)
+bool GlobalShortcuts::resetToDefault(const QString &name)
 {
     auto it = m_entries.find(name);
-    if (it == m_entries.end())
-        return;
+    if (it == m_entries.end() || !holderOf(name, it->defaultBinding).isEmpty())
+        return false;
     releaseEntry(name, *it);
     it->binding = it->defaultBinding;
+    it->clearedByClash = false;
     m_settings.remove(name);
     grabEntry(name, *it);
+    return true;
 }
 
 void GlobalShortcuts::setSuspended(bool suspended)
@@ -101,7 +131,7 @@ void GlobalShortcuts::grabEntry(const QString &name, Entry &entry)
         if (other.key() != name && other->status == Status::Active && other->binding == entry.binding)
             duplicate = true;
     }
-    if (duplicate) {
+    if (duplicate || entry.clearedByClash) {
         status = Status::Duplicate;
     } else if (m_grabber && entry.binding.isValid()) {
         switch (m_grabber->grab(entry.binding)) {

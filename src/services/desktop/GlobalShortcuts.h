@@ -28,7 +28,9 @@ public:
     GlobalShortcuts(KeyGrabber &grabber, Settings &settings, QObject *parent = nullptr);
     ~GlobalShortcuts() override;
 
-    // Grabs the stored binding of the name, or its default when none is stored.
+    // Grabs the stored binding of the name, or its default when none is stored. A binding an
+    // earlier registered shortcut already holds (a clash stored by an older version) is
+    // cleared, stored as cleared and announced through clashCleared.
     void registerShortcut(const QString &name, const KeyBinding &defaultBinding);
     KeyBinding binding(const QString &name) const;
     KeyBinding defaultBinding(const QString &name) const;
@@ -37,7 +39,10 @@ public:
     // Stores the binding and grabs it in place of the old one. False (nothing changed) for an
     // invalid binding or one another of our shortcuts already uses.
     bool setBinding(const QString &name, const KeyBinding &binding);
-    void resetToDefault(const QString &name);
+    // Brings back the default; false (nothing changed) when another shortcut holds it.
+    bool resetToDefault(const QString &name);
+    // True when the name's binding was cleared at start because another shortcut held it.
+    bool wasClearedByClash(const QString &name) const;
 
     // While suspended nothing is grabbed, so a shortcut recorder of ours receives the keys
     // (the current shortcut included) instead of them starting a recording. Bindings set
@@ -48,6 +53,7 @@ public:
 Q_SIGNALS:
     void activated(const QString &name);
     void statusChanged(const QString &name, GlobalShortcuts::Status status);
+    void clashCleared(const QString &name, const QString &holder);
 
 private:
     struct Entry
@@ -55,7 +61,11 @@ private:
         KeyBinding defaultBinding;
         KeyBinding binding;
         Status status = Status::NotRegistered;
+        bool clearedByClash = false;
     };
+
+    // The other shortcut holding the binding; empty when none does.
+    QString holderOf(const QString &name, const KeyBinding &binding) const;
 
     void grabEntry(const QString &name, Entry &entry);
     void releaseEntry(const QString &name, Entry &entry);

@@ -1,13 +1,10 @@
 #include "views/onboarding/ModelDownloadEstimate.h"
 
-#include <QLocale>
+#include "views/common/ModelDownloadSize.h"
 
 #include <cmath>
 
 namespace {
-constexpr qint64 mebibyte = 1048576;
-constexpr double megabyte = 1e6;
-constexpr double gigabyte = 1e9;
 constexpr qint64 sampleWindowSeconds = 90;
 constexpr double minimumFraction = 0.01;
 constexpr double maximumFraction = 0.99;
@@ -18,27 +15,20 @@ constexpr double secondsPerMinute = 60.0;
 
 qint64 ModelDownloadEstimate::estimatedBytes(TranscriberModelSize size)
 {
-    switch (size) {
-    case TranscriberModelSize::small:
-        return 150 * mebibyte;
-    case TranscriberModelSize::medium:
-        return 470 * mebibyte;
-    case TranscriberModelSize::large:
-        return 1500 * mebibyte;
-    }
-    return 0;
+    return ModelDownloadSize::bytes(size);
 }
 
 QString ModelDownloadEstimate::formatBytes(qint64 bytes)
 {
-    const QLocale locale;
-    if (double(bytes) >= gigabyte)
-        return locale.toString(double(bytes) / gigabyte, 'f', 2) + QStringLiteral(" GB");
-    return locale.toString(double(bytes) / megabyte, 'f', 1) + QStringLiteral(" MB");
+    return ModelDownloadSize::formatBytes(bytes);
 }
 
-QString ModelDownloadEstimate::byteProgressText(TranscriberModelSize size, double fraction)
+QString ModelDownloadEstimate::byteProgressText(TranscriberModelSize size, double fraction,
+                                                qint64 downloadedBytes, qint64 totalBytes)
 {
+    if (totalBytes > 0)
+        return formatBytes(qBound(qint64(0), downloadedBytes, totalBytes)) + QStringLiteral(" of ") +
+            formatBytes(totalBytes);
     const qint64 estimate = estimatedBytes(size);
     if (fraction > 0) {
         const auto done = qint64(std::trunc(fraction * double(estimate)));

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-// The texts under the speech model's progress bar: bytes done of the size's estimate, the
-// percentage and the time left, estimated from the progress of the last 90 seconds.
+// The texts under the speech model's progress bar: bytes done of the total, the percentage
+// and the time left, estimated from the progress of the last 90 seconds.
 class ModelDownloadEstimate
 {
 public:
@@ -22,7 +22,10 @@ public:
     static qint64 estimatedBytes(TranscriberModelSize size);
     // Decimal megabytes or gigabytes with the unit, e.g. "157.3 MB", "1.57 GB".
     static QString formatBytes(qint64 bytes);
-    static QString byteProgressText(TranscriberModelSize size, double fraction);
+    // The download's own counts once it reports its total; until then the fraction of the
+    // size's published file size, marked as an estimate.
+    static QString byteProgressText(TranscriberModelSize size, double fraction, qint64 downloadedBytes = 0,
+                                    qint64 totalBytes = 0);
     static QString percentText(double fraction);
 
     // A new fraction reported by the download; fractions of 0 are not kept.

@@ -168,14 +168,17 @@ QWidget *OnboardingAccessibilityStep::makeInstructionsCard()
     column->setSpacing(cardSpacing);
     column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     auto *header =
-        new OnboardingLabel(QStringLiteral("If Vellicot isn't in the list:"),
+        new OnboardingLabel(QStringLiteral("If auto-paste stays off:"),
                             ViewFont::font(12, ViewFont::Weight::bold), &OnboardingLook::inkColor, card);
     header->setAlignment(Qt::AlignLeft);
     column->addWidget(header);
     const std::pair<const char16_t *, const char16_t *> steps[] = {
-        {u"1", u"Tap \u201cShow Vellicot in Files\u201d below."},
-        {u"2", u"Drag Vellicot from Files into the Accessibility list."},
-        {u"3", u"Toggle it on. You can come back here when you're done."},
+        // On X11 nothing is granted by hand: pasting needs the display's XTEST extension.
+        {u"1", u"Vellicot pastes by pressing Ctrl+V for you through the XTEST extension of your X display."},
+        {u"2",
+         u"This display does not offer XTEST. Turn it on in your X server (Xvfb and some remote "
+         u"desktops leave it out)."},
+        {u"3", u"Start Vellicot again afterwards. You can skip this: notes are still saved and copied."},
     };
     for (const auto &[number, text] : steps) {
         auto *row = new QHBoxLayout;

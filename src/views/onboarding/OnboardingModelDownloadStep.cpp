@@ -2,6 +2,7 @@
 
 #include "model/UserProfile.h"
 #include "services/speech/Transcriber.h"
+#include "views/common/ModelDownloadSize.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewFont.h"
 #include "views/onboarding/OnboardingBadge.h"
@@ -36,14 +37,13 @@ struct SizeText
     TranscriberModelSize size;
     const char16_t *name;
     const char16_t *caption;
-    const char16_t *sizeText;
     const char16_t *timeText;
 };
 
 constexpr SizeText sizeTexts[] = {
-    {TranscriberModelSize::small, u"Small", u"Fastest", u"~150 MB", u"~3\u20138 min on typical Wi-Fi"},
-    {TranscriberModelSize::medium, u"Medium", u"Balanced", u"~470 MB", u"~10\u201320 min on typical Wi-Fi"},
-    {TranscriberModelSize::large, u"Large", u"Best quality", u"~1.5 GB", u"~30\u201360 min on typical Wi-Fi"},
+    {TranscriberModelSize::small, u"Small", u"Fastest", u"~10\u201320 min on typical Wi-Fi"},
+    {TranscriberModelSize::medium, u"Medium", u"Balanced", u"~30\u201360 min on typical Wi-Fi"},
+    {TranscriberModelSize::large, u"Large", u"Best quality", u"~1\u20132 hours on typical Wi-Fi"},
 };
 
 const SizeText &textsFor(TranscriberModelSize size)
@@ -96,8 +96,9 @@ protected:
         QColor timeColor = mutedText();
         timeColor.setAlphaF(timeColor.alphaF() * 0.7f);
         drawPair(painter, QRectF(left, 0, right - left, height()), Qt::AlignRight,
-                 QString::fromUtf16(m_texts.sizeText), ViewFont::font(11, ViewFont::Weight::semibold),
-                 mutedText(), QString::fromUtf16(m_texts.timeText), ViewFont::font(10), timeColor);
+                 ModelDownloadSize::approximateText(m_texts.size),
+                 ViewFont::font(11, ViewFont::Weight::semibold), mutedText(),
+                 QString::fromUtf16(m_texts.timeText), ViewFont::font(10), timeColor);
     }
 
 private:
@@ -200,6 +201,9 @@ OnboardingModelDownloadStep::OnboardingModelDownloadStep(Transcriber &transcribe
         m_estimate.recordSample(m_transcriber.downloadFraction(), QDateTime::currentDateTimeUtc());
         rebuild();
     });
+    // The counts are published after the fraction: the byte text follows them too.
+    connect(&transcriber, &Transcriber::downloadedBytesChanged, this, &OnboardingModelDownloadStep::rebuild);
+    connect(&transcriber, &Transcriber::totalBytesChanged, this, &OnboardingModelDownloadStep::rebuild);
     connect(&profile, &UserProfile::transcriptionModelChanged, this, &OnboardingModelDownloadStep::rebuild);
     rebuild();
 }
@@ -218,8 +222,9 @@ QString OnboardingModelDownloadStep::titleText() const
 
 QString OnboardingModelDownloadStep::byteProgressText() const
 {
-    return ModelDownloadEstimate::byteProgressText(m_profile.transcriptionModel(),
-                                                   m_transcriber.downloadFraction());
+    return ModelDownloadEstimate::byteProgressText(
+        m_profile.transcriptionModel(), m_transcriber.downloadFraction(), m_transcriber.downloadedBytes(),
+        m_transcriber.totalBytes());
 }
 
 std::optional<QString> OnboardingModelDownloadStep::remainingTimeText() const

@@ -121,7 +121,7 @@ OnboardingPillPositionStep::OnboardingPillPositionStep(UserProfile &profile, boo
     page->addLayout(OnboardingPageLayout::textBlock(
         this, textSpacing, QStringLiteral("Choose where Vellicot appears"),
         QStringLiteral("Pick the placement that feels natural. You can change this later in Settings."),
-        480));
+        cardsMaxWidth));
 
     auto *cardsHolder = new QWidget(this);
     cardsHolder->setMaximumWidth(cardsMaxWidth);
@@ -164,6 +164,8 @@ QAbstractButton *OnboardingPillPositionStep::makeCard(PillPositionMode mode, con
                                                       const QString &title, const QString &subtitle)
 {
     auto *card = new OptionCard(symbol, title, subtitle, this);
+    card->setAccessibleName(title);
+    card->setAccessibleDescription(subtitle);
     // Assigned even when already chosen: the setter stores and publishes every time.
     connect(card, &QAbstractButton::clicked, this, [this, mode]() { m_profile.setPillPositionMode(mode); });
     return card;

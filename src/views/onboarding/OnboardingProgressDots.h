@@ -17,6 +17,8 @@ public:
     // The capsule of page i (1 to 6) as drawn now.
     QRectF dotRect(int page) const;
     bool isActive(int page) const { return page == m_step; }
+    // Its colour as drawn now: accent for the current page, blended while the step changes.
+    QColor dotColor(int page) const;
 
     QSize sizeHint() const override;
 

@@ -84,6 +84,10 @@ void OnboardingView::resizeEvent(QResizeEvent *event)
 
 void OnboardingView::goToStep(int step)
 {
+    // One page at a time: a second click of a double-click, or a key held down, lands while
+    // the new page is still coming in and must not move the flow on again.
+    if (m_pageEntering)
+        return;
     m_step = step;
     showPage();
     Q_EMIT stepChanged(step);
@@ -93,22 +97,24 @@ void OnboardingView::showPage()
 {
     static_cast<OnboardingProgressDots *>(m_dots)->setStep(m_step >= speechModel + 1 ? 0 : m_step);
     m_dots->setVisible(m_step >= microphone);
-    if (m_page) {
-        // The page may be running the click that brought us here: it goes once that is done.
-        m_page->hide();
-        m_page->deleteLater();
-    }
+    // The padding belongs to the dots: without them the page sits in the window's middle.
+    m_foreground->layout()->setContentsMargins(0, m_step >= microphone ? dotsTopPadding : 0, 0, 0);
+    if (m_page)
+        leavePage(m_page);
     if (m_step == microphone || m_step == screenRecording)
         refreshPermissions();
     m_page = makePage(m_step);
     m_builtPermissionState = permissionStateShown();
     m_pageSlot->addWidget(m_page);
 
-    // In from 18 points lower while fading in.
+    // In from 18 points lower while fading in; it takes no input until it is in place.
     auto *fade = new QGraphicsOpacityEffect(m_page);
     fade->setOpacity(0);
     m_page->setGraphicsEffect(fade);
+    m_page->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    m_pageEntering = true;
     QPointer<QWidget> page = m_page;
+    QPointer<OnboardingView> self(this);
     recorderanimation::animate(
         m_page, "enter", 0.0, 1.0, pageTransitionMs, QEasingCurve::InOutQuad,
         [page, fade](const QVariant &value) {
@@ -117,9 +123,41 @@ void OnboardingView::showPage()
             fade->setOpacity(value.toReal());
             page->setContentsMargins(0, int(pageShift * (1 - value.toReal())), 0, 0);
         },
-        [page]() {
-            if (page)
-                page->setGraphicsEffect(nullptr); // the effect would flatten the page's own effects
+        [self, page]() {
+            if (self && self->m_page == page)
+                self->m_pageEntering = false;
+            if (!page)
+                return;
+            page->setGraphicsEffect(nullptr); // the effect would flatten the page's own effects
+            page->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        });
+}
+
+void OnboardingView::leavePage(QWidget *page)
+{
+    // Out of the layout, it moves 18 points up while fading out, over the page coming in. It
+    // may be running the click that brought us here: it is deleted once that is done.
+    const QRect place = page->geometry();
+    m_pageSlot->removeWidget(page);
+    page->setGeometry(place);
+    page->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    page->clearFocus();
+    auto *fade = new QGraphicsOpacityEffect(page);
+    page->setGraphicsEffect(fade);
+    QPointer<QWidget> leaving = page;
+    recorderanimation::animate(
+        page, "leave", 0.0, 1.0, pageTransitionMs, QEasingCurve::InOutQuad,
+        [leaving, fade, place](const QVariant &value) {
+            if (!leaving)
+                return;
+            fade->setOpacity(1 - value.toReal());
+            leaving->move(place.x(), place.y() - int(pageShift * value.toReal()));
+        },
+        [leaving]() {
+            if (!leaving)
+                return;
+            leaving->hide();
+            leaving->deleteLater();
         });
 }
 

@@ -41,6 +41,7 @@ protected:
 
 private:
     void showPage();
+    void leavePage(QWidget *page);
     QWidget *makePage(int step);
     QWidget *makeWelcomePage();
     QWidget *makeMicrophonePage();
@@ -62,6 +63,7 @@ private:
     QWidget *m_dots = nullptr;
     QVBoxLayout *m_pageSlot = nullptr;
     QWidget *m_page = nullptr;
+    bool m_pageEntering = false;
     QMessageBox *m_micSkipConfirmation = nullptr;
     int m_builtPermissionState = -1;
 };

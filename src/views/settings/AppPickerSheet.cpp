@@ -10,6 +10,7 @@
 #include "views/common/ViewFont.h"
 #include "views/settings/SettingsControls.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -165,6 +166,16 @@ void AppPickerSheet::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), ViewColors::sheetBackground.color());
 }
 
+void AppPickerSheet::keyPressEvent(QKeyEvent *event)
+{
+    // "Done" is the default action; the search field passes Return on to the sheet.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void AppPickerSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -176,8 +187,7 @@ void AppPickerSheet::loadApps()
     if (m_scan.isRunning())
         return;
     // Desktop entries are files: they are read off the main thread.
-    m_scan.setFuture(
-        QtConcurrent::run([folders = m_folders] { return InstalledApplications::scan(folders); }));
+    m_scan.setFuture(QtConcurrent::run(InstalledApplications::scanWithRunning, m_folders, m_running));
 }
 
 void AppPickerSheet::refreshList()

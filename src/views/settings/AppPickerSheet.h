@@ -9,6 +9,7 @@ class KitLabel;
 class QLineEdit;
 class QListWidget;
 class QStackedWidget;
+class RunningApplications;
 
 // The sheet in which the applications of a template are chosen: the installed applications
 // by name, searchable; a press on one adds or removes its id. Each change is announced at
@@ -30,6 +31,8 @@ public:
     bool isLoading() const;
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }
+    // Where the running applications are listed from (after the installed ones); may be null.
+    void setRunningApplications(RunningApplications *running) { m_running = running; }
     void toggleApp(const QString &id);
 
 Q_SIGNALS:
@@ -40,6 +43,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void loadApps();
@@ -47,6 +51,7 @@ private:
 
     QStringList m_selection;
     QStringList m_folders;
+    RunningApplications *m_running = nullptr;
     QList<InstalledApplications::Entry> m_apps;
     QFutureWatcher<QList<InstalledApplications::Entry>> m_scan;
     QLineEdit *m_search;

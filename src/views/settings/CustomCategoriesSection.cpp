@@ -197,6 +197,9 @@ QWidget *CustomCategoriesSection::makeRow(const CustomCategory &category)
     auto *name = new KitLabel(category.name, ViewFont::font(nameSize, ViewFont::Weight::semibold),
                               SettingsPalette::rowTitle, card);
     name->setTextFormat(Qt::PlainText);
+    // A long name ends in an ellipsis instead of pushing the delete button away.
+    name->setMaximumLines(1);
+    name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *trash = new PaintedButton(QString(), card);
     trash->setSymbol(QStringLiteral("trash"));
     trash->setSymbolPixelSize(trashSize);
@@ -205,7 +208,7 @@ QWidget *CustomCategoriesSection::makeRow(const CustomCategory &category)
     const QUuid id = category.id;
     connect(trash, &PaintedButton::clicked, this, [this, id] { deleteCustomCategory(id); });
     m_deleteButtons.append({id, trash});
-    card->addItems({tile, name, nullptr, trash});
+    card->addItems({tile, name, trash});
     return card;
 }
 

@@ -1,6 +1,9 @@
 #include "views/settings/InstalledApplications.h"
 
+#include "platform/RunningApplications.h"
 #include "platform/xdg/DesktopEntries.h"
+
+#include <QCoreApplication>
 
 #include <QCollator>
 #include <QDir>
@@ -29,11 +32,13 @@ QStringList InstalledApplications::defaultFolders()
 
 QString InstalledApplications::applicationId(const QString &fileName, const QString &startupWMClass)
 {
+    // The window class an entry names is what its windows report (a Flatpak's reverse-DNS
+    // file name included); templates stored under a file id still match (TemplateStore).
+    if (!startupWMClass.isEmpty())
+        return startupWMClass.toLower();
     const QString base = fileName.endsWith(desktopSuffix) ? fileName.chopped(desktopSuffix.size()) : fileName;
     if (base.count(QLatin1Char('.')) >= 2)
         return base;
-    if (!startupWMClass.isEmpty())
-        return startupWMClass.toLower();
     return base.toLower();
 }
 
@@ -72,6 +77,14 @@ QList<InstalledApplications::Entry> InstalledApplications::scan(const QStringLis
         return collator.compare(a.name, b.name) < 0;
     });
     return entries;
+}
+
+QList<InstalledApplications::Entry> InstalledApplications::scanWithRunning(const QStringList &folders,
+                                                                           RunningApplications *running)
+{
+    // Our own windows report the lower-cased application name as their class.
+    const QString ownId = QCoreApplication::applicationName().toLower();
+    return scan(folders, running ? running->runningApplications() : QList<RunningApplication>{}, ownId);
 }
 
 QString InstalledApplications::fallbackName(const QString &id)

@@ -2,6 +2,8 @@
 
 #include "platform/RunningApplication.h"
 
+class RunningApplications;
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,8 +32,13 @@ public:
     static QList<Entry> scan(const QStringList &folders, const QList<RunningApplication> &running = {},
                              const QString &ownId = {});
 
-    // The id of an entry: a reverse-DNS file name as it is ("org.gnome.Evolution"), else the
-    // StartupWMClass, else the file name, lower-cased (the window class X11 reports).
+    // scan of the folders and the applications running now (as far as running says; it may be
+    // null), without this application itself. Blocking: call it off the main thread.
+    static QList<Entry> scanWithRunning(const QStringList &folders, RunningApplications *running);
+
+    // The id the capture context reports for an entry's windows: its StartupWMClass,
+    // lower-cased, when it names one; else a reverse-DNS file name as it is
+    // ("org.gnome.Evolution", the GTK application id), else the file name, lower-cased.
     static QString applicationId(const QString &fileName, const QString &startupWMClass);
 
     // The name shown for an id nothing lists: its last dot-separated part, capitalised.

@@ -1,5 +1,6 @@
 #include "views/settings/ModelCard.h"
 
+#include "views/common/ModelDownloadSize.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewFont.h"
 #include "views/settings/SettingsPalette.h"
@@ -29,13 +30,12 @@ struct SizeText
     TranscriberModelSize size;
     const char *name;
     const char *caption;
-    const char *sizeText;
 };
 
 constexpr SizeText sizeTexts[] = {
-    {TranscriberModelSize::small, "Small", "Fastest", "~150 MB"},
-    {TranscriberModelSize::medium, "Medium", "Balanced", "~470 MB"},
-    {TranscriberModelSize::large, "Large", "Best quality", "~1.5 GB"},
+    {TranscriberModelSize::small, "Small", "Fastest"},
+    {TranscriberModelSize::medium, "Medium", "Balanced"},
+    {TranscriberModelSize::large, "Large", "Best quality"},
 };
 
 const SizeText &textOf(TranscriberModelSize size)
@@ -75,7 +75,7 @@ QString ModelCard::captionOf(TranscriberModelSize size)
 
 QString ModelCard::sizeTextOf(TranscriberModelSize size)
 {
-    return QString::fromUtf8(textOf(size).sizeText);
+    return ModelDownloadSize::approximateText(size);
 }
 
 void ModelCard::setSelected(bool selected)

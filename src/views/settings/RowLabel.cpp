@@ -13,19 +13,21 @@ constexpr qreal subtitlePixelSize = 11;
 } // namespace
 
 RowLabel::RowLabel(const QString &title, const QString &subtitle, QWidget *parent)
-    : QWidget(parent)
+    : WrappingColumn(parent)
     , m_title(new KitLabel(title, ViewFont::font(titlePixelSize, ViewFont::Weight::bold),
-                           SettingsPalette::rowTitle))
+                           SettingsPalette::rowTitle, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(titleSubtitleSpacing);
     column->addWidget(m_title);
     if (!subtitle.isNull()) {
-        m_subtitle = new KitLabel(subtitle, ViewFont::font(subtitlePixelSize), SettingsPalette::rowSubtitle);
+        m_subtitle =
+            new KitLabel(subtitle, ViewFont::font(subtitlePixelSize), SettingsPalette::rowSubtitle, this);
+        // In a narrow window the subtitle wraps, so the row's control stays in reach.
+        m_subtitle->setWordWrap(true);
         column->addWidget(m_subtitle);
     }
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void RowLabel::setSubtitleText(const QString &text)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "views/settings/WrappingColumn.h"
 
 class KitLabel;
 
 // The title (13 bold, row title colour) over an optional subtitle (11 regular, row subtitle
 // colour), leading-aligned, 2 apart.
-class RowLabel : public QWidget
+class RowLabel : public WrappingColumn
 {
     Q_OBJECT
 

@@ -8,11 +8,23 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
 const char *const textColorProperty = "plainFieldColor";
 constexpr qreal placeholderOpacity = 0.45;
+
+// A pop-up that the wheel passes over: scrolling the panel must never change a setting. It
+// changes only when opened, or focused (by click or Tab) and used with the keyboard.
+class PopUpMenu : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
+};
 
 void colorPlainField(QLineEdit *field)
 {
@@ -41,7 +53,8 @@ SegmentedPicker *SettingsControls::makeSegmentedPicker(int width, QWidget *paren
 
 QComboBox *SettingsControls::makePopUp(int width, QWidget *parent)
 {
-    auto *popUp = new QComboBox(parent);
+    auto *popUp = new PopUpMenu(parent);
+    popUp->setFocusPolicy(Qt::StrongFocus);
     popUp->setFixedWidth(width);
     popUp->setPalette(Appearance::shared().palette());
     QObject::connect(&Appearance::shared(), &Appearance::changed, popUp,

@@ -132,7 +132,9 @@ QString ShortcutRecorder::displayText() const
     if (!m_shortcuts)
         return m_placeholder;
     const KeyBinding binding = m_shortcuts->binding(m_name);
-    return binding.isValid() ? binding.displayText() : m_placeholder;
+    if (binding.isValid())
+        return binding.displayText();
+    return m_shortcuts->wasClearedByClash(m_name) ? duplicateText : m_placeholder;
 }
 
 QSize ShortcutRecorder::sizeHint() const
@@ -165,7 +167,8 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
     if (m_recording)
         textColor = m_refusal.isEmpty() || !m_heldText.isEmpty() ? m_look.accent : m_look.warning;
     else if (!hasBinding)
-        textColor = m_look.placeholder;
+        textColor =
+            m_shortcuts && m_shortcuts->wasClearedByClash(m_name) ? m_look.warning : m_look.placeholder;
     else if (m_shortcuts->status(m_name) != GlobalShortcuts::Status::Active && !m_shortcuts->isSuspended())
         textColor = m_look.warning;
     painter.setPen(textColor);
@@ -198,8 +201,12 @@ bool ShortcutRecorder::event(QEvent *event)
 void ShortcutRecorder::keyPressEvent(QKeyEvent *event)
 {
     if (!m_recording) {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-            event->key() == Qt::Key_Enter) {
+        // Only a plain Space or Return: a combination pressed on the field (the shortcut just
+        // recorded, tried out) must reach the global shortcuts, not switch them off again.
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain &&
+            (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+             event->key() == Qt::Key_Enter)) {
             startRecording();
             return;
         }
@@ -219,7 +226,10 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (modifiers == Qt::NoModifier && key == Qt::Key_Backspace) {
-        m_shortcuts->resetToDefault(m_name);
+        if (!m_shortcuts->resetToDefault(m_name)) {
+            refuse(duplicateText);
+            return;
+        }
         finishRecording();
         Q_EMIT bindingChanged(m_shortcuts->binding(m_name));
         return;
@@ -292,6 +302,10 @@ void ShortcutRecorder::updateToolTip()
     switch (m_shortcuts->status(m_name)) {
     case GlobalShortcuts::Status::Taken:
         setToolTip(QStringLiteral("Another program already uses this combination"));
+        break;
+    case GlobalShortcuts::Status::Duplicate:
+        setToolTip(QStringLiteral("The other shortcut had the same combination, so this one was cleared; "
+                                  "click and press a new one"));
         break;
     case GlobalShortcuts::Status::Unsupported:
         setToolTip(QStringLiteral("This combination cannot be used on this keyboard"));

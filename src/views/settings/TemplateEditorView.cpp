@@ -1,6 +1,7 @@
 #include "views/settings/TemplateEditorView.h"
 
 #include "app/Appearance.h"
+#include "model/LinuxApplicationIds.h"
 #include "storage/TemplateStore.h"
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
@@ -52,6 +53,13 @@ constexpr FormatText formatTexts[] = {
     {CleanupStyle::tasks, "Task list", "Reformatted as a checkbox task list."},
     {CleanupStyle::email, "Email", "Wrapped with a greeting (Hi,) and sign-off (Best, [your name])."},
 };
+
+// The ids that name the same application as id (id alone for one the table does not know).
+QStringList sameApplication(const QString &id)
+{
+    const QStringList known = LinuxApplicationIds::sameApplication(id);
+    return known.isEmpty() ? QStringList{id} : known;
+}
 
 KitLabel *heading(const QString &text, QWidget *parent)
 {
@@ -106,7 +114,9 @@ TemplateEditorView::TemplateEditorView(TemplateStore &store, const Template &tmp
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Narrower than its controls (a small window), the editor scrolls sideways rather than
+    // cutting them off; the settings panel around it never does.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(makeContent());
     scroll->viewport()->setAutoFillBackground(false);
     scroll->widget()->setAutoFillBackground(false);
@@ -325,6 +335,12 @@ void TemplateEditorView::setApplicationFolders(const QStringList &folders)
     loadApplicationNames();
 }
 
+void TemplateEditorView::setRunningApplications(RunningApplications *running)
+{
+    m_runningApplications = running;
+    loadApplicationNames();
+}
+
 void TemplateEditorView::setWindowPattern(const QString &text)
 {
     m_windowContains = text;
@@ -337,7 +353,8 @@ void TemplateEditorView::setWindowPattern(const QString &text)
 
 void TemplateEditorView::removeTriggerApp(const QString &bundleID)
 {
-    m_draft.triggerBundleIDs.removeAll(bundleID);
+    for (const QString &id : sameApplication(bundleID))
+        m_draft.triggerBundleIDs.removeAll(id);
     refreshChips();
     refresh();
 }
@@ -347,6 +364,7 @@ AppPickerSheet *TemplateEditorView::openAppPicker()
     if (m_picker)
         return m_picker;
     m_picker = new AppPickerSheet(m_draft.triggerBundleIDs, m_applicationFolders, this);
+    m_picker->setRunningApplications(m_runningApplications);
     m_picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_picker, &AppPickerSheet::selectionChanged, this, [this](const QStringList &selection) {
         m_draft.triggerBundleIDs = selection;
@@ -386,15 +404,37 @@ void TemplateEditorView::setAdvancedShown(bool shown)
 
 void TemplateEditorView::loadApplicationNames()
 {
-    m_namesScan.setFuture(
-        QtConcurrent::run([folders = m_applicationFolders] { return InstalledApplications::scan(folders); }));
+    m_namesScan.setFuture(QtConcurrent::run(InstalledApplications::scanWithRunning, m_applicationFolders,
+                                            m_runningApplications));
 }
 
 void TemplateEditorView::refreshChips()
 {
+    m_chipsShownFor = m_draft.triggerBundleIDs;
     QList<QWidget *> chips;
+    QStringList shown;
     for (const QString &id : std::as_const(m_draft.triggerBundleIDs)) {
-        auto *chip = new AppChip(id, InstalledApplications::displayName(m_applicationNames, id));
+        // A built-in template lists one application under each id it goes by.
+        if (shown.contains(id))
+            continue;
+        const QStringList ids = sameApplication(id);
+        shown += ids;
+        QString name;
+        for (const QString &alias : ids) {
+            if (m_draft.triggerBundleIDs.contains(alias) && name.isEmpty()) {
+                for (const InstalledApplications::Entry &entry : std::as_const(m_applicationNames)) {
+                    if (entry.id == alias) {
+                        name = entry.name;
+                        break;
+                    }
+                }
+            }
+        }
+        if (name.isEmpty())
+            name = LinuxApplicationIds::applicationName(id);
+        if (name.isEmpty())
+            name = InstalledApplications::fallbackName(id);
+        auto *chip = new AppChip(id, name);
         connect(chip, &AppChip::removeRequested, this, &TemplateEditorView::removeTriggerApp,
                 Qt::QueuedConnection);
         chips.append(chip);
@@ -410,7 +450,7 @@ void TemplateEditorView::refresh()
     const bool hasApps = !m_draft.triggerBundleIDs.isEmpty();
     m_addApps->setText(hasApps ? QStringLiteral("Add more apps…") : QStringLiteral("Choose apps…"));
     m_windowSection->setVisible(hasApps);
-    if (m_chips->items().size() != m_draft.triggerBundleIDs.size())
+    if (m_chipsShownFor != m_draft.triggerBundleIDs)
         refreshChips();
     const QStringList slotNames = m_draft.placeholderNames();
     m_slotLine->setText(QStringLiteral("Fill-in slots: ") + slotNames.join(QStringLiteral(", ")));

@@ -14,6 +14,7 @@ class PaintedButton;
 class QAbstractButton;
 class QLineEdit;
 class QPlainTextEdit;
+class RunningApplications;
 class SegmentedPicker;
 class TemplateStore;
 
@@ -39,8 +40,11 @@ public:
 
     // The folders the application picker and the chips read desktop entries from.
     void setApplicationFolders(const QStringList &folders);
+    // Where the picker and the chips find the running applications; may be null.
+    void setRunningApplications(RunningApplications *running);
 
     void setWindowPattern(const QString &text);
+    // Removes the application of the id: every id of the draft that names the same one.
     void removeTriggerApp(const QString &bundleID);
     // Opens the application picker; its changes go straight into the draft.
     AppPickerSheet *openAppPicker();
@@ -82,9 +86,11 @@ private:
     TemplateStore &m_store;
     Template m_template;
     Template m_draft;
+    QStringList m_chipsShownFor; // the draft's ids when the chips were last built
     QString m_windowContains;
     bool m_showAdvanced = false;
     QStringList m_applicationFolders;
+    RunningApplications *m_runningApplications = nullptr;
     QList<InstalledApplications::Entry> m_applicationNames;
     QFutureWatcher<QList<InstalledApplications::Entry>> m_namesScan;
     QPointer<AppPickerSheet> m_picker;

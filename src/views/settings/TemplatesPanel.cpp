@@ -12,6 +12,7 @@
 #include "views/settings/TemplateListRow.h"
 
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int idRole = Qt::UserRole;
 constexpr int sectionTitleRole = Qt::UserRole + 1;
+// Space shared between the list (up to its width) and the editor.
+constexpr int listStretch = 2;
+constexpr int editorStretch = 3;
 constexpr qreal titleSize = 17;
 constexpr qreal plusSize = 13;
 constexpr qreal sectionTitleSize = 11;
@@ -70,12 +74,16 @@ TemplatesPanel::TemplatesPanel(TemplateStore &store, QWidget *parent)
     header->addWidget(m_newButton);
     column->addLayout(header);
     column->addWidget(new DividerLine(Qt::Horizontal, listColumn));
-    m_list->setFixedWidth(listWidth);
+    // In a narrow window the list gives up width before the editor is cut off.
+    m_list->setMinimumWidth(listMinimumWidth);
+    m_list->setMaximumWidth(listWidth);
+    m_list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    // A right press opens the row's menu; selecting the row too would drop the unsaved draft.
+    m_list->viewport()->installEventFilter(this);
     column->addWidget(m_list, 1);
-    row->addWidget(listColumn);
+    row->addWidget(listColumn, listStretch);
     row->addWidget(new DividerLine(Qt::Vertical, this));
 
     auto *placeholderColumn = new QVBoxLayout(m_placeholder);
@@ -86,7 +94,7 @@ TemplatesPanel::TemplatesPanel(TemplateStore &store, QWidget *parent)
                                  0, Qt::AlignCenter);
     placeholderColumn->addStretch(1);
     m_detail->addWidget(m_placeholder);
-    row->addWidget(m_detail, 1);
+    row->addWidget(m_detail, editorStretch);
 
     applyListColors();
     connect(&Appearance::shared(), &Appearance::changed, this, &TemplatesPanel::applyListColors);
@@ -181,6 +189,13 @@ bool TemplatesPanel::isPlaceholderShown() const
     return m_detail->currentWidget() == m_placeholder;
 }
 
+void TemplatesPanel::setRunningApplications(RunningApplications *running)
+{
+    m_runningApplications = running;
+    if (m_editor)
+        m_editor->setRunningApplications(running);
+}
+
 void TemplatesPanel::setApplicationFolders(const QStringList &folders)
 {
     m_applicationFolders = folders;
@@ -190,16 +205,38 @@ void TemplatesPanel::setApplicationFolders(const QStringList &folders)
 
 void TemplatesPanel::paintEvent(QPaintEvent *)
 {
+    // Inside a rounded card the background keeps to the card's corners.
     QPainter painter(this);
-    painter.fillRect(rect(), ViewColors::columnBackground.color());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ViewColors::columnBackground.color());
+    painter.drawRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+}
+
+bool TemplatesPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TemplatesPanel::applyListColors()
 {
-    QPalette colors = m_list->palette();
-    colors.setColor(QPalette::Highlight, ViewColors::selectedFill.color());
-    colors.setColor(QPalette::HighlightedText, ViewColors::primaryText.color());
-    m_list->setPalette(colors);
+    // A style sheet decides the selection's fill over the palette, so it names the colours.
+    const QColor selected = ViewColors::selectedFill.color();
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
+                                         "QListWidget::item:selected { background: %1; color: %2; }")
+                              .arg(selected.name(QColor::HexArgb), ViewColors::primaryText.color().name()));
 }
 
 void TemplatesPanel::rebuildList()
@@ -245,6 +282,7 @@ void TemplatesPanel::showSelection()
     }
     if (!m_editor) {
         m_editor = new TemplateEditorView(m_store, *selected, m_detail);
+        m_editor->setRunningApplications(m_runningApplications);
         if (!m_applicationFolders.isEmpty())
             m_editor->setApplicationFolders(m_applicationFolders);
         m_detail->addWidget(m_editor);

@@ -12,6 +12,7 @@ class KitLabel;
 class PaintedButton;
 class QListWidget;
 class QStackedWidget;
+class RunningApplications;
 class TemplateEditorView;
 class TemplateListRow;
 class TemplateStore;
@@ -25,6 +26,7 @@ class TemplatesPanel : public QWidget
 
 public:
     static constexpr int listWidth = 240;
+    static constexpr int listMinimumWidth = 160;
     static constexpr int minimumHeight = 420;
 
     explicit TemplatesPanel(TemplateStore &store, QWidget *parent = nullptr);
@@ -46,9 +48,18 @@ public:
     PaintedButton *newTemplateButton() const { return m_newButton; }
     // The desktop-entry folders the editor's application picker reads.
     void setApplicationFolders(const QStringList &folders);
+    // Where the application picker finds the running applications; may be null.
+    void setRunningApplications(RunningApplications *running);
+    // The background's corner radius, to sit inside a rounded card (0: square).
+    void setCornerRadius(qreal radius)
+    {
+        m_cornerRadius = radius;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyListColors();
@@ -64,5 +75,7 @@ private:
     QWidget *m_placeholder;
     QPointer<TemplateEditorView> m_editor;
     QStringList m_applicationFolders;
+    RunningApplications *m_runningApplications = nullptr;
+    qreal m_cornerRadius = 0;
     bool m_rebuilding = false;
 };

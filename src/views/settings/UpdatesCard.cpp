@@ -7,6 +7,7 @@
 #include "views/common/ViewFont.h"
 #include "views/settings/IconTile.h"
 #include "views/settings/SettingsPalette.h"
+#include "views/settings/WrappingColumn.h"
 
 #include <QVBoxLayout>
 
@@ -43,11 +44,13 @@ UpdatesCard::UpdatesCard(UpdateManager &updateManager, QWidget *parent)
     , m_statusLine(new KitLabel(QString(), ViewFont::font(statusSize), SettingsPalette::secondaryText, this))
     , m_checkButton(new PaintedButton(QStringLiteral("Check for Updates"), this))
 {
-    auto *text = new QWidget(this);
+    auto *text = new WrappingColumn(this);
     auto *column = new QVBoxLayout(text);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(m_versionLine);
+    // A status that does not fit a narrow window wraps instead of pushing the button away.
+    m_statusLine->setWordWrap(true);
     column->addWidget(m_statusLine);
     m_versionLine->setText(QStringLiteral("Vellicot ") + appVersionString());
     showStatus();

@@ -114,6 +114,8 @@ QWidget *VellicotSettingsPanel::wrapTemplatesPanel()
     // Inside the outline, so the list and editor never paint over it.
     layout->setContentsMargins(1, 1, 1, 1);
     m_templates = new TemplatesPanel(*m_appState.templateStore(), card);
+    m_templates->setRunningApplications(m_appState.platform().runningApplications);
+    m_templates->setCornerRadius(SettingsCard::cornerRadius - 1);
     layout->addWidget(m_templates);
     return card;
 }

@@ -9,6 +9,7 @@
 #include "platform/x11/X11KeyGrabber.h"
 #include "platform/x11/X11KeyMonitor.h"
 #include "platform/x11/X11KeystrokeSender.h"
+#include "platform/x11/X11RunningApplications.h"
 #include "TestPrinters.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ struct WindowRow
     QString desktopContent;
     QString expectedId;
     QString expectedName;
+    QStringList expectedOtherIds;
 };
 
 using testsupport::PrintTo;
@@ -71,6 +73,7 @@ TEST_P(FrontmostWindow, IdNameAndTitleOfTheActiveWindow)
     const RunningApplication application = *frontmost.frontmostApplication();
     EXPECT_EQ(application.applicationId, row.expectedId);
     EXPECT_EQ(application.name, row.expectedName);
+    EXPECT_EQ(application.otherIds, row.expectedOtherIds);
     EXPECT_EQ(application.processId, window.processId());
     EXPECT_EQ(frontmost.windowTitle(application), title);
     QDir(applications).removeRecursively();
@@ -85,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   QStringLiteral("vellicotprobe"),
-                  QStringLiteral("VellicotProbe")},
+                  QStringLiteral("VellicotProbe"),
+                  {}},
         WindowRow{"desktop_entry_by_window_class",
                   QStringLiteral("VellicotProbe"),
                   {},
@@ -93,15 +97,65 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("[Desktop Entry]\nType=Application\nName=Probe Editor\nName[xx]=Other\n"
                                  "StartupWMClass=VellicotProbe\n[Desktop Action new]\nName=New Window\n"),
                   QStringLiteral("vellicotprobe"),
-                  QStringLiteral("Probe Editor")},
+                  QStringLiteral("Probe Editor"),
+                  {QStringLiteral("probe-editor")}},
+        // A Flatpak's entry is named reverse-DNS but its window reports only WM_CLASS: the
+        // window's id is the class, and the file id is one more name of the application.
+        WindowRow{
+            "reverse_dns_entry_naming_the_window_class",
+            QStringLiteral("FlatChat"),
+            {},
+            QStringLiteral("com.example.FlatChat.desktop"),
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Flat Chat\nStartupWMClass=flatchat\n"),
+            QStringLiteral("flatchat"),
+            QStringLiteral("Flat Chat"),
+            {QStringLiteral("com.example.FlatChat")}},
         WindowRow{"gtk_application_id",
                   QStringLiteral("VellicotProbe"),
                   {QStringLiteral("--gtk-id"), QStringLiteral("org.example.Probe")},
                   QStringLiteral("org.example.Probe.desktop"),
                   QStringLiteral("[Desktop Entry]\nType=Application\nName=Example Probe\n"),
                   QStringLiteral("org.example.Probe"),
-                  QStringLiteral("Example Probe")}),
+                  QStringLiteral("Example Probe"),
+                  {QStringLiteral("vellicotprobe")}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DesktopTest, RunningApplicationsAreTheWindowManagersClients)
+{
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+        QStringLiteral("/applications");
+    QDir().mkpath(applications);
+    QFile entry(applications + QStringLiteral("/com.example.FlatChat.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Flat Chat\nStartupWMClass=flatchat\n");
+    entry.close();
+    TestWindow chat;
+    ASSERT_TRUE(chat.start(QStringLiteral("FlatChat"), QStringLiteral("chat")));
+    TestWindow probe;
+    ASSERT_TRUE(probe.start(QStringLiteral("VellicotProbe"), QStringLiteral("probe")));
+    TestWindow secondProbe;
+    ASSERT_TRUE(secondProbe.start(QStringLiteral("VellicotProbe"), QStringLiteral("probe 2")));
+
+    X11RunningApplications running;
+    QList<RunningApplication> listed;
+    ASSERT_TRUE(waitFor([&] {
+        listed = running.runningApplications();
+        return listed.size() >= 2;
+    }));
+    QStringList ids;
+    for (const RunningApplication &application : std::as_const(listed)) {
+        ids << application.applicationId;
+        if (application.applicationId == QLatin1String("flatchat")) {
+            EXPECT_EQ(application.name, QStringLiteral("Flat Chat"));
+            EXPECT_EQ(application.windowId, chat.windowId());
+        }
+        if (application.applicationId == QLatin1String("vellicotprobe"))
+            EXPECT_EQ(application.name, QStringLiteral("VellicotProbe")) << "no entry: the window class";
+    }
+    EXPECT_EQ(ids.count(QStringLiteral("flatchat")), 1);
+    EXPECT_EQ(ids.count(QStringLiteral("vellicotprobe")), 1) << "one entry per application";
+    QDir(applications).removeRecursively();
+}
 
 TEST_F(DesktopTest, TitleIsReadWhenAsked)
 {

@@ -160,6 +160,46 @@ TEST_F(GlobalShortcutsTest, RefusesABindingAnotherShortcutUses)
     EXPECT_EQ(shortcuts.status(QStringLiteral("quickDictation")), GlobalShortcuts::Status::Active);
 }
 
+TEST_F(GlobalShortcutsTest, RestoringADefaultTheOtherShortcutHoldsIsRefused)
+{
+    GlobalShortcuts shortcuts(grabber, settings);
+    shortcuts.registerShortcut(QStringLiteral("startRecording"), shiftAltSpace);
+    shortcuts.registerShortcut(QStringLiteral("quickDictation"), shiftAltD);
+    ASSERT_TRUE(shortcuts.setBinding(QStringLiteral("quickDictation"), ctrlAltK));
+    ASSERT_TRUE(shortcuts.setBinding(QStringLiteral("startRecording"), shiftAltD));
+    EXPECT_FALSE(shortcuts.resetToDefault(QStringLiteral("quickDictation")));
+    EXPECT_EQ(shortcuts.binding(QStringLiteral("quickDictation")), ctrlAltK);
+    EXPECT_EQ(KeyBinding::fromStoredString(settings.value(QStringLiteral("quickDictation")).toString()),
+              ctrlAltK);
+}
+
+TEST_F(GlobalShortcutsTest, AStoredClashKeepsTheFirstAndClearsTheSecond)
+{
+    settings.setValue(QStringLiteral("quickDictation"), shiftAltSpace.toStoredString());
+    {
+        GlobalShortcuts shortcuts(grabber, settings);
+        QSignalSpy cleared(&shortcuts, &GlobalShortcuts::clashCleared);
+        shortcuts.registerShortcut(QStringLiteral("startRecording"), shiftAltSpace);
+        shortcuts.registerShortcut(QStringLiteral("quickDictation"), shiftAltD);
+        EXPECT_EQ(shortcuts.binding(QStringLiteral("startRecording")), shiftAltSpace);
+        EXPECT_EQ(shortcuts.status(QStringLiteral("startRecording")), GlobalShortcuts::Status::Active);
+        EXPECT_FALSE(shortcuts.binding(QStringLiteral("quickDictation")).isValid());
+        EXPECT_EQ(shortcuts.status(QStringLiteral("quickDictation")), GlobalShortcuts::Status::Duplicate);
+        EXPECT_TRUE(shortcuts.wasClearedByClash(QStringLiteral("quickDictation")));
+        ASSERT_EQ(cleared.size(), 1);
+        EXPECT_EQ(cleared[0][1].toString(), QStringLiteral("startRecording"));
+        EXPECT_EQ(grabber.grabbed, QList<KeyBinding>{shiftAltSpace});
+    }
+    // The clash is gone for good: the next start has nothing to clear.
+    GlobalShortcuts shortcuts(grabber, settings);
+    QSignalSpy cleared(&shortcuts, &GlobalShortcuts::clashCleared);
+    shortcuts.registerShortcut(QStringLiteral("startRecording"), shiftAltSpace);
+    shortcuts.registerShortcut(QStringLiteral("quickDictation"), shiftAltD);
+    EXPECT_TRUE(cleared.isEmpty());
+    EXPECT_FALSE(shortcuts.binding(QStringLiteral("quickDictation")).isValid());
+    EXPECT_TRUE(shortcuts.setBinding(QStringLiteral("quickDictation"), ctrlAltK));
+}
+
 TEST_F(GlobalShortcutsTest, SuspendedForARecorderNothingIsGrabbedOrFired)
 {
     GlobalShortcuts shortcuts(grabber, settings);

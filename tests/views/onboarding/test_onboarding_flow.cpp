@@ -6,11 +6,13 @@
 #include "services/desktop/HotkeyManager.h"
 #include "views/onboarding/OnboardingAccessibilityStep.h"
 #include "views/onboarding/OnboardingBadge.h"
+#include "views/onboarding/OnboardingLook.h"
 #include "views/onboarding/OnboardingPermissionStep.h"
 #include "views/onboarding/OnboardingPillPositionStep.h"
 #include "views/onboarding/OnboardingPlacementPreview.h"
 #include "views/onboarding/OnboardingProgressDots.h"
 #include "views/onboarding/OnboardingShortcutStep.h"
+#include "views/onboarding/OnboardingSpring.h"
 #include "views/settings/ShortcutRecorder.h"
 
 #include <QMessageBox>
@@ -89,6 +91,62 @@ TEST_F(OnboardingFlowTest, WalksEveryPageForwardToCompletionAndATestRecording)
         waitUntil([this]() { return app->recordingState().is(RecordingState::Kind::recording); }, 3000));
     EXPECT_FALSE(app->quickDictationActive());
     app->cancelRecording();
+}
+
+TEST_F(OnboardingFlowTest, ADoubleClickMovesOnePage)
+{
+    makeView();
+    recorderanimation::setInstant(false);
+    // Where the pointer is, a double-click's second press goes to whatever takes input there.
+    const auto clickAt = [this](const QPoint &inView) {
+        QWidget *target = view->childAt(inView);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(view.get(), inView));
+    };
+    const QPoint getStarted = cta()->mapTo(view.get(), cta()->rect().center());
+    clickAt(getStarted);
+    ASSERT_EQ(view->step(), 1);
+    const QPoint continueButton = cta()->mapTo(view.get(), cta()->rect().center());
+    clickAt(getStarted);
+    clickAt(continueButton);
+    EXPECT_EQ(view->step(), 1) << "the page coming in took a click";
+
+    QTest::qWait(400);
+    clickAt(cta()->mapTo(view.get(), cta()->rect().center()));
+    EXPECT_EQ(view->step(), 2);
+    recorderanimation::setInstant(true);
+}
+
+TEST_F(OnboardingFlowTest, PagesAndDotsSitCentred)
+{
+    makeView();
+    QWidget *welcome = view->currentPage();
+    EXPECT_NEAR(welcome->mapTo(view.get(), welcome->rect().center()).y(), windowSize.height() / 2.0, 1.5)
+        << "the hidden dots leave no padding behind";
+
+    view->goToStep(5);
+    settle();
+    auto *subtitle = view->currentPage()->findChild<OnboardingLabel *>(QStringLiteral("subtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_LT(subtitle->height(), 2 * subtitle->fontMetrics().height()) << "one line, no orphaned word";
+
+    view->goToStep(7);
+    settle();
+    OnboardingProgressDots *dots = dotsOf(*view);
+    const qreal left = dots->dotRect(1).left();
+    const qreal right = dots->width() - dots->dotRect(OnboardingProgressDots::dotCount).right();
+    EXPECT_NEAR(left, right, 0.5) << "the inactive row is centred";
+}
+
+TEST(OnboardingSpring, SettlesAtOneAfterOvershooting)
+{
+    EXPECT_EQ(OnboardingSpring::progress(0, 0.3, 0.825), 0);
+    double highest = 0;
+    for (int ms = 0; ms <= 1000; ms += 5)
+        highest = std::max(highest, OnboardingSpring::progress(ms / 1000.0, 0.3, 0.825));
+    EXPECT_GT(highest, 1.0) << "an underdamped spring overshoots";
+    EXPECT_LT(highest, 1.05);
+    EXPECT_EQ(OnboardingSpring::progress(OnboardingSpring::settleMs(0.3, 0.825) / 1000.0, 0.3, 0.825), 1);
 }
 
 // Every page switched to the other appearance looks as if it had been shown in it.
@@ -216,7 +274,12 @@ TEST_F(OnboardingFlowTest, AccessibilityGuidesAfterEnableAndFollowsTheRefreshOnA
     EXPECT_EQ(page->form(), OnboardingAccessibilityStep::Form::guiding);
     EXPECT_EQ(permissions.accessibilityPrompts, 1);
     EXPECT_EQ(ctaTitle(), QStringLiteral("Show Vellicot in Files"));
-    EXPECT_NE(page->instructionsCard(), nullptr);
+    ASSERT_NE(page->instructionsCard(), nullptr);
+    QString guide;
+    for (auto *label : page->instructionsCard()->findChildren<OnboardingLabel *>())
+        guide += label->plainText() + QLatin1Char('\n');
+    EXPECT_TRUE(guide.contains(QStringLiteral("XTEST"))) << guide.toStdString();
+    EXPECT_FALSE(guide.contains(QStringLiteral("Accessibility list"))) << "no such list on Linux";
     shoot(QStringLiteral("accessibility-guiding"));
     press(cta());
     EXPECT_EQ(permissions.reveals, 1);
@@ -283,8 +346,9 @@ TEST_F(OnboardingFlowTest, RecorderPositionDefaultIsStoredOnceAndCardsStoreAtOnc
         EXPECT_EQ(settings->value(UserProfile::pillPositionModeKey).toString(), c.expected);
         auto *page = qobject_cast<OnboardingPillPositionStep *>(view->currentPage());
         ASSERT_NE(page, nullptr);
-        EXPECT_TRUE(page->findChild<QWidget *>() != nullptr);
-        (void)c.rightSubtitle;
+        EXPECT_EQ(page->card(PillPositionMode::notch)->accessibleDescription(), c.rightSubtitle);
+        EXPECT_EQ(page->card(PillPositionMode::free)->accessibleDescription(),
+                  QStringLiteral("Drag it anywhere"));
     }
 
     auto *page = qobject_cast<OnboardingPillPositionStep *>(view->currentPage());

@@ -112,7 +112,8 @@ TEST_F(OnboardingModelProgressTest, ShowsBytesPercentAndAWaitingButtonWhileDownl
         auto *label = view->currentPage()->findChild<OnboardingLabel *>(QString::fromLatin1(name));
         return label ? label->plainText() : QString();
     };
-    EXPECT_EQ(text("bytes"), ModelDownloadEstimate::byteProgressText(TranscriberModelSize::small, 0.125));
+    // The download's own counts, not a share of a guessed size.
+    EXPECT_EQ(text("bytes"), QStringLiteral("19.7 MB of 157.3 MB"));
     EXPECT_EQ(text("percent"), QStringLiteral("13%"));
     shoot(QStringLiteral("model-downloading"));
     engine->finishDownload(0);
@@ -180,13 +181,16 @@ TEST_F(OnboardingModelTest, ConfirmingTheLoadedModelStartsNoDownload)
 TEST(ModelDownloadEstimate, BytesPercentAndTimeLeft)
 {
     using E = ModelDownloadEstimate;
-    EXPECT_EQ(E::byteProgressText(TranscriberModelSize::small, 0),
-              QStringLiteral("About ") + E::formatBytes(157286400));
+    // Before the download reports its total: the published size of the file it fetches.
+    EXPECT_EQ(E::byteProgressText(TranscriberModelSize::small, 0), QStringLiteral("About 487.6 MB"));
+    EXPECT_EQ(E::byteProgressText(TranscriberModelSize::large, 0.5), QStringLiteral("~1.55 GB of 3.10 GB"));
     EXPECT_EQ(E::formatBytes(157286400), QStringLiteral("157.3 MB"));
     EXPECT_EQ(E::formatBytes(1572864000), QStringLiteral("1.57 GB"));
-    EXPECT_EQ(E::byteProgressText(TranscriberModelSize::small, 0.5),
-              QStringLiteral("~") + E::formatBytes(78643200) + QStringLiteral(" of ") +
-                  E::formatBytes(157286400));
+    // Once it has: its own counts, a byte count beyond the total capped.
+    EXPECT_EQ(E::byteProgressText(TranscriberModelSize::small, 0.5, 4300000, 8700000),
+              QStringLiteral("4.3 MB of 8.7 MB"));
+    EXPECT_EQ(E::byteProgressText(TranscriberModelSize::small, 1, 9000000, 8700000),
+              QStringLiteral("8.7 MB of 8.7 MB"));
     EXPECT_EQ(E::percentText(0.125), QStringLiteral("13%"));
     EXPECT_EQ(E::percentText(0.996), QStringLiteral("100%"));
 

@@ -61,8 +61,10 @@ struct IdRow
 TEST(InstalledApplications, ApplicationIdIsWhatTheWindowReports)
 {
     const IdRow rows[] = {
-        {"reverse_dns_file_name", QStringLiteral("org.mozilla.firefox.desktop"), QStringLiteral("firefox"),
-         QStringLiteral("org.mozilla.firefox")},
+        {"reverse_dns_file_name", QStringLiteral("org.gnome.Evolution.desktop"), QString(),
+         QStringLiteral("org.gnome.Evolution")},
+        {"flatpak_naming_its_window_class", QStringLiteral("com.example.FlatChat.desktop"),
+         QStringLiteral("flatchat"), QStringLiteral("flatchat")},
         {"window_class_lower_cased", QStringLiteral("slack.desktop"), QStringLiteral("Slack"),
          QStringLiteral("slack")},
         {"file_name_without_class", QStringLiteral("Gimp.desktop"), QString(), QStringLiteral("gimp")},

@@ -295,6 +295,52 @@ TEST_F(ShortcutCards, RecorderRefusesUnusableCombinationsAndKeepsListening)
     EXPECT_FALSE(settings.contains(ShortcutsSection::startRecordingName));
 }
 
+TEST_F(ShortcutCards, BackspaceRefusesADefaultTheOtherShortcutHolds)
+{
+    ShortcutsSection section(shortcuts, profile);
+    section.show();
+    const KeyBinding ctrlK{40, KeyBinding::controlFlag};
+    ASSERT_TRUE(shortcuts.setBinding(ShortcutsSection::quickDictationName, ctrlK));
+    ASSERT_TRUE(shortcuts.setBinding(ShortcutsSection::startRecordingName, quickDefault));
+    ShortcutRecorder *quick = section.recorder(ShortcutsSection::quickDictationName);
+    QTest::mouseClick(quick, Qt::LeftButton);
+    QSignalSpy refused(quick, &ShortcutRecorder::refused);
+    QTest::keyClick(quick, Qt::Key_Backspace);
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_EQ(quick->displayText(), QStringLiteral("Used by the other shortcut"));
+    EXPECT_TRUE(quick->isRecording());
+    QTest::keyClick(quick, Qt::Key_Escape);
+    EXPECT_EQ(shortcuts.binding(ShortcutsSection::quickDictationName), ctrlK);
+}
+
+struct StartKeyRow
+{
+    const char *name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool listens;
+};
+
+TEST_F(ShortcutCards, OnlyAPlainSpaceOrReturnStartsListening)
+{
+    ShortcutsSection section(shortcuts, profile);
+    section.show();
+    ShortcutRecorder *record = section.recorder(ShortcutsSection::startRecordingName);
+    const StartKeyRow rows[] = {
+        {"plain_space", Qt::Key_Space, Qt::NoModifier, true},
+        {"plain_return", Qt::Key_Return, Qt::NoModifier, true},
+        {"keypad_enter", Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"the_shortcut_itself", Qt::Key_Space, Qt::ShiftModifier | Qt::AltModifier, false},
+        {"ctrl_return", Qt::Key_Return, Qt::ControlModifier, false},
+    };
+    for (const StartKeyRow &row : rows) {
+        QTest::keyClick(record, Qt::Key(row.key), row.modifiers);
+        EXPECT_EQ(record->isRecording(), row.listens) << row.name;
+        EXPECT_EQ(shortcuts.isSuspended(), row.listens) << row.name;
+        record->cancelRecording();
+    }
+}
+
 TEST_F(ShortcutCards, RightSuperToggleAndStorage)
 {
     ShortcutsSection section(shortcuts, profile);

@@ -7,21 +7,26 @@
 #include "services/updates/UpdaterController.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
+#include "views/settings/CaptureSection.h"
 #include "views/settings/CategoryChoiceButton.h"
 #include "views/settings/CustomCategoriesSection.h"
 #include "views/settings/ModelCard.h"
 #include "views/settings/PermissionCard.h"
 #include "views/settings/PermissionsSection.h"
+#include "views/settings/TemplatesPanel.h"
 #include "views/settings/ToggleRow.h"
 #include "views/settings/TranscriptionSection.h"
 #include "views/settings/UpdatesCard.h"
 #include "views/settings/VellicotSettingsPanel.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -101,6 +106,13 @@ TEST_F(SettingsPanelTest, ModelCardsFollowTheTranscriber)
     EXPECT_FALSE(section->modelCard(TranscriberModelSize::large)->isLoading());
 }
 
+TEST(ModelCardText, SizeOfTheFileEachChoiceDownloads)
+{
+    EXPECT_EQ(ModelCard::sizeTextOf(TranscriberModelSize::small), QStringLiteral("~490 MB"));
+    EXPECT_EQ(ModelCard::sizeTextOf(TranscriberModelSize::medium), QStringLiteral("~1.5 GB"));
+    EXPECT_EQ(ModelCard::sizeTextOf(TranscriberModelSize::large), QStringLiteral("~3.1 GB"));
+}
+
 TEST_F(SettingsPanelTest, NoModelSwitchWhileRecording)
 {
     make();
@@ -129,6 +141,25 @@ TEST_F(SettingsPanelTest, LanguageAndTranslate)
     EXPECT_EQ(settings->value(UserProfile::transcriptionLanguageKey), QVariant(QStringLiteral("en")));
     panel->transcriptionSection()->translateRow()->findChild<QAbstractButton *>()->click();
     EXPECT_EQ(settings->value(UserProfile::translateToEnglishKey), QVariant(true));
+}
+
+TEST_F(SettingsPanelTest, TheWheelOverAPickerIsLeftForThePanel)
+{
+    make();
+    auto panel = open();
+    QComboBox *pickers[] = {panel->transcriptionSection()->languagePicker(),
+                            panel->captureSection()->maxRecordingPicker(),
+                            panel->captureSection()->cleanupStylePicker()};
+    for (QComboBox *picker : pickers) {
+        const int index = picker->currentIndex();
+        const QPoint centre = picker->rect().center();
+        QWheelEvent wheel(centre, picker->mapToGlobal(centre), QPoint(), QPoint(0, -360), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picker, &wheel);
+        EXPECT_EQ(picker->currentIndex(), index) << picker->accessibleName().toStdString();
+        EXPECT_FALSE(wheel.isAccepted()) << "left for the panel to scroll";
+    }
+    EXPECT_EQ(profile->transcriptionLanguage(), QStringLiteral("auto"));
 }
 
 struct MicRow
@@ -241,6 +272,44 @@ TEST_F(SettingsPanelTest, TheUpdatesCardSaysWhetherAutomaticChecksRun)
     EXPECT_EQ(UpdatesCard(manager).statusText(), QStringLiteral("Automatic update checks are off"));
     ASSERT_TRUE(manager.updaterController()->isStarted());
     EXPECT_EQ(UpdatesCard(manager).statusText(), QStringLiteral("Automatic update checks are enabled"));
+}
+
+// In a window of the smallest size the panel gets the width beside the sidebar: every control
+// is within reach, since the panel never scrolls sideways.
+TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
+{
+    make();
+    profile->setCustomCategories({CustomCategory{
+        QUuid::createUuid(),
+        QStringLiteral("A category with a rather long name that goes on well beyond the card"),
+        QStringLiteral("leaf.fill"), QStringLiteral("2f7f74")}});
+    auto panel = open();
+    panel->templatesPanel()->setSelectedTemplateID(Template::standupID());
+    constexpr int narrowestPanel = 760 - 230 - 1; // the window's least width less the sidebar
+    for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        settingsshots::setAppearance(choice);
+        panel->resize(narrowestPanel, 900);
+        QCoreApplication::processEvents();
+        const int visibleRight = panel->scrollArea()->viewport()->width();
+
+        for (QWidget *control : panel->contentColumn()->findChildren<QWidget *>()) {
+            const bool isControl = qobject_cast<QAbstractButton *>(control) ||
+                qobject_cast<QComboBox *>(control) || qobject_cast<QLineEdit *>(control);
+            if (!isControl || !control->isVisibleTo(panel.get()))
+                continue;
+            // The template editor scrolls its own content sideways; what it holds is in reach.
+            QWidget *area = control->parentWidget();
+            while (area && !qobject_cast<QScrollArea *>(area))
+                area = area->parentWidget();
+            if (area != panel->scrollArea())
+                continue;
+            const QRect place(control->mapTo(panel->scrollArea()->viewport(), QPoint(0, 0)), control->size());
+            EXPECT_LE(place.right(), visibleRight)
+                << control->metaObject()->className() << " " << control->accessibleName().toStdString();
+        }
+        settingsshots::saveOnPanel(panel->contentColumn(), QStringLiteral("settings-panel-narrow-") + choice);
+    }
+    settingsshots::setAppearance(QStringLiteral("light"));
 }
 
 // Every section drawn light and dark, and the whole panel, for a reviewer to look at.

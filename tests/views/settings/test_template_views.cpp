@@ -1,6 +1,7 @@
 #include "SettingsTestSupport.h"
 #include "TestPaths.h"
 
+#include "platform/fake/FakeRunningApplications.h"
 #include "views/common/PaintedButton.h"
 #include "views/settings/AppChip.h"
 #include "views/settings/AppPickerSheet.h"
@@ -137,6 +138,28 @@ TEST_F(TemplatesPanelTest, SelectingAnotherTemplateDropsUnsavedEdits)
     EXPECT_FALSE(editor->isSaveEnabled());
 }
 
+TEST_F(TemplatesPanelTest, RightClickKeepsTheSelectionAndTheDraft)
+{
+    const Template first = customTemplate(QStringLiteral("First"));
+    const Template second = customTemplate(QStringLiteral("Second"));
+    await(store->saveTemplate(first));
+    await(store->saveTemplate(second));
+    TemplatesPanel panel(*store);
+    panel.resize(700, 500);
+    panel.show();
+    panel.setSelectedTemplateID(first.id);
+    QTest::keyClicks(panel.editor()->nameField(), QStringLiteral(" edited"));
+    TemplateListRow *other = panel.row(second.id);
+    ASSERT_TRUE(other);
+    QTest::mousePress(other, Qt::RightButton);
+    QTest::mouseRelease(other, Qt::RightButton);
+    EXPECT_EQ(panel.selectedTemplateID(), first.id);
+    EXPECT_EQ(panel.editor()->draft().name, QStringLiteral("First edited"));
+    // A left click still selects.
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_EQ(panel.selectedTemplateID(), second.id);
+}
+
 // ---- template editor ------------------------------------------------------------------------
 
 class TemplateEditorTest : public TemplateStoreFixture
@@ -225,6 +248,40 @@ TEST_F(TemplateEditorTest, ChipsSlotsAndTheWindowPatternKeptWhileHidden)
     EXPECT_TRUE(editor.draft().slotOrder.isEmpty());
 }
 
+QStringList chipNames(const TemplateEditorView &editor)
+{
+    QStringList names;
+    for (QWidget *item : editor.chips()->items())
+        names << static_cast<AppChip *>(item)->displayName();
+    return names;
+}
+
+TEST_F(TemplateEditorTest, AnotherTemplateWithAsManyAppsShowsItsOwnChips)
+{
+    Template alpha = customTemplate(QStringLiteral("Alpha"));
+    alpha.triggerBundleIDs = {QStringLiteral("xterm")};
+    Template beta = customTemplate(QStringLiteral("Beta"));
+    beta.triggerBundleIDs = {QStringLiteral("com.example.FlatChat")};
+    TemplateEditorView editor(*store, beta);
+    EXPECT_EQ(chipNames(editor), QStringList{QStringLiteral("Flatchat")});
+    editor.setTemplate(alpha);
+    EXPECT_EQ(chipNames(editor), QStringList{QStringLiteral("Xterm")});
+    QTest::mouseClick(static_cast<AppChip *>(editor.chips()->items().first())->removeButton(),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return editor.draft().triggerBundleIDs.isEmpty(); }));
+}
+
+TEST_F(TemplateEditorTest, OneChipPerApplicationOfABuiltIn)
+{
+    const Template standup = *store->templateByID(Template::standupID());
+    TemplateEditorView editor(*store, standup);
+    EXPECT_EQ(chipNames(editor), QStringList{QStringLiteral("Slack")});
+    QTest::mouseClick(static_cast<AppChip *>(editor.chips()->items().first())->removeButton(),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return editor.draft().triggerBundleIDs.isEmpty(); }))
+        << "removing the chip removes every id of the application";
+}
+
 TEST_F(TemplateEditorTest, PickerSearchAndToggle)
 {
     AppPickerSheet picker({QStringLiteral("slack"), QStringLiteral("not.installed.App")}, testEntryFolders());
@@ -243,11 +300,38 @@ TEST_F(TemplateEditorTest, PickerSearchAndToggle)
               (QStringList{QStringLiteral("not.installed.App"), QStringLiteral("firefox-esr")}));
     EXPECT_EQ(changed.count(), 2);
     picker.searchField()->clear();
+    QTest::keyClick(picker.searchField(), Qt::Key_Return);
+    EXPECT_FALSE(picker.isVisible()) << "Return is the default action, \"Done\"";
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    picker.show();
     for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
         settingsshots::setAppearance(choice);
         settingsshots::save(&picker, QStringLiteral("settings-app-picker-") + choice);
     }
     settingsshots::setAppearance(QStringLiteral("light"));
+}
+
+TEST_F(TemplateEditorTest, RunningApplicationsWithoutAnEntryCanBeChosen)
+{
+    FakeRunningApplications running;
+    running.applications = {
+        {7, 0, QStringLiteral("vellicotprobe"), QStringLiteral("VellicotProbe"), {}},
+        {8, 0, QStringLiteral("slack"), QStringLiteral("Slack (running)"), {}},
+    };
+    Template tmpl = customTemplate(QStringLiteral("Probe"));
+    TemplateEditorView editor(*store, tmpl);
+    editor.setApplicationFolders(testEntryFolders());
+    editor.setRunningApplications(&running);
+    AppPickerSheet *picker = editor.openAppPicker();
+    ASSERT_TRUE(waitUntil([&] { return !picker->isLoading(); }));
+    QStringList names;
+    for (const InstalledApplications::Entry &entry : picker->apps())
+        names << entry.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("VellicotProbe")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Slack (running)"))) << "an installed entry names it already";
+    picker->toggleApp(QStringLiteral("vellicotprobe"));
+    EXPECT_EQ(chipNames(editor), QStringList{QStringLiteral("VellicotProbe")});
+    picker->close();
 }
 
 // ---- template picker ------------------------------------------------------------------------

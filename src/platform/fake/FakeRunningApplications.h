@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/RunningApplications.h"
+
+class FakeRunningApplications : public RunningApplications
+{
+public:
+    QList<RunningApplication> runningApplications() override { return applications; }
+
+    QList<RunningApplication> applications;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/RunningApplication.h"
+
+#include <QString>
+
+#include <optional>
+
+struct _XDisplay;
+
+// What an application window says about itself, read the same way wherever it is asked, so
+// the window in front and the list of running applications name an application alike. X
+// errors (a window that has just gone) are trapped: the answer is then "none".
+namespace X11WindowApplication {
+
+// One 32-bit item of the given type (a window id, a process id); none when absent.
+std::optional<unsigned long> longProperty(_XDisplay *display, unsigned long window, const char *name,
+                                          unsigned long type);
+// A UTF8_STRING property; none when absent, the window gone or the type another.
+std::optional<QString> utf8Property(_XDisplay *display, unsigned long window, const char *name);
+
+// The application id is _GTK_APPLICATION_ID, else _KDE_NET_WM_DESKTOP_FILE, else the
+// lower-cased WM_CLASS class; the name comes from the application's desktop entry, else the
+// WM_CLASS class. None when the window is gone.
+std::optional<RunningApplication> describe(_XDisplay *display, unsigned long window);
+
+} // namespace X11WindowApplication
