@@ -20,7 +20,26 @@ RecorderPopover::RecorderPopover(QWidget *content, const QColor &background, QWi
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Follows its content when that grows or shrinks.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(content);
+}
+
+int RecorderPopover::topFor(const QRect &anchor, int height, ArrowEdge preferred, const QRect &area)
+{
+    const int above = anchor.top() - gap - height;
+    const int below = anchor.bottom() + 1 + gap;
+    const int roomAbove = anchor.top() - gap - area.top();
+    const int roomBelow = area.bottom() + 1 - below;
+    const bool preferAbove = preferred == ArrowEdge::bottom;
+    const bool fitsAbove = roomAbove >= height;
+    const bool fitsBelow = roomBelow >= height;
+    bool useAbove = roomAbove > roomBelow;
+    if (preferAbove ? fitsAbove : fitsBelow)
+        useAbove = preferAbove;
+    else if (preferAbove ? fitsBelow : fitsAbove)
+        useAbove = !preferAbove;
+    return useAbove ? above : below;
 }
 
 void RecorderPopover::openFor(QWidget *anchor, ArrowEdge edge)
@@ -33,10 +52,7 @@ void RecorderPopover::openFor(QWidget *anchor, ArrowEdge edge)
     if (const QScreen *screen = anchor->screen()) {
         const QRect area = screen->geometry();
         topLeft.setX(qBound(area.left(), topLeft.x(), area.right() + 1 - width()));
-        // No room above (the notch bar hangs from the top edge): open below instead.
-        if (topLeft.y() < area.top())
-            topLeft.setY(anchorRect.bottom() + 1 + gap);
-        topLeft.setY(qMin(topLeft.y(), area.bottom() + 1 - height()));
+        topLeft.setY(topFor(anchorRect, height(), edge, area));
     }
     move(topLeft);
     show();

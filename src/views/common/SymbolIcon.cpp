@@ -232,6 +232,18 @@ QPixmap tinted(const QPixmap &source, const QColor &color)
     return result;
 }
 
+// The symbol at the colour's own opacity, applied to the whole so crossing strokes stay even.
+QPixmap withOpacity(const QPixmap &opaque, qreal opacity)
+{
+    QPixmap result(opaque.size());
+    result.setDevicePixelRatio(opaque.devicePixelRatio());
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setOpacity(opacity);
+    painter.drawPixmap(0, 0, opaque);
+    return result;
+}
+
 QPixmap renderSymbol(const QString &symbolName, int pixelSize, const QColor &color, qreal devicePixelRatio)
 {
     const int devicePixels = qCeil(pixelSize * devicePixelRatio);
@@ -283,11 +295,13 @@ QPixmap pixmap(const QString &symbolName, int pixelSize, const QColor &color, qr
     // Rows repaint often; each tinted symbol is made once per size, colour and scale.
     static QHash<QString, QPixmap> cache;
     const QString key = symbolName + QLatin1Char('|') + QString::number(pixelSize) + QLatin1Char('|') +
-        QString::number(color.rgb(), 16) + QLatin1Char('|') + QString::number(devicePixelRatio);
+        QString::number(color.rgba(), 16) + QLatin1Char('|') + QString::number(devicePixelRatio);
     auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return *found;
     QPixmap result = renderSymbol(symbolName, pixelSize, color, devicePixelRatio);
+    if (color.alpha() != 255)
+        result = withOpacity(result, color.alphaF());
     cache.insert(key, result);
     return result;
 }
@@ -298,10 +312,7 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbolName, int
     const QPixmap symbol = pixmap(symbolName, pixelSize, color, painter.device()->devicePixelRatioF());
     const QRectF target(rect.center().x() - pixelSize / 2.0, rect.center().y() - pixelSize / 2.0, pixelSize,
                         pixelSize);
-    painter.save();
-    painter.setOpacity(painter.opacity() * color.alphaF());
     painter.drawPixmap(target, symbol, QRectF(symbol.rect()));
-    painter.restore();
 }
 
 } // namespace SymbolIcon
