@@ -246,7 +246,7 @@ void SavedToastView::openCategoryPicker()
                                       [this](const AnyCategory &category) { chooseCategory(category); });
     m_categoryPopover = new RecorderPopover(picker, popoverBackground(), this);
     connect(m_categoryPopover, &RecorderPopover::closed, this, [this] { setCategoryPickerShown(false); });
-    m_categoryPopover->openFor(m_categoryChip, RecorderPopover::ArrowEdge::top);
+    m_categoryPopover->openFor(m_categoryChip, RecorderPopover::ArrowEdge::top, this);
 }
 
 void SavedToastView::closeCategoryPicker()
@@ -269,7 +269,7 @@ void SavedToastView::openScreenshotPicker()
     auto *picker = new ScreenshotModePicker(m_model, [this] { closeScreenshotPicker(); });
     m_screenshotPopover = new RecorderPopover(picker, recorderstyle::color(u"1a1200"), this);
     connect(m_screenshotPopover, &RecorderPopover::closed, this, [this] { setScreenshotPickerShown(false); });
-    m_screenshotPopover->openFor(m_cameraButton, RecorderPopover::ArrowEdge::top);
+    m_screenshotPopover->openFor(m_cameraButton, RecorderPopover::ArrowEdge::top, this);
 }
 
 void SavedToastView::closeScreenshotPicker()
