@@ -464,6 +464,10 @@ TEST_F(RecorderOnX11, ToastPopoversOpenClearOfTheToastAtTheDefaultPlace)
 TEST_F(RecorderOnX11, PicturesWithAndWithoutACompositor)
 {
     ASSERT_FALSE(hasCompositor());
+    // A light desktop, so black where the panel is clear would show.
+    XSetWindowBackground(display, DefaultRootWindow(display), 0xd8d4cc);
+    XClearWindow(display, DefaultRootWindow(display));
+    XSync(display, False);
     RecorderViewState saved = fixtures::saved();
     saved.activeWorkflowCapsule = fixtures::capsule(true);
     enter(saved);
