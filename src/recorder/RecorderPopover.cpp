@@ -1,6 +1,10 @@
 #include "recorder/RecorderPopover.h"
 
+#include "recorder/RecorderPanel.h"
+#include "recorder/RecorderStyle.h"
+
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -23,6 +27,13 @@ RecorderPopover::RecorderPopover(QWidget *content, const QColor &background, QWi
     // Follows its content when that grows or shrinks.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(content);
+}
+
+QPainterPath RecorderPopover::roundedOutline(const QRectF &rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, cornerRadius, cornerRadius);
+    return path;
 }
 
 int RecorderPopover::topFor(const QRect &anchor, int height, ArrowEdge preferred, const QRect &area)
@@ -60,6 +71,10 @@ void RecorderPopover::openFor(QWidget *anchor, ArrowEdge edge, const QWidget *co
         topLeft.setY(topFor(anchorRect, height(), edge, area));
     }
     move(topLeft);
+    // Without a compositing manager the clear corners would show black: cut them off.
+    const auto *panel = qobject_cast<const RecorderPanel *>(anchor->window());
+    if (panel && !panel->composited())
+        setMask(recorderstyle::regionOf(roundedOutline(QRectF(rect()))));
     show();
 }
 
@@ -69,7 +84,7 @@ void RecorderPopover::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_background);
-    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.drawPath(roundedOutline(QRectF(rect())));
 }
 
 void RecorderPopover::hideEvent(QHideEvent *event)

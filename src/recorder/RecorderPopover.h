@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +25,8 @@ public:
     // The top edge for a popover of that height beside the anchor, within the area.
     static int topFor(const QRect &anchor, int height, ArrowEdge preferred, const QRect &area);
     QWidget *content() const { return m_content; }
+
+    static QPainterPath roundedOutline(const QRectF &rect);
 
 Q_SIGNALS:
     void closed();

@@ -473,6 +473,17 @@ TEST_F(RecorderOnX11, PicturesWithAndWithoutACompositor)
     enter(saved);
     ASSERT_TRUE(panelAt(QPoint(650, 910)));
     saveScreen(QStringLiteral("recorder-panel-x11-saved-no-compositor.png"));
+    SavedToastView *toast = controller->panel()->surface()->pillView()->toast();
+    ASSERT_TRUE(toast);
+    toast->openCategoryPicker();
+    RecorderPopover *popover = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        popover = toast->findChild<RecorderPopover *>();
+        return popover && popover->isVisible();
+    }));
+    EXPECT_FALSE(popover->mask().contains(QPoint(0, 0))) << "the popover's rounded corners are cut off too";
+    popover->close();
+    QCoreApplication::processEvents();
     RecorderViewState notch = fixtures::recording();
     notch.pillPositionMode = PillPositionMode::notch;
     enter(notch);

@@ -409,6 +409,118 @@ const QHash<QString, SymbolPainter> &drawnSymbols()
              pen.stroke(polyline({{0.82, 0.42}, {0.82, 0.82}}));
              pen.stroke(polyline({{0.62 + 0.0, 0.62}, {1.0 - 0.0, 0.62}}));
          }},
+        {QStringLiteral("command"),
+         [](const Pen &pen) {
+             // The looped square of the command key.
+             QPainterPath path;
+             path.moveTo(0.36, 0.36);
+             path.lineTo(0.64, 0.36);
+             path.lineTo(0.64, 0.64);
+             path.lineTo(0.36, 0.64);
+             path.closeSubpath();
+             for (const auto &[x, y, start] : {std::tuple{0.24, 0.24, 0.0}, std::tuple{0.76, 0.24, 270.0},
+                                               std::tuple{0.76, 0.76, 180.0}, std::tuple{0.24, 0.76, 90.0}}) {
+                 QPainterPath loop;
+                 loop.arcMoveTo(QRectF(x - 0.12, y - 0.12, 0.24, 0.24), start);
+                 loop.arcTo(QRectF(x - 0.12, y - 0.12, 0.24, 0.24), start, 270);
+                 path.addPath(loop);
+             }
+             pen.stroke(path);
+         }},
+        {QStringLiteral("cpu"),
+         [](const Pen &pen) {
+             QPainterPath chip;
+             chip.addRoundedRect(QRectF(0.22, 0.22, 0.56, 0.56), 0.08, 0.08);
+             pen.stroke(chip);
+             QPainterPath core;
+             core.addRect(QRectF(0.38, 0.38, 0.24, 0.24));
+             pen.fill(core);
+             Pen thin{pen.painter, pen.color, pen.width * 0.7};
+             for (const qreal t : {0.36, 0.5, 0.64}) {
+                 thin.stroke(polyline({{t, 0.04}, {t, 0.2}}));
+                 thin.stroke(polyline({{t, 0.8}, {t, 0.96}}));
+                 thin.stroke(polyline({{0.04, t}, {0.2, t}}));
+                 thin.stroke(polyline({{0.8, t}, {0.96, t}}));
+             }
+         }},
+        {QStringLiteral("globe"),
+         [](const Pen &pen) {
+             pen.stroke(circle());
+             QPainterPath meridian;
+             meridian.addEllipse(QRectF(0.32, 0.06, 0.36, 0.88));
+             pen.stroke(meridian);
+             pen.stroke(polyline({{0.06, 0.5}, {0.94, 0.5}}));
+         }},
+        {QStringLiteral("safari"),
+         [](const Pen &pen) {
+             // A compass.
+             pen.stroke(circle());
+             QPainterPath needle = polyline({{0.70, 0.30}, {0.56, 0.56}, {0.30, 0.70}, {0.44, 0.44}});
+             needle.closeSubpath();
+             pen.fill(needle);
+         }},
+        {QStringLiteral("icloud.slash"),
+         [](const Pen &pen) {
+             QPainterPath cloud;
+             cloud.moveTo(0.26, 0.74);
+             cloud.cubicTo(0.04, 0.74, 0.04, 0.46, 0.24, 0.44);
+             cloud.cubicTo(0.26, 0.22, 0.54, 0.16, 0.64, 0.34);
+             cloud.cubicTo(0.86, 0.30, 0.98, 0.52, 0.86, 0.66);
+             cloud.cubicTo(0.82, 0.72, 0.78, 0.74, 0.72, 0.74);
+             cloud.closeSubpath();
+             pen.stroke(cloud);
+             pen.stroke(polyline({{0.14, 0.12}, {0.86, 0.90}}));
+         }},
+        {QStringLiteral("bubble.left.and.bubble.right"),
+         [](const Pen &pen) {
+             QPainterPath back;
+             back.addRoundedRect(QRectF(0.36, 0.34, 0.58, 0.40), 0.16, 0.16);
+             pen.stroke(back);
+             QPainterPath front;
+             front.addRoundedRect(QRectF(0.06, 0.12, 0.56, 0.40), 0.16, 0.16);
+             front.moveTo(0.16, 0.50);
+             front.lineTo(0.12, 0.66);
+             front.lineTo(0.30, 0.52);
+             pen.fill(front);
+         }},
+        {QStringLiteral("checkmark.bubble"),
+         [](const Pen &pen) {
+             QPainterPath bubble;
+             bubble.addRoundedRect(QRectF(0.06, 0.10, 0.88, 0.64), 0.2, 0.2);
+             bubble.moveTo(0.22, 0.72);
+             bubble.lineTo(0.18, 0.92);
+             bubble.lineTo(0.42, 0.74);
+             pen.stroke(bubble);
+             pen.stroke(polyline({{0.32, 0.42}, {0.46, 0.56}, {0.68, 0.30}}));
+         }},
+        {QStringLiteral("envelope"),
+         [](const Pen &pen) {
+             QPainterPath letter;
+             letter.addRoundedRect(QRectF(0.06, 0.2, 0.88, 0.6), 0.08, 0.08);
+             pen.stroke(letter);
+             pen.stroke(polyline({{0.1, 0.26}, {0.5, 0.56}, {0.9, 0.26}}));
+         }},
+        {QStringLiteral("hammer"),
+         [](const Pen &pen) {
+             pen.stroke(polyline({{0.20, 0.88}, {0.62, 0.40}}));
+             QPainterPath head = polyline({{0.40, 0.26}, {0.62, 0.06}, {0.94, 0.38}, {0.74, 0.58}});
+             head.closeSubpath();
+             pen.fill(head);
+         }},
+        {QStringLiteral("arrow.up.right"),
+         [](const Pen &pen) {
+             pen.stroke(polyline({{0.2, 0.8}, {0.8, 0.2}}));
+             pen.stroke(polyline({{0.35, 0.2}, {0.8, 0.2}, {0.8, 0.65}}));
+         }},
+        {QStringLiteral("externaldrive"),
+         [](const Pen &pen) {
+             QPainterPath body;
+             body.addRoundedRect(QRectF(0.06, 0.28, 0.88, 0.44), 0.1, 0.1);
+             pen.stroke(body);
+             QPainterPath light;
+             light.addEllipse(QPointF(0.76, 0.5), 0.05, 0.05);
+             pen.fill(light);
+         }},
         {QStringLiteral("waveform"),
          [](const Pen &pen) {
              // Seven bars of a sound wave, tallest in the middle.
