@@ -18,6 +18,7 @@ class QNetworkAccessManager;
 class Scheduler;
 class ScreenCaptureTool;
 class ScreenInfo;
+class FloatingWindowDesktop;
 class Settings;
 class SpeechEngine;
 class UserProfile;
@@ -39,6 +40,8 @@ struct AppPlatform
     KeyGrabber *keyGrabber = nullptr;
     KeyMonitor *keyMonitor = nullptr;
     ScreenInfo *screens = nullptr;
+    // Null: the floating recorder gets no workspace hints and draws as if composited.
+    FloatingWindowDesktop *floatingWindows = nullptr;
     Clock *clock = nullptr;
     Scheduler *scheduler = nullptr;
     Settings *settings = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/system/QtScreenInfo.h"
 #include "platform/system/SystemClock.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11FloatingWindowDesktop.h"
 #include "platform/x11/X11FrontmostApplication.h"
 #include "platform/x11/X11KeyGrabber.h"
 #include "platform/x11/X11KeyMonitor.h"
@@ -66,6 +67,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create()
     desktop->m_keyGrabber = std::make_unique<X11KeyGrabber>(connection);
     desktop->m_keyMonitor = std::make_unique<X11KeyMonitor>();
     desktop->m_screens = std::make_unique<QtScreenInfo>();
+    desktop->m_floatingWindows = std::make_unique<X11FloatingWindowDesktop>(connection);
     desktop->m_clock = std::make_unique<SystemClock>();
     desktop->m_scheduler = std::make_unique<QtScheduler>();
     desktop->m_network = std::make_unique<QNetworkAccessManager>();
@@ -91,6 +93,7 @@ AppPlatform DesktopPlatform::platform() const
     p.keyGrabber = m_keyGrabber.get();
     p.keyMonitor = m_keyMonitor.get();
     p.screens = m_screens.get();
+    p.floatingWindows = m_floatingWindows.get();
     p.clock = m_clock.get();
     p.scheduler = m_scheduler.get();
     p.settings = &Settings::shared();

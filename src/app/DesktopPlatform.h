@@ -32,6 +32,7 @@ private:
     std::unique_ptr<KeyGrabber> m_keyGrabber;
     std::unique_ptr<KeyMonitor> m_keyMonitor;
     std::unique_ptr<ScreenInfo> m_screens;
+    std::unique_ptr<FloatingWindowDesktop> m_floatingWindows;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<QNetworkAccessManager> m_network;

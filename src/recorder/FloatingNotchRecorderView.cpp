@@ -65,6 +65,8 @@ FloatingNotchRecorderView::FloatingNotchRecorderView(RecorderModel &model, QWidg
     setAttribute(Qt::WA_TranslucentBackground);
     m_row->setContentsMargins(leadingPadding, topPadding, trailingPadding, 0);
     m_row->setSpacing(rowSpacing);
+    // The row hangs from the top padding at its own height; the bar's rest stays empty.
+    m_row->setAlignment(Qt::AlignTop);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, qRound(255 * shadowOpacity)));
     shadow->setBlurRadius(shadowRadius);
@@ -349,6 +351,16 @@ void FloatingNotchRecorderView::openScreenshotPicker()
     connect(m_screenshotPopover, &RecorderPopover::closed, this,
             [this] { m_showingScreenshotPicker = false; });
     m_screenshotPopover->openFor(m_camera, RecorderPopover::ArrowEdge::bottom);
+}
+
+QRegion FloatingNotchRecorderView::outlineRegion() const
+{
+    return recorderstyle::regionOf(notchsurface::path(QRectF(rect())));
+}
+
+void FloatingNotchRecorderView::setShadowsShown(bool shown)
+{
+    recorderstyle::setShadowShown(this, shown);
 }
 
 void FloatingNotchRecorderView::paintEvent(QPaintEvent *)

@@ -45,6 +45,9 @@ public:
     void selectCategory(const AnyCategory &category);
     void setCategoryPickerShown(bool shown);
     void openScreenshotPicker();
+    // The bar's own shape, without its shadow.
+    QRegion outlineRegion() const;
+    void setShadowsShown(bool shown);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -40,18 +40,20 @@ FloatingRecorderController::FloatingRecorderController(std::unique_ptr<RecorderM
     , m_settings(appState.settings())
     , m_screens(m_ownScreens ? *m_ownScreens : *appState.screenInfo())
     , m_scheduler(appState.scheduler())
+    , m_desktop(appState.platform().floatingWindows)
 {
     connectModel();
 }
 
 FloatingRecorderController::FloatingRecorderController(RecorderModel &model, Settings &settings,
                                                        ScreenInfo &screens, Scheduler &scheduler,
-                                                       QObject *parent)
+                                                       FloatingWindowDesktop *desktop, QObject *parent)
     : QObject(parent)
     , m_model(model)
     , m_settings(settings)
     , m_screens(screens)
     , m_scheduler(scheduler)
+    , m_desktop(desktop)
 {
     connectModel();
 }
@@ -128,11 +130,13 @@ void FloatingRecorderController::dismissErrorIfStillShown()
 void FloatingRecorderController::showPanel()
 {
     if (!m_panel) {
-        m_panel = new RecorderPanel(m_model);
+        m_panel = new RecorderPanel(m_model, m_desktop);
         m_panel->setFixedSize(panelSize().toSize());
         m_panel->surface()->resize(panelSize().toSize());
-        connect(m_panel, &RecorderPanel::dragged, this, [this](const QPoint &topLeft) {
-            moveTo(topLeft);
+        connect(m_panel, &RecorderPanel::dragged, this, &FloatingRecorderController::moveTo);
+        // Every move of the panel, ours or anyone's, is the pill's latest place.
+        connect(m_panel, &RecorderPanel::moved, this, [this] {
+            m_topLeft = m_panel->pos();
             panelMoved();
         });
         configurePanel();
@@ -149,9 +153,7 @@ void FloatingRecorderController::showPanel()
         }
         m_panel->setWindowOpacity(0);
     }
-    m_panel->show();
-    m_panel->raise();
-    // A window manager may place a new window where it likes; ours is where we put it.
+    m_panel->present();
     if (m_topLeft)
         m_panel->move(*m_topLeft);
     QPointer<RecorderPanel> panel = m_panel;
@@ -164,8 +166,12 @@ void FloatingRecorderController::showPanel()
 
 void FloatingRecorderController::hidePanel()
 {
-    if (mode() == PillPositionMode::free && m_panel)
+    if (mode() == PillPositionMode::free && m_panel) {
+        // Where the panel really is, not where it was last sent.
+        if (m_panel->isVisible())
+            m_topLeft = m_panel->pos();
         storeOrigin();
+    }
     if (m_panel)
         m_panel->hide();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class AppState;
+class FloatingWindowDesktop;
 class RecorderModel;
 class RecorderPanel;
 class ScreenInfo;
@@ -32,9 +33,11 @@ public:
 
     // The application's recorder, on its coordinator, its settings, screens and scheduler.
     explicit FloatingRecorderController(AppState &appState, QObject *parent = nullptr);
-    // None of the four is owned; all must outlive the controller.
+    // None is owned; all must outlive the controller. desktop may be null (no workspace
+    // hints, drawn as if composited).
     FloatingRecorderController(RecorderModel &model, Settings &settings, ScreenInfo &screens,
-                               Scheduler &scheduler, QObject *parent = nullptr);
+                               Scheduler &scheduler, FloatingWindowDesktop *desktop = nullptr,
+                               QObject *parent = nullptr);
     ~FloatingRecorderController() override;
 
     // The panel; none until the first capture state other than idle.
@@ -73,6 +76,7 @@ private:
     Settings &m_settings;
     ScreenInfo &m_screens;
     Scheduler &m_scheduler;
+    FloatingWindowDesktop *m_desktop = nullptr;
     // The pending error checks; they are never cancelled, so their handles are kept until
     // they have run.
     struct ErrorCheck

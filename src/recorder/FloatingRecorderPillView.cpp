@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -180,6 +181,7 @@ void FloatingRecorderPillView::rebuildRow()
         break;
     }
     m_stack->insertWidget(1, m_pill, 0, Qt::AlignHCenter);
+    recorderstyle::setShadowShown(m_pill, m_shadowsShown);
     m_pill->show();
 }
 
@@ -316,6 +318,7 @@ void FloatingRecorderPillView::updateToast()
     }
     m_toast = new SavedToastView(m_model, state.note(), this);
     m_stack->insertWidget(m_pill ? 2 : 1, m_toast, 0, Qt::AlignHCenter);
+    recorderstyle::setShadowShown(m_toast, m_shadowsShown);
     m_toast->show();
 }
 
@@ -330,6 +333,24 @@ QRegion FloatingRecorderPillView::contentRegion()
             region += part->geometry().marginsAdded(shadow);
     }
     return region.intersected(rect());
+}
+
+QRegion FloatingRecorderPillView::outlineRegion()
+{
+    m_stack->activate();
+    QRegion region;
+    for (QWidget *part : {static_cast<QWidget *>(m_pill), static_cast<QWidget *>(m_toast)}) {
+        if (part)
+            region += recorderstyle::regionOf(recorderstyle::capsule(QRectF(part->geometry())));
+    }
+    return region;
+}
+
+void FloatingRecorderPillView::setShadowsShown(bool shown)
+{
+    m_shadowsShown = shown;
+    recorderstyle::setShadowShown(m_pill, shown);
+    recorderstyle::setShadowShown(m_toast, shown);
 }
 
 QString FloatingRecorderPillView::cameraBadge() const

@@ -36,6 +36,9 @@ public:
     QString cameraBadge() const;
     // Where the view draws (the pill and the toast, with room for their shadows).
     QRegion contentRegion();
+    // The pill's and the toast's capsules alone.
+    QRegion outlineRegion();
+    void setShadowsShown(bool shown);
     bool screenshotPickerOpen() const { return m_showingScreenshotPicker; }
     void toggleScreenshotPicker();
 
@@ -71,5 +74,6 @@ private:
     CountBadge *m_cameraBadge = nullptr;
     SavedToastView *m_toast = nullptr;
     bool m_showingScreenshotPicker = false;
+    bool m_shadowsShown = true;
     QPointer<RecorderPopover> m_screenshotPopover;
 };

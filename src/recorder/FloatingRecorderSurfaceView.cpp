@@ -34,6 +34,24 @@ QRegion FloatingRecorderSurfaceView::contentRegion()
     return {};
 }
 
+QRegion FloatingRecorderSurfaceView::outlineRegion()
+{
+    if (m_pill)
+        return m_pill->outlineRegion().translated(m_pill->pos());
+    if (m_notch)
+        return m_notch->outlineRegion().translated(m_notch->pos());
+    return {};
+}
+
+void FloatingRecorderSurfaceView::setShadowsShown(bool shown)
+{
+    m_shadowsShown = shown;
+    if (m_pill)
+        m_pill->setShadowsShown(shown);
+    if (m_notch)
+        m_notch->setShadowsShown(shown);
+}
+
 void FloatingRecorderSurfaceView::rebuild()
 {
     delete m_pill;
@@ -48,4 +66,5 @@ void FloatingRecorderSurfaceView::rebuild()
         view = m_pill = new FloatingRecorderPillView(m_model, this);
     view->move(0, 0);
     view->show();
+    setShadowsShown(m_shadowsShown);
 }

@@ -18,8 +18,14 @@ public:
     explicit FloatingRecorderSurfaceView(RecorderModel &model, QWidget *parent = nullptr);
 
     void apply();
-    // Where the pill layout draws, in the surface's coordinates; empty when it draws nothing.
+    // Where the pill layout draws, with room for its shadows, in the surface's coordinates;
+    // empty when it draws nothing.
     QRegion contentRegion();
+    // The exact outline of what the layout draws (the pill's and the toast's capsules, the
+    // notch bar's shape), without shadows.
+    QRegion outlineRegion();
+    // Shadows need a compositing manager; without one they would draw as black.
+    void setShadowsShown(bool shown);
 
     PillPositionMode mode() const { return m_mode; }
     FloatingRecorderPillView *pillView() const { return m_pill; }
@@ -32,4 +38,5 @@ private:
     PillPositionMode m_mode;
     FloatingRecorderPillView *m_pill = nullptr;
     FloatingNotchRecorderView *m_notch = nullptr;
+    bool m_shadowsShown = true;
 };

@@ -1,5 +1,6 @@
 #include "recorder/LabelChip.h"
 
+#include "recorder/RecorderAnimation.h"
 #include "recorder/RecorderStyle.h"
 #include "recorder/SymbolPainter.h"
 
@@ -42,11 +43,17 @@ void LabelChip::setContent(const QString &symbol, const QString &text)
     update();
 }
 
-void LabelChip::setColors(const QColor &foreground, const QColor &fill)
+void LabelChip::setColors(const QColor &foreground, const QColor &fill, int durationMs)
 {
-    m_foreground = foreground;
-    m_fill = fill;
-    update();
+    if (m_target == std::pair{foreground, fill})
+        return;
+    m_target = {foreground, fill};
+    recorderanimation::fadeColors(this, "colors", {m_foreground, m_fill}, m_target, durationMs,
+                                  [this](const QColor &now, const QColor &nowFill) {
+                                      m_foreground = now;
+                                      m_fill = nowFill;
+                                      update();
+                                  });
 }
 
 QSize LabelChip::sizeHint() const

@@ -63,4 +63,26 @@ void animate(QObject *owner, const char *key, const QVariant &from, const QVaria
     animation->start();
 }
 
+namespace {
+
+QColor mix(const QColor &from, const QColor &to, qreal t)
+{
+    const auto channel = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
+}
+
+} // namespace
+
+void fadeColors(QObject *owner, const char *key, const std::pair<QColor, QColor> &from,
+                const std::pair<QColor, QColor> &to, int durationMs,
+                const std::function<void(const QColor &, const QColor &)> &apply)
+{
+    animate(owner, key, 0.0, 1.0, durationMs, QEasingCurve::InOutQuad,
+            [from, to, apply](const QVariant &value) {
+                const qreal t = value.toReal();
+                apply(mix(from.first, to.first, t), mix(from.second, to.second, t));
+            });
+}
+
 } // namespace recorderanimation

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QEasingCurve>
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
 class QObject;
 
@@ -19,5 +21,11 @@ void setInstant(bool instant);
 void animate(QObject *owner, const char *key, const QVariant &from, const QVariant &to, int durationMs,
              QEasingCurve::Type easing, const std::function<void(const QVariant &)> &apply,
              const std::function<void()> &done = {});
+
+// Fades a pair of colours (a symbol or text colour and a fill) to new values over durationMs,
+// ease-in-out, calling apply with each intermediate pair.
+void fadeColors(QObject *owner, const char *key, const std::pair<QColor, QColor> &from,
+                const std::pair<QColor, QColor> &to, int durationMs,
+                const std::function<void(const QColor &, const QColor &)> &apply);
 
 } // namespace recorderanimation

@@ -2,62 +2,61 @@
 
 #include "recorder/FloatingRecorderSurfaceView.h"
 
+#include "platform/FloatingWindowDesktop.h"
+
 #include <QMouseEvent>
 
-namespace {
-
-Qt::WindowFlags flagsFor(PillPositionMode mode)
-{
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-        Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
-    if (mode == PillPositionMode::notch)
-        flags |= Qt::X11BypassWindowManagerHint;
-    return flags;
-}
-
-} // namespace
-
-RecorderPanel::RecorderPanel(RecorderModel &model)
-    : QWidget(nullptr, flagsFor(PillPositionMode::free))
+RecorderPanel::RecorderPanel(RecorderModel &model, FloatingWindowDesktop *desktop)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                  Qt::NoDropShadowWindowHint | Qt::X11BypassWindowManagerHint)
     , m_surface(new FloatingRecorderSurfaceView(model, this))
+    , m_desktop(desktop)
 {
     setObjectName(QStringLiteral("recorderPanel"));
     setWindowTitle(QStringLiteral("Vellicot Recorder"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_X11NetWmWindowTypeUtility);
+    // The panel never becomes the active window, and Qt shows tooltips only in active windows.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::NoFocus);
+    if (m_desktop)
+        connect(m_desktop, &FloatingWindowDesktop::compositingChanged, this, &RecorderPanel::refresh);
 }
 
 void RecorderPanel::configure(PillPositionMode mode)
 {
     m_movable = mode == PillPositionMode::free;
-    const Qt::WindowFlags wanted = flagsFor(mode);
-    if (windowFlags() == wanted)
-        return;
-    // Changing the flags re-creates the native window, which hides it.
-    const bool wasVisible = isVisible();
-    const QPoint position = pos();
-    setWindowFlags(wanted);
-    move(position);
-    if (wasVisible) {
-        show();
-        raise();
-    }
+}
+
+bool RecorderPanel::composited() const
+{
+    return !m_desktop || m_desktop->compositing();
 }
 
 void RecorderPanel::refresh()
 {
     m_surface->apply();
-    if (m_surface->notchView()) {
+    const bool composited = this->composited();
+    m_surface->setShadowsShown(composited);
+    if (composited && m_surface->notchView()) {
         clearMask();
         return;
     }
     // An empty pill (idle) keeps the last shape until the panel is hidden, so the whole
     // window never flashes up on a desktop without a compositor.
-    const QRegion content = m_surface->contentRegion();
+    const QRegion content = composited ? m_surface->contentRegion() : m_surface->outlineRegion();
     if (!content.isEmpty())
         setMask(content);
+}
+
+void RecorderPanel::present()
+{
+    if (m_desktop)
+        m_desktop->prepareToShow(quintptr(winId()));
+    show();
+    raise();
 }
 
 bool RecorderPanel::bypassesWindowManager() const
@@ -89,4 +88,11 @@ void RecorderPanel::mouseReleaseEvent(QMouseEvent *event)
 {
     m_dragOffset.reset();
     QWidget::mouseReleaseEvent(event);
+}
+
+void RecorderPanel::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (isVisible())
+        Q_EMIT moved();
 }

@@ -1,6 +1,10 @@
 #include "recorder/RecorderPopover.h"
 
+#include "recorder/RecorderPanel.h"
+#include "recorder/RecorderStyle.h"
+
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -20,25 +24,57 @@ RecorderPopover::RecorderPopover(QWidget *content, const QColor &background, QWi
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Follows its content when that grows or shrinks.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(content);
 }
 
-void RecorderPopover::openFor(QWidget *anchor, ArrowEdge edge)
+QPainterPath RecorderPopover::roundedOutline(const QRectF &rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, cornerRadius, cornerRadius);
+    return path;
+}
+
+int RecorderPopover::topFor(const QRect &anchor, int height, ArrowEdge preferred, const QRect &area)
+{
+    const int above = anchor.top() - gap - height;
+    const int below = anchor.bottom() + 1 + gap;
+    const int roomAbove = anchor.top() - gap - area.top();
+    const int roomBelow = area.bottom() + 1 - below;
+    const bool preferAbove = preferred == ArrowEdge::bottom;
+    const bool fitsAbove = roomAbove >= height;
+    const bool fitsBelow = roomBelow >= height;
+    bool useAbove = roomAbove > roomBelow;
+    if (preferAbove ? fitsAbove : fitsBelow)
+        useAbove = preferAbove;
+    else if (preferAbove ? fitsBelow : fitsAbove)
+        useAbove = !preferAbove;
+    return useAbove ? above : below;
+}
+
+void RecorderPopover::openFor(QWidget *anchor, ArrowEdge edge, const QWidget *container)
 {
     adjustSize();
-    const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    if (container) {
+        const QRect around(container->mapToGlobal(QPoint(0, 0)), container->size());
+        anchorRect.setTop(qMin(anchorRect.top(), around.top()));
+        anchorRect.setBottom(qMax(anchorRect.bottom(), around.bottom()));
+    }
     QPoint topLeft(anchorRect.center().x() - width() / 2,
                    edge == ArrowEdge::bottom ? anchorRect.top() - gap - height()
                                              : anchorRect.bottom() + 1 + gap);
     if (const QScreen *screen = anchor->screen()) {
         const QRect area = screen->geometry();
         topLeft.setX(qBound(area.left(), topLeft.x(), area.right() + 1 - width()));
-        // No room above (the notch bar hangs from the top edge): open below instead.
-        if (topLeft.y() < area.top())
-            topLeft.setY(anchorRect.bottom() + 1 + gap);
-        topLeft.setY(qMin(topLeft.y(), area.bottom() + 1 - height()));
+        topLeft.setY(topFor(anchorRect, height(), edge, area));
     }
     move(topLeft);
+    // Without a compositing manager the clear corners would show black: cut them off.
+    const auto *panel = qobject_cast<const RecorderPanel *>(anchor->window());
+    if (panel && !panel->composited())
+        setMask(recorderstyle::regionOf(roundedOutline(QRectF(rect()))));
     show();
 }
 
@@ -48,7 +84,7 @@ void RecorderPopover::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_background);
-    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.drawPath(roundedOutline(QRectF(rect())));
 }
 
 void RecorderPopover::hideEvent(QHideEvent *event)

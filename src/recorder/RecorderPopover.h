@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,8 +18,15 @@ public:
 
     RecorderPopover(QWidget *content, const QColor &background, QWidget *parent = nullptr);
 
-    void openFor(QWidget *anchor, ArrowEdge edge);
+    // Opens on the preferred side of the anchor; where that side has no room for it, on the
+    // other side. It never covers its anchor, nor the control's container when one is given
+    // (the toast around its chip).
+    void openFor(QWidget *anchor, ArrowEdge edge, const QWidget *container = nullptr);
+    // The top edge for a popover of that height beside the anchor, within the area.
+    static int topFor(const QRect &anchor, int height, ArrowEdge preferred, const QRect &area);
     QWidget *content() const { return m_content; }
+
+    static QPainterPath roundedOutline(const QRectF &rect);
 
 Q_SIGNALS:
     void closed();

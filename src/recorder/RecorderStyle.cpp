@@ -29,9 +29,31 @@ QFont font(qreal pixelSize, QFont::Weight weight, Design design)
 
 } // namespace recorderstyle
 
+#include <QGraphicsEffect>
 #include <QLabel>
+#include <QPainterPath>
+#include <QRegion>
 
 namespace recorderstyle {
+
+void setShadowShown(QWidget *widget, bool shown)
+{
+    if (QGraphicsEffect *effect = widget ? widget->graphicsEffect() : nullptr)
+        effect->setEnabled(shown);
+}
+
+QRegion regionOf(const QPainterPath &shape)
+{
+    return QRegion(shape.toFillPolygon().toPolygon(), Qt::WindingFill);
+}
+
+QPainterPath capsule(const QRectF &rect)
+{
+    QPainterPath path;
+    const qreal radius = qMin(rect.width(), rect.height()) / 2;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
 
 QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, const QColor &color,
               QWidget *parent, Design design)

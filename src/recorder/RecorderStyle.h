@@ -25,9 +25,19 @@ constexpr QFont::Weight heavy = QFont::ExtraBold;
 } // namespace recorderstyle
 
 class QLabel;
+class QPainterPath;
+class QRegion;
+class QRectF;
 class QWidget;
 
 namespace recorderstyle {
+
+// The widget's drawn shadow (its graphics effect) on or off.
+void setShadowShown(QWidget *widget, bool shown);
+// The pixels inside a shape, for cutting a window to it.
+QRegion regionOf(const QPainterPath &shape);
+// A capsule filling the rectangle: ends as round as its height.
+QPainterPath capsule(const QRectF &rect);
 
 // A one-line text label in a recorder font and colour.
 QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, const QColor &color,

@@ -29,6 +29,7 @@ constexpr qreal dividerOpacity = 0.18;
 constexpr QSize copySize(34, 28);
 constexpr QSize roundSize(28, 28);
 constexpr qreal buttonSymbolSize = 12;
+constexpr int changeMs = 150;
 
 struct WorkflowLook
 {
@@ -77,6 +78,7 @@ SavedToastView::SavedToastView(RecorderModel &model, const Note &note, QWidget *
     setAttribute(Qt::WA_Hover);
     build();
     apply();
+    m_built = true;
 }
 
 SavedToastView::~SavedToastView()
@@ -179,7 +181,7 @@ void SavedToastView::refreshWorkflow()
         const bool selected = state.selectedWorkflowKind == look.kind;
         const QColor kindColor = recorderstyle::color(look.color);
         chip->setColors(selected ? QColor(Qt::white) : kindColor,
-                        selected ? kindColor : recorderstyle::color(look.color, 0.1));
+                        selected ? kindColor : recorderstyle::color(look.color, 0.1), m_built ? changeMs : 0);
     }
     const bool hasBrief = hasCapsule && state.activeWorkflowCapsule->generatedBrief.has_value();
     m_briefButton->setVisible(hasBrief);
@@ -189,7 +191,7 @@ void SavedToastView::refreshWorkflow()
     m_briefButton->setContent(
         m_briefCopyConfirmed ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
         m_briefCopyConfirmed ? QStringLiteral("Brief copied") : QStringLiteral("Copy brief"));
-    m_briefButton->setColors(briefColor, briefFill);
+    m_briefButton->setColors(briefColor, briefFill, m_built ? changeMs : 0);
 }
 
 void SavedToastView::refreshCopyButton()
@@ -197,8 +199,8 @@ void SavedToastView::refreshCopyButton()
     m_copyButton->setSymbol(m_copyConfirmed ? QStringLiteral("checkmark")
                                             : QStringLiteral("doc.on.clipboard"),
                             buttonSymbolSize, recorderstyle::bold);
-    m_copyButton->setSymbolColor(m_copyConfirmed ? teal() : brown(0.7));
-    m_copyButton->setFill(m_copyConfirmed ? teal(0.12) : sand());
+    m_copyButton->fadeColors(m_copyConfirmed ? teal() : brown(0.7), m_copyConfirmed ? teal(0.12) : sand(),
+                             m_built ? changeMs : 0);
     m_copyButton->setToolTip(m_copyConfirmed ? QStringLiteral("Copied transcript")
                                              : QStringLiteral("Copy transcript"));
 }
@@ -246,7 +248,7 @@ void SavedToastView::openCategoryPicker()
                                       [this](const AnyCategory &category) { chooseCategory(category); });
     m_categoryPopover = new RecorderPopover(picker, popoverBackground(), this);
     connect(m_categoryPopover, &RecorderPopover::closed, this, [this] { setCategoryPickerShown(false); });
-    m_categoryPopover->openFor(m_categoryChip, RecorderPopover::ArrowEdge::top);
+    m_categoryPopover->openFor(m_categoryChip, RecorderPopover::ArrowEdge::top, this);
 }
 
 void SavedToastView::closeCategoryPicker()
@@ -269,7 +271,7 @@ void SavedToastView::openScreenshotPicker()
     auto *picker = new ScreenshotModePicker(m_model, [this] { closeScreenshotPicker(); });
     m_screenshotPopover = new RecorderPopover(picker, recorderstyle::color(u"1a1200"), this);
     connect(m_screenshotPopover, &RecorderPopover::closed, this, [this] { setScreenshotPickerShown(false); });
-    m_screenshotPopover->openFor(m_cameraButton, RecorderPopover::ArrowEdge::top);
+    m_screenshotPopover->openFor(m_cameraButton, RecorderPopover::ArrowEdge::top, this);
 }
 
 void SavedToastView::closeScreenshotPicker()

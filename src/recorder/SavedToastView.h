@@ -76,6 +76,8 @@ private:
     bool m_briefCopyConfirmed = false;
     bool m_showingScreenshotPicker = false;
     bool m_workflowSelected = false;
+    // Changes after the first drawing fade in; the first drawing is at once.
+    bool m_built = false;
 
     NotchCategoryChip *m_categoryChip = nullptr;
     QFrame *m_workflowDivider = nullptr;

@@ -124,12 +124,11 @@ ScreenshotModePicker::ScreenshotModePicker(RecorderModel &model, std::function<v
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(stackSpacing);
     stack->setSizeConstraint(QLayout::SetFixedSize);
-    if (!model.viewState().screenCaptureGranted) {
-        auto *enable = new EnableButton(this);
-        enable->setObjectName(QStringLiteral("enableScreenRecording"));
-        connect(enable, &QAbstractButton::clicked, this, &ScreenshotModePicker::enableScreenRecording);
-        stack->addWidget(enable, 0, Qt::AlignLeft);
-    }
+    auto *enable = new EnableButton(this);
+    enable->setObjectName(QStringLiteral("enableScreenRecording"));
+    connect(enable, &QAbstractButton::clicked, this, &ScreenshotModePicker::enableScreenRecording);
+    m_enable = enable;
+    stack->addWidget(m_enable, 0, Qt::AlignLeft);
     auto *row = new QHBoxLayout;
     row->setSpacing(modeSpacing);
     for (const ModeLook &look : modes()) {
@@ -140,6 +139,14 @@ ScreenshotModePicker::ScreenshotModePicker(RecorderModel &model, std::function<v
         row->addWidget(button);
     }
     stack->addLayout(row);
+    // The access can be granted or taken back while the picker is open.
+    connect(&model, &RecorderModel::changed, this, &ScreenshotModePicker::refresh);
+    refresh();
+}
+
+void ScreenshotModePicker::refresh()
+{
+    m_enable->setVisible(!m_model.viewState().screenCaptureGranted);
 }
 
 void ScreenshotModePicker::enableScreenRecording()

@@ -33,6 +33,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void refresh();
+
     RecorderModel &m_model;
     std::function<void()> m_dismiss;
+    QWidget *m_enable = nullptr;
 };

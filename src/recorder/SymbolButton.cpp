@@ -1,5 +1,6 @@
 #include "recorder/SymbolButton.h"
 
+#include "recorder/RecorderAnimation.h"
 #include "recorder/SymbolPainter.h"
 
 #include <QPainter>
@@ -32,6 +33,16 @@ void SymbolButton::setFill(const QColor &fill)
 {
     m_fill = fill;
     update();
+}
+
+void SymbolButton::fadeColors(const QColor &symbolColor, const QColor &fill, int durationMs)
+{
+    recorderanimation::fadeColors(this, "colors", {m_symbolColor, m_fill}, {symbolColor, fill}, durationMs,
+                                  [this](const QColor &now, const QColor &nowFill) {
+                                      m_symbolColor = now;
+                                      m_fill = nowFill;
+                                      update();
+                                  });
 }
 
 void SymbolButton::paintEvent(QPaintEvent *)

@@ -18,6 +18,8 @@ public:
     void setSymbol(const QString &symbol, qreal pointSize, QFont::Weight weight);
     void setSymbolColor(const QColor &color);
     void setFill(const QColor &fill);
+    // Changes both colours, fading to them over durationMs.
+    void fadeColors(const QColor &symbolColor, const QColor &fill, int durationMs);
 
     QString symbol() const { return m_symbol; }
     QColor symbolColor() const { return m_symbolColor; }

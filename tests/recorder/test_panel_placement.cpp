@@ -5,6 +5,7 @@
 
 #include "app/QtScheduler.h"
 #include "model/Settings.h"
+#include "platform/fake/FakeFloatingWindowDesktop.h"
 #include "platform/fake/FakeScreenInfo.h"
 #include "recorder/FloatingRecorderController.h"
 #include "recorder/PanelPlacement.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsDropShadowEffect>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -123,7 +125,8 @@ protected:
         recorderanimation::setInstant(true);
         settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.json")));
         screens.setScreens({{QStringLiteral("main"), fullHd, fullHd, {}}});
-        controller = std::make_unique<FloatingRecorderController>(model, *settings, screens, scheduler);
+        controller =
+            std::make_unique<FloatingRecorderController>(model, *settings, screens, scheduler, &desktop);
     }
 
     void enter(const RecorderViewState &state)
@@ -138,6 +141,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Settings> settings;
     FakeScreenInfo screens;
+    FakeFloatingWindowDesktop desktop;
     QtScheduler scheduler;
     ScriptedRecorderModel model;
     std::unique_ptr<FloatingRecorderController> controller;
@@ -155,7 +159,8 @@ TEST_F(Controller, NoPanelUntilTheFirstCapture)
     EXPECT_EQ(topLeft(), QPoint(650, 1080 - 34 - 136));
     EXPECT_EQ(controller->panel()->windowOpacity(), 1.0);
     EXPECT_TRUE(controller->panel()->movable());
-    EXPECT_FALSE(controller->panel()->bypassesWindowManager());
+    // Window managers keep whatever they manage under a focused full-screen window.
+    EXPECT_TRUE(controller->panel()->bypassesWindowManager());
     // Clicks around the pill (and its glow) reach the windows below.
     EXPECT_EQ(controller->panel()->mask().boundingRect(), QRect(180 - 12, 45 - 8, 260 + 24, 46 + 28));
 }
@@ -272,6 +277,93 @@ TEST_F(Controller, AnErrorCheckLooksOnlyAtTheStateWhenItFires)
     EXPECT_TRUE(model.viewState().recordingState.is(RecordingState::Kind::recording))
         << "a recording is left alone";
     EXPECT_TRUE(model.takeCalls().isEmpty());
+}
+
+// Every show marks the window for all workspaces again: the window manager drops the marks of
+// a hidden window.
+TEST_F(Controller, MarksThePanelForEveryWorkspaceBeforeEachShow)
+{
+    enter(fixtures::recording());
+    ASSERT_TRUE(shown());
+    const quintptr window = quintptr(controller->panel()->winId());
+    EXPECT_EQ(desktop.prepared(), (QList<quintptr>{window}));
+    enter(RecorderViewState{});
+    enter(fixtures::recording());
+    EXPECT_EQ(desktop.prepared().size(), 2);
+    EXPECT_TRUE(controller->panel()->testAttribute(Qt::WA_AlwaysShowToolTips))
+        << "the panel is never active, and Qt shows tooltips only in active windows";
+}
+
+struct OutlineCase
+{
+    const char *name;
+    PillPositionMode mode;
+    RecorderViewState state;
+    QPoint inside;
+    QPoint outside; // within the shadow's room, outside the shape
+};
+
+void PrintTo(const OutlineCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class PanelOutline : public Controller, public ::testing::WithParamInterface<OutlineCase>
+{
+};
+
+// Without a compositing manager the window is cut to what it draws and no shadow is drawn
+// (clear pixels and shadows would show black); with one, today's look comes back.
+TEST_P(PanelOutline, FollowsTheCompositingManager)
+{
+    const OutlineCase &row = GetParam();
+    RecorderViewState state = row.state;
+    state.pillPositionMode = row.mode;
+    desktop.setCompositing(false);
+    enter(state);
+    ASSERT_TRUE(shown());
+    RecorderPanel *panel = controller->panel();
+    const auto shadowsOn = [panel] {
+        for (QWidget *widget : panel->findChildren<QWidget *>()) {
+            if (auto *effect = qobject_cast<QGraphicsDropShadowEffect *>(widget->graphicsEffect());
+                effect && effect->isEnabled())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(panel->mask().contains(row.inside));
+    EXPECT_FALSE(panel->mask().contains(row.outside));
+    EXPECT_FALSE(shadowsOn());
+
+    desktop.setCompositing(true);
+    EXPECT_TRUE(shadowsOn());
+    EXPECT_TRUE(panel->mask().isEmpty() || panel->mask().contains(row.outside));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PanelOutline,
+    ::testing::Values(
+        // The pill is 260 by 46, centred in the 620 by 136 panel; its corner lies outside the capsule.
+        OutlineCase{"pillCapsule", PillPositionMode::free, fixtures::recording(), QPoint(310, 68),
+                    QPoint(180 + 2, 45 + 2)},
+        // The notch bar's bottom corners are rounded over 22 points.
+        OutlineCase{"notchBar", PillPositionMode::notch, fixtures::recording(), QPoint(310, 30),
+                    QPoint(2, 62)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A move the panel did not make itself (a window manager's, a script's) is stored as well.
+TEST_F(Controller, RemembersEveryMoveOfThePill)
+{
+    enter(fixtures::recording());
+    ASSERT_TRUE(shown());
+    controller->panel()->move(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(FloatingRecorderController::originXKey).toDouble(), 300);
+    EXPECT_EQ(stored(FloatingRecorderController::originYKey).toDouble(), 1080 - 200 - 136);
+    controller->panel()->move(320, 240);
+    enter(RecorderViewState{});
+    EXPECT_EQ(stored(FloatingRecorderController::originXKey).toDouble(), 320)
+        << "hiding stores where the panel is, not where it was last sent";
 }
 
 } // namespace

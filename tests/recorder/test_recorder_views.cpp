@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -404,7 +405,7 @@ TEST_F(RecorderViews, PickerWithAccessOffersOnlyTheModes)
     state.screenCaptureGranted = true;
     model.set(state);
     ScreenshotModePicker picker(model, [this] { model.mark(QStringLiteral("dismissed")); });
-    EXPECT_FALSE(picker.findChild<QAbstractButton *>(QStringLiteral("enableScreenRecording")));
+    EXPECT_TRUE(picker.findChild<QAbstractButton *>(QStringLiteral("enableScreenRecording"))->isHidden());
     auto *window = picker.findChild<QAbstractButton *>(QStringLiteral("mode-window"));
     ASSERT_TRUE(window);
     window->click();
@@ -428,6 +429,44 @@ TEST_F(RecorderViews, PickerWithoutAccessAsksInsteadOfCapturing)
     ASSERT_TRUE(enable);
     enable->click();
     EXPECT_EQ(model.takeCalls(), (QStringList{QStringLiteral("requestAccess"), QStringLiteral("dismissed")}));
+}
+
+// The picker asks for the access whenever it is drawn, so granting it from elsewhere while the
+// picker is open takes the enable row away, and taking it back brings the row back.
+TEST_F(RecorderViews, PickerFollowsTheAccessWhileOpen)
+{
+    RecorderViewState state = fixtures::recording();
+    state.screenCaptureGranted = false;
+    model.set(state);
+    ScreenshotModePicker picker(model, [] {});
+    auto *enable = picker.findChild<QAbstractButton *>(QStringLiteral("enableScreenRecording"));
+    ASSERT_TRUE(enable);
+    EXPECT_FALSE(enable->isHidden());
+    state.screenCaptureGranted = true;
+    model.set(state);
+    EXPECT_TRUE(enable->isHidden());
+    state.screenCaptureGranted = false;
+    model.set(state);
+    EXPECT_FALSE(enable->isHidden());
+}
+
+// The row hangs from the bar's 14-point top padding instead of sitting in the middle of the rest.
+TEST_F(RecorderViews, NotchRowHangsFromTheTopPadding)
+{
+    for (const RecorderViewState &base : {fixtures::recording(), fixtures::saved(), fixtures::processing()}) {
+        RecorderViewState state = base;
+        state.pillPositionMode = PillPositionMode::notch;
+        model.set(state);
+        FloatingNotchRecorderView view(model);
+        view.show();
+        QCoreApplication::processEvents();
+        int top = view.height();
+        for (const char *name : {"statusRow", "actionRow"}) {
+            if (auto *part = view.findChild<QWidget *>(QString::fromLatin1(name)); part && part->height() > 0)
+                top = qMin(top, part->geometry().top());
+        }
+        EXPECT_EQ(top, 14) << int(state.recordingState.kind());
+    }
 }
 
 } // namespace

@@ -8,17 +8,27 @@
 #include "app/QtScheduler.h"
 #include "model/Settings.h"
 #include "platform/system/QtScreenInfo.h"
+#include "platform/x11/X11FloatingWindowDesktop.h"
+#include "recorder/FloatingNotchRecorderView.h"
 #include "recorder/FloatingRecorderController.h"
+#include "recorder/FloatingRecorderPillView.h"
+#include "recorder/FloatingRecorderSurfaceView.h"
+#include "recorder/NotchCategoryChip.h"
 #include "recorder/RecorderAnimation.h"
 #include "recorder/RecorderPanel.h"
+#include "recorder/RecorderPopover.h"
+#include "recorder/SavedToastView.h"
+#include "recorder/SymbolButton.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -39,7 +49,9 @@ protected:
         ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1920, 1080));
         recorderanimation::setInstant(true);
         settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.json")));
-        controller = std::make_unique<FloatingRecorderController>(model, *settings, screens, scheduler);
+        desktop = std::make_unique<X11FloatingWindowDesktop>(X11Connection::open());
+        controller =
+            std::make_unique<FloatingRecorderController>(model, *settings, screens, scheduler, desktop.get());
         // The pointer away from where the panels go.
         testdesktop::xdotool({QStringLiteral("mousemove"), QStringLiteral("960"), QStringLiteral("540")});
     }
@@ -47,6 +59,11 @@ protected:
     void TearDown() override
     {
         controller.reset();
+        desktop.reset();
+        if (compositor.state() != QProcess::NotRunning) {
+            compositor.kill();
+            compositor.waitForFinished(3000);
+        }
         if (dock)
             XDestroyWindow(display, dock);
         if (display)
@@ -133,7 +150,100 @@ protected:
     QtScreenInfo screens;
     QtScheduler scheduler;
     ScriptedRecorderModel model;
+    std::unique_ptr<X11FloatingWindowDesktop> desktop;
     std::unique_ptr<FloatingRecorderController> controller;
+    QProcess compositor;
+
+    unsigned long cardinal(Window window, const char *name)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char *data = nullptr;
+        unsigned long result = 0;
+        if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, XA_CARDINAL,
+                               &type, &format, &count, &after, &data) == Success &&
+            data && count == 1)
+            result = *reinterpret_cast<unsigned long *>(data) & 0xFFFFFFFFul; // Xlib widens to long
+        if (data)
+            XFree(data);
+        return result;
+    }
+
+    bool viewable(Window window)
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    // The window's ancestor that is a child of the root (its frame, when a manager has one).
+    Window topLevelOf(Window window)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        while (XQueryTree(display, window, &root, &parent, &children, &count)) {
+            if (children)
+                XFree(children);
+            if (parent == root || parent == 0)
+                return window;
+            window = parent;
+        }
+        return window;
+    }
+
+    // Position of a top-level window in the root's stacking order (higher is nearer the top).
+    int stackingIndex(Window window)
+    {
+        const Window top = topLevelOf(window);
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        int index = -1;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count; ++i) {
+                if (children[i] == top)
+                    index = int(i);
+            }
+            if (children)
+                XFree(children);
+        }
+        return index;
+    }
+
+    void makeFullScreen(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1; // add
+        event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+        event.xclient.data.l[3] = 1;
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(display, False);
+    }
+
+    bool hasCompositor()
+    {
+        return XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != None;
+    }
+
+    void hover(QWidget *widget)
+    {
+        const QPoint centre = widget->mapToGlobal(widget->rect().center());
+        // Two steps, so the widget sees the pointer arrive and then rest on it.
+        testdesktop::xdotool(
+            {QStringLiteral("mousemove"), QString::number(centre.x() - 3), QString::number(centre.y())});
+        QTest::qWait(50);
+        testdesktop::xdotool(
+            {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
+    }
 };
 
 TEST_F(RecorderOnX11, AppearsCentredAboveTheBottomAndKeepsADraggedPlace)
@@ -232,6 +342,162 @@ TEST_F(RecorderOnX11, ClicksBesideThePillReachTheWindowBelow)
     EXPECT_EQ(windowUnderPointer(QPoint(650 + 40, 910 + 10)), desktop)
         << "the empty margin lets clicks through";
     EXPECT_EQ(windowUnderPointer(QPoint(650 + 620 - 20, 910 + 136 - 10)), desktop);
+}
+
+TEST_F(RecorderOnX11, StaysWithTheUserOnEveryWorkspace)
+{
+    ASSERT_TRUE(testdesktop::xdotool({QStringLiteral("set_num_desktops"), QStringLiteral("2")}));
+    enter(fixtures::recording());
+    ASSERT_TRUE(waitFor([this] { return controller->panel()->isVisible(); }));
+    const Window panel = controller->panel()->winId();
+    ASSERT_TRUE(testdesktop::xdotool({QStringLiteral("set_desktop"), QStringLiteral("1")}));
+    ASSERT_TRUE(
+        waitFor([this] { return cardinal(DefaultRootWindow(display), "_NET_CURRENT_DESKTOP") == 1; }));
+    QTest::qWait(300);
+    EXPECT_TRUE(viewable(panel)) << "still on screen on the second workspace";
+    EXPECT_EQ(cardinal(panel, "_NET_WM_DESKTOP"), 0xFFFFFFFFul);
+    // Hidden and shown again on the second workspace, it keeps all of it.
+    enter(RecorderViewState{});
+    enter(fixtures::recording());
+    EXPECT_TRUE(waitFor([&] { return viewable(panel); }));
+    EXPECT_EQ(cardinal(panel, "_NET_WM_DESKTOP"), 0xFFFFFFFFul);
+    testdesktop::xdotool({QStringLiteral("set_desktop"), QStringLiteral("0")});
+    testdesktop::xdotool({QStringLiteral("set_num_desktops"), QStringLiteral("1")});
+}
+
+TEST_F(RecorderOnX11, ShowsOverAFocusedFullScreenWindowWithoutTakingTheFocus)
+{
+    testdesktop::TestWindow player;
+    ASSERT_TRUE(player.start(QStringLiteral("player"), QStringLiteral("Film")));
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == player.windowId(); }));
+    makeFullScreen(player.windowId());
+    ASSERT_TRUE(waitFor([&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, player.windowId(), &attributes);
+        return attributes.width == 1920 && attributes.height == 1080;
+    })) << "the window manager made the window full screen";
+
+    enter(fixtures::recording());
+    ASSERT_TRUE(waitFor([this] { return controller->panel()->isVisible(); }));
+    QTest::qWait(300);
+    EXPECT_GT(stackingIndex(controller->panel()->winId()), stackingIndex(player.windowId()));
+    EXPECT_EQ(activeWindow(), player.windowId());
+    // The window manager raises the full-screen window again when it is clicked; the panel
+    // comes back over it with the next state.
+    testdesktop::xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100"),
+                          QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(200);
+    enter(fixtures::processing());
+    QTest::qWait(300);
+    EXPECT_GT(stackingIndex(controller->panel()->winId()), stackingIndex(player.windowId()));
+    EXPECT_EQ(activeWindow(), player.windowId());
+    saveScreen(QStringLiteral("recorder-panel-x11-over-fullscreen.png"));
+}
+
+TEST_F(RecorderOnX11, ShowsTooltipsOnHoverWithoutTakingTheFocus)
+{
+    testdesktop::TestWindow editor;
+    ASSERT_TRUE(editor.start(QStringLiteral("editor"), QStringLiteral("Draft")));
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == editor.windowId(); }));
+
+    enter(fixtures::recording());
+    ASSERT_TRUE(panelAt(QPoint(650, 910)));
+    SymbolButton *camera = controller->panel()->surface()->pillView()->cameraButton();
+    ASSERT_TRUE(camera);
+    hover(camera);
+    EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }, 5000));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Attach screenshot"));
+    EXPECT_EQ(activeWindow(), editor.windowId());
+    testdesktop::xdotool({QStringLiteral("mousemove"), QStringLiteral("960"), QStringLiteral("300")});
+    ASSERT_TRUE(waitFor([] { return !QToolTip::isVisible(); }, 5000));
+
+    // The notch chip shows no text: its tooltip is how the user learns the saved category.
+    RecorderViewState saved = fixtures::saved(fixtures::savedNote(NoteCategory::meeting));
+    saved.pillPositionMode = PillPositionMode::notch;
+    enter(saved);
+    ASSERT_TRUE(waitFor([this] { return controller->panel()->surface()->notchView() != nullptr; }));
+    QTest::qWait(300);
+    NotchCategoryChip *chip = controller->panel()->surface()->notchView()->categoryChip();
+    ASSERT_TRUE(chip);
+    hover(chip);
+    EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }, 5000));
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Category: Meeting")))
+        << QToolTip::text().toStdString();
+    EXPECT_EQ(activeWindow(), editor.windowId());
+}
+
+TEST_F(RecorderOnX11, ToastPopoversOpenClearOfTheToastAtTheDefaultPlace)
+{
+    RecorderViewState saved = fixtures::saved();
+    saved.screenCaptureGranted = false;
+    enter(saved);
+    ASSERT_TRUE(panelAt(QPoint(650, 910)));
+    SavedToastView *toast = controller->panel()->surface()->pillView()->toast();
+    ASSERT_TRUE(toast);
+    const QRect toastOnScreen(toast->mapToGlobal(QPoint(0, 0)), toast->size());
+    const auto openPopover = [] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *popover = qobject_cast<RecorderPopover *>(window); popover && popover->isVisible())
+                return popover;
+        }
+        return static_cast<RecorderPopover *>(nullptr);
+    };
+    for (const char *which : {"category", "screenshot"}) {
+        if (QByteArray(which) == "category")
+            toast->openCategoryPicker();
+        else
+            toast->openScreenshotPicker();
+        ASSERT_TRUE(waitFor([&] { return openPopover() != nullptr; })) << which;
+        RecorderPopover *popover = openPopover();
+        const QRect area = popover->geometry();
+        EXPECT_FALSE(area.intersects(toastOnScreen)) << which << ": " << area.y() << "+" << area.height()
+                                                     << " against the toast at " << toastOnScreen.y();
+        EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(area)) << which;
+        EXPECT_LE(area.bottom(), toastOnScreen.top()) << which << " opens above, where there is room";
+        popover->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// What the panel looks like with and without a compositing manager: without one, the window
+// is cut to the pill's and the notch bar's outline and draws no shadow.
+TEST_F(RecorderOnX11, PicturesWithAndWithoutACompositor)
+{
+    ASSERT_FALSE(hasCompositor());
+    // A light desktop, so black where the panel is clear would show.
+    XSetWindowBackground(display, DefaultRootWindow(display), 0xd8d4cc);
+    XClearWindow(display, DefaultRootWindow(display));
+    XSync(display, False);
+    RecorderViewState saved = fixtures::saved();
+    saved.activeWorkflowCapsule = fixtures::capsule(true);
+    enter(saved);
+    ASSERT_TRUE(panelAt(QPoint(650, 910)));
+    saveScreen(QStringLiteral("recorder-panel-x11-saved-no-compositor.png"));
+    SavedToastView *toast = controller->panel()->surface()->pillView()->toast();
+    ASSERT_TRUE(toast);
+    toast->openCategoryPicker();
+    RecorderPopover *popover = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        popover = toast->findChild<RecorderPopover *>();
+        return popover && popover->isVisible();
+    }));
+    EXPECT_FALSE(popover->mask().contains(QPoint(0, 0))) << "the popover's rounded corners are cut off too";
+    popover->close();
+    QCoreApplication::processEvents();
+    RecorderViewState notch = fixtures::recording();
+    notch.pillPositionMode = PillPositionMode::notch;
+    enter(notch);
+    saveScreen(QStringLiteral("recorder-panel-x11-notch-no-compositor.png"));
+    EXPECT_FALSE(controller->panel()->mask().isEmpty());
+
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted(5000)) << "xcompmgr is installed by scripts/install-deps";
+    ASSERT_TRUE(waitFor([this] { return hasCompositor(); }));
+    ASSERT_TRUE(waitFor([this] { return controller->panel()->mask().isEmpty(); }))
+        << "the panel follows the compositor's arrival";
+    saveScreen(QStringLiteral("recorder-panel-x11-notch-compositor.png"));
+    enter(saved);
+    saveScreen(QStringLiteral("recorder-panel-x11-saved-compositor.png"));
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 
 #include "recorder/LabelChip.h"
 #include "recorder/RecorderAnimation.h"
+#include "recorder/RecorderStyle.h"
 #include "recorder/SavedToastView.h"
+#include "recorder/SymbolButton.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,39 @@ TEST_F(SavedToast, BriefConfirmationEndsOneAndAHalfSecondsAfterTheFirstPress)
     EXPECT_TRUE(toast.briefCopyConfirmed());
     QTest::qWait(SavedToastView::confirmationMs - 500 + 200);
     EXPECT_FALSE(toast.briefCopyConfirmed());
+}
+
+// The copy button, the workflow chips and the brief button change colour over 0.15 s rather
+// than at once.
+TEST_F(SavedToast, ChangesFadeInOverAMoment)
+{
+    RecorderViewState state = fixtures::saved();
+    state.activeWorkflowCapsule = fixtures::capsule(true);
+    model.set(state);
+    SavedToastView toast(model, state.recordingState.note());
+    recorderanimation::setInstant(false);
+    auto *copy = toast.findChild<SymbolButton *>(QStringLiteral("copyTranscript"));
+    auto *build = toast.findChild<LabelChip *>(QStringLiteral("workflow-build"));
+    auto *brief = toast.findChild<LabelChip *>(QStringLiteral("copyBrief"));
+    ASSERT_TRUE(copy && build && brief);
+    const QColor copyBefore = copy->fill();
+    const QColor buildBefore = build->fillColor();
+    const QColor briefBefore = brief->foreground();
+
+    toast.copyTranscript();
+    toast.copyBrief();
+    state.selectedWorkflowKind = WorkflowKind::build;
+    model.set(state);
+    toast.apply();
+    EXPECT_EQ(copy->fill(), copyBefore) << "nothing jumps";
+    EXPECT_EQ(build->fillColor(), buildBefore);
+    EXPECT_EQ(brief->foreground(), briefBefore);
+
+    QTest::qWait(300);
+    EXPECT_EQ(copy->fill(), recorderstyle::color(u"2f7f74", 0.12));
+    EXPECT_EQ(build->fillColor(), recorderstyle::color(u"4f6fb5"));
+    EXPECT_EQ(brief->foreground(), recorderstyle::color(u"2f7f74"));
+    recorderanimation::setInstant(true);
 }
 
 } // namespace

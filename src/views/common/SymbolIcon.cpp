@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <tuple>
+
 namespace {
 
 // Symbol names as the layouts give them, and the closest icon of the freedesktop naming
@@ -129,95 +131,425 @@ const QHash<QString, QString> &symbolTable()
     return table;
 }
 
-// Shapes simple enough to draw exactly, so they do not depend on the theme's idea of them.
-enum class DrawnShape {
-    none,
-    checkmark,
-    xmark,
-    plus,
-    chevronRight,
-    ellipsisCircle,
-    waveform,
-    waveformSlash,
-    dot
+// Symbols drawn by our own painter in a unit square (0..1 both ways), for those the theme has
+// no faithful icon for: the theme's nearest icon would say something else (a sun for a half
+// circle, a triangle for a chevron, a bare mark for a circled one).
+struct Pen
+{
+    QPainter &painter;
+    QColor color;
+    qreal width; // in units of the square
+
+    void stroke(const QPainterPath &path) const
+    {
+        painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+    void fill(const QPainterPath &path) const
+    {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPath(path);
+    }
+    // Cuts the stroke of the path out of what is drawn already (a mark inside a filled shape).
+    void cut(const QPainterPath &path) const
+    {
+        const QPainter::CompositionMode mode = painter.compositionMode();
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        stroke(path);
+        painter.setCompositionMode(mode);
+    }
 };
 
-DrawnShape drawnShape(const QString &symbolName)
+QPainterPath polyline(std::initializer_list<QPointF> points)
 {
-    static const QHash<QString, DrawnShape> shapes = {
-        {QStringLiteral("checkmark"), DrawnShape::checkmark},
-        {QStringLiteral("xmark"), DrawnShape::xmark},
-        {QStringLiteral("plus"), DrawnShape::plus},
-        {QStringLiteral("chevron.right"), DrawnShape::chevronRight},
-        {QStringLiteral("ellipsis.circle"), DrawnShape::ellipsisCircle},
-        {QStringLiteral("waveform"), DrawnShape::waveform},
-        {QStringLiteral("waveform.slash"), DrawnShape::waveformSlash},
-    };
-    return shapes.value(symbolName, DrawnShape::none);
+    QPainterPath path;
+    for (const QPointF &point : points) {
+        if (path.elementCount() == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    return path;
 }
 
-void drawShape(QPainter &painter, DrawnShape shape, const QRectF &box, const QColor &color)
+QPainterPath circle(qreal inset = 0.06)
 {
-    const qreal side = box.width();
-    const qreal stroke = qMax(1.2, side * 0.14);
-    QPen pen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const auto at = [&](qreal x, qreal y) { return QPointF(box.left() + x * side, box.top() + y * side); };
-    switch (shape) {
-    case DrawnShape::checkmark: {
-        QPainterPath path(at(0.16, 0.54));
-        path.lineTo(at(0.40, 0.78));
-        path.lineTo(at(0.86, 0.24));
-        painter.drawPath(path);
-        break;
-    }
-    case DrawnShape::xmark:
-        painter.drawLine(at(0.22, 0.22), at(0.78, 0.78));
-        painter.drawLine(at(0.78, 0.22), at(0.22, 0.78));
-        break;
-    case DrawnShape::plus:
-        painter.drawLine(at(0.5, 0.15), at(0.5, 0.85));
-        painter.drawLine(at(0.15, 0.5), at(0.85, 0.5));
-        break;
-    case DrawnShape::chevronRight: {
-        QPainterPath path(at(0.34, 0.14));
-        path.lineTo(at(0.70, 0.5));
-        path.lineTo(at(0.34, 0.86));
-        painter.drawPath(path);
-        break;
-    }
-    case DrawnShape::ellipsisCircle: {
-        painter.setPen(QPen(color, qMax(1.0, side * 0.08)));
-        painter.drawEllipse(box.adjusted(side * 0.06, side * 0.06, -side * 0.06, -side * 0.06));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        const qreal dot = side * 0.13;
-        for (const qreal x : {0.30, 0.5, 0.70})
-            painter.drawEllipse(at(x, 0.5), dot / 2, dot / 2);
-        break;
-    }
-    case DrawnShape::waveform:
-    case DrawnShape::waveformSlash: {
-        // Seven bars of a sound wave, tallest in the middle.
-        const qreal heights[] = {0.22, 0.46, 0.74, 0.92, 0.62, 0.40, 0.2};
-        pen.setWidthF(qMax(1.0, side * 0.09));
-        painter.setPen(pen);
-        for (int i = 0; i < 7; ++i) {
-            const qreal x = 0.14 + i * 0.12;
-            painter.drawLine(at(x, 0.5 - heights[i] / 2), at(x, 0.5 + heights[i] / 2));
-        }
-        if (shape == DrawnShape::waveformSlash)
-            painter.drawLine(at(0.1, 0.1), at(0.9, 0.9));
-        break;
-    }
-    case DrawnShape::dot:
-    case DrawnShape::none:
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(box.center(), side * 0.28, side * 0.28);
-        break;
-    }
+    QPainterPath path;
+    path.addEllipse(QRectF(inset, inset, 1 - 2 * inset, 1 - 2 * inset));
+    return path;
+}
+
+QPainterPath checkPath(qreal scale = 1.0)
+{
+    const auto at = [scale](qreal x, qreal y) {
+        return QPointF(0.5 + (x - 0.5) * scale, 0.5 + (y - 0.5) * scale);
+    };
+    return polyline({at(0.16, 0.54), at(0.40, 0.78), at(0.86, 0.24)});
+}
+
+QPainterPath xPath(qreal scale = 1.0)
+{
+    const qreal a = 0.5 - 0.28 * scale;
+    const qreal b = 0.5 + 0.28 * scale;
+    QPainterPath path = polyline({{a, a}, {b, b}});
+    path.addPath(polyline({{b, a}, {a, b}}));
+    return path;
+}
+
+QPainterPath plusPath(qreal scale = 1.0)
+{
+    const qreal a = 0.5 - 0.35 * scale;
+    const qreal b = 0.5 + 0.35 * scale;
+    QPainterPath path = polyline({{0.5, a}, {0.5, b}});
+    path.addPath(polyline({{a, 0.5}, {b, 0.5}}));
+    return path;
+}
+
+QPainterPath documentPath()
+{
+    return polyline({{0.22, 0.08}, {0.62, 0.08}, {0.80, 0.26}, {0.80, 0.92}, {0.22, 0.92}, {0.22, 0.08}});
+}
+
+using SymbolPainter = void (*)(const Pen &);
+
+const QHash<QString, SymbolPainter> &drawnSymbols()
+{
+    static const QHash<QString, SymbolPainter> symbols = {
+        {QStringLiteral("checkmark"), [](const Pen &pen) { pen.stroke(checkPath()); }},
+        {QStringLiteral("xmark"), [](const Pen &pen) { pen.stroke(xPath()); }},
+        {QStringLiteral("plus"), [](const Pen &pen) { pen.stroke(plusPath()); }},
+        {QStringLiteral("chevron.right"),
+         [](const Pen &pen) {
+             pen.stroke(polyline({{0.34, 0.14}, {0.70, 0.5}, {0.34, 0.86}}));
+         }},
+        {QStringLiteral("chevron.left"),
+         [](const Pen &pen) {
+             pen.stroke(polyline({{0.66, 0.14}, {0.30, 0.5}, {0.66, 0.86}}));
+         }},
+        {QStringLiteral("chevron.down"),
+         [](const Pen &pen) {
+             pen.stroke(polyline({{0.14, 0.34}, {0.5, 0.70}, {0.86, 0.34}}));
+         }},
+        {QStringLiteral("ellipsis.circle"),
+         [](const Pen &pen) {
+             pen.stroke(circle());
+             for (const qreal x : {0.30, 0.5, 0.70}) {
+                 QPainterPath dot;
+                 dot.addEllipse(QPointF(x, 0.5), 0.065, 0.065);
+                 pen.fill(dot);
+             }
+         }},
+        {QStringLiteral("checkmark.circle.fill"),
+         [](const Pen &pen) {
+             pen.fill(circle(0.02));
+             pen.cut(checkPath(0.62));
+         }},
+        {QStringLiteral("xmark.circle.fill"),
+         [](const Pen &pen) {
+             pen.fill(circle(0.02));
+             pen.cut(xPath(0.62));
+         }},
+        {QStringLiteral("xmark.circle"),
+         [](const Pen &pen) {
+             pen.stroke(circle());
+             pen.stroke(xPath(0.55));
+         }},
+        {QStringLiteral("plus.circle.fill"),
+         [](const Pen &pen) {
+             pen.fill(circle(0.02));
+             pen.cut(plusPath(0.62));
+         }},
+        {QStringLiteral("plus.circle"),
+         [](const Pen &pen) {
+             pen.stroke(circle());
+             pen.stroke(plusPath(0.55));
+         }},
+        {QStringLiteral("record.circle.fill"),
+         [](const Pen &pen) {
+             pen.fill(circle(0.02));
+             QPainterPath ring;
+             ring.addEllipse(QPointF(0.5, 0.5), 0.30, 0.30);
+             pen.cut(ring);
+         }},
+        {QStringLiteral("stop.circle.fill"),
+         [](const Pen &pen) {
+             pen.fill(circle(0.02));
+             const QPainter::CompositionMode mode = pen.painter.compositionMode();
+             pen.painter.setCompositionMode(QPainter::CompositionMode_Clear);
+             QPainterPath square;
+             square.addRoundedRect(QRectF(0.33, 0.33, 0.34, 0.34), 0.05, 0.05);
+             pen.fill(square);
+             pen.painter.setCompositionMode(mode);
+         }},
+        {QStringLiteral("circle.lefthalf.filled"),
+         [](const Pen &pen) {
+             pen.stroke(circle());
+             QPainterPath half;
+             half.moveTo(0.5, 0.06);
+             half.arcTo(QRectF(0.06, 0.06, 0.88, 0.88), 90, 180);
+             half.closeSubpath();
+             pen.fill(half);
+         }},
+        {QStringLiteral("timeline.selection"),
+         [](const Pen &pen) {
+             // A track with a selected stretch between two handles.
+             pen.stroke(polyline({{0.06, 0.5}, {0.94, 0.5}}));
+             QPainterPath selected;
+             selected.addRoundedRect(QRectF(0.28, 0.36, 0.44, 0.28), 0.06, 0.06);
+             pen.fill(selected);
+             pen.stroke(polyline({{0.28, 0.18}, {0.28, 0.82}}));
+             pen.stroke(polyline({{0.72, 0.18}, {0.72, 0.82}}));
+         }},
+        {QStringLiteral("wand.and.stars"),
+         [](const Pen &pen) {
+             pen.stroke(polyline({{0.12, 0.88}, {0.62, 0.38}}));
+             for (const auto &[x, y, r] :
+                  {std::tuple{0.72, 0.16, 0.12}, std::tuple{0.86, 0.5, 0.08}, std::tuple{0.42, 0.14, 0.07}}) {
+                 QPainterPath star;
+                 star.moveTo(x, y - r);
+                 star.quadTo(x, y, x + r, y);
+                 star.quadTo(x, y, x, y + r);
+                 star.quadTo(x, y, x - r, y);
+                 star.quadTo(x, y, x, y - r);
+                 pen.fill(star);
+             }
+         }},
+        {QStringLiteral("doc.plaintext"),
+         [](const Pen &pen) {
+             pen.stroke(documentPath());
+             for (const qreal y : {0.42, 0.57, 0.72})
+                 pen.stroke(polyline({{0.36, y}, {0.66, y}}));
+         }},
+        {QStringLiteral("doc.richtext"),
+         [](const Pen &pen) {
+             pen.stroke(documentPath());
+             QPainterPath picture;
+             picture.addRect(QRectF(0.34, 0.36, 0.16, 0.14));
+             pen.fill(picture);
+             pen.stroke(polyline({{0.56, 0.40}, {0.66, 0.40}}));
+             pen.stroke(polyline({{0.36, 0.62}, {0.66, 0.62}}));
+             pen.stroke(polyline({{0.36, 0.76}, {0.58, 0.76}}));
+         }},
+        {QStringLiteral("flag.fill"),
+         [](const Pen &pen) {
+             pen.stroke(polyline({{0.2, 0.08}, {0.2, 0.94}}));
+             QPainterPath cloth;
+             cloth.moveTo(0.2, 0.10);
+             cloth.cubicTo(0.4, 0.02, 0.6, 0.2, 0.84, 0.10);
+             cloth.lineTo(0.84, 0.56);
+             cloth.cubicTo(0.6, 0.66, 0.4, 0.48, 0.2, 0.56);
+             cloth.closeSubpath();
+             pen.fill(cloth);
+         }},
+        {QStringLiteral("bell.fill"),
+         [](const Pen &pen) {
+             QPainterPath bell;
+             bell.moveTo(0.5, 0.1);
+             bell.cubicTo(0.74, 0.1, 0.78, 0.3, 0.78, 0.46);
+             bell.cubicTo(0.78, 0.62, 0.84, 0.70, 0.92, 0.76);
+             bell.lineTo(0.08, 0.76);
+             bell.cubicTo(0.16, 0.70, 0.22, 0.62, 0.22, 0.46);
+             bell.cubicTo(0.22, 0.3, 0.26, 0.1, 0.5, 0.1);
+             pen.fill(bell);
+             QPainterPath clapper;
+             clapper.addEllipse(QPointF(0.5, 0.86), 0.1, 0.08);
+             pen.fill(clapper);
+         }},
+        {QStringLiteral("briefcase.fill"),
+         [](const Pen &pen) {
+             QPainterPath body;
+             body.addRoundedRect(QRectF(0.06, 0.28, 0.88, 0.6), 0.1, 0.1);
+             pen.fill(body);
+             QPainterPath handle;
+             handle.addRoundedRect(QRectF(0.34, 0.12, 0.32, 0.24), 0.06, 0.06);
+             pen.stroke(handle);
+         }},
+        {QStringLiteral("tag.fill"),
+         [](const Pen &pen) {
+             QPainterPath tag =
+                 polyline({{0.08, 0.12}, {0.5, 0.12}, {0.92, 0.54}, {0.54, 0.92}, {0.08, 0.46}});
+             tag.closeSubpath();
+             pen.fill(tag);
+             QPainterPath hole;
+             hole.addEllipse(QPointF(0.28, 0.32), 0.07, 0.07);
+             const QPainter::CompositionMode mode = pen.painter.compositionMode();
+             pen.painter.setCompositionMode(QPainter::CompositionMode_Clear);
+             pen.fill(hole);
+             pen.painter.setCompositionMode(mode);
+         }},
+        {QStringLiteral("crop"),
+         [](const Pen &pen) {
+             pen.stroke(polyline({{0.28, 0.05}, {0.28, 0.72}, {0.95, 0.72}}));
+             pen.stroke(polyline({{0.05, 0.28}, {0.72, 0.28}, {0.72, 0.95}}));
+         }},
+        {QStringLiteral("macwindow"),
+         [](const Pen &pen) {
+             QPainterPath frame;
+             frame.addRoundedRect(QRectF(0.06, 0.14, 0.88, 0.72), 0.1, 0.1);
+             pen.stroke(frame);
+             pen.stroke(polyline({{0.06, 0.34}, {0.94, 0.34}}));
+         }},
+        {QStringLiteral("chart.bar.fill"),
+         [](const Pen &pen) {
+             for (const auto &[x, top] :
+                  {std::pair{0.12, 0.56}, std::pair{0.40, 0.30}, std::pair{0.68, 0.08}}) {
+                 QPainterPath bar;
+                 bar.addRoundedRect(QRectF(x, top, 0.2, 0.9 - top), 0.04, 0.04);
+                 pen.fill(bar);
+             }
+         }},
+        {QStringLiteral("rectangle.stack.badge.plus"),
+         [](const Pen &pen) {
+             QPainterPath front;
+             front.addRoundedRect(QRectF(0.06, 0.32, 0.6, 0.52), 0.08, 0.08);
+             pen.stroke(front);
+             pen.stroke(polyline({{0.14, 0.2}, {0.58, 0.2}}));
+             pen.stroke(polyline({{0.82, 0.42}, {0.82, 0.82}}));
+             pen.stroke(polyline({{0.62 + 0.0, 0.62}, {1.0 - 0.0, 0.62}}));
+         }},
+        {QStringLiteral("command"),
+         [](const Pen &pen) {
+             // The looped square of the command key.
+             QPainterPath path;
+             path.moveTo(0.36, 0.36);
+             path.lineTo(0.64, 0.36);
+             path.lineTo(0.64, 0.64);
+             path.lineTo(0.36, 0.64);
+             path.closeSubpath();
+             for (const auto &[x, y, start] : {std::tuple{0.24, 0.24, 0.0}, std::tuple{0.76, 0.24, 270.0},
+                                               std::tuple{0.76, 0.76, 180.0}, std::tuple{0.24, 0.76, 90.0}}) {
+                 QPainterPath loop;
+                 loop.arcMoveTo(QRectF(x - 0.12, y - 0.12, 0.24, 0.24), start);
+                 loop.arcTo(QRectF(x - 0.12, y - 0.12, 0.24, 0.24), start, 270);
+                 path.addPath(loop);
+             }
+             pen.stroke(path);
+         }},
+        {QStringLiteral("cpu"),
+         [](const Pen &pen) {
+             QPainterPath chip;
+             chip.addRoundedRect(QRectF(0.22, 0.22, 0.56, 0.56), 0.08, 0.08);
+             pen.stroke(chip);
+             QPainterPath core;
+             core.addRect(QRectF(0.38, 0.38, 0.24, 0.24));
+             pen.fill(core);
+             Pen thin{pen.painter, pen.color, pen.width * 0.7};
+             for (const qreal t : {0.36, 0.5, 0.64}) {
+                 thin.stroke(polyline({{t, 0.04}, {t, 0.2}}));
+                 thin.stroke(polyline({{t, 0.8}, {t, 0.96}}));
+                 thin.stroke(polyline({{0.04, t}, {0.2, t}}));
+                 thin.stroke(polyline({{0.8, t}, {0.96, t}}));
+             }
+         }},
+        {QStringLiteral("globe"),
+         [](const Pen &pen) {
+             pen.stroke(circle());
+             QPainterPath meridian;
+             meridian.addEllipse(QRectF(0.32, 0.06, 0.36, 0.88));
+             pen.stroke(meridian);
+             pen.stroke(polyline({{0.06, 0.5}, {0.94, 0.5}}));
+         }},
+        {QStringLiteral("safari"),
+         [](const Pen &pen) {
+             // A compass.
+             pen.stroke(circle());
+             QPainterPath needle = polyline({{0.70, 0.30}, {0.56, 0.56}, {0.30, 0.70}, {0.44, 0.44}});
+             needle.closeSubpath();
+             pen.fill(needle);
+         }},
+        {QStringLiteral("icloud.slash"),
+         [](const Pen &pen) {
+             QPainterPath cloud;
+             cloud.moveTo(0.26, 0.74);
+             cloud.cubicTo(0.04, 0.74, 0.04, 0.46, 0.24, 0.44);
+             cloud.cubicTo(0.26, 0.22, 0.54, 0.16, 0.64, 0.34);
+             cloud.cubicTo(0.86, 0.30, 0.98, 0.52, 0.86, 0.66);
+             cloud.cubicTo(0.82, 0.72, 0.78, 0.74, 0.72, 0.74);
+             cloud.closeSubpath();
+             pen.stroke(cloud);
+             pen.stroke(polyline({{0.14, 0.12}, {0.86, 0.90}}));
+         }},
+        {QStringLiteral("bubble.left.and.bubble.right"),
+         [](const Pen &pen) {
+             QPainterPath back;
+             back.addRoundedRect(QRectF(0.36, 0.34, 0.58, 0.40), 0.16, 0.16);
+             pen.stroke(back);
+             QPainterPath front;
+             front.addRoundedRect(QRectF(0.06, 0.12, 0.56, 0.40), 0.16, 0.16);
+             front.moveTo(0.16, 0.50);
+             front.lineTo(0.12, 0.66);
+             front.lineTo(0.30, 0.52);
+             pen.fill(front);
+         }},
+        {QStringLiteral("checkmark.bubble"),
+         [](const Pen &pen) {
+             QPainterPath bubble;
+             bubble.addRoundedRect(QRectF(0.06, 0.10, 0.88, 0.64), 0.2, 0.2);
+             bubble.moveTo(0.22, 0.72);
+             bubble.lineTo(0.18, 0.92);
+             bubble.lineTo(0.42, 0.74);
+             pen.stroke(bubble);
+             pen.stroke(polyline({{0.32, 0.42}, {0.46, 0.56}, {0.68, 0.30}}));
+         }},
+        {QStringLiteral("envelope"),
+         [](const Pen &pen) {
+             QPainterPath letter;
+             letter.addRoundedRect(QRectF(0.06, 0.2, 0.88, 0.6), 0.08, 0.08);
+             pen.stroke(letter);
+             pen.stroke(polyline({{0.1, 0.26}, {0.5, 0.56}, {0.9, 0.26}}));
+         }},
+        {QStringLiteral("hammer"),
+         [](const Pen &pen) {
+             pen.stroke(polyline({{0.20, 0.88}, {0.62, 0.40}}));
+             QPainterPath head = polyline({{0.40, 0.26}, {0.62, 0.06}, {0.94, 0.38}, {0.74, 0.58}});
+             head.closeSubpath();
+             pen.fill(head);
+         }},
+        {QStringLiteral("arrow.up.right"),
+         [](const Pen &pen) {
+             pen.stroke(polyline({{0.2, 0.8}, {0.8, 0.2}}));
+             pen.stroke(polyline({{0.35, 0.2}, {0.8, 0.2}, {0.8, 0.65}}));
+         }},
+        {QStringLiteral("externaldrive"),
+         [](const Pen &pen) {
+             QPainterPath body;
+             body.addRoundedRect(QRectF(0.06, 0.28, 0.88, 0.44), 0.1, 0.1);
+             pen.stroke(body);
+             QPainterPath light;
+             light.addEllipse(QPointF(0.76, 0.5), 0.05, 0.05);
+             pen.fill(light);
+         }},
+        {QStringLiteral("waveform"),
+         [](const Pen &pen) {
+             // Seven bars of a sound wave, tallest in the middle.
+             const qreal heights[] = {0.22, 0.46, 0.74, 0.92, 0.62, 0.40, 0.2};
+             Pen thin{pen.painter, pen.color, pen.width * 0.65};
+             for (int i = 0; i < 7; ++i) {
+                 const qreal x = 0.14 + i * 0.12;
+                 thin.stroke(polyline({{x, 0.5 - heights[i] / 2}, {x, 0.5 + heights[i] / 2}}));
+             }
+         }},
+        {QStringLiteral("waveform.slash"),
+         [](const Pen &pen) {
+             const qreal heights[] = {0.22, 0.46, 0.74, 0.92, 0.62, 0.40, 0.2};
+             Pen thin{pen.painter, pen.color, pen.width * 0.65};
+             for (int i = 0; i < 7; ++i) {
+                 const qreal x = 0.14 + i * 0.12;
+                 thin.stroke(polyline({{x, 0.5 - heights[i] / 2}, {x, 0.5 + heights[i] / 2}}));
+             }
+             thin.stroke(polyline({{0.1, 0.1}, {0.9, 0.9}}));
+         }},
+    };
+    return symbols;
+}
+
+void paintDot(QPainter &painter, const QRectF &box, const QColor &color)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(box.center(), box.width() * 0.28, box.width() * 0.28);
 }
 
 QPixmap tinted(const QPixmap &source, const QColor &color)
@@ -232,12 +564,24 @@ QPixmap tinted(const QPixmap &source, const QColor &color)
     return result;
 }
 
+// The symbol at the colour's own opacity, applied to the whole so crossing strokes stay even.
+QPixmap withOpacity(const QPixmap &opaque, qreal opacity)
+{
+    QPixmap result(opaque.size());
+    result.setDevicePixelRatio(opaque.devicePixelRatio());
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setOpacity(opacity);
+    painter.drawPixmap(0, 0, opaque);
+    return result;
+}
+
 QPixmap renderSymbol(const QString &symbolName, int pixelSize, const QColor &color, qreal devicePixelRatio)
 {
     const int devicePixels = qCeil(pixelSize * devicePixelRatio);
     const QColor opaque(color.red(), color.green(), color.blue());
-    const DrawnShape shape = drawnShape(symbolName);
-    if (shape == DrawnShape::none) {
+    const SymbolPainter drawn = drawnSymbols().value(symbolName);
+    if (!drawn) {
         const QString iconName = symbolTable().value(symbolName);
         const QIcon icon = iconName.isEmpty() ? QIcon() : QIcon::fromTheme(iconName);
         if (!icon.isNull()) {
@@ -248,14 +592,18 @@ QPixmap renderSymbol(const QString &symbolName, int pixelSize, const QColor &col
             }
         }
     }
-    QPixmap drawn(devicePixels, devicePixels);
-    drawn.setDevicePixelRatio(devicePixelRatio);
-    drawn.fill(Qt::transparent);
-    QPainter painter(&drawn);
+    QPixmap result(devicePixels, devicePixels);
+    result.setDevicePixelRatio(devicePixelRatio);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawShape(painter, shape == DrawnShape::none ? DrawnShape::dot : shape,
-              QRectF(0, 0, pixelSize, pixelSize), opaque);
-    return drawn;
+    if (drawn) {
+        painter.scale(pixelSize, pixelSize);
+        drawn(Pen{painter, opaque, qMax(1.2, pixelSize * 0.12) / pixelSize});
+    } else {
+        paintDot(painter, QRectF(0, 0, pixelSize, pixelSize), opaque);
+    }
+    return result;
 }
 
 } // namespace
@@ -269,7 +617,7 @@ QString themeIconName(const QString &symbolName)
 
 bool isDrawn(const QString &symbolName)
 {
-    return drawnShape(symbolName) != DrawnShape::none || !symbolTable().contains(symbolName);
+    return drawnSymbols().contains(symbolName) || !symbolTable().contains(symbolName);
 }
 
 int pixelSizeForFont(qreal fontPixelSize)
@@ -283,11 +631,13 @@ QPixmap pixmap(const QString &symbolName, int pixelSize, const QColor &color, qr
     // Rows repaint often; each tinted symbol is made once per size, colour and scale.
     static QHash<QString, QPixmap> cache;
     const QString key = symbolName + QLatin1Char('|') + QString::number(pixelSize) + QLatin1Char('|') +
-        QString::number(color.rgb(), 16) + QLatin1Char('|') + QString::number(devicePixelRatio);
+        QString::number(color.rgba(), 16) + QLatin1Char('|') + QString::number(devicePixelRatio);
     auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return *found;
     QPixmap result = renderSymbol(symbolName, pixelSize, color, devicePixelRatio);
+    if (color.alpha() != 255)
+        result = withOpacity(result, color.alphaF());
     cache.insert(key, result);
     return result;
 }
@@ -298,10 +648,7 @@ void paint(QPainter &painter, const QRectF &rect, const QString &symbolName, int
     const QPixmap symbol = pixmap(symbolName, pixelSize, color, painter.device()->devicePixelRatioF());
     const QRectF target(rect.center().x() - pixelSize / 2.0, rect.center().y() - pixelSize / 2.0, pixelSize,
                         pixelSize);
-    painter.save();
-    painter.setOpacity(painter.opacity() * color.alphaF());
     painter.drawPixmap(target, symbol, QRectF(symbol.rect()));
-    painter.restore();
 }
 
 } // namespace SymbolIcon

@@ -21,7 +21,8 @@ bool isDrawn(const QString &symbolName);
 // The edge of the square a symbol takes beside text of the given pixel size.
 int pixelSizeForFont(qreal fontPixelSize);
 
-// The symbol as a tinted square pixmap of `pixelSize` device-independent pixels.
+// The symbol as a tinted square pixmap of `pixelSize` device-independent pixels, at the
+// colour's opacity.
 QPixmap pixmap(const QString &symbolName, int pixelSize, const QColor &color, qreal devicePixelRatio = 1.0);
 // Paints the symbol centred in `rect`.
 void paint(QPainter &painter, const QRectF &rect, const QString &symbolName, int pixelSize,

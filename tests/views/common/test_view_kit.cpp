@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QTimeZone>
+
+#include <tuple>
 
 namespace {
 
@@ -99,6 +102,213 @@ TEST(SymbolIcon, ThemeSymbolsAreTintedInTheRequestedColour)
             if (qAlpha(image.pixel(x, y)) == 255)
                 found = QColor(image.pixel(x, y)) == QColor(0x2f, 0x7f, 0x74);
     EXPECT_TRUE(found);
+}
+
+// A translucent colour draws a translucent symbol (the recorder's camera at 0.65, the toast's
+// icons at 0.45 to 0.7), for theme icons and drawn ones alike.
+TEST(SymbolIcon, KeepTheColoursOpacity)
+{
+    for (const char *symbol : {"camera", "doc.on.clipboard", "checkmark"}) {
+        const QImage image =
+            SymbolIcon::pixmap(QString::fromLatin1(symbol), 24, QColor(0x4a, 0x30, 0x10, qRound(255 * 0.45)))
+                .toImage();
+        int strongest = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                strongest = qMax(strongest, qAlpha(image.pixel(x, y)));
+        EXPECT_NEAR(strongest, qRound(255 * 0.45), 3) << symbol;
+    }
+}
+
+struct SymbolShapeCase
+{
+    const char *name;
+    const char *symbol;
+    QPointF painted; // fractions of the side where the drawing must have ink
+    QPointF clear;   // and where it must have none
+};
+
+void PrintTo(const SymbolShapeCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class SymbolShapes : public ::testing::TestWithParam<SymbolShapeCase>
+{
+};
+
+// Symbols whose theme icon said something else are drawn as what their name says.
+TEST_P(SymbolShapes, DrawWhatTheirNameSays)
+{
+    constexpr int side = 48;
+    const SymbolShapeCase &row = GetParam();
+    const QImage image = SymbolIcon::pixmap(QString::fromLatin1(row.symbol), side, Qt::black).toImage();
+    const auto alphaAt = [&](QPointF at) {
+        return qAlpha(image.pixel(qRound(at.x() * side), qRound(at.y() * side)));
+    };
+    EXPECT_GT(alphaAt(row.painted), 128) << row.symbol;
+    EXPECT_LT(alphaAt(row.clear), 40) << row.symbol;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SymbolShapes,
+    ::testing::Values(
+        // A circled mark has its circle: ink near the rim, where a bare mark has none.
+        SymbolShapeCase{"checkCircleHasItsCircle", "checkmark.circle.fill", {0.5, 0.08}, {0.438, 0.674}},
+        SymbolShapeCase{"xmarkCircleHasItsCircle", "xmark.circle.fill", {0.12, 0.5}, {0.5, 0.5}},
+        SymbolShapeCase{"plusCircleHasItsCircle", "plus.circle", {0.5, 0.07}, {0.3, 0.3}},
+        // A chevron is an open stroke, not a filled triangle.
+        SymbolShapeCase{"chevronLeftIsOpen", "chevron.left", {0.30, 0.5}, {0.6, 0.5}},
+        SymbolShapeCase{"chevronDownIsOpen", "chevron.down", {0.5, 0.70}, {0.5, 0.45}},
+        // Half a disc, not a sun.
+        SymbolShapeCase{"halfFilledCircle", "circle.lefthalf.filled", {0.3, 0.5}, {0.7, 0.5}},
+        SymbolShapeCase{"timelineSelectionIsATrack", "timeline.selection", {0.5, 0.5}, {0.5, 0.1}},
+        SymbolShapeCase{"flagHasItsPole", "flag.fill", {0.2, 0.85}, {0.6, 0.85}},
+        SymbolShapeCase{"tagHasItsHole", "tag.fill", {0.5, 0.5}, {0.28, 0.32}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Every symbol name the layouts use, for the picture of the whole table.
+const char *const everySymbol[] = {
+    "arrow.counterclockwise",
+    "arrow.down.circle.fill",
+    "arrow.down.doc",
+    "arrow.triangle.2.circlepath",
+    "arrow.up.right",
+    "arrow.uturn.backward",
+    "arrow.uturn.forward",
+    "archivebox.fill",
+    "bell.fill",
+    "book.closed.fill",
+    "bookmark.fill",
+    "briefcase.fill",
+    "bubble.left.and.bubble.right",
+    "calendar",
+    "camera",
+    "camera.fill",
+    "chart.bar.fill",
+    "checklist",
+    "checkmark",
+    "checkmark.bubble",
+    "checkmark.circle.fill",
+    "checkmark.seal.fill",
+    "chevron.down",
+    "chevron.left",
+    "chevron.right",
+    "circle",
+    "circle.lefthalf.filled",
+    "circle.slash",
+    "clock.fill",
+    "command",
+    "cpu",
+    "crop",
+    "cursorarrow.click.2",
+    "cursorarrow.motionlines",
+    "display",
+    "doc",
+    "doc.on.clipboard",
+    "doc.on.doc",
+    "doc.plaintext",
+    "doc.richtext",
+    "doc.text",
+    "ellipsis.circle",
+    "envelope",
+    "exclamationmark.triangle",
+    "exclamationmark.triangle.fill",
+    "externaldrive",
+    "eye.fill",
+    "flag.fill",
+    "folder",
+    "folder.fill",
+    "gearshape",
+    "globe",
+    "hammer",
+    "heart.fill",
+    "house.fill",
+    "icloud.slash",
+    "keyboard",
+    "leaf.fill",
+    "lightbulb.fill",
+    "line.3.horizontal.decrease.circle",
+    "list.bullet",
+    "list.bullet.rectangle",
+    "list.number",
+    "lock.fill",
+    "lock.open.display",
+    "macwindow",
+    "macwindow.badge.plus",
+    "magnifyingglass",
+    "mic.fill",
+    "mic.slash.fill",
+    "paperclip",
+    "pause.fill",
+    "pencil",
+    "person.fill",
+    "photo",
+    "play.fill",
+    "plus",
+    "plus.circle",
+    "plus.circle.fill",
+    "record.circle.fill",
+    "rectangle.on.rectangle",
+    "rectangle.stack.badge.plus",
+    "safari",
+    "sparkles",
+    "speaker.wave.2.fill",
+    "square.and.arrow.up",
+    "square.grid.2x2.fill",
+    "star.fill",
+    "stop.circle.fill",
+    "tag.fill",
+    "terminal",
+    "text.alignleft",
+    "timeline.selection",
+    "timer",
+    "trash",
+    "tray.2.fill",
+    "tray.fill",
+    "wand.and.stars",
+    "waveform",
+    "waveform.and.mic",
+    "waveform.slash",
+    "xmark",
+    "xmark.circle",
+    "xmark.circle.fill",
+};
+
+// A picture of the whole symbol table, light and dark, for a reviewer to hold each drawing
+// against its name: build/shots/symbol-table-{light,dark}.png.
+TEST(SymbolIcon, PictureOfTheWholeTable)
+{
+    constexpr int columns = 6;
+    constexpr int cellWidth = 190;
+    constexpr int cellHeight = 34;
+    constexpr int side = 20;
+    const int count = int(std::size(everySymbol));
+    const int rows = (count + columns - 1) / columns;
+    QDir().mkpath(QStringLiteral(VELLICOT_BINARY_DIR "/shots"));
+    for (const auto &[appearance, background, foreground] :
+         {std::tuple{"light", QColor(0xfb, 0xfa, 0xf7), QColor(0x1a, 0x18, 0x14)},
+          std::tuple{"dark", QColor(0x1e, 0x1c, 0x19), QColor(0xf2, 0xee, 0xe8)}}) {
+        QImage image(columns * cellWidth * 2, rows * cellHeight * 2, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(2);
+        image.fill(background);
+        QPainter painter(&image);
+        QFont font;
+        font.setPixelSize(11);
+        painter.setFont(font);
+        for (int i = 0; i < count; ++i) {
+            const QRectF cell((i % columns) * cellWidth, (i / columns) * cellHeight, cellWidth, cellHeight);
+            const QString name = QString::fromLatin1(everySymbol[i]);
+            SymbolIcon::paint(painter, QRectF(cell.left() + 6, cell.top(), side, cellHeight), name, side,
+                              foreground);
+            painter.setPen(foreground);
+            painter.drawText(cell.adjusted(side + 12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, name);
+        }
+        painter.end();
+        const QString path = QStringLiteral(VELLICOT_BINARY_DIR "/shots/symbol-table-%1.png")
+                                 .arg(QString::fromLatin1(appearance));
+        ASSERT_TRUE(image.save(path)) << path.toStdString();
+    }
 }
 
 TEST(VellicotLogoMark, DrawsGradientBodyWithEyes)
