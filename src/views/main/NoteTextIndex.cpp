@@ -36,6 +36,20 @@ QString stripped(const QString &text)
     return text.simplified();
 }
 
+// The non-empty pieces between spaces, counted without making them.
+int countWords(const QString &text)
+{
+    int count = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool space = c == u' ';
+        if (!space && !inWord)
+            ++count;
+        inWord = !space;
+    }
+    return count;
+}
+
 } // namespace
 
 NoteTexts NoteTexts::of(const Note &note)
@@ -46,7 +60,7 @@ NoteTexts NoteTexts::of(const Note &note)
     result.displayText = clean.isEmpty() ? raw : clean;
     result.searchClean = clean.toLower();
     result.searchRaw = raw.toLower();
-    result.wordCount = int(result.displayText.split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+    result.wordCount = countWords(result.displayText);
     return result;
 }
 
@@ -55,38 +69,53 @@ NoteTextIndex::NoteTextIndex(QObject *parent)
 {
 }
 
-NoteTextIndex::Entry NoteTextIndex::entryFor(const Note &note)
+NoteTextEntry NoteTextEntry::of(const Note &note)
 {
-    return Entry{note.transcriptClean, note.transcriptRaw, NoteTexts::of(note)};
+    return NoteTextEntry{note.transcriptClean, note.transcriptRaw, NoteTexts::of(note)};
 }
 
 // Notes handed around are copies of the store's list, so their texts usually share storage
 // with the entry's and compare by address; a reload makes new copies, compared in full once.
-bool NoteTextIndex::matches(const Entry &entry, const Note &note)
+bool NoteTextEntry::matches(const Note &note) const
 {
     const auto same = [](const QString &a, const QString &b) {
         return a.constData() == b.constData() || a == b;
     };
-    return same(entry.clean, note.transcriptClean) && same(entry.raw, note.transcriptRaw);
+    return same(clean, note.transcriptClean) && same(raw, note.transcriptRaw);
+}
+
+NoteTexts NoteTextSnapshot::textsOf(const Note &note) const
+{
+    const auto found = m_entries.constFind(note.id);
+    if (found != m_entries.constEnd() && found->matches(note))
+        return found->texts;
+    return NoteTexts::of(note);
+}
+
+NoteTextSnapshot NoteTextIndex::snapshot() const
+{
+    NoteTextSnapshot result;
+    result.m_entries = m_entries;
+    return result;
 }
 
 bool NoteTextIndex::isCurrent(const Note &note) const
 {
     const auto found = m_entries.constFind(note.id);
-    return found != m_entries.constEnd() && matches(*found, note);
+    return found != m_entries.constEnd() && found->matches(note);
 }
 
 const NoteTexts *NoteTextIndex::cached(const Note &note) const
 {
     const auto found = m_entries.constFind(note.id);
-    return found != m_entries.constEnd() && matches(*found, note) ? &found->texts : nullptr;
+    return found != m_entries.constEnd() && found->matches(note) ? &found->texts : nullptr;
 }
 
 const NoteTexts &NoteTextIndex::texts(const Note &note)
 {
     auto found = m_entries.find(note.id);
-    if (found == m_entries.end() || !matches(*found, note)) {
-        found = m_entries.insert(note.id, entryFor(note));
+    if (found == m_entries.end() || !found->matches(note)) {
+        found = m_entries.insert(note.id, Entry::of(note));
     } else if (found->clean.constData() != note.transcriptClean.constData() ||
                found->raw.constData() != note.transcriptRaw.constData()) {
         // Equal texts in new storage: keep the note's, so the next look-up compares addresses.
@@ -121,6 +150,14 @@ void NoteTextIndex::prepare(const QList<Note> &notes)
     auto *watcher = new QFutureWatcher<Entries>(this);
     connect(watcher, &QFutureWatcher<Entries>::finished, this, [this, watcher] {
         const Entries done = watcher->result();
+        // The first preparation of a large list is taken whole rather than merged entry by entry.
+        if (m_entries.isEmpty()) {
+            m_entries = done;
+            --m_preparing;
+            watcher->deleteLater();
+            Q_EMIT prepared();
+            return;
+        }
         for (auto it = done.constBegin(); it != done.constEnd(); ++it) {
             // A text worked out meanwhile on demand is as good; a newer one wins.
             if (!m_entries.contains(it.key()))
@@ -136,7 +173,7 @@ void NoteTextIndex::prepare(const QList<Note> &notes)
         Entries result;
         result.reserve(work.size());
         for (const Note &note : work)
-            result.insert(note.id, entryFor(note));
+            result.insert(note.id, Entry::of(note));
         return result;
     }));
 }
