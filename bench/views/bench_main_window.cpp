@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <functional>
 
 #include <QApplication>
@@ -54,8 +55,17 @@ const int noteCount = qEnvironmentVariableIsSet("VELLICOT_BENCH_NOTES")
     ? qEnvironmentVariableIntValue("VELLICOT_BENCH_NOTES")
     : 10000;
 
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // The longest time the main thread went without running its event loop while it watched:
-// a timer that should fire every millisecond measures the gaps between its shots.
+// a timer that should fire every millisecond measures the gaps between its shots. On a
+// shared, busy machine a gap also holds the time the thread waited for a core, so the main
+// thread's own CPU time within each gap is measured too: that is the work that blocked it.
 class StallMonitor
 {
 public:
@@ -65,18 +75,25 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             m_longest = std::max(m_longest, m_sinceLast.nsecsElapsed());
+            m_longestBusy = std::max(m_longestBusy, threadCpuNs() - m_cpuAtLast);
             m_sinceLast.start();
+            m_cpuAtLast = threadCpuNs();
         });
         m_sinceLast.start();
+        m_cpuAtLast = threadCpuNs();
         m_timer.start();
     }
     // Includes the time since the last shot, so a stall still running counts.
     double longestMs() const { return std::max(m_longest, m_sinceLast.nsecsElapsed()) / 1e6; }
+    double longestBusyMs() const { return std::max(m_longestBusy, threadCpuNs() - m_cpuAtLast) / 1e6; }
+    void report(benchmark::State &state) const { state.counters["main_cpu_stall_ms"] = longestBusyMs(); }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_sinceLast;
     qint64 m_longest = 0;
+    qint64 m_cpuAtLast = 0;
+    qint64 m_longestBusy = 0;
 };
 
 // Resident and peak resident memory of the process, in MB (Linux).
@@ -319,6 +336,7 @@ void BM_LargeOpenWindowStall(benchmark::State &state)
         view->show();
         settleUntil([&] { return !view->textIndex().isPreparing() && timer.elapsed() > 500; });
         state.SetIterationTime(monitor.longestMs() / 1000.0);
+        monitor.report(state);
         state.counters["ready_ms"] = double(timer.elapsed());
     }
 }
@@ -342,6 +360,7 @@ void BM_LargeFirstKeystrokeStall(benchmark::State &state)
         if (!settleUntil([&] { return !view.isSearching() && view.notesColumn(); }))
             state.SkipWithError("no answer");
         state.SetIterationTime(monitor.longestMs() / 1000.0);
+        monitor.report(state);
         state.counters["answer_ms"] = double(timer.elapsed());
         state.counters["rows"] = double(view.filteredNotes().size());
         state.counters["index_building"] = indexing ? 1 : 0;
@@ -374,6 +393,7 @@ void BM_LargeSaveStallAndMemory(benchmark::State &state)
         if (!settleUntil([&] { return saved && !view.textIndex().isPreparing(); }))
             state.SkipWithError("the save did not end");
         state.SetIterationTime(monitor.longestMs() / 1000.0);
+        monitor.report(state);
         const double peak = statusMb("VmHWM:");
         worstRatio = std::max(worstRatio, peak / before);
         state.counters["rss_before_mb"] = before;

@@ -129,8 +129,13 @@ QList<Note> NoteTextIndex::missing(const QList<Note> &notes) const
 {
     QList<Note> result;
     for (const Note &note : notes) {
-        if (!isCurrent(note))
-            result.append(note);
+        if (isCurrent(note))
+            continue;
+        // Already being worked out: a new list of the same notes is not worked out twice.
+        const auto pending = m_pending.constFind(note.id);
+        if (pending != m_pending.constEnd() && pending->matches(note))
+            continue;
+        result.append(note);
     }
     return result;
 }
@@ -146,26 +151,14 @@ void NoteTextIndex::prepare(const QList<Note> &notes)
     const QList<Note> work = missing(notes);
     if (work.isEmpty())
         return;
+    for (const Note &note : work)
+        m_pending.insert(note.id, Entry{note.transcriptClean, note.transcriptRaw, {}});
     ++m_preparing;
     auto *watcher = new QFutureWatcher<Entries>(this);
     connect(watcher, &QFutureWatcher<Entries>::finished, this, [this, watcher] {
-        const Entries done = watcher->result();
-        // The first preparation of a large list is taken whole rather than merged entry by entry.
-        if (m_entries.isEmpty()) {
-            m_entries = done;
-            --m_preparing;
-            watcher->deleteLater();
-            Q_EMIT prepared();
-            return;
-        }
-        for (auto it = done.constBegin(); it != done.constEnd(); ++it) {
-            // A text worked out meanwhile on demand is as good; a newer one wins.
-            if (!m_entries.contains(it.key()))
-                m_entries.insert(it.key(), it.value());
-            else if (m_entries.value(it.key()).clean != it->clean || m_entries.value(it.key()).raw != it->raw)
-                m_entries.insert(it.key(), it.value());
-        }
         --m_preparing;
+        // Taken, not copied: the table then has one owner and is not copied again when added to.
+        merge(watcher->future().takeResult());
         watcher->deleteLater();
         Q_EMIT prepared();
     });
@@ -176,4 +169,30 @@ void NoteTextIndex::prepare(const QList<Note> &notes)
             result.insert(note.id, Entry::of(note));
         return result;
     }));
+}
+
+// A worked-out text wins over one worked out meanwhile on demand. The smaller table goes into
+// the larger, so the first preparation of a large list costs the main thread next to nothing.
+void NoteTextIndex::merge(Entries done)
+{
+    if (m_preparing == 0) {
+        m_pending.clear();
+    } else {
+        for (auto it = done.constBegin(); it != done.constEnd(); ++it) {
+            const auto pending = m_pending.find(it.key());
+            if (pending != m_pending.end() && pending->clean.constData() == it->clean.constData() &&
+                pending->raw.constData() == it->raw.constData())
+                m_pending.erase(pending);
+        }
+    }
+    if (done.size() >= m_entries.size()) {
+        for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
+            if (!done.contains(it.key()))
+                done.insert(it.key(), it.value());
+        }
+        m_entries = std::move(done);
+    } else {
+        for (auto it = done.constBegin(); it != done.constEnd(); ++it)
+            m_entries.insert(it.key(), it.value());
+    }
 }

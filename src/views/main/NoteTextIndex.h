@@ -77,7 +77,10 @@ private:
 
     bool isCurrent(const Note &note) const;
     QList<Note> missing(const QList<Note> &notes) const;
+    void merge(Entries done);
 
     Entries m_entries;
+    // The transcripts being worked out on the worker thread (their texts not yet known).
+    Entries m_pending;
     int m_preparing = 0;
 };
