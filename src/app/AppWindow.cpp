@@ -17,6 +17,8 @@ AppWindow::AppWindow(Settings &settings, RootFactory makeMainWindow, RootFactory
     , m_makeMainWindow(std::move(makeMainWindow))
     , m_makeOnboarding(std::move(makeOnboarding))
 {
+    // The application wears the appearance's palette before its first window is made.
+    Appearance::shared();
     setWindowTitle(QStringLiteral("Vellicot"));
     resize(defaultSize);
     buildRoot();
@@ -30,7 +32,6 @@ AppWindow::AppWindow(Settings &settings, RootFactory makeMainWindow, RootFactory
             }
         },
         Qt::QueuedConnection); // the old root may be the one that set the flag, mid-signal
-    connect(&Appearance::shared(), &Appearance::changed, this, &AppWindow::applyDressing);
 }
 
 bool AppWindow::onboardingComplete() const
@@ -49,11 +50,12 @@ void AppWindow::buildRoot()
 
 void AppWindow::applyDressing()
 {
-    QPalette palette = Appearance::shared().palette();
-    // The onboarding is drawn on black, whatever the appearance.
+    // Every other colour comes from the application's palette, which follows the appearance;
+    // the onboarding alone is drawn on black, whatever the appearance.
+    QPalette own;
     if (m_showsOnboarding)
-        palette.setColor(QPalette::Window, Qt::black);
-    setPalette(palette);
+        own.setColor(QPalette::Window, Qt::black);
+    setPalette(own);
     setAutoFillBackground(true);
 }
 

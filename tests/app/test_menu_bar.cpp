@@ -10,6 +10,7 @@
 #include "services/desktop/HotkeyManager.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
@@ -156,6 +157,75 @@ TEST_F(MenuBarTest, AutoPasteRowAppearsWhileSyntheticInputIsMissing)
     view->autoPasteRow()->click();
     EXPECT_EQ(permissions.openedPanes.value(0), PermissionsBackend::PrivacyPane::accessibility);
     shoot(QStringLiteral("auto-paste"));
+}
+
+// A binding that could not be grabbed is still the user's: its hint stays.
+TEST_F(MenuBarTest, AHintStaysWhenTheGrabFails)
+{
+    const KeyBinding quick = HotkeyManager::quickDictationDefault;
+    const struct
+    {
+        const char *name;
+        std::function<void()> fail;
+    } failures[] = {
+        {"heldByAnotherProgram",
+         [&] {
+             grabber.takenByOthers.append(quick);
+             app->globalShortcuts()->setSuspended(true);
+             app->globalShortcuts()->setSuspended(false);
+         }},
+        {"suspendedWhileRecordingAShortcut", [&] { app->globalShortcuts()->setSuspended(true); }},
+    };
+    for (const auto &failure : failures) {
+        failure.fail();
+        view->refresh();
+        EXPECT_NE(app->globalShortcuts()->status(HotkeyManager::quickDictationName),
+                  GlobalShortcuts::Status::Active)
+            << failure.name;
+        EXPECT_EQ(view->quickRow()->hint(), quick.displayText()) << failure.name;
+        grabber.takenByOthers.clear();
+        app->globalShortcuts()->setSuspended(false);
+    }
+}
+
+TEST_F(MenuBarTest, TheLastCapturePreviewKeepsToTwoLines)
+{
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("word%1 ").arg(i);
+    store(storedNote(text, text));
+    const QStringList lines = view->lastCaptureText().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 2);
+    const QFontMetrics metrics(view->lastCaptureLabel()->font());
+    for (const QString &line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), MenuBarMenuView::popupWidth - 28) << line.toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+    store(storedNote(QStringLiteral("Short"), QStringLiteral("Short")));
+    EXPECT_EQ(view->lastCaptureText(), QStringLiteral("Short"));
+    shoot(QStringLiteral("long-capture"));
+}
+
+// The dividers are drawn in the popup's own text colour: in dark they are light lines.
+TEST_F(MenuBarTest, DividersShowInBothAppearances)
+{
+    for (const bool dark : {false, true}) {
+        Settings::shared().setValue(Appearance::appearanceKey, dark ? u"dark"_qs : u"light"_qs);
+        popup->setPalette(Appearance::shared().palette());
+        view->refresh();
+        const QImage picture = popup->grab().toImage();
+        const QColor background = Appearance::palette(dark).color(QPalette::Window);
+        // Rows of pixels that stand out from the background across the whole width.
+        constexpr int visibleLightness = 8;
+        int lines = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            bool across = true;
+            for (int x = 0; x < picture.width() && across; x += 20)
+                across = std::abs(picture.pixelColor(x, y).lightness() - background.lightness()) >=
+                    visibleLightness;
+            lines += across ? 1 : 0;
+        }
+        EXPECT_GE(lines, 3) << (dark ? "dark" : "light");
+    }
 }
 
 TEST(MenuBarTooltip, SaysWhereTheNotesAre)

@@ -6,6 +6,7 @@
 #include "views/common/CardFrame.h"
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
+#include "views/common/PaletteRoles.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
@@ -224,11 +225,9 @@ DashboardView::DashboardView(NoteStore &store, NoteTextIndex &texts, UserProfile
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ViewColors::windowBackground.color());
-    setPalette(background);
+    PaletteRoles::follow(this, {{QPalette::Window, ViewColors::windowBackground}});
     viewport()->setAutoFillBackground(true);
-    viewport()->setPalette(background);
+    PaletteRoles::follow(viewport(), {{QPalette::Window, ViewColors::windowBackground}});
     connect(&m_store, &NoteStore::notesChanged, this, &DashboardView::rebuild);
     connect(&m_profile, &UserProfile::customCategoriesChanged, this, &DashboardView::rebuild);
     // Word counts arrive from the worker thread a moment after a large list is loaded.

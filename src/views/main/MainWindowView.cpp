@@ -1,6 +1,5 @@
 #include "views/main/MainWindowView.h"
 
-#include "app/Appearance.h"
 #include "app/AppState.h"
 #include "model/UserProfile.h"
 #include "services/capture/PermissionsManager.h"
@@ -8,6 +7,7 @@
 #include "storage/NoteStore.h"
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
+#include "views/common/PaletteRoles.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/main/DashboardView.h"
@@ -117,7 +117,6 @@ MainWindowView::MainWindowView(AppState &appState, UserProfile &profile, const C
     connect(m_state, &MainWindowState::searchTextChanged, this, &MainWindowView::refreshFiltered);
     connect(m_state, &MainWindowState::selectedNoteIDChanged, this, &MainWindowView::refreshDetail);
     connect(m_state, &MainWindowState::modeChanged, this, &MainWindowView::showMode);
-    connect(&Appearance::shared(), &Appearance::changed, this, &MainWindowView::rebuildContent);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             m_appState.permissionsManager()->refresh();
@@ -166,6 +165,10 @@ QWidget *MainWindowView::buildToolbar()
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setFixedWidth(searchFieldWidth);
     m_searchField->setFont(ViewFont::font(13));
+    PaletteRoles::follow(m_searchField,
+                         {{QPalette::Base, ViewColors::columnBackground},
+                          {QPalette::Text, ViewColors::primaryText},
+                          {QPalette::PlaceholderText, ViewColors::mutedText}});
     connect(m_searchField, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->setSearchText(text); });
     layout->addWidget(m_searchField);
@@ -199,13 +202,6 @@ void MainWindowView::rebuildContent()
 
 void MainWindowView::buildContent()
 {
-    // The search field stays; its colours follow the appearance.
-    QPalette fieldPalette = m_searchField->palette();
-    fieldPalette.setColor(QPalette::Base, ViewColors::columnBackground.color());
-    fieldPalette.setColor(QPalette::Text, ViewColors::primaryText.color());
-    fieldPalette.setColor(QPalette::PlaceholderText, ViewColors::mutedText.color());
-    m_searchField->setPalette(fieldPalette);
-
     m_content = new QWidget(m_body);
     auto *layout = new QHBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -74,7 +74,7 @@ public:
     LoadProblemStrip *loadProblemStrip() const { return m_loadProblem; }
     NoteTextIndex &textIndex() const { return *m_texts; }
 
-    // Builds the content again, as a change of the appearance setting does.
+    // Builds the content again (the factories of its parts changed).
     void rebuildContent();
 
 protected:

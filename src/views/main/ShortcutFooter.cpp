@@ -3,6 +3,7 @@
 #include "services/desktop/HotkeyManager.h"
 #include "views/common/CardFrame.h"
 #include "views/common/KitLabel.h"
+#include "views/common/PaletteRoles.h"
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
@@ -138,9 +139,7 @@ void ShortcutFooter::buildEditor()
     popup->setObjectName(QStringLiteral("shortcutEditor"));
     popup->setFixedWidth(editorWidth);
     popup->setAutoFillBackground(true);
-    QPalette background = popup->palette();
-    background.setColor(QPalette::Window, ViewColors::sheetBackground.color());
-    popup->setPalette(background);
+    PaletteRoles::follow(popup, {{QPalette::Window, ViewColors::sheetBackground}});
     popup->onClosed = [this] { refreshShortcutTexts(); };
     auto *layout = new QVBoxLayout(popup);
     layout->setContentsMargins(editorPadding, editorPadding, editorPadding, editorPadding);

@@ -215,7 +215,7 @@ TEST_F(Filtering, SearchTextHidesTheDashboardOfTheWindow)
     EXPECT_EQ(view.notesColumn()->dateFilteredNotes().size(), 1);
 }
 
-TEST_F(Filtering, AppearanceChangeRebuildsChildrenButKeepsWindowState)
+TEST_F(Filtering, AppearanceChangeKeepsWindowAndColumnState)
 {
     const Note first = saveText(QStringLiteral("first"), 3);
     saveText(QStringLiteral("second"), 2);
@@ -226,8 +226,9 @@ TEST_F(Filtering, AppearanceChangeRebuildsChildrenButKeepsWindowState)
     ASSERT_EQ(view.notesColumn()->multiSelectedIDs().size(), 1);
 
     setAppearance(QStringLiteral("dark"));
-    ASSERT_TRUE(
-        waitUntil([&] { return view.notesColumn() && view.notesColumn()->multiSelectedIDs().isEmpty(); }));
+    QApplication::processEvents();
+    ASSERT_TRUE(view.notesColumn());
+    EXPECT_EQ(view.notesColumn()->multiSelectedIDs().size(), 1);
     EXPECT_EQ(view.state().selectedAnyCategory(), AnyCategory::system(NoteCategory::idea));
     EXPECT_EQ(view.state().selectedNoteID(), first.id);
 }

@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "RestyleCheck.h"
 #include "SettingsTestSupport.h"
 
 #include "services/capture/PermissionsManager.h"
@@ -261,6 +262,31 @@ TEST_F(SettingsPanelTest, Pictures)
         settingsshots::saveOnPanel(panel->contentColumn(), QStringLiteral("settings-panel-full-") + choice);
     }
     settingsshots::setAppearance(QStringLiteral("light"));
+}
+
+// A change of the appearance restyles the open panel in place: it then looks as if it had been
+// opened in that appearance, and what was typed into it stays.
+TEST_F(SettingsPanelTest, AnAppearanceChangeRestylesThePanelInPlace)
+{
+    make();
+    const auto make = [this]() -> std::unique_ptr<QWidget> {
+        auto panel = std::make_unique<VellicotSettingsPanel>(*app);
+        panel->resize(panelWidth, 900);
+        return panel;
+    };
+    EXPECT_EQ(restyle::restyledDifference(u"settings-panel"_qs, u"light"_qs, u"dark"_qs, make), 0);
+    EXPECT_EQ(restyle::restyledDifference(u"settings-panel"_qs, u"dark"_qs, u"light"_qs, make), 0);
+
+    auto panel = open();
+    CustomCategoriesSection *categories = panel->customCategoriesSection();
+    QTest::mouseClick(categories->addCategoryButton(), Qt::LeftButton);
+    categories->nameField()->setText(QStringLiteral("Half typed"));
+    restyle::setAppearance(u"dark"_qs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->customCategoriesSection(), categories);
+    EXPECT_TRUE(categories->isFormShown());
+    EXPECT_EQ(categories->nameField()->text(), QStringLiteral("Half typed"));
+    restyle::setAppearance(u"light"_qs);
 }
 
 } // namespace
