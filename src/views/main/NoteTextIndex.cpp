@@ -127,6 +127,9 @@ const NoteTexts &NoteTextIndex::texts(const Note &note)
 
 QList<Note> NoteTextIndex::missing(const QList<Note> &notes) const
 {
+    // A first list is taken as it is: copying a large one note by note costs the main thread.
+    if (m_entries.isEmpty() && m_pending.isEmpty())
+        return notes;
     QList<Note> result;
     for (const Note &note : notes) {
         if (isCurrent(note))
@@ -151,6 +154,7 @@ void NoteTextIndex::prepare(const QList<Note> &notes)
     const QList<Note> work = missing(notes);
     if (work.isEmpty())
         return;
+    m_pending.reserve(m_pending.size() + work.size());
     for (const Note &note : work)
         m_pending.insert(note.id, Entry{note.transcriptClean, note.transcriptRaw, {}});
     ++m_preparing;
