@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include "model/AppPaths.h"
 #include "model/AssignAndNotify.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
@@ -29,7 +30,9 @@
 #include "storage/SyncEngine.h"
 #include "storage/TemplateStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -51,7 +54,11 @@ const QString screenshotFailed = QStringLiteral("Screenshot failed: ");
 const QString attachFailed = QStringLiteral("Screenshots could not be attached: ");
 const QString categoryFailed = QStringLiteral("Could not change the category: ");
 const QString undoFailed = QStringLiteral("Could not delete the note: ");
+const QString noteGone = QStringLiteral("The note no longer exists.");
 const QString recordingStopped = QStringLiteral("The recording stopped early: ");
+const QString notPasted = QStringLiteral("Could not paste: the text is on the clipboard.");
+// Short enough for the recorder's one line.
+const QString copiedNotPasted = QStringLiteral("Copied, not pasted");
 constexpr double millisecondsPerSecond = 1000.0;
 
 QString describe(const std::exception &error)
@@ -109,6 +116,7 @@ AppState::AppState(const AppPlatform &platform, QObject *parent)
     : QObject(parent)
     , m_platform(platform)
     , m_processingMessage(shortProcessingMessages().first())
+    , m_pasteKeyName(PasteAgent::keyName(KeystrokeSender::PasteShortcut::ControlV))
 {
     m_audioCapture = std::make_unique<AudioCapture>(m_platform.audioInput, m_platform.permissions);
     m_transcriber = m_platform.speechEngine ? std::make_unique<Transcriber>(m_platform.speechEngine)
@@ -148,6 +156,10 @@ AppState::AppState(const AppPlatform &platform, QObject *parent)
     connect(m_noteStore.get(), &NoteStore::notesChanged, this, &AppState::changed, Qt::QueuedConnection);
     connect(m_permissionsManager.get(), &PermissionsManager::changed, this, &AppState::changed,
             Qt::QueuedConnection);
+    connect(
+        m_pasteAgent.get(), &PasteAgent::keystrokeSent, this,
+        [this](KeystrokeSender::PasteShortcut shortcut) { setPasteKeyName(PasteAgent::keyName(shortcut)); });
+    connect(m_pasteAgent.get(), &PasteAgent::keystrokeRefused, this, &AppState::handlePasteRefused);
 }
 
 AppState::~AppState()
@@ -348,7 +360,7 @@ QCoro::Task<> AppState::processAudio(QUrl audioFile)
 
     if (m_quickDictationActive) {
         stopProcessingMessages();
-        m_pasteAgent->paste(text, m_pasteTargetApp);
+        pasteText(text);
         removeLocalFile(audioFile);
         setQuickDictationActive(false);
         discardPendingScreenshots();
@@ -394,7 +406,7 @@ QCoro::Task<> AppState::processAudio(QUrl audioFile)
     if (!profile().localOnly())
         m_syncEngine->syncIfNeeded();
     if (profile().autoPaste())
-        m_pasteAgent->paste(text, m_pasteTargetApp);
+        pasteText(text);
     stopProcessingMessages();
     setLastCaptureLong(note.durationSeconds > longCaptureSeconds);
     scheduleSavedDismiss();
@@ -411,20 +423,27 @@ QCoro::Task<Note> AppState::attachPendingScreenshots(Note note)
         images.append(screenshot.image);
 
     QString failure;
-    const ScreenshotSaveResult written = ScreenshotService::saveScreenshots(images, note.id, {});
+    auto writing = ScreenshotService::saveScreenshotsInBackground(images, note.id, {});
+    const ScreenshotSaveResult written = co_await writing;
     if (written.error) {
         failure = written.error->description();
     } else {
-        Note withScreenshots = note;
+        QList<NoteScreenshot> screenshots;
         for (qsizetype i = 0; i < qMin(pending.size(), written.paths.size()); ++i) {
-            withScreenshots.screenshots.append(NoteScreenshot{pending.at(i).id, note.id,
-                                                              QUrl::fromLocalFile(written.paths.at(i)),
-                                                              pending.at(i).timestamp});
+            screenshots.append(NoteScreenshot{pending.at(i).id, note.id,
+                                              QUrl::fromLocalFile(written.paths.at(i)),
+                                              pending.at(i).timestamp});
         }
         try {
-            auto updating = m_noteStore->updateNote(withScreenshots);
-            co_await updating;
-            co_return withScreenshots;
+            // Added to the note as stored now, which others may have written since it was saved.
+            auto modifying = m_noteStore->modifyNote(
+                note.id, [screenshots](Note &stored) { stored.screenshots.append(screenshots); });
+            const bool written = co_await modifying;
+            if (written) {
+                note.screenshots.append(screenshots);
+                co_return note;
+            }
+            failure = ScreenshotError(ScreenshotError::Code::noteGone).description();
         } catch (const std::exception &error) {
             failure = describe(error);
         }
@@ -574,7 +593,7 @@ QCoro::Task<> AppState::changeSavedNoteCategory(AnyCategory category)
     if (!m_recordingState.is(RecordingState::Kind::saved))
         co_return;
     QPointer<AppState> self(this);
-    const auto recategorise = [&category](Note note) {
+    const auto recategorise = [category](Note &note) {
         if (category.isSystem()) {
             note.category = category.systemCategory();
             note.customCategoryId.reset();
@@ -582,25 +601,33 @@ QCoro::Task<> AppState::changeSavedNoteCategory(AnyCategory category)
             note.customCategoryId = category.customCategory().id;
         }
         note.categorySource = CategorySource::userOverridden;
-        return note;
     };
-    const Note changed = recategorise(m_recordingState.note());
+    const QUuid noteID = m_recordingState.note().id;
+    std::optional<QString> failure;
     try {
-        auto updating = m_noteStore->updateNote(changed);
-        co_await updating;
+        // The note as stored now: it may have been edited in the window since it was saved.
+        auto modifying = m_noteStore->modifyNote(noteID, recategorise);
+        const bool written = co_await modifying;
+        if (!written)
+            failure = noteGone;
     } catch (const std::exception &error) {
+        failure = describe(error);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
         // The stored note keeps its category, and so does what the recorder shows.
-        if (!self)
-            co_return;
-        setLastErrorMessage(categoryFailed + describe(error));
-        if (isSavedWith(changed.id))
+        setLastErrorMessage(categoryFailed + *failure);
+        if (isSavedWith(noteID))
             scheduleSavedDismiss();
         co_return;
     }
     // A write that outlasted the saved state must not bring it back.
-    if (!self || !isSavedWith(changed.id))
+    if (!isSavedWith(noteID))
         co_return;
-    setRecordingState(RecordingState::saved(recategorise(m_recordingState.note())));
+    Note changed = m_recordingState.note();
+    recategorise(changed);
+    setRecordingState(RecordingState::saved(changed));
     scheduleSavedDismiss();
 }
 
@@ -633,11 +660,11 @@ QCoro::Task<> AppState::captureScreenshot(ScreenshotMode mode)
     if (!m_recordingState.is(RecordingState::Kind::saved))
         co_return; // processing or idle: the picture is dropped
 
-    const Note note = m_recordingState.note();
+    const QUuid noteID = m_recordingState.note().id;
     try {
-        auto attaching = writeAndStoreScreenshot(result.image, note);
+        auto attaching = writeAndStoreScreenshot(result.image, noteID);
         const NoteScreenshot added = co_await attaching;
-        if (!self || !isSavedWith(note.id))
+        if (!self || !isSavedWith(noteID))
             co_return;
         Note current = m_recordingState.note();
         if (!current.screenshots.contains(added))
@@ -657,46 +684,74 @@ QCoro::Task<> AppState::captureScreenshot(ScreenshotMode mode)
     }
 }
 
-QCoro::Task<NoteScreenshot> AppState::writeAndStoreScreenshot(QImage image, Note note)
+std::optional<Note> AppState::storedNote(const QUuid &noteID) const
+{
+    for (const Note &note : m_noteStore->notes()) {
+        if (note.id == noteID)
+            return note;
+    }
+    return std::nullopt;
+}
+
+int AppState::reserveScreenshotIndex(const Note &note)
+{
+    QSet<int> &reserved = m_screenshotIndexesInFlight[note.id];
+    QSet<QString> taken;
+    for (const NoteScreenshot &screenshot : note.screenshots)
+        taken.insert(QFileInfo(screenshot.imageURL.toLocalFile()).fileName());
+    const QDir folder(AppPaths::screenshotsDirectory());
+    int index = int(note.screenshots.size());
+    // A file of that name that the note does not list (from an attachment whose store write
+    // failed, or a list read before the latest write) is never written over.
+    while (reserved.contains(index) || taken.contains(ScreenshotService::fileName(note.id, index)) ||
+           folder.exists(ScreenshotService::fileName(note.id, index)))
+        ++index;
+    reserved.insert(index);
+    return index;
+}
+
+void AppState::releaseScreenshotIndex(const QUuid &noteID, int index)
+{
+    auto it = m_screenshotIndexesInFlight.find(noteID);
+    if (it == m_screenshotIndexesInFlight.end())
+        return;
+    it->remove(index);
+    if (it->isEmpty())
+        m_screenshotIndexesInFlight.erase(it);
+}
+
+QCoro::Task<NoteScreenshot> AppState::writeAndStoreScreenshot(QImage image, QUuid noteID)
 {
     QPointer<AppState> self(this);
-    // The index counts the stored note's screenshots and the ones still being stored, so
-    // two attachments in flight never write the same file.
-    qsizetype stored = note.screenshots.size();
-    for (const Note &candidate : m_noteStore->notes()) {
-        if (candidate.id == note.id)
-            stored = qMax(stored, candidate.screenshots.size());
-    }
-    QList<NoteScreenshot> &inFlight = m_screenshotsInFlight[note.id];
-    const int index = int(stored + inFlight.size());
-    const ScreenshotSaveResult written = ScreenshotService::saveScreenshot(image, note.id, index);
-    if (written.error || written.paths.isEmpty()) {
-        if (inFlight.isEmpty())
-            m_screenshotsInFlight.remove(note.id);
-        throw written.error.value_or(ScreenshotError{ScreenshotError::Code::fileError, {}});
-    }
-    const NoteScreenshot added{QUuid::createUuid(), note.id, QUrl::fromLocalFile(written.paths.first()),
-                               double(note.durationSeconds)};
-    inFlight.append(added);
-    Note copy = note;
-    for (const NoteScreenshot &pending : std::as_const(inFlight)) {
-        if (!copy.screenshots.contains(pending))
-            copy.screenshots.append(pending);
-    }
+    const std::optional<Note> note = storedNote(noteID);
+    if (!note)
+        throw ScreenshotError(ScreenshotError::Code::noteGone);
+    const int index = reserveScreenshotIndex(*note);
 
     std::exception_ptr failure;
+    NoteScreenshot added{QUuid::createUuid(), noteID, QUrl(), double(note->durationSeconds)};
     try {
-        auto updating = m_noteStore->updateNote(copy);
-        co_await updating;
+        auto writing = ScreenshotService::saveScreenshotInBackground(image, noteID, index);
+        const ScreenshotSaveResult written = co_await writing;
+        if (written.error || written.paths.isEmpty())
+            throw written.error.value_or(ScreenshotError(ScreenshotError::Code::fileError));
+        added.imageURL = QUrl::fromLocalFile(written.paths.first());
+        if (!self)
+            co_return added;
+        // Added to the note as stored when the file is ready: whatever was saved while the
+        // picture was taken or written (an edit) stays.
+        auto modifying =
+            m_noteStore->modifyNote(noteID, [added](Note &stored) { stored.screenshots.append(added); });
+        const bool attached = co_await modifying;
+        if (!attached) {
+            QFile::remove(written.paths.first());
+            throw ScreenshotError(ScreenshotError::Code::noteGone);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self) {
-        QList<NoteScreenshot> &remaining = m_screenshotsInFlight[note.id];
-        remaining.removeAll(added);
-        if (remaining.isEmpty())
-            m_screenshotsInFlight.remove(note.id);
-    }
+    if (self)
+        releaseScreenshotIndex(noteID, index);
     if (failure)
         std::rethrow_exception(failure);
     co_return added;
@@ -840,23 +895,17 @@ QCoro::Task<> AppState::restyleNote(Note note, CleanupStyle style)
         note.transcriptClean = Cleaner::email(cleaned, profile().name());
         break;
     }
-    QPointer<NoteStore> store(m_noteStore.get());
     try {
-        auto updating = store->updateNote(note);
-        co_await updating;
+        // Only the clean transcript changes, on the note as stored now.
+        auto modifying = m_noteStore->modifyNote(
+            note.id, [restyled = note.transcriptClean](Note &stored) { stored.transcriptClean = restyled; });
+        co_await modifying;
     } catch (const std::exception &) {
         // The stored note stays as it was.
     }
-    if (!store)
-        co_return;
-    try {
-        auto reloading = store->reloadNotes();
-        co_await reloading;
-    } catch (const std::exception &) {
-    }
 }
 
-QCoro::Task<> AppState::captureNoteScreenshot(Note note, ScreenshotMode mode)
+QCoro::Task<> AppState::captureNoteScreenshot(QUuid noteID, ScreenshotMode mode)
 {
     if (!m_platform.permissions->preflightScreenCapture()) {
         m_permissionsManager->requestScreenCaptureAccess();
@@ -873,7 +922,7 @@ QCoro::Task<> AppState::captureNoteScreenshot(Note note, ScreenshotMode mode)
         co_return;
     }
     try {
-        auto attaching = attachScreenshot(result.image, note);
+        auto attaching = attachScreenshot(result.image, noteID);
         co_await attaching;
     } catch (const ScreenshotError &error) {
         if (self)
@@ -888,18 +937,31 @@ QCoro::Task<> AppState::captureNoteScreenshot(Note note, ScreenshotMode mode)
         screenshotFeedback();
 }
 
-QCoro::Task<> AppState::attachScreenshot(QImage image, Note note)
+QCoro::Task<> AppState::attachScreenshot(QImage image, QUuid noteID)
 {
-    QPointer<NoteStore> store(m_noteStore.get());
-    auto attaching = writeAndStoreScreenshot(image, note);
+    // The store re-reads the notes after the write.
+    auto attaching = writeAndStoreScreenshot(image, noteID);
     co_await attaching;
-    if (!store)
-        co_return;
-    auto reloading = store->reloadNotes();
-    co_await reloading;
 }
 
 // --- Helpers and setters -------------------------------------------------------------------
+
+void AppState::pasteText(const QString &text)
+{
+    // Until the keystroke goes out, the key of the application the text goes back to.
+    const QString target = m_pasteTargetApp ? m_pasteTargetApp->applicationId : QString();
+    setPasteKeyName(PasteAgent::keyName(PasteAgent::pasteShortcut(target)));
+    m_pasteAgent->paste(text, m_pasteTargetApp);
+}
+
+void AppState::handlePasteRefused()
+{
+    // The text waits on the clipboard. A quick dictation has nothing else to show it, so the
+    // recorder says so as it says a failure; a new capture under way is left alone.
+    setLastErrorMessage(notPasted);
+    if (m_recordingState.is(RecordingState::Kind::idle))
+        setRecordingState(RecordingState::transcriptionFailed(copiedNotPasted));
+}
 
 void AppState::resetCaptureContext()
 {
@@ -980,5 +1042,11 @@ void AppState::setProcessingMessage(const QString &message)
 void AppState::setLastCaptureLong(bool isLong)
 {
     if (assignAndNotify(this, m_lastCaptureLong, isLong, &AppState::lastCaptureLongChanged))
+        Q_EMIT changed();
+}
+
+void AppState::setPasteKeyName(const QString &name)
+{
+    if (assignAndNotify(this, m_pasteKeyName, name, &AppState::pasteKeyNameChanged))
         Q_EMIT changed();
 }

@@ -72,6 +72,7 @@ class AppState final : public QObject, public RecordingControl
     Q_PROPERTY(bool hasPendingScreenshot READ hasPendingScreenshot NOTIFY pendingScreenshotsChanged)
     Q_PROPERTY(qint64 pendingScreenshotCount READ pendingScreenshotCount NOTIFY pendingScreenshotsChanged)
     Q_PROPERTY(QUuid screenshotFeedbackID READ screenshotFeedbackID NOTIFY screenshotFeedbackIDChanged)
+    Q_PROPERTY(QString pasteKeyName READ pasteKeyName NOTIFY pasteKeyNameChanged)
 
 public:
     // A screenshot taken while recording, waiting in memory for the capture's note.
@@ -112,6 +113,9 @@ public:
     bool hasPendingScreenshot() const { return !m_pendingScreenshots.isEmpty(); }
     qint64 pendingScreenshotCount() const { return m_pendingScreenshots.size(); }
     QUuid screenshotFeedbackID() const { return m_screenshotFeedbackID; }
+    // The key that pastes where the last text went ("Ctrl+V", or a terminal's own), so the
+    // user can paste by hand what did not arrive.
+    QString pasteKeyName() const { return m_pasteKeyName; }
     // The application that was in front when the capture began: where text is pasted.
     std::optional<RunningApplication> pasteTargetApp() const { return m_pasteTargetApp; }
     QList<PendingScreenshot> pendingScreenshots() const { return m_pendingScreenshots; }
@@ -183,10 +187,12 @@ public:
     // after it was stored (deleting a source, the reload) sets lastErrorMessage and still returns it.
     QCoro::Task<std::optional<Note>> combineNotes(QSet<QUuid> ids, std::optional<QString> title);
     QCoro::Task<> restyleNote(Note note, CleanupStyle style);
-    QCoro::Task<> captureNoteScreenshot(Note note, ScreenshotMode mode);
+    // Both take the note by its id: the screenshot is added to the note as stored when it is
+    // ready, so whatever was saved meanwhile (an edit) is kept.
+    QCoro::Task<> captureNoteScreenshot(QUuid noteID, ScreenshotMode mode);
     // Writes the image as the note's next screenshot and stores it; throws ScreenshotError
-    // (the file) or DatabaseError (the store).
-    QCoro::Task<> attachScreenshot(QImage image, Note note);
+    // (the file, or the note is gone) or DatabaseError (the store).
+    QCoro::Task<> attachScreenshot(QImage image, QUuid noteID);
 
 Q_SIGNALS:
     void recordingStateChanged();
@@ -202,6 +208,7 @@ Q_SIGNALS:
     void lastCaptureLongChanged();
     void pendingScreenshotsChanged();
     void screenshotFeedbackIDChanged();
+    void pasteKeyNameChanged();
     // Any published field changed, or (on a later turn of the event loop) the notes list or
     // a permission state did: for views that redraw on every change.
     void changed();
@@ -228,8 +235,15 @@ private:
     // Writes the waiting screenshots for the new note and stores them with it; on failure
     // the note comes back as it was saved.
     QCoro::Task<Note> attachPendingScreenshots(Note note);
-    // Writes the image as the note's next screenshot file and stores the note with it.
-    QCoro::Task<NoteScreenshot> writeAndStoreScreenshot(QImage image, Note note);
+    // Writes the image as the note's next screenshot file and adds it to the stored note.
+    QCoro::Task<NoteScreenshot> writeAndStoreScreenshot(QImage image, QUuid noteID);
+    // The file index for a new screenshot of the note: past its stored screenshots, the ones
+    // still being written and any file already there. Held until releaseScreenshotIndex.
+    int reserveScreenshotIndex(const Note &note);
+    void releaseScreenshotIndex(const QUuid &noteID, int index);
+    std::optional<Note> storedNote(const QUuid &noteID) const;
+    void pasteText(const QString &text);
+    void handlePasteRefused();
     void applyScreenshotError(const ScreenshotError &error);
     bool isSavedWith(const QUuid &noteID) const;
 
@@ -244,6 +258,7 @@ private:
     void setSelectedWorkflowKind(const std::optional<WorkflowKind> &kind);
     void setProcessingMessage(const QString &message);
     void setLastCaptureLong(bool isLong);
+    void setPasteKeyName(const QString &name);
 
     AppPlatform m_platform;
 
@@ -279,7 +294,8 @@ private:
     QList<PendingScreenshot> m_pendingScreenshots;
     ScheduledActionHandle m_processingMessageTimer;
     std::optional<QDateTime> m_processingStartedAt;
-    // Screenshots written but not yet stored, per note: each takes its own file index, and
-    // every store write carries all of them.
-    QHash<QUuid, QList<NoteScreenshot>> m_screenshotsInFlight;
+    QString m_pasteKeyName;
+    // The file indexes of screenshots written but not yet stored, per note, so two
+    // attachments in flight never write the same file.
+    QHash<QUuid, QSet<int>> m_screenshotIndexesInFlight;
 };

@@ -7,6 +7,7 @@ public:
     enum class PasteShortcut {
         ControlV,
         ControlShiftV, // terminal emulators
+        ShiftInsert,   // the X terminals (xterm, urxvt), which paste the PRIMARY selection
     };
 
     virtual ~KeystrokeSender() = default;

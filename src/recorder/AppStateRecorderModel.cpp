@@ -40,6 +40,7 @@ void AppStateRecorderModel::refresh()
     state.pendingScreenshotCount = m_appState.pendingScreenshotCount();
     state.activeWorkflowCapsule = m_appState.activeWorkflowCapsule();
     state.selectedWorkflowKind = m_appState.selectedWorkflowKind();
+    state.pasteKeyName = m_appState.pasteKeyName();
     if (PermissionsManager *permissions = m_appState.permissionsManager())
         state.screenCaptureGranted = permissions->screenCaptureGranted();
     const UserProfile &profile = m_appState.profile();

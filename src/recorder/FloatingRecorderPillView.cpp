@@ -123,6 +123,7 @@ FloatingRecorderPillView::RowShape FloatingRecorderPillView::shapeOf() const
         break;
     case RecordingState::Kind::saved:
         shape.autoPaste = state.autoPaste;
+        shape.pasteKeyName = state.pasteKeyName;
         break;
     case RecordingState::Kind::transcriptionFailed:
         shape.failureText = state.recordingState.message();
@@ -247,9 +248,9 @@ void FloatingRecorderPillView::buildSavedRow()
     texts->addWidget(recorderstyle::label(QStringLiteral("Saved"), 13, recorderstyle::bold,
                                           recorderstyle::color(u"2f7f74"), m_pill));
     if (m_shape.autoPaste)
-        texts->addWidget(recorderstyle::label(QStringLiteral("Press Ctrl+V if it didn't paste"), 9,
-                                              recorderstyle::medium, recorderstyle::color(u"2f7f74", 0.6),
-                                              m_pill));
+        texts->addWidget(
+            recorderstyle::label(QStringLiteral("Press %1 if it didn't paste").arg(m_shape.pasteKeyName), 9,
+                                 recorderstyle::medium, recorderstyle::color(u"2f7f74", 0.6), m_pill));
     texts->addStretch();
     row->addLayout(texts);
     row->addStretch();

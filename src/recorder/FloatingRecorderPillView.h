@@ -49,6 +49,7 @@ private:
         int context = -1;
         QString failureText;
         bool autoPaste = false;
+        QString pasteKeyName;
         bool operator==(const RowShape &) const = default;
     };
     RowShape shapeOf() const;

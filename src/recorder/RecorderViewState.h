@@ -27,6 +27,8 @@ struct RecorderViewState
     std::optional<WorkflowCapsule> activeWorkflowCapsule;
     std::optional<WorkflowKind> selectedWorkflowKind;
     bool screenCaptureGranted = false;
+    // The key that pastes where the text went ("Ctrl+V", "Shift+Insert" in xterm...).
+    QString pasteKeyName = QStringLiteral("Ctrl+V");
     // Settings.
     bool autoPaste = false;
     QList<CustomCategory> customCategories;

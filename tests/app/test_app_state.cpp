@@ -134,6 +134,33 @@ TEST_F(AppStateTest, QuickDictationPastesAndStoresNothing)
     EXPECT_EQ(state.pendingScreenshotCount(), 0);
 }
 
+// The recorder names the key that pastes where the text went, and says so when nothing could
+// be pasted: the dictation then waits on the clipboard.
+TEST_F(AppStateTest, QuickDictationIntoXtermAndAPasteThatCannotBeDone)
+{
+    frontmost.frontmost = RunningApplication{7, 77, QStringLiteral("xterm"), QStringLiteral("XTerm")};
+    AppState &state = make();
+    EXPECT_EQ(state.pasteKeyName(), QStringLiteral("Ctrl+V"));
+    record(true);
+    stopAndProcess();
+    ASSERT_TRUE(waitUntil([&]() { return keystrokes.sent.size() == 1; }));
+    EXPECT_EQ(keystrokes.sent.first(), KeystrokeSender::PasteShortcut::ShiftInsert);
+    EXPECT_EQ(clipboard.selection, clipboard.text());
+    EXPECT_EQ(state.pasteKeyName(), QStringLiteral("Shift+Insert"));
+    EXPECT_TRUE(state.recordingState().is(Kind::idle));
+    const std::optional<QString> dictated = clipboard.text();
+    ASSERT_TRUE(dictated);
+
+    keystrokes.available = false;
+    clipboard.clear();
+    record(true);
+    stopAndProcess();
+    ASSERT_TRUE(waitUntil([&]() { return state.recordingState().is(Kind::transcriptionFailed); }));
+    EXPECT_EQ(state.recordingState().message(), QStringLiteral("Copied, not pasted"));
+    EXPECT_EQ(clipboard.text(), dictated);
+    EXPECT_EQ(state.lastErrorMessage(), QStringLiteral("Could not paste: the text is on the clipboard."));
+}
+
 struct EndWithoutNoteCase
 {
     const char *name;
@@ -473,19 +500,19 @@ TEST_F(AppStateTest, NoteScreenshotNeedsScreenCaptureAccess)
     captureNote();
     const Note note = savedNote();
     permissions.screenCaptureGranted = false;
-    auto denied = state.captureNoteScreenshot(note, ScreenshotMode::region);
+    auto denied = state.captureNoteScreenshot(note.id, ScreenshotMode::region);
     EXPECT_EQ(permissions.screenCaptureRequests, 1);
     EXPECT_TRUE(screenCapture.runs.isEmpty());
 
     permissions.screenCaptureGranted = true;
     screenCapture.behaviour = FakeScreenCaptureTool::Behaviour::cancel;
-    auto cancelled = state.captureNoteScreenshot(note, ScreenshotMode::region);
+    auto cancelled = state.captureNoteScreenshot(note.id, ScreenshotMode::region);
     ASSERT_TRUE(waitUntil([&]() { return cancelled.isReady(); }));
     EXPECT_FALSE(state.lastErrorMessage());
 
     screenCapture.behaviour = FakeScreenCaptureTool::Behaviour::writeImage;
     const QUuid flash = state.screenshotFeedbackID();
-    auto taken = state.captureNoteScreenshot(note, ScreenshotMode::fullScreen);
+    auto taken = state.captureNoteScreenshot(note.id, ScreenshotMode::fullScreen);
     ASSERT_TRUE(waitUntil([&]() { return taken.isReady(); }));
     EXPECT_NE(state.screenshotFeedbackID(), flash);
     const Note stored = state.noteStore()->notes().first();
@@ -493,3 +520,79 @@ TEST_F(AppStateTest, NoteScreenshotNeedsScreenCaptureAccess)
     EXPECT_TRUE(
         stored.screenshots.first().imageURL.toLocalFile().endsWith(ScreenshotService::fileName(note.id, 0)));
 }
+
+// Each note write that waits (for the screenshot tool, for the store) applies its change to
+// the note as stored when it writes: an edit stored meanwhile is kept.
+struct StaleCopyRow
+{
+    const char *name;
+    // Starts the operation on a copy of the note read before the edit; the edit is stored
+    // while the operation waits.
+    std::function<QCoro::Task<>(AppState &, const Note &)> start;
+    bool holdsTheScreenshotTool;
+};
+
+void PrintTo(const StaleCopyRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class NoteWriteKeepsNewerEdits : public AppStateTest, public ::testing::WithParamInterface<StaleCopyRow>
+{
+};
+
+TEST_P(NoteWriteKeepsNewerEdits, EditStoredDuringTheWaitSurvives)
+{
+    AppState &state = make();
+    captureNote();
+    const Note before = savedNote();
+    screenCapture.held = GetParam().holdsTheScreenshotTool;
+    const auto edit = [&]() {
+        auto editing = state.noteStore()->modifyNote(before.id, [](Note &stored) {
+            stored.title = QStringLiteral("Edited title");
+            stored.transcriptClean = QStringLiteral("Edited while it waited");
+        });
+        return QCoro::waitFor(editing);
+    };
+    if (!GetParam().holdsTheScreenshotTool) {
+        ASSERT_TRUE(edit()); // the operation's copy is the saved state's, read before the edit
+    }
+    auto operation = GetParam().start(state, before);
+    if (GetParam().holdsTheScreenshotTool) {
+        ASSERT_TRUE(waitUntil([&]() { return screenCapture.runs.size() == 1; }));
+        ASSERT_TRUE(edit());
+        screenCapture.held = false;
+    }
+    ASSERT_TRUE(waitUntil([&]() { return operation.isReady(); }));
+    QTest::qWait(20);
+    const Note stored = state.noteStore()->notes().first();
+    EXPECT_EQ(stored.title.value_or(QString()).toStdString(), "Edited title");
+    if (std::string_view(GetParam().name) != "restyle") {
+        EXPECT_EQ(stored.transcriptClean.toStdString(), "Edited while it waited");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, NoteWriteKeepsNewerEdits,
+    ::testing::Values(StaleCopyRow{"note_screenshot",
+                                   [](AppState &state, const Note &note) {
+                                       return state.captureNoteScreenshot(note.id, ScreenshotMode::region);
+                                   },
+                                   true},
+                      StaleCopyRow{"saved_note_screenshot",
+                                   [](AppState &state, const Note &) {
+                                       return state.captureScreenshot(ScreenshotMode::fullScreen);
+                                   },
+                                   false},
+                      StaleCopyRow{"saved_note_category",
+                                   [](AppState &state, const Note &) {
+                                       return state.changeSavedNoteCategory(
+                                           AnyCategory::system(NoteCategory::idea));
+                                   },
+                                   false},
+                      StaleCopyRow{"restyle",
+                                   [](AppState &state, const Note &note) {
+                                       return state.restyleNote(note, CleanupStyle::bullets);
+                                   },
+                                   false}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -9,8 +9,10 @@
 #include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
@@ -272,8 +274,42 @@ TEST_F(AppWindowTest, FinishingOnboardingSwitchesTheSameWindowAndAppearsAgain)
     EXPECT_EQ(onboardingRoots, 1);
     EXPECT_NE(window.palette().color(QPalette::Window), QColor(Qt::black));
 
-    // Closing hides: the application goes on without its window.
+    // With a tray icon to come back through, closing hides: the application goes on.
+    window.setTrayAvailability([] { return true; });
     window.close();
     EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.backgroundNote());
     EXPECT_EQ(mainRoots, 1);
+}
+
+// Without a tray icon the first close says, in the window, that Vellicot keeps running and how
+// to quit it; later closes just hide. A quit, however it comes, is never held up by the window.
+TEST_F(AppWindowTest, WithoutATrayTheFirstCloseExplainsAndAQuitClosesTheWindow)
+{
+    make();
+    settings->setValue(AppWindow::onboardingCompleteKey, true);
+    AppWindow window(
+        *settings, [](QWidget *parent) { return new QWidget(parent); },
+        [](QWidget *parent) { return new QWidget(parent); });
+    window.setTrayAvailability([] { return false; });
+    window.show();
+    window.close();
+    ASSERT_TRUE(window.backgroundNote());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.backgroundNote()->informativeText().contains(QStringLiteral("Ctrl+Q")));
+    QAbstractButton *keep = window.backgroundNote()->buttons().value(0);
+    ASSERT_TRUE(keep);
+    EXPECT_EQ(keep->text(), QStringLiteral("Keep Running"));
+    keep->click();
+    EXPECT_FALSE(window.isVisible());
+
+    window.show();
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.backgroundNote() && window.backgroundNote()->isVisible());
+
+    window.show();
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    EXPECT_FALSE(window.isVisible()) << "the window refused the quit";
 }

@@ -71,6 +71,13 @@ TEST_F(RecorderShots, PillStates)
         {QStringLiteral("quick-dictation"), fixtures::recording(true)},
         {QStringLiteral("processing"), fixtures::processing()},
         {QStringLiteral("saved"), fixtures::saved()},
+        {QStringLiteral("saved-terminal"),
+         [] {
+             auto state = fixtures::saved();
+             state.pasteKeyName = QStringLiteral("Ctrl+Shift+V");
+             return state;
+         }()},
+        {QStringLiteral("failed-paste"), fixtures::failed(QStringLiteral("Copied, not pasted"))},
         {QStringLiteral("saved-workflow"),
          [] {
              auto state = fixtures::saved();

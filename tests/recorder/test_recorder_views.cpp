@@ -295,6 +295,17 @@ INSTANTIATE_TEST_SUITE_P(
                 0.25,
                 false,
                 {QStringLiteral("Saved"), QStringLiteral("Press Ctrl+V if it didn't paste")}},
+        PillRow{"savedPastedIntoXterm",
+                [] {
+                    auto state = fixtures::saved(fixtures::savedNote(), true);
+                    state.pasteKeyName = QStringLiteral("Shift+Insert");
+                    return state;
+                }(),
+                u"ffffff",
+                u"2f7f74",
+                0.25,
+                false,
+                {QStringLiteral("Saved"), QStringLiteral("Press Shift+Insert if it didn't paste")}},
         PillRow{"failedWithoutText",
                 fixtures::failed(QString()),
                 u"1a0f00",

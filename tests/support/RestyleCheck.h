@@ -30,12 +30,22 @@ inline QString shotPath(const QString &name)
     return folder + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 
-// The picture of a shown widget once the paints and restyles it has pending ran.
+// The picture of a shown widget once it has settled: its pending paints and restyles ran, and
+// work it finishes in the background (word counts, thumbnails) has arrived.
 inline QImage picture(QWidget &widget)
 {
-    QTest::qWait(60);
-    QApplication::processEvents();
-    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    constexpr int settleMs = 60;
+    constexpr int attempts = 40;
+    QImage previous;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        QTest::qWait(settleMs);
+        QApplication::processEvents();
+        QImage current = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        if (current == previous)
+            return current;
+        previous = std::move(current);
+    }
+    return previous;
 }
 
 // How many pixels differ (all of them when the sizes differ).
@@ -61,6 +71,9 @@ using ViewMaker = std::function<std::unique_ptr<QWidget>()>;
 inline qsizetype restyledDifference(const QString &name, const QString &from, const QString &to,
                                     const ViewMaker &make)
 {
+    // A blinking text cursor would differ between any two pictures.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
     setAppearance(from);
     std::unique_ptr<QWidget> switched = make();
     switched->show();
@@ -75,6 +88,7 @@ inline qsizetype restyledDifference(const QString &name, const QString &from, co
     const QImage fresh = picture(*made);
     fresh.save(shotPath(QStringLiteral("restyle-%1-%2").arg(name, to)));
     made.reset();
+    QApplication::setCursorFlashTime(flashTime);
     return differingPixels(after, fresh);
 }
 

@@ -43,12 +43,17 @@ public:
         }
     }
 
+    std::optional<QString> selectionText() override { return selection; }
+    void setSelectionText(const std::optional<QString> &text) override { selection = text; }
+
     void clear()
     {
         for (const QString &format : m_data.formats())
             m_data.removeFormat(format);
     }
     QMimeData &data() { return m_data; }
+    // The PRIMARY selection.
+    std::optional<QString> selection;
 
 private:
     QMimeData m_data;

@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+#include <qcoro/qcorotimer.h>
+
+using namespace std::chrono_literals;
+
 FakeScreenCaptureTool::FakeScreenCaptureTool()
     : image(4, 3, QImage::Format_RGB32)
 {
@@ -12,6 +16,10 @@ QCoro::Task<ScreenCaptureTool::Outcome> FakeScreenCaptureTool::capture(Selection
                                                                        QString outputPath)
 {
     runs.append({selection, outputPath});
+    while (held) {
+        auto waiting = QCoro::sleepFor(5ms);
+        co_await waiting;
+    }
     Outcome outcome;
     if (behaviour == Behaviour::failToLaunch) {
         outcome.errorText = QStringLiteral("No such file or directory");

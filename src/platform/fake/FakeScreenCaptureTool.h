@@ -21,6 +21,8 @@ public:
 
     Behaviour behaviour = Behaviour::writeImage;
     QImage image;
+    // While set, a capture waits before it ends, as the user takes a while to pick a region.
+    bool held = false;
 
     struct Run
     {

@@ -62,3 +62,25 @@ void QtClipboard::setImage(const QImage &image)
 {
     QGuiApplication::clipboard()->setImage(image, QClipboard::Clipboard);
 }
+
+std::optional<QString> QtClipboard::selectionText()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return std::nullopt;
+    const QMimeData *data = clipboard->mimeData(QClipboard::Selection);
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text();
+}
+
+void QtClipboard::setSelectionText(const std::optional<QString> &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return;
+    if (text)
+        clipboard->setText(*text, QClipboard::Selection);
+    else
+        clipboard->clear(QClipboard::Selection);
+}

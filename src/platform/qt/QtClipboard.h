@@ -11,4 +11,6 @@ public:
     void setImage(const QImage &image) override;
     std::unique_ptr<QMimeData> snapshot() override;
     void restore(std::unique_ptr<QMimeData> data) override;
+    std::optional<QString> selectionText() override;
+    void setSelectionText(const std::optional<QString> &text) override;
 };

@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <vector>
 
 X11KeystrokeSender::X11KeystrokeSender(std::shared_ptr<X11Connection> connection)
@@ -23,20 +24,32 @@ bool X11KeystrokeSender::sendPasteKeystroke(PasteShortcut shortcut)
     if (!m_available)
         return false;
     Display *display = m_connection->display();
-    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
-    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    const KeyCode v = XKeysymToKeycode(display, XK_v);
-    if (control == 0 || v == 0 || (shortcut == PasteShortcut::ControlShiftV && shift == 0))
+    std::vector<KeySym> modifiers;
+    KeySym key = XK_v;
+    switch (shortcut) {
+    case PasteShortcut::ControlV:
+        modifiers = {XK_Control_L};
+        break;
+    case PasteShortcut::ControlShiftV:
+        modifiers = {XK_Control_L, XK_Shift_L};
+        break;
+    case PasteShortcut::ShiftInsert:
+        modifiers = {XK_Shift_L};
+        key = XK_Insert;
+        break;
+    }
+    std::vector<KeyCode> held;
+    for (const KeySym modifier : modifiers)
+        held.push_back(XKeysymToKeycode(display, modifier));
+    const KeyCode pressed = XKeysymToKeycode(display, key);
+    if (pressed == 0 || std::find(held.begin(), held.end(), KeyCode(0)) != held.end())
         return false;
-    std::vector<KeyCode> modifiers{control};
-    if (shortcut == PasteShortcut::ControlShiftV)
-        modifiers.push_back(shift);
     X11ErrorTrap trap(display);
-    for (const KeyCode key : modifiers)
-        XTestFakeKeyEvent(display, key, True, CurrentTime);
-    XTestFakeKeyEvent(display, v, True, CurrentTime);
-    XTestFakeKeyEvent(display, v, False, CurrentTime);
-    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+    for (const KeyCode code : held)
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, pressed, True, CurrentTime);
+    XTestFakeKeyEvent(display, pressed, False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
         XTestFakeKeyEvent(display, *it, False, CurrentTime);
     return trap.sync() == 0;
 }

@@ -2,6 +2,18 @@
 
 #include <QCoreApplication>
 
+ScreenshotError::ScreenshotError(Code code, QString detail)
+    : code(code)
+    , detail(std::move(detail))
+    , m_what(description().toUtf8())
+{
+}
+
+const char *ScreenshotError::what() const noexcept
+{
+    return m_what.constData();
+}
+
 QString ScreenshotError::description() const
 {
     auto tr = [](const char *text) { return QCoreApplication::translate("ScreenshotError", text); };
@@ -24,6 +36,12 @@ QString ScreenshotError::description() const
         break;
     case Code::fileError:
         text = tr("The screenshot could not be written.");
+        break;
+    case Code::unreadable:
+        text = tr("The image could not be read.");
+        break;
+    case Code::noteGone:
+        text = tr("The note no longer exists.");
         break;
     }
     if (!detail.isEmpty())

@@ -8,11 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTemporaryDir>
 
+#include <qcoro/qcorofuture.h>
+
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -39,10 +44,13 @@ std::optional<QByteArray> encodePng(const QImage &image)
 {
     if (image.isNull())
         return std::nullopt;
+    const QSize size = ScreenshotService::storedSize(image.size());
+    const QImage stored =
+        size == image.size() ? image : image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    if (!stored.save(&buffer, "PNG"))
         return std::nullopt;
     return data;
 }
@@ -102,8 +110,14 @@ QCoro::Task<ScreenshotResult> ScreenshotService::runTool(ScreenCaptureTool::Sele
     const ScreenCaptureTool::Outcome outcome = co_await m_tool->capture(selection, path);
 
     QImage image;
-    if (outcome.launched && !outcome.timedOut && outcome.exitCode == 0)
-        image.load(path, "PNG");
+    if (outcome.launched && !outcome.timedOut && outcome.exitCode == 0) {
+        // Read and decoded away from the main thread: a capture of several screens is large.
+        QFuture<QImage> reading = QtConcurrent::run([path] {
+            QImageReader reader(path, "PNG");
+            return readPicture(reader);
+        });
+        image = co_await reading;
+    }
     QFile::remove(path);
 
     if (!outcome.launched)
@@ -120,6 +134,34 @@ QString ScreenshotService::fileName(const QUuid &noteID, int index)
     if (index == 0)
         return id + QStringLiteral(".png");
     return id + QLatin1Char('-') + QString::number(index) + QStringLiteral(".png");
+}
+
+QSize ScreenshotService::storedSize(QSize size)
+{
+    if (size.isEmpty())
+        return size;
+    double scale = 1.0;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > maxStoredPixels)
+        scale = std::sqrt(double(maxStoredPixels) / double(pixels));
+    const int edge = qMax(size.width(), size.height());
+    if (edge * scale > maxStoredEdge)
+        scale = double(maxStoredEdge) / edge;
+    if (scale >= 1.0)
+        return size;
+    return QSize(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
+}
+
+QImage ScreenshotService::readPicture(QImageReader &reader)
+{
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        const QSize stored = storedSize(size);
+        if (stored != size)
+            reader.setScaledSize(stored);
+    }
+    return reader.read();
 }
 
 ScreenshotSaveResult ScreenshotService::saveScreenshot(const QImage &image, const QUuid &noteID, int index)
@@ -182,4 +224,22 @@ ScreenshotSaveResult ScreenshotService::saveScreenshots(const QList<QImage> &ima
             QFile::remove(old);
     }
     return {paths, std::nullopt};
+}
+
+QCoro::Task<ScreenshotSaveResult> ScreenshotService::saveScreenshotInBackground(QImage image, QUuid noteID,
+                                                                                int index)
+{
+    QFuture<ScreenshotSaveResult> saving =
+        QtConcurrent::run([image, noteID, index] { return saveScreenshot(image, noteID, index); });
+    ScreenshotSaveResult result = co_await saving;
+    co_return result;
+}
+
+QCoro::Task<ScreenshotSaveResult>
+ScreenshotService::saveScreenshotsInBackground(QList<QImage> images, QUuid noteID, QStringList oldPaths)
+{
+    QFuture<ScreenshotSaveResult> saving =
+        QtConcurrent::run([images, noteID, oldPaths] { return saveScreenshots(images, noteID, oldPaths); });
+    ScreenshotSaveResult result = co_await saving;
+    co_return result;
 }

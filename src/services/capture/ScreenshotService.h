@@ -13,6 +13,7 @@
 #include <optional>
 
 class PermissionsBackend;
+class QImageReader;
 
 struct ScreenshotResult
 {
@@ -47,9 +48,27 @@ public:
     // new file could be written, so a failure keeps the old screenshots.
     static ScreenshotSaveResult saveScreenshots(const QList<QImage> &images, const QUuid &noteID,
                                                 const QStringList &oldPaths);
+    // The same two on a worker thread, for callers on the main thread: encoding a large
+    // picture as PNG takes long enough to freeze a window.
+    static QCoro::Task<ScreenshotSaveResult> saveScreenshotInBackground(QImage image, QUuid noteID,
+                                                                        int index);
+    static QCoro::Task<ScreenshotSaveResult> saveScreenshotsInBackground(QList<QImage> images, QUuid noteID,
+                                                                         QStringList oldPaths);
 
     // "<UUID>.png" for index 0, "<UUID>-<index>.png" after it.
     static QString fileName(const QUuid &noteID, int index);
+
+    // A stored screenshot keeps at most this many pixels and this long an edge: a larger
+    // picture (a photo of tens of megapixels) is scaled down, keeping its proportions, since
+    // it would cost the note memory and disk without showing more.
+    static constexpr qint64 maxStoredPixels = 24'000'000;
+    static constexpr int maxStoredEdge = 8192;
+    // The size a picture of `size` is stored at.
+    static QSize storedSize(QSize size);
+    // Decodes a picture to attach, already at its stored size: a picture too large for the
+    // decoder's memory limit is scaled down while it is read rather than refused. A null
+    // image when the data is no picture or is damaged.
+    static QImage readPicture(QImageReader &reader);
 
 private:
     QCoro::Task<ScreenshotResult> runTool(ScreenCaptureTool::Selection selection,

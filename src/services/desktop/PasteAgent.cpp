@@ -17,9 +17,9 @@ PasteAgent::PasteAgent(Clipboard &clipboard, FrontmostApplication &frontmost, Ke
 {
 }
 
-bool PasteAgent::isTerminalEmulator(const QString &applicationId)
+PasteAgent::PasteShortcut PasteAgent::pasteShortcut(const QString &applicationId)
 {
-    static const QSet<QString> terminals{
+    static const QSet<QString> controlShiftV{
         // the terminals of the capture-context table by their macOS identifiers
         QStringLiteral("com.apple.Terminal"),
         QStringLiteral("com.googlecode.iterm2"),
@@ -52,10 +52,6 @@ bool PasteAgent::isTerminalEmulator(const QString &applicationId)
         QStringLiteral("lxterminal"),
         QStringLiteral("mate-terminal"),
         QStringLiteral("qterminal"),
-        QStringLiteral("xterm"),
-        QStringLiteral("uxterm"),
-        QStringLiteral("urxvt"),
-        QStringLiteral("rxvt"),
         QStringLiteral("st"),
         QStringLiteral("st-256color"),
         QStringLiteral("terminology"),
@@ -73,25 +69,47 @@ bool PasteAgent::isTerminalEmulator(const QString &applicationId)
         QStringLiteral("contour"),
         QStringLiteral("org.contourterminal.Contour"),
     };
-    return terminals.contains(applicationId);
+    // Stock xterm types ^V on Ctrl+Shift+V; these paste with Shift+Insert alone.
+    static const QSet<QString> shiftInsert{
+        QStringLiteral("xterm"), QStringLiteral("uxterm"),       QStringLiteral("urxvt"),
+        QStringLiteral("rxvt"),  QStringLiteral("rxvt-unicode"), QStringLiteral("urxvt-unicode"),
+    };
+    if (shiftInsert.contains(applicationId))
+        return PasteShortcut::ShiftInsert;
+    if (controlShiftV.contains(applicationId))
+        return PasteShortcut::ControlShiftV;
+    return PasteShortcut::ControlV;
+}
+
+QString PasteAgent::keyName(PasteShortcut shortcut)
+{
+    switch (shortcut) {
+    case PasteShortcut::ControlShiftV:
+        return QStringLiteral("Ctrl+Shift+V");
+    case PasteShortcut::ShiftInsert:
+        return QStringLiteral("Shift+Insert");
+    case PasteShortcut::ControlV:
+        break;
+    }
+    return QStringLiteral("Ctrl+V");
 }
 
 void PasteAgent::paste(const QString &text, const std::optional<RunningApplication> &target)
 {
+    auto run = std::make_shared<Run>();
+    run->text = text;
+    run->target = target;
     // Everything the user had copied is kept, not only its text: an image or formatted text
     // must not be lost because a dictation passed through the clipboard.
-    const Snapshot previous(m_clipboard.snapshot().release());
+    run->previousClipboard.reset(m_clipboard.snapshot().release());
     m_clipboard.setText(text);
-    QTimer::singleShot(m_delays.activation, this,
-                       [this, text, target, previous] { activateThenPaste(text, target, previous); });
+    QTimer::singleShot(m_delays.activation, this, [this, run] { activateThenPaste(run); });
 }
 
-void PasteAgent::activateThenPaste(const QString &text, const std::optional<RunningApplication> &target,
-                                   const Snapshot &previous)
+void PasteAgent::activateThenPaste(const RunPtr &run)
 {
-    activateTargetApp(target);
-    QTimer::singleShot(m_delays.keystroke, this,
-                       [this, text, target, previous] { sendPasteKeystroke(text, target, previous); });
+    activateTargetApp(run->target);
+    QTimer::singleShot(m_delays.keystroke, this, [this, run] { sendPasteKeystroke(run); });
 }
 
 void PasteAgent::activateTargetApp(const std::optional<RunningApplication> &target)
@@ -101,35 +119,44 @@ void PasteAgent::activateTargetApp(const std::optional<RunningApplication> &targ
         m_frontmost.activate(*target);
 }
 
-void PasteAgent::sendPasteKeystroke(const QString &text, const std::optional<RunningApplication> &target,
-                                    const Snapshot &previous)
+void PasteAgent::sendPasteKeystroke(const RunPtr &run)
 {
     // The keystroke lands in the window that is in front now, so that window decides its form.
     const std::optional<RunningApplication> receiver = m_frontmost.frontmostApplication();
     const QString applicationId = receiver ? receiver->applicationId
-        : target                           ? target->applicationId
+        : run->target                      ? run->target->applicationId
                                            : QString();
-    const auto shortcut = isTerminalEmulator(applicationId) ? KeystrokeSender::PasteShortcut::ControlShiftV
-                                                            : KeystrokeSender::PasteShortcut::ControlV;
+    const PasteShortcut shortcut = pasteShortcut(applicationId);
+    if (shortcut == PasteShortcut::ShiftInsert) {
+        // Shift+Insert pastes the PRIMARY selection, not the clipboard.
+        run->previousSelection = m_clipboard.selectionText();
+        run->tookSelection = true;
+        m_clipboard.setSelectionText(run->text);
+    }
     if (!m_keys.sendPasteKeystroke(shortcut)) {
         // Nothing was pasted: the text stays on the clipboard for the user to paste by hand.
+        Q_EMIT keystrokeRefused();
         Q_EMIT finished(false);
         return;
     }
-    if (!previous) {
+    Q_EMIT keystrokeSent(shortcut);
+    if (!run->previousClipboard && !run->previousSelection) {
         Q_EMIT finished(false);
         return;
     }
-    QTimer::singleShot(m_delays.restore, this, [this, text, previous] { restorePasteboard(text, previous); });
+    QTimer::singleShot(m_delays.restore, this, [this, run] { restorePasteboard(run); });
 }
 
-void PasteAgent::restorePasteboard(const QString &text, const Snapshot &previous)
+void PasteAgent::restorePasteboard(const RunPtr &run)
 {
-    // Anything copied since the paste is the user's newer choice and stays.
-    if (m_clipboard.text() != text) {
+    // Anything copied or selected since the paste is the user's newer choice and stays.
+    if (run->previousSelection && m_clipboard.selectionText() == run->text)
+        m_clipboard.setSelectionText(run->previousSelection);
+    if (!run->previousClipboard || m_clipboard.text() != run->text) {
         Q_EMIT finished(false);
         return;
     }
+    const std::shared_ptr<QMimeData> &previous = run->previousClipboard;
     auto copy = std::make_unique<QMimeData>();
     for (const QString &format : previous->formats()) {
         if (format == QLatin1String("application/x-qt-image"))

@@ -1,5 +1,8 @@
 #include "views/detail/ImageSource.h"
 
+#include "services/capture/ScreenshotService.h"
+
+#include <QBuffer>
 #include <QImageReader>
 #include <QMimeData>
 #include <QtConcurrent/QtConcurrentRun>
@@ -31,16 +34,21 @@ QString imageFormat(const QMimeData &mime)
     return QString();
 }
 
+// A picture larger than a note keeps is scaled down while it is decoded: read whole, a photo
+// of tens of megapixels is refused by the decoder's memory limit.
 QImage decode(const ImageSource &source)
 {
     if (!source.image.isNull())
         return source.image;
     if (!source.filePath.isEmpty()) {
         QImageReader reader(source.filePath);
-        reader.setAutoTransform(true);
-        return reader.read();
+        return ScreenshotService::readPicture(reader);
     }
-    return QImage::fromData(source.data);
+    QBuffer buffer;
+    buffer.setData(source.data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return ScreenshotService::readPicture(reader);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "model/UserProfile.h"
 #include "platform/Clipboard.h"
+#include "services/capture/ScreenshotError.h"
 #include "services/text/ContextBundle.h"
 #include "services/text/RichTextDocument.h"
 #include "services/text/RtfReader.h"
@@ -56,6 +57,7 @@ constexpr int metaSpacing = 7;
 constexpr int metaSlack = 8;
 
 const QString saveFailedPrefix = QStringLiteral("Could not save the note: ");
+const QString attachFailedPrefix = QStringLiteral("The picture could not be attached: ");
 
 // A plain area filled with a colour pair.
 class FilledArea : public QWidget
@@ -653,7 +655,9 @@ QCoro::Task<> VellicotDetailPane::captureScreenshot(ScreenshotMode mode)
 {
     if (!m_note)
         co_return;
-    auto capturing = m_appState.captureNoteScreenshot(currentNote(), mode);
+    // By id: the screenshot goes onto the note as stored when it is ready, after a Save made
+    // while the user picked the region.
+    auto capturing = m_appState.captureNoteScreenshot(m_note->id, mode);
     co_await capturing;
 }
 
@@ -673,25 +677,22 @@ QCoro::Task<> VellicotDetailPane::handleImageSources(QList<ImageSource> sources)
         const QImage image = co_await loading;
         if (!self)
             co_return;
-        if (image.isNull())
+        if (image.isNull()) {
+            setError(ScreenshotError(ScreenshotError::Code::unreadable).description());
             continue;
+        }
         // Each picture goes onto the note as the previous one left it, so each gets a file
         // and a place of its own.
-        std::optional<Note> target;
-        for (const Note &stored : m_appState.noteStore()->notes()) {
-            if (stored.id == noteId)
-                target = stored;
-        }
-        if (!target && m_note && m_note->id == noteId)
-            target = m_note;
-        if (!target)
-            continue;
         try {
-            auto attaching = m_appState.attachScreenshot(image, *target);
+            auto attaching = m_appState.attachScreenshot(image, noteId);
             co_await attaching;
-        } catch (const std::exception &) {
-            // A picture that cannot be attached is skipped; the others still are.
+        } catch (const std::exception &error) {
+            // Said, and skipped: the other pictures are still attached.
+            if (self)
+                setError(attachFailedPrefix + QString::fromUtf8(error.what()));
         }
+        if (!self)
+            co_return;
     }
     if (self)
         m_attachingImages = false;

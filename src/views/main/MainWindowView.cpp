@@ -169,6 +169,9 @@ QWidget *MainWindowView::buildToolbar()
                          {{QPalette::Base, ViewColors::columnBackground},
                           {QPalette::Text, ViewColors::primaryText},
                           {QPalette::PlaceholderText, ViewColors::mutedText}});
+    // Focus comes to the search only by a click: neither the opening window nor a closing
+    // edit form hands it over, so typing never lands there (and leaves the dashboard) unasked.
+    m_searchField->setFocusPolicy(Qt::ClickFocus);
     connect(m_searchField, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->setSearchText(text); });
     layout->addWidget(m_searchField);
@@ -212,6 +215,10 @@ void MainWindowView::buildContent()
         m_sidebar->shortcutFooter()->setRecorderFactory(m_recorderFactory);
     layout->addWidget(m_sidebar);
     m_modes = new QStackedWidget;
+    // The content takes what the sidebar leaves, down to the window's minimum: what each mode
+    // needs at least never widens the window beyond it.
+    m_modes->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_modes->setMinimumWidth(0);
     layout->addWidget(m_modes, 1);
     m_body->layout()->addWidget(m_content);
     showMode();
@@ -234,6 +241,8 @@ void MainWindowView::showMode()
 
     if (m_state->showSettings()) {
         m_settingsPanel = makeSettingsPanel(m_modes);
+        m_settingsPanel->setSizePolicy(QSizePolicy::Ignored, m_settingsPanel->sizePolicy().verticalPolicy());
+        m_settingsPanel->setMinimumWidth(0);
         m_modes->addWidget(m_settingsPanel);
     } else if (m_state->showDashboard()) {
         m_dashboard = new DashboardView(*m_appState.noteStore(), *m_texts, m_profile);
@@ -249,6 +258,9 @@ void MainWindowView::showMode()
         m_notesColumn = new VellicotNotesColumn(m_appState, *m_state, *m_texts, m_clock, m_profile);
         layout->addWidget(m_notesColumn);
         m_detailPane = makeDetailPane(page);
+        // The column keeps its width; the detail pane takes what remains, however little.
+        m_detailPane->setSizePolicy(QSizePolicy::Ignored, m_detailPane->sizePolicy().verticalPolicy());
+        m_detailPane->setMinimumWidth(0);
         layout->addWidget(m_detailPane, 1);
         m_modes->addWidget(page);
         m_notesColumn->setNotes(m_filtered);

@@ -1,5 +1,6 @@
 #include "views/main/ShortcutFooter.h"
 
+#include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
 #include "views/common/CardFrame.h"
 #include "views/common/KitLabel.h"
@@ -71,6 +72,15 @@ ShortcutFooter::ShortcutFooter(GlobalShortcuts *shortcuts, QWidget *parent)
                                    ViewColors::mutedText));
     layout->addWidget(buildCard());
     refreshShortcutTexts();
+    // Every change of a binding (here, in the settings, in onboarding) ends in a new grab,
+    // which reports its status. While the editor is open the card keeps its texts; they are
+    // read again when it closes.
+    if (m_shortcuts) {
+        connect(m_shortcuts, &GlobalShortcuts::statusChanged, this, [this] {
+            if (!m_editor || !m_editor->isVisible())
+                refreshShortcutTexts();
+        });
+    }
 }
 
 QFrame *ShortcutFooter::editor() const

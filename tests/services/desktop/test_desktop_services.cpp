@@ -96,6 +96,28 @@ TEST_F(PasteAgentTest, TerminalInFrontGetsControlShiftV)
               QList<KeystrokeSender::PasteShortcut>{KeystrokeSender::PasteShortcut::ControlShiftV});
 }
 
+// xterm pastes PRIMARY with Shift+Insert: the text goes there too, and the user's selection
+// comes back afterwards like the clipboard.
+TEST_F(PasteAgentTest, XtermGetsShiftInsertAndThePrimarySelection)
+{
+    const RunningApplication xterm{13, 102, QStringLiteral("xterm"), QStringLiteral("XTerm")};
+    frontmost.frontmost = xterm;
+    clipboard.setText(QStringLiteral("old text"));
+    clipboard.selection = QStringLiteral("selected before");
+    QString selectionAtKeystroke;
+    keys.onSend = [&](KeystrokeSender::PasteShortcut) {
+        selectionAtKeystroke = clipboard.selection.value_or(QString());
+    };
+    QSignalSpy sent(&agent, &PasteAgent::keystrokeSent);
+    agent.paste(QStringLiteral("ls -l"), xterm);
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(keys.sent, QList<KeystrokeSender::PasteShortcut>{KeystrokeSender::PasteShortcut::ShiftInsert});
+    EXPECT_EQ(selectionAtKeystroke, QStringLiteral("ls -l"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(clipboard.selection, QStringLiteral("selected before"));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("old text"));
+}
+
 TEST_F(PasteAgentTest, EmptyClipboardKeepsThePastedText)
 {
     agent.paste(QStringLiteral("dictated"), std::nullopt);
@@ -122,9 +144,12 @@ TEST_F(PasteAgentTest, WithoutSyntheticKeysTheTextStaysForAManualPaste)
 {
     keys.available = false;
     clipboard.setText(QStringLiteral("old text"));
+    QSignalSpy refused(&agent, &PasteAgent::keystrokeRefused);
     agent.paste(QStringLiteral("dictated"), editor);
     ASSERT_TRUE(waitFinished());
     EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_EQ(refused.size(), 1);
+    QTest::qWait(int(delays.restore.count()) * 2);
     EXPECT_EQ(clipboard.text(), QStringLiteral("dictated"));
 }
 
@@ -141,12 +166,36 @@ TEST_F(PasteAgentTest, TwoQuickPastesLeaveTheUsersClipboard)
     EXPECT_EQ(clipboard.text(), QStringLiteral("first"));
 }
 
-TEST(PasteAgent, TerminalEmulatorsByApplicationId)
+TEST(PasteAgent, EachApplicationGetsTheKeyItPastesWith)
 {
-    for (const char *id : {"org.gnome.Terminal", "konsole", "kitty", "com.apple.Terminal", "xfce4-terminal"})
-        EXPECT_TRUE(PasteAgent::isTerminalEmulator(QString::fromLatin1(id))) << id;
-    for (const char *id : {"code", "firefox", "", "Konsole", "org.gnome.TextEditor"})
-        EXPECT_FALSE(PasteAgent::isTerminalEmulator(QString::fromLatin1(id))) << id;
+    using Shortcut = KeystrokeSender::PasteShortcut;
+    const struct
+    {
+        const char *id;
+        Shortcut shortcut;
+    } rows[] = {
+        {"org.gnome.TextEditor", Shortcut::ControlV},
+        {"code", Shortcut::ControlV},
+        {"", Shortcut::ControlV},
+        {"Konsole", Shortcut::ControlV},
+        {"org.gnome.Terminal", Shortcut::ControlShiftV},
+        {"gnome-terminal-server", Shortcut::ControlShiftV},
+        {"konsole", Shortcut::ControlShiftV},
+        {"xfce4-terminal", Shortcut::ControlShiftV},
+        {"alacritty", Shortcut::ControlShiftV},
+        {"kitty", Shortcut::ControlShiftV},
+        {"tilix", Shortcut::ControlShiftV},
+        {"terminator", Shortcut::ControlShiftV},
+        {"xterm", Shortcut::ShiftInsert},
+        {"uxterm", Shortcut::ShiftInsert},
+        {"urxvt", Shortcut::ShiftInsert},
+        {"rxvt-unicode", Shortcut::ShiftInsert},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(PasteAgent::pasteShortcut(QString::fromLatin1(row.id)), row.shortcut) << row.id;
+    EXPECT_EQ(PasteAgent::keyName(Shortcut::ControlV), QStringLiteral("Ctrl+V"));
+    EXPECT_EQ(PasteAgent::keyName(Shortcut::ControlShiftV), QStringLiteral("Ctrl+Shift+V"));
+    EXPECT_EQ(PasteAgent::keyName(Shortcut::ShiftInsert), QStringLiteral("Shift+Insert"));
 }
 
 TEST(PasteAgent, WithoutADisplayNothingIsSentAndTheTextStays)

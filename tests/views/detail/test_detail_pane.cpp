@@ -20,12 +20,16 @@
 #include "WaitUntil.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -252,7 +256,7 @@ TEST_F(DetailPaneTest, SaveAppliesToTheNoteAsStoredNow)
     pane->beginEditing();
     QImage image(20, 10, QImage::Format_RGB32);
     image.fill(Qt::red);
-    finish(app->attachScreenshot(image, note));
+    finish(app->attachScreenshot(image, note.id));
     ASSERT_EQ(stored(note.id).screenshots.size(), 1);
     typeAtEnd(u" more"_s);
     finish(pane->saveEdits());
@@ -309,6 +313,85 @@ TEST_F(DetailPaneTest, PastingTwoImagesAttachesTwoFiles)
     text.close();
     finish(pane->handleImageSources({ImageSource{{}, {}, text.fileName()}}));
     EXPECT_EQ(stored(note.id).screenshots.size(), 2);
+}
+
+// A screenshot taken while editing that finishes after Save goes onto the note as saved.
+TEST_F(DetailPaneTest, ScreenshotFinishingAfterSaveKeepsTheEdit)
+{
+    const Note note = store(makeNote(u"Draft"_s));
+    show(note);
+    pane->beginEditing();
+    screenCapture.held = true;
+    auto capturing = pane->captureScreenshot(ScreenshotMode::region);
+    ASSERT_TRUE(waitUntil([&] { return screenCapture.runs.size() == 1; }));
+    typeAtEnd(u" edited"_s);
+    finish(pane->saveEdits());
+    ASSERT_EQ(stored(note.id).transcriptClean, u"Draft edited"_s);
+
+    screenCapture.held = false;
+    ASSERT_TRUE(waitUntil([&] { return capturing.isReady(); }));
+    const Note saved = stored(note.id);
+    EXPECT_EQ(saved.transcriptClean, u"Draft edited"_s);
+    EXPECT_EQ(saved.screenshots.size(), 1);
+}
+
+// A picture that cannot be stored says why, and the next paste is attached all the same.
+TEST_F(DetailPaneTest, FailedAttachmentIsShownAndTheNextPasteStillAttaches)
+{
+    // A data folder of this test's own, where a file stands in the screenshots folder's way.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+    qputenv("XDG_DATA_HOME", dir.filePath(u"data"_s).toUtf8());
+    const QString folder = dir.filePath(u"data/Vellicot/screenshots"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const Note note = store(makeNote(u"Pictures"_s));
+    show(note);
+    pane->beginEditing();
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    finish(pane->handleImageSources({ImageSource{{}, image, {}}}));
+    EXPECT_TRUE(pane->errorText().contains(u"could not be written"_s)) << pane->errorText().toStdString();
+    EXPECT_TRUE(stored(note.id).screenshots.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(folder));
+    finish(pane->handleImageSources({ImageSource{{}, image, {}}}));
+    EXPECT_EQ(stored(note.id).screenshots.size(), 1);
+}
+
+// A damaged picture is reported; a photo too large for the decoder's memory limit is stored
+// scaled down rather than dropped.
+TEST_F(DetailPaneTest, DamagedPicturesAreReportedAndHugeOnesScaledDown)
+{
+    const Note note = store(makeNote(u"Pictures"_s));
+    show(note);
+    pane->beginEditing();
+    QImage small(64, 64, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(small.save(&buffer, "PNG"));
+    png.truncate(png.size() / 2);
+    finish(pane->handleImageSources({ImageSource{png, {}, {}}}));
+    EXPECT_EQ(pane->errorText(), u"The image could not be read."_s);
+    EXPECT_TRUE(stored(note.id).screenshots.isEmpty());
+
+    const QString photo = dir.filePath(u"photo.jpg"_s);
+    {
+        QImage big(6000, 6000, QImage::Format_RGB888);
+        big.fill(QColor(200, 120, 40));
+        ASSERT_TRUE(big.save(photo, "JPG", 90));
+    }
+    finish(pane->handleImageSources({ImageSource{{}, {}, photo}}));
+    ASSERT_EQ(stored(note.id).screenshots.size(), 1);
+    const QSize kept = QImageReader(stored(note.id).screenshots[0].imageURL.toLocalFile()).size();
+    EXPECT_EQ(kept.width(), kept.height());
+    EXPECT_GE(kept.width(), 3000);
+    EXPECT_LT(kept.width(), 6000);
 }
 
 TEST_F(DetailPaneTest, CategoryMenuWritesTheStoredNote)

@@ -153,5 +153,11 @@ TEST_F(DetailShots, EachStateLightAndDark)
         pane.exportMarkdown();
         waitUntil([&] { return !pane.errorText().isEmpty(); }, 3000);
     });
+    shoot(u"edit-unreadable-picture"_s, [&](VellicotDetailPane &pane) {
+        pane.setNote(plain);
+        pane.beginEditing();
+        pane.handleImageSources({ImageSource{QByteArrayLiteral("not a picture"), {}, {}}});
+        waitUntil([&] { return !pane.errorText().isEmpty(); }, 3000);
+    });
     Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
 }

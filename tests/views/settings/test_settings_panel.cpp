@@ -211,6 +211,9 @@ TEST(UpdatesCardText, VersionWithFallbacks)
     EXPECT_EQ(UpdatesCard::appVersionString(QStringLiteral("2.1"), QStringLiteral("57")),
               QStringLiteral("2.1 (57)"));
     EXPECT_EQ(UpdatesCard::appVersionString(QString(), QString()), QStringLiteral("1.0.0 (1)"));
+    // The running build names the project's own version and build number.
+    EXPECT_EQ(UpdatesCard::appVersionString(),
+              QStringLiteral(VELLICOT_PROJECT_VERSION " (" VELLICOT_PROJECT_BUILD_NUMBER ")"));
 }
 
 TEST_F(SettingsPanelTest, CheckForUpdatesReportsInTheCard)
@@ -218,7 +221,7 @@ TEST_F(SettingsPanelTest, CheckForUpdatesReportsInTheCard)
     make();
     auto panel = open();
     UpdatesCard *card = panel->updatesCard();
-    EXPECT_EQ(card->statusText(), QStringLiteral("Automatic update checks are enabled"));
+    EXPECT_EQ(card->statusText(), QStringLiteral("No update feed is set"));
     QTest::mouseClick(card->checkButton(), Qt::LeftButton);
     UpdaterController *controller = app->updateManager()->updaterController();
     ASSERT_TRUE(controller);
@@ -226,6 +229,18 @@ TEST_F(SettingsPanelTest, CheckForUpdatesReportsInTheCard)
     // No feed is set here, so the check fails at once and says why.
     ASSERT_TRUE(waitUntil([&] { return controller->state() == UpdaterController::State::failed; }));
     EXPECT_EQ(card->statusText(), controller->statusMessage());
+}
+
+// "Automatic update checks are enabled" only while it is so: a feed is set and the checks run.
+TEST_F(SettingsPanelTest, TheUpdatesCardSaysWhetherAutomaticChecksRun)
+{
+    make();
+    UpdateManager &manager = *app->updateManager();
+    EXPECT_EQ(UpdatesCard(manager).statusText(), QStringLiteral("No update feed is set"));
+    settings->setValue(UpdateManager::feedURLKey, QStringLiteral("https://updates.example.org/appcast.xml"));
+    EXPECT_EQ(UpdatesCard(manager).statusText(), QStringLiteral("Automatic update checks are off"));
+    ASSERT_TRUE(manager.updaterController()->isStarted());
+    EXPECT_EQ(UpdatesCard(manager).statusText(), QStringLiteral("Automatic update checks are enabled"));
 }
 
 // Every section drawn light and dark, and the whole panel, for a reviewer to look at.
