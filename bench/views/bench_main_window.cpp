@@ -1,7 +1,11 @@
 // The main window over 10,000 stored notes. Goals: opening the window shows the first rows
 // of the notes list in under 100 ms; typing one more character of a search refreshes the
 // list (filter, rows laid out and painted) in under 16 ms.
+// Large libraries (VELLICOT_BENCH_NOTES=100000): the main thread never stalls more than 100 ms
+// on opening the window, on the first search keystroke (while the text index is still being
+// built) or on a save; a save's peak memory is at most 1.2 times the memory before it.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/views/bench_main_window
+//   VELLICOT_BENCH_NOTES=100000 build/bench/views/bench_main_window --benchmark_filter=Large
 #include "app/AppState.h"
 #include "app/QtScheduler.h"
 #include "model/Settings.h"
@@ -27,21 +31,100 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <functional>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLineEdit>
 #include <QListView>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
 namespace {
 
-constexpr int noteCount = 10000;
+const int noteCount = qEnvironmentVariableIsSet("VELLICOT_BENCH_NOTES")
+    ? qEnvironmentVariableIntValue("VELLICOT_BENCH_NOTES")
+    : 10000;
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The longest time the main thread went without running its event loop while it watched:
+// a timer that should fire every millisecond measures the gaps between its shots. On a
+// shared, busy machine a gap also holds the time the thread waited for a core, so the main
+// thread's own CPU time within each gap is measured too: that is the work that blocked it.
+class StallMonitor
+{
+public:
+    StallMonitor()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_sinceLast.nsecsElapsed());
+            m_longestBusy = std::max(m_longestBusy, threadCpuNs() - m_cpuAtLast);
+            m_sinceLast.start();
+            m_cpuAtLast = threadCpuNs();
+        });
+        m_sinceLast.start();
+        m_cpuAtLast = threadCpuNs();
+        m_timer.start();
+    }
+    // Includes the time since the last shot, so a stall still running counts.
+    double longestMs() const { return std::max(m_longest, m_sinceLast.nsecsElapsed()) / 1e6; }
+    double longestBusyMs() const { return std::max(m_longestBusy, threadCpuNs() - m_cpuAtLast) / 1e6; }
+    void report(benchmark::State &state) const { state.counters["main_cpu_stall_ms"] = longestBusyMs(); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    qint64 m_longest = 0;
+    qint64 m_cpuAtLast = 0;
+    qint64 m_longestBusy = 0;
+};
+
+// Resident and peak resident memory of the process, in MB (Linux).
+double statusMb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Events until the condition holds (or a minute has passed).
+bool settleUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
 
 QString transcript(QRandomGenerator &random, int words)
 {
@@ -106,8 +189,12 @@ struct Fixture
 
     Fixture()
     {
-        const QString path = dir.filePath(QStringLiteral("vellicot.sqlite"));
-        fillDatabase(path);
+        // A library left by an earlier run spares the slow filling (VELLICOT_BENCH_DB=<file>).
+        QString path = qEnvironmentVariable("VELLICOT_BENCH_DB");
+        if (path.isEmpty())
+            path = dir.filePath(QStringLiteral("vellicot.sqlite"));
+        if (!QFileInfo::exists(path))
+            fillDatabase(path);
         settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.json")));
         profile = std::make_unique<UserProfile>(*settings);
         AppPlatform platform;
@@ -234,6 +321,87 @@ void BM_SearchKeystroke(benchmark::State &state)
     state.counters["rows"] = double(view.notesColumn()->dateFilteredNotes().size());
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+
+// A window opened over the whole library: from building it to the notes read, the sidebar
+// counted and the text index built, the longest the main thread went without its event loop.
+void BM_LargeOpenWindowStall(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        StallMonitor monitor;
+        QElapsedTimer timer;
+        timer.start();
+        auto view = std::make_unique<MainWindowView>(*f.app, *f.profile, f.clock);
+        view->resize(1100, 720);
+        view->show();
+        settleUntil([&] { return !view->textIndex().isPreparing() && timer.elapsed() > 500; });
+        state.SetIterationTime(monitor.longestMs() / 1000.0);
+        monitor.report(state);
+        state.counters["ready_ms"] = double(timer.elapsed());
+    }
+}
+BENCHMARK(BM_LargeOpenWindowStall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The first keystroke of a search in a window just opened, while the text index is still
+// being built: the longest main-thread stall until the answer is shown, and when it came.
+void BM_LargeFirstKeystrokeStall(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        MainWindowView view(*f.app, *f.profile, f.clock);
+        view.resize(1100, 720);
+        view.show();
+        QApplication::processEvents();
+        const bool indexing = view.textIndex().isPreparing();
+        StallMonitor monitor;
+        QElapsedTimer timer;
+        timer.start();
+        view.searchField()->setText(QStringLiteral("b"));
+        if (!settleUntil([&] { return !view.isSearching() && view.notesColumn(); }))
+            state.SkipWithError("no answer");
+        state.SetIterationTime(monitor.longestMs() / 1000.0);
+        monitor.report(state);
+        state.counters["answer_ms"] = double(timer.elapsed());
+        state.counters["rows"] = double(view.filteredNotes().size());
+        state.counters["index_building"] = indexing ? 1 : 0;
+    }
+}
+BENCHMARK(BM_LargeFirstKeystrokeStall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// One edit saved with the window open on the notes list: the longest main-thread stall from
+// the save to its re-read shown, and the peak memory against the memory before it.
+void BM_LargeSaveStallAndMemory(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    MainWindowView view(*f.app, *f.profile, f.clock);
+    view.state().selectCategory(std::nullopt);
+    view.resize(1100, 720);
+    view.show();
+    settleUntil([&] { return !view.textIndex().isPreparing(); });
+    Note note = f.app->noteStore()->notes().value(noteCount / 2);
+    int edit = 0;
+    double worstRatio = 0;
+    for (auto _ : state) {
+        note.transcriptClean = QStringLiteral("Edited %1 ").arg(++edit) + note.transcriptRaw;
+        QApplication::processEvents();
+        const double before = statusMb("VmRSS:");
+        resetPeakMemory();
+        StallMonitor monitor;
+        bool saved = false;
+        auto saving = f.app->noteStore()->saveNote(note);
+        QCoro::connect(std::move(saving), f.app.get(), [&saved] { saved = true; });
+        if (!settleUntil([&] { return saved && !view.textIndex().isPreparing(); }))
+            state.SkipWithError("the save did not end");
+        state.SetIterationTime(monitor.longestMs() / 1000.0);
+        monitor.report(state);
+        const double peak = statusMb("VmHWM:");
+        worstRatio = std::max(worstRatio, peak / before);
+        state.counters["rss_before_mb"] = before;
+        state.counters["peak_mb"] = peak;
+    }
+    state.counters["peak_ratio"] = worstRatio;
+}
+BENCHMARK(BM_LargeSaveStallAndMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

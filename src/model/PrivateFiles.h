@@ -3,14 +3,20 @@
 #include <QString>
 
 // The user's dictations, screenshots and settings are nobody else's business: the folders
-// that hold them are the owner's alone (0700), and so are the files (0600), whatever the umask.
+// that hold them are the owner's alone (made 0700), and so are the files (0600 at most),
+// whatever the umask.
 namespace PrivateFiles {
 
 // Creates the folder (and any missing parents, which keep the default mode) and makes the
-// folder itself private, also when it already existed. False when it cannot be created.
+// folder itself private, also when it already existed: group and others lose their rights,
+// the owner's stay as the user set them. False when it cannot be created.
 bool makeFolder(const QString &path);
 
-// Makes an existing file readable and writable by its owner only.
+// Takes the group's and others' rights from an existing file (the owner's stay as they are).
 bool restrictFile(const QString &path);
+
+// Whether the owner's write permission is set on an existing file or folder. The superuser
+// could write anyway, but a folder its owner made read-only is meant to stay untouched.
+bool ownerMayWrite(const QString &path);
 
 } // namespace PrivateFiles

@@ -101,12 +101,11 @@ std::optional<int> VellicotApp::start()
 QCoro::Task<> VellicotApp::reportDatabaseDamage()
 {
     QPointer<VellicotApp> self(this);
-    std::shared_ptr<Database> database = m_appState->noteStore()->database();
-    auto checking = database->quickCheckVerdict();
+    auto checking = m_appState->noteStore()->damageWarning();
     const std::optional<QString> verdict = co_await checking;
     if (!self || !verdict)
         co_return;
-    // The notes can still be read; the user learns why nothing new can be stored.
+    // The user learns why nothing new can be stored, and whether the notes could be read.
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vellicot"), *verdict, QMessageBox::Ok,
                                 m_window.get());
     box->setAttribute(Qt::WA_DeleteOnClose);

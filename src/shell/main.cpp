@@ -1,3 +1,4 @@
+#include "app/ProcessSignals.h"
 #include "shell/VellicotApp.h"
 
 #include <QApplication>
@@ -5,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    ProcessSignals::install();
     QApplication::setOrganizationName(QStringLiteral("Vellicot"));
     QApplication::setApplicationName(QStringLiteral("Vellicot"));
     QApplication::setDesktopFileName(QStringLiteral("org.vellicot.Vellicot"));

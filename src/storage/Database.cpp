@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -19,9 +20,21 @@
 #include <cstring>
 #include <future>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
+
+const QString readOnlyFileCause = QStringLiteral("the file is read-only (its permissions allow no writing)");
+
+QString systemError(int error);
+
+// The rollback journal is made beside the file: without it no change can be saved.
+QString unwritableFolderCause(const QString &folder, int error)
+{
+    return QStringLiteral("the folder \"%1\" cannot be written, so SQLite cannot keep its journal there (%2)")
+        .arg(folder, systemError(error));
+}
 
 std::exception_ptr translate(std::exception_ptr error)
 {
@@ -65,7 +78,7 @@ std::optional<QString> unwritableCause(const QString &path, sqlite3 *handle)
         const int error = ::access(file.constData(), W_OK) == 0 ? 0 : errno;
         switch (error) {
         case EACCES:
-            return QStringLiteral("the file is read-only (its permissions allow no writing)");
+            return readOnlyFileCause;
         case EPERM:
             return QStringLiteral("the file may not be changed (it is marked immutable)");
         case EROFS:
@@ -74,13 +87,9 @@ std::optional<QString> unwritableCause(const QString &path, sqlite3 *handle)
             return QStringLiteral("the file can only be opened for reading (%1)").arg(systemError(error));
         }
     }
-    // The rollback journal is made beside the file: without it no change can be saved.
     const QString folder = QFileInfo(path).absolutePath();
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
-        return QStringLiteral(
-                   "the folder \"%1\" cannot be written, so SQLite cannot keep its journal there (%2)")
-            .arg(folder, systemError(errno));
-    }
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return unwritableFolderCause(folder, errno);
     return std::nullopt;
 }
 
@@ -157,6 +166,13 @@ Database::~Database()
 
 void Database::openOnWorker()
 {
+    // SQLite would create or open the file read-write wherever the process may write, as the
+    // superuser may write anywhere; a folder or file its owner made read-only is left alone.
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!PrivateFiles::ownerMayWrite(folder))
+        throw DatabaseError(SQLITE_READONLY, unwritableFolderCause(folder, EACCES));
+    if (QFileInfo::exists(m_path) && !PrivateFiles::ownerMayWrite(m_path))
+        throw DatabaseError(SQLITE_READONLY, readOnlyFileCause);
     // Only this worker thread ever touches the connection: SQLite's own per-call locking
     // would be pure overhead on the full reads.
     auto db = std::make_unique<SQLite::Database>(
@@ -191,6 +207,31 @@ void Database::openOnWorker()
     m_db = std::move(db);
 }
 
+namespace {
+
+// Why a failed write ran out of room, or none when it did not. SQLite says SQLITE_FULL when
+// the system took part of a page, else a write error; the system's reason is often lost by
+// then, so the folder's free space and the process's file-size limit tell.
+std::optional<QString> outOfSpaceReason(int code, int error, const QString &path)
+{
+    if (error == ENOSPC || error == EFBIG || error == EDQUOT)
+        return systemError(error);
+    if ((code & 0xff) != SQLITE_FULL && code != SQLITE_IOERR_WRITE)
+        return std::nullopt;
+    constexpr qint64 nearlyNothing = 1 << 20;
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    if (storage.isValid() && storage.bytesAvailable() < nearlyNothing)
+        return systemError(ENOSPC);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return systemError(EFBIG);
+    if ((code & 0xff) == SQLITE_FULL)
+        return systemError(ENOSPC);
+    return std::nullopt;
+}
+
+} // namespace
+
 std::exception_ptr Database::run(Access access, const std::function<void(SQLite::Database &)> &body)
 {
     try {
@@ -201,8 +242,29 @@ std::exception_ptr Database::run(Access access, const std::function<void(SQLite:
         SQLite::Transaction transaction(*m_db,
                                         access == Access::write ? SQLite::TransactionBehavior::IMMEDIATE
                                                                 : SQLite::TransactionBehavior::DEFERRED);
-        body(*m_db);
-        transaction.commit();
+        try {
+            body(*m_db);
+            if (access == Access::write) {
+                transaction.commit();
+            } else {
+                try {
+                    transaction.commit();
+                } catch (const SQLite::Exception &) {
+                    // A read that worked round a damaged page has what it read; ending the
+                    // transaction repeats the damage report, yet ends it all the same.
+                }
+            }
+        } catch (const SQLite::Exception &e) {
+            // Asked before the rollback, which makes calls of its own.
+            const int error = sqlite3_system_errno(m_db->getHandle());
+            if (const auto reason = outOfSpaceReason(e.getExtendedErrorCode(), error, m_path)) {
+                throw DatabaseError(
+                    SQLITE_FULL,
+                    QStringLiteral("The disk is full: the notes database \"%1\" could not be written (%2).")
+                        .arg(m_path, *reason));
+            }
+            throw;
+        }
         return nullptr;
     } catch (...) {
         return translate(std::current_exception());

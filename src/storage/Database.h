@@ -45,8 +45,8 @@ public:
 
     // Starts SQLite's quick check of the file on a thread of its own, so the first window does
     // not wait for it. Until it ends, writes wait (reads go on); when the file is damaged it is
-    // copied aside first and every later write is refused with the reason, while the notes can
-    // still be read. Call once, before anything is written.
+    // copied aside first (once: a copy made at an earlier start is kept) and every later write
+    // is refused with the reason. Call once, before anything is written.
     void startQuickCheck();
     // The quick check's outcome: none when the file is sound (or no check was started), else
     // the text to show the user, naming the file and the kept copy. Await it once; later calls

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -466,7 +467,9 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-QList<Note> readRows(RawStatement &statement, RowMemo *memo)
+// Rows that cannot be made into a note are counted in *unreadable and left out; without a
+// counter the first such row fails the whole read.
+QList<Note> readRows(RawStatement &statement, RowMemo *memo, int *unreadable)
 {
     std::vector<Note> decoded;
     // Sorted by these small pairs rather than by moving whole notes around.
@@ -493,7 +496,15 @@ QList<Note> readRows(RawStatement &statement, RowMemo *memo)
         RowReader reader(statement.get(), *columns);
         double createdAt = 0;
         bool rebuiltScreenshots = false;
-        Note note = reader.decode(&createdAt, &rebuiltScreenshots);
+        Note note;
+        try {
+            note = reader.decode(&createdAt, &rebuiltScreenshots);
+        } catch (const DatabaseError &) {
+            if (!unreadable)
+                throw;
+            ++*unreadable;
+            continue;
+        }
         if (memo && !rebuiltScreenshots)
             memo->keep(key, note);
         order.emplace_back(createdAt, decoded.size());
@@ -507,6 +518,68 @@ QList<Note> readRows(RawStatement &statement, RowMemo *memo)
     notes.reserve(qsizetype(order.size()));
     for (const auto &[createdAt, index] : order)
         notes.append(std::move(decoded[index]));
+    return notes;
+}
+
+// The row ids a scan of the table reaches, from both ends: a damaged page in the middle hides
+// only the rows on it. Reading ids alone never touches the rows' text. `complete` tells
+// whether the scans met no damage; when they found nothing at all, the damage is raised.
+QList<qint64> reachableRowIds(SQLite::Database &db, bool *complete)
+{
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    std::optional<DatabaseError> damage;
+    const auto scan = [&](const char *sql) {
+        try {
+            RawStatement statement(db, sql);
+            while (statement.step()) {
+                const qint64 id = sqlite3_column_int64(statement.get(), 0);
+                if (seen.contains(id))
+                    return;
+                seen.insert(id);
+                ids.append(id);
+            }
+        } catch (const DatabaseError &error) {
+            if (error.code() != SQLITE_CORRUPT)
+                throw;
+            damage = error;
+        }
+    };
+    scan("SELECT rowid FROM \"note\" ORDER BY rowid");
+    scan("SELECT rowid FROM \"note\" ORDER BY rowid DESC");
+    if (damage && ids.isEmpty())
+        throw *damage;
+    *complete = !damage;
+    return ids;
+}
+
+QList<Note> readRowByRow(SQLite::Database &db, int *unreadable)
+{
+    bool complete = true;
+    const QList<qint64> ids = reachableRowIds(db, &complete);
+    // How many rows a damaged page of the table itself holds is unknown: at least one.
+    if (!complete)
+        ++*unreadable;
+    std::vector<std::pair<qint64, Note>> found;
+    for (const qint64 id : ids) {
+        try {
+            RawStatement statement(db, "SELECT * FROM \"note\" WHERE rowid = ?");
+            statement.check(sqlite3_bind_int64(statement.get(), 1, id));
+            const QList<Note> row = readRows(statement, nullptr, unreadable);
+            if (!row.isEmpty())
+                found.emplace_back(row.first().createdAt.toMSecsSinceEpoch(), row.first());
+        } catch (const DatabaseError &error) {
+            if (error.code() != SQLITE_CORRUPT)
+                throw;
+            ++*unreadable;
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<Note> notes;
+    notes.reserve(qsizetype(found.size()));
+    for (auto &entry : found)
+        notes.append(std::move(entry.second));
     return notes;
 }
 
@@ -559,19 +632,34 @@ std::optional<Note> fetch(SQLite::Database &db, const QUuid &id)
     const QByteArray key = StoredForms::uuidText(id).toUtf8();
     statement.check(
         sqlite3_bind_text(statement.get(), 1, key.constData(), int(key.size()), SQLITE_TRANSIENT));
-    const QList<Note> notes = readRows(statement, nullptr);
+    const QList<Note> notes = readRows(statement, nullptr, nullptr);
     if (notes.isEmpty())
         return std::nullopt;
     return notes.first();
 }
 
-QList<Note> fetchAll(SQLite::Database &db)
+QList<Note> fetchAll(SQLite::Database &db, int *unreadable)
 {
-    RawStatement statement(db, "SELECT * FROM \"note\"");
+    int skipped = 0;
     RowMemo &memo = rowMemo();
     memo.beginRead();
-    QList<Note> notes = readRows(statement, &memo);
+    try {
+        RawStatement statement(db, "SELECT * FROM \"note\"");
+        QList<Note> notes = readRows(statement, &memo, &skipped);
+        memo.endRead();
+        if (unreadable)
+            *unreadable = skipped;
+        return notes;
+    } catch (const DatabaseError &error) {
+        if (error.code() != SQLITE_CORRUPT)
+            throw;
+    }
+    // A damaged page stops a scan at the row that reaches it: read the rest row by row.
+    skipped = 0;
+    QList<Note> notes = readRowByRow(db, &skipped);
     memo.endRead();
+    if (unreadable)
+        *unreadable = skipped;
     return notes;
 }
 

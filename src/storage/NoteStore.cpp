@@ -2,12 +2,15 @@
 
 #include "model/AppPaths.h"
 #include "storage/Database.h"
+#include "storage/DatabaseError.h"
 #include "storage/Migrations.h"
 #include "storage/NoteRow.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+
+#include <algorithm>
 
 std::shared_ptr<Database> NoteStore::openNoteDatabase()
 {
@@ -57,16 +60,28 @@ NoteStore::NoteStore(std::shared_ptr<Database> database, QObject *parent)
 {
 }
 
+namespace {
+
+// Puts the note where a read would: replacing its earlier form, among the newest first.
+void placeNote(QList<Note> &notes, const Note &note)
+{
+    notes.removeIf([&note](const Note &other) { return other.id == note.id; });
+    const auto at = std::find_if(notes.cbegin(), notes.cend(),
+                                 [&note](const Note &other) { return other.createdAt <= note.createdAt; });
+    notes.insert(at - notes.cbegin(), note);
+}
+
+} // namespace
+
 QCoro::Task<> NoteStore::saveNote(Note note)
 {
     QPointer<NoteStore> self(this);
     auto database = m_database;
-    auto writing =
-        database->write([note = std::move(note)](SQLite::Database &db) { NoteRow::save(db, note); });
+    auto writing = database->write([note](SQLite::Database &db) { NoteRow::save(db, note); });
     co_await writing;
     if (self) {
-        auto reloading = self->reloadNotes();
-        co_await reloading;
+        auto rereading = self->rereadAfterWrite([note](QList<Note> &notes) { placeNote(notes, note); });
+        co_await rereading;
     }
 }
 
@@ -98,8 +113,9 @@ QCoro::Task<> NoteStore::deleteNote(QUuid id, bool deleteAudio)
         }
     }
     if (self) {
-        auto reloading = self->reloadNotes();
-        co_await reloading;
+        auto rereading = self->rereadAfterWrite(
+            [id](QList<Note> &notes) { notes.removeIf([id](const Note &note) { return note.id == id; }); });
+        co_await rereading;
     }
 }
 
@@ -109,36 +125,119 @@ QCoro::Task<bool> NoteStore::modifyNote(QUuid id, std::function<void(Note &)> ch
     auto database = m_database;
     auto writing = database->write([id, change = std::move(change)](SQLite::Database &db) {
         std::optional<Note> stored = NoteRow::fetch(db, id);
-        if (!stored)
-            return false;
-        change(*stored);
-        stored->id = id;
-        NoteRow::save(db, *stored);
-        return true;
-    });
-    const bool written = co_await writing;
-    if (written && self) {
-        std::optional<DatabaseError> rereadFailure;
-        try {
-            auto reloading = self->reloadNotes();
-            co_await reloading;
-        } catch (const DatabaseError &error) {
-            rereadFailure = error;
+        if (stored) {
+            change(*stored);
+            stored->id = id;
+            NoteRow::save(db, *stored);
         }
-        if (rereadFailure)
-            throw NoteWrittenNotReread(rereadFailure->code(), rereadFailure->message());
+        return stored;
+    });
+    const std::optional<Note> written = co_await writing;
+    if (written && self) {
+        auto rereading =
+            self->rereadAfterWrite([note = *written](QList<Note> &notes) { placeNote(notes, note); });
+        co_await rereading;
     }
-    co_return written;
+    co_return written.has_value();
 }
 
 QCoro::Task<> NoteStore::reloadNotes()
 {
     QPointer<NoteStore> self(this);
     auto database = m_database;
-    auto reading = database->read([](SQLite::Database &db) { return NoteRow::fetchAll(db); });
-    QList<Note> notes = co_await reading;
+    const QString path = database->path();
+    struct Read
+    {
+        QList<Note> notes;
+        int unreadable = 0;
+    };
+    auto reading = database->read([](SQLite::Database &db) {
+        Read read;
+        read.notes = NoteRow::fetchAll(db, &read.unreadable);
+        return read;
+    });
+    std::optional<Read> read;
+    try {
+        read.emplace(co_await reading);
+    } catch (const DatabaseError &error) {
+        if (self) {
+            self->m_readFinished = true;
+            self->m_readFailed = true;
+            self->setLoadProblem(
+                QStringLiteral("The notes in \"%1\" could not be loaded: %2").arg(path, error.message()));
+        }
+        throw;
+    }
     if (!self)
         co_return;
-    self->m_notes = std::move(notes);
+    self->m_readFinished = true;
+    self->m_readFailed = false;
+    self->m_unreadable = read->unreadable;
+    self->m_notes = std::move(read->notes);
+    if (read->unreadable > 0) {
+        const int count = read->unreadable;
+        self->setLoadProblem(
+            QStringLiteral("%1 in \"%2\" could not be read and %3 not shown. The file keeps %4 as %5 "
+                           "found; every other note is shown.")
+                .arg(count == 1 ? QStringLiteral("1 note") : QStringLiteral("%1 notes").arg(count), path,
+                     count == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                     count == 1 ? QStringLiteral("it") : QStringLiteral("them"),
+                     count == 1 ? QStringLiteral("it was") : QStringLiteral("they were")));
+    } else {
+        self->setLoadProblem(QString());
+    }
     Q_EMIT self->notesChanged();
+}
+
+QCoro::Task<> NoteStore::rereadAfterWrite(std::function<void(QList<Note> &)> patch)
+{
+    QPointer<NoteStore> self(this);
+    try {
+        auto reloading = reloadNotes();
+        co_await reloading;
+    } catch (const DatabaseError &) {
+        // The write is in the file: what was written is shown although the file could not
+        // be read back; loadProblem says why.
+        if (!self)
+            co_return;
+        patch(self->m_notes);
+        Q_EMIT self->notesChanged();
+    }
+}
+
+void NoteStore::setLoadProblem(const QString &problem)
+{
+    if (m_loadProblem == problem)
+        return;
+    m_loadProblem = problem;
+    Q_EMIT loadProblemChanged();
+}
+
+QCoro::Task<std::optional<QString>> NoteStore::damageWarning()
+{
+    QPointer<NoteStore> self(this);
+    auto database = m_database;
+    auto checking = database->quickCheckVerdict();
+    const std::optional<QString> verdict = co_await checking;
+    if (!verdict || !self)
+        co_return verdict;
+    if (!self->m_readFinished) {
+        try {
+            auto reloading = self->reloadNotes();
+            co_await reloading;
+        } catch (const DatabaseError &) {
+            // Said below.
+        }
+        if (!self)
+            co_return verdict;
+    }
+    QString readable;
+    if (self->m_readFailed)
+        readable = QStringLiteral("Your notes could not be loaded from it.");
+    else if (self->m_unreadable > 0)
+        readable = QStringLiteral("%1 of your notes could not be read; every other note can still be read.")
+                       .arg(self->m_unreadable);
+    else
+        readable = QStringLiteral("Your notes can still be read.");
+    co_return *verdict + QLatin1Char(' ') + readable;
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Database;
 
@@ -23,13 +24,6 @@ class Database;
 //
 // Errors: every operation throws DatabaseError out of the awaited task when the database
 // fails; the list then keeps its previous value. Nothing is retried or logged here.
-// The note was written; only reading the notes again failed.
-class NoteWrittenNotReread : public DatabaseError
-{
-public:
-    using DatabaseError::DatabaseError;
-};
-
 class NoteStore : public QObject
 {
     Q_OBJECT
@@ -47,9 +41,21 @@ public:
 
     QList<Note> notes() const { return m_notes; }
     std::shared_ptr<Database> database() const { return m_database; }
+    // What the user must know about the last read of the notes, naming the file: that it
+    // failed (the list kept what it had), or how many rows could not be read and are left out
+    // (left in the file as they are). Empty when every note was read.
+    QString loadProblem() const { return m_loadProblem; }
+    // Rows the last successful read could not make into notes.
+    int unreadableNotes() const { return m_unreadable; }
+    // The background check's finding when the file is damaged, completed by what is true of
+    // the notes: whether they could be read (the first read is made here when none was).
+    // None when the file is sound.
+    QCoro::Task<std::optional<QString>> damageWarning();
 
     // Update-or-insert, then re-read. updateNote is the same operation under the name the
-    // later edits use.
+    // later edits use. Once a write is committed it has succeeded: when the re-read after it
+    // fails, the list is patched with the change instead and the failure is only published
+    // as loadProblem (the same for deleteNote and modifyNote).
     QCoro::Task<> saveNote(Note note);
     QCoro::Task<> updateNote(Note note);
     // Deletes the row, then the note's screenshot files and, with deleteAudio, its audio
@@ -57,18 +63,29 @@ public:
     // recordings and screenshots folders only; removal errors are ignored); then re-reads. The row goes
     // first, so a failed delete leaves the note whole.
     QCoro::Task<> deleteNote(QUuid id, bool deleteAudio);
+    // A failed read is raised, and also published as loadProblem.
     QCoro::Task<> reloadNotes();
     // Applies `change` to the note as stored now, in one write transaction, then re-reads:
     // an edit made from a note read earlier keeps what others wrote since. `change` runs on
     // the database thread and must only touch the note it is given. Returns false, writing
-    // nothing, when no note has that id. When the write succeeds but the re-read fails, it
-    // throws NoteWrittenNotReread, so a caller can tell a lost edit from a stale list.
+    // nothing, when no note has that id. A re-read that fails after the write does not fail
+    // the write: the written note is placed in the list and the failure published as loadProblem.
     QCoro::Task<bool> modifyNote(QUuid id, std::function<void(Note &)> change);
 
 Q_SIGNALS:
     void notesChanged();
+    // loadProblem changed (to a new text or to none); a read that finds what the last one
+    // found does not emit it again.
+    void loadProblemChanged();
 
 private:
+    QCoro::Task<> rereadAfterWrite(std::function<void(QList<Note> &)> patch);
+    void setLoadProblem(const QString &problem);
+
     std::shared_ptr<Database> m_database;
     QList<Note> m_notes;
+    QString m_loadProblem;
+    int m_unreadable = 0;
+    bool m_readFinished = false;
+    bool m_readFailed = false;
 };

@@ -3,7 +3,9 @@
 #include "model/PrivateFiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -36,8 +38,37 @@ std::optional<QString> damageOf(const QString &path)
     }
 }
 
+namespace {
+
+bool sameContent(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) ||
+        !second.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 chunk = 1 << 20;
+    while (!first.atEnd()) {
+        const QByteArray left = first.read(chunk);
+        if (left.isEmpty() || left != second.read(chunk))
+            return false;
+    }
+    return second.atEnd();
+}
+
+} // namespace
+
 QString keepCopy(const QString &path)
 {
+    // A file found damaged at every start is copied once: the earlier copy still holds it.
+    const QFileInfo file(path);
+    const QDir folder = file.absoluteDir();
+    const QStringList earlier = folder.entryList({file.fileName() + QStringLiteral(".damaged-*")},
+                                                 QDir::Files, QDir::Name | QDir::Reversed);
+    for (const QString &name : earlier) {
+        if (sameContent(path, folder.filePath(name)))
+            return folder.filePath(name);
+    }
     const QString copy = path + QStringLiteral(".damaged-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::copy(path, copy))
@@ -51,8 +82,8 @@ QString message(const QString &path, const Damage &damage)
     const QString kept = damage.keptCopy.isEmpty()
         ? QStringLiteral("No copy of it could be kept.")
         : QStringLiteral("A copy of it was kept as \"%1\".").arg(damage.keptCopy);
-    return QStringLiteral("The notes database \"%1\" is damaged (%2). %3 Your notes can still be read, "
-                          "but nothing will be saved to the file until it is repaired.")
+    return QStringLiteral("The notes database \"%1\" is damaged (%2). %3 Nothing will be saved to the file "
+                          "until it is repaired.")
         .arg(path, damage.cause, kept);
 }
 

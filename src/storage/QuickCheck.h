@@ -18,11 +18,12 @@ struct Damage
 // nothing is known to be wrong then, and the first real read or write reports its own error.
 std::optional<QString> damageOf(const QString &path);
 
-// Copies the file beside itself under a dated name, private to the user; the copy's path, or
-// empty when it could not be made.
+// Copies the file beside itself under a dated name, private to the user, unless an earlier
+// copy beside it holds the same bytes; the copy's path, or empty when it could not be made.
 QString keepCopy(const QString &path);
 
-// What the user is told about a damaged file.
+// What the user is told about a damaged file (not whether its notes could be read: the
+// note store knows that, NoteStore::damageWarning).
 QString message(const QString &path, const Damage &damage);
 
 } // namespace QuickCheck

@@ -235,9 +235,9 @@ TEST_F(StorageFixture, UncreatableFolderIsReported)
     }
 }
 
-// Opening an up-to-date file writes nothing, so it skips the full page check; damage in the
-// notes then fails the first load with SQLite's own error, and the file stays as it was.
-TEST_F(StorageFixture, DamagedNotesFailTheFirstLoadAndStayUnchanged)
+// Opening an up-to-date file writes nothing, so it skips the full page check; the first load
+// then leaves out the notes on the damaged pages, says so, and the file stays as it was.
+TEST_F(StorageFixture, DamagedNotesAreLeftOutAndStayUnchanged)
 {
     openDatabase().reset();
     {
@@ -257,9 +257,10 @@ TEST_F(StorageFixture, DamagedNotesFailTheFirstLoadAndStayUnchanged)
 
     auto database = openDatabase();
     NoteStore store(database);
-    const auto error = failureOf(store.reloadNotes());
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(store.notes().isEmpty());
+    EXPECT_EQ(failureOf(store.reloadNotes()), std::nullopt);
+    EXPECT_LT(store.notes().size(), 200);
+    EXPECT_GE(store.unreadableNotes(), 1);
+    EXPECT_TRUE(store.loadProblem().contains(databasePath())) << store.loadProblem().toStdString();
     database.reset();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bytes);

@@ -58,19 +58,20 @@ TEST_F(DatabaseStartup, UnwritableFileIsRefusedNamingTheFileAndTheCause)
     struct Case
     {
         const char *name;
-        bool needsNonRoot; // the superuser may write whatever the permissions say
+        bool needsNonRoot; // the superuser may write whatever the permissions say; the owner's bits
+                           // are honoured all the same
         std::function<bool(DatabaseStartup &)> lock;
         std::function<void(DatabaseStartup &)> unlock;
         const char *cause;
     };
     const Case cases[] = {
-        {"file mode 444", true,
+        {"file mode 444", false,
          [](DatabaseStartup &f) {
              return ::chmod(QFile::encodeName(f.databasePath()).constData(), 0444) == 0;
          },
          [](DatabaseStartup &f) { ::chmod(QFile::encodeName(f.databasePath()).constData(), 0600); },
          "the file is read-only"},
-        {"read-only folder", true,
+        {"read-only folder", false,
          [](DatabaseStartup &f) {
              return ::chmod(QFile::encodeName(QFileInfo(f.databasePath()).absolutePath()).constData(),
                             0500) == 0;
@@ -111,6 +112,40 @@ TEST_F(DatabaseStartup, UnwritableFileIsRefusedNamingTheFileAndTheCause)
     }
     if (ran == 0)
         GTEST_SKIP() << "no way to make a file unwritable here";
+}
+
+// Making the folder private used to set it to 0700, giving back the write permission the user
+// had taken away, and the database was then written into it.
+TEST_F(DatabaseStartup, ReadOnlyFolderStaysReadOnlyAndIsNeverWritten)
+{
+    struct Case
+    {
+        const char *name;
+        bool withDatabase;
+    };
+    const Case cases[] = {{"holding the database", true}, {"empty", false}};
+    const QString folder = QFileInfo(databasePath()).absolutePath();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        if (c.withDatabase)
+            makeDatabaseWithNotes(3);
+        const QByteArray before = readAll(databasePath());
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        try {
+            auto database = openDatabase();
+            ADD_FAILURE() << "opening should fail";
+        } catch (const DatabaseError &error) {
+            EXPECT_TRUE(error.message().contains(folder)) << error.what();
+            EXPECT_TRUE(error.message().contains(QLatin1String("cannot be written"))) << error.what();
+        }
+        EXPECT_EQ(modeOf(folder), mode_t(0500));
+        EXPECT_EQ(QFileInfo::exists(databasePath()), c.withDatabase);
+        EXPECT_EQ(readAll(databasePath()), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), c.withDatabase ? 1 : 0);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
 }
 
 // The user's dictations are nobody else's to read, whatever the umask.
@@ -179,7 +214,7 @@ TEST_F(DatabaseStartup, DamagedFileIsCopiedAsideAndNeverWritten)
     database->startQuickCheck();
     NoteStore store(database);
     TemplateStore templates(database, true);
-    const std::optional<QString> verdict = await(database->quickCheckVerdict());
+    const std::optional<QString> verdict = await(store.damageWarning());
     ASSERT_TRUE(verdict);
     EXPECT_TRUE(verdict->contains(databasePath())) << verdict->toStdString();
     EXPECT_TRUE(verdict->contains(QLatin1String("can still be read"))) << verdict->toStdString();
@@ -199,4 +234,16 @@ TEST_F(DatabaseStartup, DamagedFileIsCopiedAsideAndNeverWritten)
     EXPECT_EQ(store.notes().size(), 2000);
     database.reset();
     EXPECT_EQ(readAll(databasePath()), damaged);
+
+    // The next start finds the same damage and names the copy it already has, instead of
+    // adding one more full copy at every start.
+    auto again = openDatabase();
+    again->startQuickCheck();
+    const std::optional<QString> secondVerdict = await(again->quickCheckVerdict());
+    ASSERT_TRUE(secondVerdict);
+    EXPECT_TRUE(secondVerdict->contains(copy)) << secondVerdict->toStdString();
+    EXPECT_EQ(QDir(QFileInfo(databasePath()).absolutePath())
+                  .entryList({QStringLiteral("vellicot.sqlite.damaged-*")}, QDir::Files)
+                  .size(),
+              1);
 }

@@ -170,15 +170,14 @@ TEST_F(NoteStoreTest, LegacyScreenshotIdsSettleOnceSaved)
     EXPECT_EQ(column(note.id, "screenshotPath"), QStringLiteral("/old.png"));
 }
 
-TEST_F(NoteStoreTest, UnreadableRowFailsTheReloadAndKeepsTheList)
+TEST_F(NoteStoreTest, UnreadableRowIsLeftOutOfTheList)
 {
     await(m_store->saveNote(makeNote(QStringLiteral("good"), 1)));
     execRaw("INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) VALUES ('not-a-uuid', 2, 'x', "
             "'y')");
-    const auto error = failureOf(m_store->reloadNotes());
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(error->message().contains(QStringLiteral("not-a-uuid")));
+    EXPECT_EQ(failureOf(m_store->reloadNotes()), std::nullopt);
     EXPECT_EQ(m_store->notes().size(), 1);
+    EXPECT_EQ(m_store->unreadableNotes(), 1);
 }
 
 TEST_F(NoteStoreTest, DeleteRemovesRowAndFiles)

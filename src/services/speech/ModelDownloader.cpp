@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QTimer>
 
 namespace {
@@ -66,6 +67,7 @@ QByteArray sha256FromEntityTag(QByteArray tag)
 struct ModelDownloader::Transfer
 {
     QString fileName;
+    QString folder;
     QSaveFile *file = nullptr;
     QCryptographicHash sha1{QCryptographicHash::Sha1};
     QCryptographicHash sha256{QCryptographicHash::Sha256};
@@ -101,6 +103,41 @@ struct ModelDownloader::Transfer
                 .arg(sizeText(expectedSize), fileName);
         }
         return {};
+    }
+
+    // Writes the whole chunk, or sets `error` to why not, naming the folder.
+    bool write(const QByteArray &data)
+    {
+        qint64 done = file->write(data);
+        // A disk that fills up takes part of a chunk and reports nothing; writing the rest
+        // makes the system say why.
+        if (done >= 0 && done < data.size()) {
+            const qint64 more = file->write(data.constData() + done, data.size() - done);
+            if (more > 0)
+                done += more;
+        }
+        if (done == data.size())
+            return true;
+        error = writeFailure();
+        return false;
+    }
+
+    QString writeFailure() const
+    {
+        return QStringLiteral("Could not write the model file in \"%1\": %2.")
+            .arg(folder, writeFailureReason());
+    }
+
+    QString writeFailureReason() const
+    {
+        const QString systemReason = file->error() == QFileDevice::NoError ? QString() : file->errorString();
+        const bool told = !systemReason.isEmpty() && systemReason != QLatin1String("Unknown error");
+        const QStorageInfo storage(folder);
+        const qint64 still = std::max<qint64>(expectedSize - written, 1);
+        if (storage.isValid() && storage.bytesAvailable() < still)
+            return told ? QStringLiteral("the disk is full (%1)").arg(systemReason)
+                        : QStringLiteral("the disk is full");
+        return told ? systemReason : QStringLiteral("the system did not say why");
     }
 
     QString cutOffMessage() const
@@ -240,6 +277,7 @@ QCoro::Task<QString> ModelDownloader::download(QString variant, DownloadProgress
 
     Transfer transfer;
     transfer.fileName = fileName;
+    transfer.folder = folder;
     transfer.file = &file;
     transfer.onProgress = std::move(onProgress);
     QCoro::Task<> fetching = fetch(url, transfer, std::move(cancellation));
@@ -261,10 +299,8 @@ QCoro::Task<QString> ModelDownloader::download(QString variant, DownloadProgress
                            "it was discarded.")
                 .arg(fileName));
     }
-    if (!file.commit()) {
-        throw SpeechEngineError(
-            QStringLiteral("Could not save the model file %1: %2").arg(filePath, file.errorString()));
-    }
+    if (!file.commit())
+        throw SpeechEngineError(transfer.writeFailure());
     recordVerified(filePath, sha1, sha256);
     transfer.report(true);
     co_return folder;
@@ -339,9 +375,7 @@ QCoro::Task<> ModelDownloader::fetch(QUrl url, Transfer &transfer,
                 abortSoon();
                 return;
             }
-            if (transfer.file->write(data) != data.size()) {
-                transfer.error =
-                    QStringLiteral("Could not write the model file: %1").arg(transfer.file->errorString());
+            if (!transfer.write(data)) {
                 abortSoon();
                 return;
             }

@@ -535,14 +535,11 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
     const QUuid id = m_session.noteId();
     const std::function<void(Note &)> change = m_session.change();
     std::optional<QString> failure;
-    std::optional<QString> notReread;
     try {
         auto modifying = store->modifyNote(id, change);
         const bool written = co_await modifying;
         if (!written)
             failure = QStringLiteral("it no longer exists.");
-    } catch (const NoteWrittenNotReread &error) {
-        notReread = error.message();
     } catch (const std::exception &error) {
         failure = errorDescription(error);
     }
@@ -554,16 +551,7 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
         setError(saveFailedPrefix + *failure);
         co_return;
     }
-    if (notReread) {
-        // Stored all the same: the pane shows what was saved, the list catches up later.
-        if (m_note && m_note->id == id) {
-            change(*m_note);
-            refreshHeader();
-        }
-        setError(QStringLiteral("The note was saved, but the notes could not be read again: ") + *notReread);
-    } else {
-        setError(QString());
-    }
+    setError(QString());
     if (m_editing && m_note && m_note->id == id)
         setEditing(false);
 }

@@ -11,6 +11,7 @@
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/main/DashboardView.h"
+#include "views/main/LoadProblemStrip.h"
 #include "views/main/MainWindowState.h"
 #include "views/main/NoteFiltering.h"
 #include "views/main/NoteTextIndex.h"
@@ -18,17 +19,37 @@
 #include "views/main/VellicotNotesColumn.h"
 #include "views/main/VellicotSidebar.h"
 
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QtConcurrent>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 using Weight = ViewFont::Weight;
 
 namespace {
+
+// Up to this many notes a search is answered at once on the main thread, working out any
+// texts the index still lacks (a few milliseconds); a larger library is searched on a thread
+// of its own, so typing never waits for a pass over every transcript.
+constexpr qsizetype synchronousSearchLimit = 2000;
+
+// One search at a time, apart from the text index's pool so a search never waits behind the
+// index being built.
+QThreadPool &searchPool()
+{
+    static QThreadPool *pool = [] {
+        auto *result = new QThreadPool;
+        result->setMaxThreadCount(1);
+        return result;
+    }();
+    return *pool;
+}
 
 constexpr int toolbarHeight = 44;
 constexpr int searchFieldWidth = 240;
@@ -73,6 +94,7 @@ MainWindowView::MainWindowView(AppState &appState, UserProfile &profile, const C
     , m_clock(clock)
     , m_state(new MainWindowState(this))
     , m_texts(new NoteTextIndex(this))
+    , m_searchGeneration(std::make_shared<std::atomic<quint64>>(0))
 {
     setObjectName(QStringLiteral("mainWindowView"));
     setMinimumSize(minimumWidth, minimumHeight);
@@ -81,6 +103,8 @@ MainWindowView::MainWindowView(AppState &appState, UserProfile &profile, const C
     layout->setSpacing(0);
     layout->addWidget(buildToolbar());
     layout->addWidget(new DividerLine);
+    m_loadProblem = new LoadProblemStrip(*m_appState.noteStore());
+    layout->addWidget(m_loadProblem);
     m_body = new QWidget;
     auto *bodyLayout = new QHBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +132,10 @@ MainWindowView::MainWindowView(AppState &appState, QWidget *parent)
 {
 }
 
-MainWindowView::~MainWindowView() = default;
+MainWindowView::~MainWindowView()
+{
+    ++*m_searchGeneration;
+}
 
 VellicotSidebar *MainWindowView::sidebar() const
 {
@@ -280,8 +307,34 @@ void MainWindowView::refreshNotes()
 
 void MainWindowView::refreshFiltered()
 {
-    m_filtered = NoteFiltering::filteredNotes(m_appState.noteStore()->notes(), m_state->selectedAnyCategory(),
-                                              m_state->searchText(), *m_texts);
+    const QList<Note> notes = m_appState.noteStore()->notes();
+    const std::optional<AnyCategory> category = m_state->selectedAnyCategory();
+    const QString searchText = m_state->searchText();
+    const quint64 generation = ++*m_searchGeneration;
+    if (NoteFiltering::normalizedQuery(searchText).isEmpty() || notes.size() <= synchronousSearchLimit) {
+        showFiltered(NoteFiltering::filteredNotes(notes, category, searchText, *m_texts));
+        return;
+    }
+    ++m_pendingSearches;
+    auto *watcher = new QFutureWatcher<std::optional<QList<Note>>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        --m_pendingSearches;
+        const std::optional<QList<Note>> found = watcher->result();
+        if (found && generation == *m_searchGeneration)
+            showFiltered(*found);
+    });
+    watcher->setFuture(QtConcurrent::run(
+        &searchPool(),
+        [notes, category, searchText, texts = m_texts->snapshot(), latest = m_searchGeneration, generation] {
+            return NoteFiltering::filteredNotes(notes, category, searchText, texts,
+                                                [&latest, generation] { return *latest != generation; });
+        }));
+}
+
+void MainWindowView::showFiltered(const QList<Note> &filtered)
+{
+    m_filtered = filtered;
     if (m_notesColumn)
         m_notesColumn->setNotes(m_filtered);
     refreshDetail();
@@ -319,7 +372,8 @@ void MainWindowView::reloadOnAppear()
             auto task = store->reloadNotes();
             co_await task;
         } catch (const DatabaseError &) {
-            // The list keeps what it had; nothing is shown.
+            // The list keeps what it had; the store's loadProblem, shown above the content,
+            // names the file and says why.
         }
     }(QPointer<NoteStore>(m_appState.noteStore()));
     QCoro::connect(std::move(reloading), this, [] {});

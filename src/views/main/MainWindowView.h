@@ -5,12 +5,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
 class Clock;
 class DashboardView;
+class LoadProblemStrip;
 class MainWindowState;
 class NoteTextIndex;
 class QLineEdit;
@@ -56,6 +59,9 @@ public:
 
     MainWindowState &state() const { return *m_state; }
     QList<Note> filteredNotes() const { return m_filtered; }
+    // Whether a search of a large library is still being answered off the main thread; the
+    // list shows the last answer meanwhile.
+    bool isSearching() const { return m_pendingSearches > 0; }
     std::optional<Note> selectedNote() const;
 
     // The parts of the current content build (null when not shown), for tests and pictures.
@@ -65,6 +71,7 @@ public:
     QWidget *detailPane() const { return m_detailPane; }
     QWidget *settingsPanel() const { return m_settingsPanel; }
     QLineEdit *searchField() const { return m_searchField; }
+    LoadProblemStrip *loadProblemStrip() const { return m_loadProblem; }
     NoteTextIndex &textIndex() const { return *m_texts; }
 
     // Builds the content again (the factories of its parts changed).
@@ -80,6 +87,7 @@ private:
     void showMode();
     void refreshNotes();
     void refreshFiltered();
+    void showFiltered(const QList<Note> &filtered);
     void refreshDetail();
     QWidget *makeDetailPane(QWidget *parent);
     QWidget *makeSettingsPanel(QWidget *parent);
@@ -91,6 +99,10 @@ private:
     MainWindowState *m_state;
     NoteTextIndex *m_texts;
     QList<Note> m_filtered;
+    // Counts the searches started; a background search whose number is no longer the latest
+    // gives up and its answer is dropped.
+    std::shared_ptr<std::atomic<quint64>> m_searchGeneration;
+    int m_pendingSearches = 0;
     bool m_reloaded = false;
 
     DetailPaneFactory m_detailFactory;
@@ -98,6 +110,7 @@ private:
     ShortcutRecorderFactory m_recorderFactory;
 
     QLineEdit *m_searchField = nullptr;
+    LoadProblemStrip *m_loadProblem = nullptr;
     QWidget *m_body = nullptr;
     QPointer<QWidget> m_content;
     QPointer<VellicotSidebar> m_sidebar;

@@ -18,10 +18,18 @@ QString normalizedQuery(const QString &searchText)
     return searchText.trimmed().toLower();
 }
 
+namespace {
+
+bool textsMatch(const NoteTexts &texts, const QString &query)
+{
+    return texts.searchClean.contains(query) || texts.searchRaw.contains(query);
+}
+
+} // namespace
+
 bool matchesQuery(const Note &note, const QString &query, NoteTextIndex &texts)
 {
-    const NoteTexts &noteTexts = texts.texts(note);
-    return noteTexts.searchClean.contains(query) || noteTexts.searchRaw.contains(query);
+    return textsMatch(texts.texts(note), query);
 }
 
 QList<Note> filteredNotes(const QList<Note> &notes, const std::optional<AnyCategory> &category,
@@ -36,6 +44,26 @@ QList<Note> filteredNotes(const QList<Note> &notes, const std::optional<AnyCateg
         if (!matchesCategory(note, category))
             continue;
         if (!query.isEmpty() && !matchesQuery(note, query, texts))
+            continue;
+        result.append(note);
+    }
+    return result;
+}
+
+std::optional<QList<Note>> filteredNotes(const QList<Note> &notes, const std::optional<AnyCategory> &category,
+                                         const QString &searchText, const NoteTextSnapshot &texts,
+                                         const std::function<bool()> &stop)
+{
+    constexpr qsizetype notesBetweenStops = 512;
+    const QString query = normalizedQuery(searchText);
+    QList<Note> result;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        if (i % notesBetweenStops == 0 && stop())
+            return std::nullopt;
+        const Note &note = notes.at(i);
+        if (!matchesCategory(note, category))
+            continue;
+        if (!query.isEmpty() && !textsMatch(texts.textsOf(note), query))
             continue;
         result.append(note);
     }

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 class NoteTextIndex;
+class NoteTextSnapshot;
 
 // How the main window narrows the store's notes for the notes column, and which note the
 // detail pane shows.
@@ -25,6 +27,11 @@ bool matchesQuery(const Note &note, const QString &query, NoteTextIndex &texts);
 // The notes in store order that pass the category and the search text.
 QList<Note> filteredNotes(const QList<Note> &notes, const std::optional<AnyCategory> &category,
                           const QString &searchText, NoteTextIndex &texts);
+// The same on another thread, over a snapshot of the index. `stop` is asked now and then;
+// when it answers true the search gives up and returns none.
+std::optional<QList<Note>> filteredNotes(const QList<Note> &notes, const std::optional<AnyCategory> &category,
+                                         const QString &searchText, const NoteTextSnapshot &texts,
+                                         const std::function<bool()> &stop);
 // The note with the chosen id when the list holds it, else the first note, else none.
 std::optional<Note> selectedNote(const QList<Note> &filtered, const std::optional<QUuid> &selectedID);
 

@@ -23,6 +23,30 @@ struct NoteTexts
     static NoteTexts of(const Note &note);
 };
 
+// One note's texts with the transcripts they were worked out from.
+struct NoteTextEntry
+{
+    QString clean;
+    QString raw;
+    NoteTexts texts;
+
+    static NoteTextEntry of(const Note &note);
+    // Whether the entry was worked out from this note's transcripts.
+    bool matches(const Note &note) const;
+};
+
+// The index as it was when taken, for a search on another thread: it shares the index's
+// storage (nothing is copied until the index changes) and works out what it lacks itself.
+class NoteTextSnapshot
+{
+public:
+    NoteTexts textsOf(const Note &note) const;
+
+private:
+    friend class NoteTextIndex;
+    QHash<QUuid, NoteTextEntry> m_entries;
+};
+
 // The texts of every note of the store, keyed by note id. A new list of notes is worked out
 // on a worker thread; until it is done, a note that is asked for is worked out at once.
 class NoteTextIndex : public QObject
@@ -41,25 +65,22 @@ public:
     // Works out the notes the index lacks, here and now.
     void prepareNow(const QList<Note> &notes);
     bool isPreparing() const { return m_preparing > 0; }
+    NoteTextSnapshot snapshot() const;
 
 Q_SIGNALS:
     // A background preparation has been merged.
     void prepared();
 
 private:
-    struct Entry
-    {
-        QString clean;
-        QString raw;
-        NoteTexts texts;
-    };
+    using Entry = NoteTextEntry;
     using Entries = QHash<QUuid, Entry>;
 
-    static bool matches(const Entry &entry, const Note &note);
     bool isCurrent(const Note &note) const;
-    static Entry entryFor(const Note &note);
     QList<Note> missing(const QList<Note> &notes) const;
+    void merge(Entries done);
 
     Entries m_entries;
+    // The transcripts being worked out on the worker thread (their texts not yet known).
+    Entries m_pending;
     int m_preparing = 0;
 };

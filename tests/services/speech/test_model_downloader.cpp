@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 const QString kVariant = QStringLiteral("openai_whisper-small");
@@ -268,6 +272,25 @@ TEST_F(ModelDownloaderTest, CancelledTransferStopsAndLeavesNoModelFile)
     cancellation->cancel();
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_EQ(outcome.error, QStringLiteral("The model download was cancelled."));
+    EXPECT_EQ(folderEntries(), QStringList());
+}
+
+// A disk that fills up mid-download used to read "Could not write the model file: Unknown
+// error". A file-size limit stands in for the full disk: the system refuses the write the same
+// way, taking part of a chunk first.
+TEST_F(ModelDownloaderTest, WriteFailureSaysWhyAndNamesTheFolder)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    const rlimit lowered{rlim_t(m_model.size() / 2), previous.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    const Outcome outcome = runDownload(m_downloader, kVariant);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+
+    EXPECT_TRUE(outcome.error.contains(modelFolder())) << outcome.error.toStdString();
+    EXPECT_TRUE(outcome.error.contains(QLatin1String("File too large"))) << outcome.error.toStdString();
+    EXPECT_FALSE(outcome.error.contains(QLatin1String("Unknown error"))) << outcome.error.toStdString();
     EXPECT_EQ(folderEntries(), QStringList());
 }
 

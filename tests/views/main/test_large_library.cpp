@@ -1,0 +1,58 @@
+#include "ViewsFixture.h"
+
+#include "views/main/MainWindowView.h"
+#include "views/main/NoteTextIndex.h"
+
+#include <QLineEdit>
+
+#include <SQLiteCpp/Database.h>
+
+namespace {
+
+class LargeLibrary : public ViewsFixture
+{
+protected:
+    // Rows written straight into the file: "note <i>", with "Heron" in every 97th cleaned
+    // transcript.
+    void fillLibrary(int count)
+    {
+        SQLite::Database raw(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
+                             SQLite::OPEN_READWRITE);
+        raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                 std::to_string(count) +
+                 ") INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) "
+                 "SELECT printf('%08d-0000-4000-8000-000000000000', i), i, "
+                 "'note ' || i, "
+                 "CASE WHEN i % 97 = 0 THEN 'a grey Heron ' || i ELSE 'note ' || i END FROM n");
+        runTask(store().reloadNotes());
+    }
+};
+
+} // namespace
+
+// Past a few thousand notes the search runs on a thread of its own, from the first keystroke
+// while the texts are still being worked out; its answer is the one the main thread would give.
+TEST_F(LargeLibrary, SearchAnswersOffTheMainThreadAsItWouldOnIt)
+{
+    constexpr int count = 5000;
+    fillLibrary(count);
+    MainWindowView view(*app, *profile, clock);
+    ASSERT_TRUE(view.textIndex().isPreparing());
+    view.searchField()->setText(QStringLiteral("HERON"));
+    EXPECT_TRUE(view.isSearching());
+    ASSERT_TRUE(waitUntil([&] { return !view.isSearching(); }, 20000));
+    EXPECT_EQ(view.filteredNotes().size(), count / 97);
+    for (const Note &note : view.filteredNotes())
+        EXPECT_TRUE(note.transcriptClean.contains(QLatin1String("Heron")));
+
+    // A later keystroke wins over one still running.
+    view.searchField()->setText(QStringLiteral("heron 9"));
+    view.searchField()->setText(QStringLiteral("heron 97"));
+    ASSERT_TRUE(waitUntil([&] { return !view.isSearching(); }, 20000));
+    int expected = 0;
+    for (int i = 97; i <= count; i += 97)
+        expected += QString::number(i).startsWith(QLatin1String("97")) ? 1 : 0;
+    EXPECT_EQ(view.filteredNotes().size(), expected);
+    for (const Note &note : view.filteredNotes())
+        EXPECT_TRUE(note.transcriptClean.contains(QLatin1String("Heron 97")));
+}
