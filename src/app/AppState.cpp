@@ -29,8 +29,10 @@
 #include "storage/SyncEngine.h"
 #include "storage/TemplateStore.h"
 
+#include <QCoroFuture>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
 #include <cstdio>
@@ -152,6 +154,9 @@ AppState::AppState(const AppPlatform &platform, QObject *parent)
 
 AppState::~AppState()
 {
+    // A name look-up still running calls into the platform, which the shell destroys next.
+    for (QFuture<QString> &naming : m_applicationNaming)
+        naming.waitForFinished();
     // The services outlive nothing that calls back into a half-destroyed coordinator.
     m_audioCapture->setOnRecordingFinished({});
     m_audioCapture->setOnRecordingFailed({});
@@ -208,14 +213,19 @@ QCoro::Task<> AppState::startRecording(bool quickDictation)
     setQuickDictationActive(quickDictation);
     setLastErrorMessage(std::nullopt);
 
+    // The display is asked here; the desktop entries and the users' title patterns are left to
+    // workers, so a slow disk or a slow pattern never holds up the recording.
+    ++m_captureStart;
     m_pasteTargetApp = m_platform.frontmost->frontmostApplication();
     const DetectedContext context = CaptureContextDetector::detect(*m_platform.frontmost, m_pasteTargetApp);
     setDetectedContext(context);
     setCapturedContext(context.captureContext);
-    if (m_templateStore->templates().isEmpty())
-        setActiveTemplate(std::nullopt);
-    else
-        setActiveTemplate(m_templateStore->matchingTemplate(context, profile().defaultTemplateID()));
+    setActiveTemplate(std::nullopt);
+    m_startTemplateChoice = {};
+    if (!m_templateStore->templates().isEmpty())
+        chooseStartTemplate(context);
+    if (m_pasteTargetApp && !m_pasteTargetApp->applicationId.isEmpty())
+        nameFrontmostApplication(*m_pasteTargetApp);
 
     m_permissionsManager->refresh();
     switch (m_permissionsManager->micStatus()) {
@@ -241,6 +251,37 @@ QCoro::Task<> AppState::startRecording(bool quickDictation)
         m_platform.permissions->openPrivacySettings(PermissionsBackend::PrivacyPane::microphone);
         co_return;
     }
+}
+
+QCoro::Task<> AppState::chooseStartTemplate(DetectedContext context)
+{
+    QPointer<AppState> self(this);
+    const quint64 start = m_captureStart;
+    m_startTemplateChoice =
+        m_templateStore->matchingTemplateInBackground(context, profile().defaultTemplateID());
+    auto choosing = m_startTemplateChoice;
+    const Template chosen = co_await choosing;
+    if (self && start == m_captureStart)
+        setActiveTemplate(chosen);
+}
+
+QCoro::Task<> AppState::nameFrontmostApplication(RunningApplication application)
+{
+    QPointer<AppState> self(this);
+    const quint64 start = m_captureStart;
+    FrontmostApplication *frontmost = m_platform.frontmost;
+    QFuture<QString> naming =
+        QtConcurrent::run([frontmost, application] { return frontmost->desktopEntryName(application); });
+    m_applicationNaming.removeIf([](const QFuture<QString> &f) { return f.isFinished(); });
+    m_applicationNaming.append(naming);
+    const QString name = co_await naming;
+    if (!self || start != m_captureStart || name.isEmpty())
+        co_return;
+    if (m_pasteTargetApp && m_pasteTargetApp->windowId == application.windowId)
+        m_pasteTargetApp->name = name;
+    DetectedContext context = m_detectedContext;
+    context.appName = name;
+    setDetectedContext(context);
 }
 
 void AppState::beginCapture()
@@ -330,16 +371,29 @@ QCoro::Task<> AppState::processAudio(QUrl audioFile)
     }
 
     const bool englishOrAuto = isEnglishOrAuto(language);
-    const bool needsTemplate = !m_activeTemplate || m_templateStore->templates().isEmpty();
+    std::optional<Template> chosen = m_activeTemplate;
+    if (!chosen && m_startTemplateChoice.isValid()) {
+        // The choice begun at the start has not come back yet.
+        auto choosing = m_startTemplateChoice;
+        chosen = co_await choosing;
+        if (!self)
+            co_return;
+    }
+    const bool needsTemplate = !chosen || m_templateStore->templates().isEmpty();
     if (m_templateStore->templates().isEmpty()) {
         auto reloading = reloadTemplatesQuietly();
         co_await reloading;
         if (!self)
             co_return;
     }
-    Template tmpl = needsTemplate
-        ? m_templateStore->matchingTemplate(m_detectedContext, profile().defaultTemplateID())
-        : *m_activeTemplate;
+    if (needsTemplate) {
+        auto matching =
+            m_templateStore->matchingTemplateInBackground(m_detectedContext, profile().defaultTemplateID());
+        chosen = co_await matching;
+        if (!self)
+            co_return;
+    }
+    Template tmpl = *chosen;
     if (tmpl.cleanupStyle == CleanupStyle::email && !englishOrAuto)
         tmpl.cleanupStyle = CleanupStyle::clean;
     setActiveTemplate(tmpl);
@@ -903,6 +957,8 @@ QCoro::Task<> AppState::attachScreenshot(QImage image, Note note)
 
 void AppState::resetCaptureContext()
 {
+    ++m_captureStart;
+    m_startTemplateChoice = {};
     setCapturedContext(CaptureContext::general);
     setDetectedContext(DetectedContext{});
 }

@@ -10,10 +10,14 @@ class FrontmostApplication
 public:
     virtual ~FrontmostApplication() = default;
 
-    // None when no window is active or the active window is gone.
+    // None when no window is active or the active window is gone. Asks the display only, never
+    // the file system: the name is the window's class (see desktopEntryName).
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
     // The window's current title (empty when it has an empty one); none when the window is gone.
     virtual std::optional<QString> windowTitle(const RunningApplication &application) = 0;
     // Asks the window manager to activate the window; false when the window is gone.
     virtual bool activate(const RunningApplication &application) = 0;
+    // The name the application's desktop entry gives it; empty when there is none. It reads
+    // files, so callers run it on a worker thread; it is safe on any thread.
+    virtual QString desktopEntryName(const RunningApplication &application) const = 0;
 };

@@ -4,6 +4,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QSemaphore>
+
+#include <memory>
 
 class FakeFrontmostApplication : public FrontmostApplication
 {
@@ -25,7 +28,18 @@ public:
         return true;
     }
 
+    // Called on a worker thread: it waits for nameGate when one is set, so a test can hold
+    // the look-up while it watches the main thread.
+    QString desktopEntryName(const RunningApplication &application) const override
+    {
+        if (nameGate)
+            nameGate->acquire();
+        return entryNames.value(application.applicationId);
+    }
+
     std::optional<RunningApplication> frontmost;
+    QHash<QString, QString> entryNames; // by application id
+    std::shared_ptr<QSemaphore> nameGate;
     QHash<quint64, QString> titles;
     QList<RunningApplication> activated;
     bool activationSucceeds = true;

@@ -112,10 +112,14 @@ std::optional<RunningApplication> X11FrontmostApplication::frontmostApplication(
     } else {
         application.applicationId = windowClass.toLower();
     }
-    application.name = DesktopEntries::applicationName(application.applicationId, windowClass);
-    if (application.name.isEmpty())
-        application.name = windowClass;
+    application.windowClass = windowClass;
+    application.name = DesktopEntries::displayName(windowClass);
     return application;
+}
+
+QString X11FrontmostApplication::desktopEntryName(const RunningApplication &application) const
+{
+    return DesktopEntries::applicationName(application.applicationId, application.windowClass);
 }
 
 std::optional<QString> X11FrontmostApplication::windowTitle(const RunningApplication &application)

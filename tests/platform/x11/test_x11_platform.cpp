@@ -70,7 +70,10 @@ TEST_P(FrontmostWindow, IdNameAndTitleOfTheActiveWindow)
 
     const RunningApplication application = *frontmost.frontmostApplication();
     EXPECT_EQ(application.applicationId, row.expectedId);
-    EXPECT_EQ(application.name, row.expectedName);
+    // The display gives the class; the desktop entry, read apart from it, the name.
+    EXPECT_EQ(application.name, row.windowClass);
+    const QString entryName = frontmost.desktopEntryName(application);
+    EXPECT_EQ(entryName.isEmpty() ? application.name : entryName, row.expectedName);
     EXPECT_EQ(application.processId, window.processId());
     EXPECT_EQ(frontmost.windowTitle(application), title);
     QDir(applications).removeRecursively();
