@@ -10,7 +10,7 @@ struct RunningApplication
     qint64 processId = 0;  // 0 when the window does not say
     QString applicationId; // reverse-DNS id or lower-cased window class; empty when unknown
     QString name;          // the window class; the desktop entry's name once it is known
-    QString windowClass;   // the window's class as it gives it (WM_CLASS); empty when unknown
+    QString windowClass{}; // the window's class as it gives it (WM_CLASS); empty when unknown
 
     bool operator==(const RunningApplication &other) const = default;
 };

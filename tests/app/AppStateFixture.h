@@ -43,9 +43,8 @@ protected:
         engine = std::make_shared<FakeSpeechEngine>();
         engine->windowTexts = {QStringLiteral("I need to call the dentist tomorrow.")};
         audio.setFormat(FakeAudioInput::makeFormat(16000, 1, QAudioFormat::Int16));
-        frontmost.frontmost =
-            RunningApplication{42, 4242, QStringLiteral("org.gnome.TextEditor"),
-                               QStringLiteral("Text Editor"), QStringLiteral("Text Editor")};
+        frontmost.frontmost = RunningApplication{42, 4242, QStringLiteral("org.gnome.TextEditor"),
+                                                 QStringLiteral("Text Editor")};
         frontmost.titles.insert(42, QStringLiteral("notes.txt"));
     }
 

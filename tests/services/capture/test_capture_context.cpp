@@ -98,9 +98,9 @@ TEST(CaptureContextDetector, DetectedContextOfTheApplicationInFront)
         CaptureContextDetector::detect(frontmost, gone),
         (DetectedContext{QStringLiteral("slack"), std::nullopt, CaptureContext::colleague, std::nullopt}));
     frontmost.titles.insert(9, QStringLiteral("untitled"));
-    EXPECT_EQ(CaptureContextDetector::detect(frontmost,
-                                             RunningApplication{9, 0, QString(), QStringLiteral("x"), {}}),
-              DetectedContext{});
+    EXPECT_EQ(
+        CaptureContextDetector::detect(frontmost, RunningApplication{9, 0, QString(), QStringLiteral("x")}),
+        DetectedContext{});
 }
 
 } // namespace

@@ -157,7 +157,7 @@ TEST(PasteAgent, WithoutADisplayNothingIsSentAndTheTextStays)
     clipboard.setText(QStringLiteral("old"));
     PasteAgent agent(clipboard, frontmost, keys);
     QSignalSpy finished(&agent, &PasteAgent::finished);
-    agent.paste(QStringLiteral("dictated"), RunningApplication{5, 0, QStringLiteral("code"), {}, {}});
+    agent.paste(QStringLiteral("dictated"), RunningApplication{5, 0, QStringLiteral("code"), {}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }));
     EXPECT_EQ(clipboard.text(), QStringLiteral("dictated"));
     EXPECT_EQ(frontmost.frontmostApplication(), std::nullopt);

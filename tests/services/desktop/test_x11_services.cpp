@@ -84,7 +84,7 @@ TEST_P(PasteIntoAnotherApplication, TextLandsInTheRememberedWindowAndTheClipboar
     ASSERT_TRUE(waitUntilFrontmost(editor.windowId()));
     const std::optional<RunningApplication> target = frontmost->frontmostApplication();
     // Recording started here; then another window came to the front.
-    ASSERT_TRUE(frontmost->activate(RunningApplication{owner.windowId(), 0, {}, {}, {}}));
+    ASSERT_TRUE(frontmost->activate(RunningApplication{owner.windowId(), 0, {}, {}}));
     ASSERT_TRUE(waitUntilFrontmost(owner.windowId()));
 
     QtClipboard clipboard;
