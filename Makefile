@@ -5,7 +5,9 @@ CMAKE_FLAGS ?=
 
 .PHONY: run test deps configure build test-sanitize clean format format-check
 
-run: build
+# Builds only the application, not the tests and benchmarks.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vellicot
 	./$(BUILD_DIR)/src/app/vellicot
 
 test: build

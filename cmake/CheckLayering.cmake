@@ -1,5 +1,5 @@
 # Fails when a folder of src/ includes a header of a folder above it:
-#   engine, model  <  storage, platform  <  services  <  app  <  recorder, views
+#   engine, model  <  storage, platform  <  services  <  app  <  recorder, views  <  shell
 # Folders on one level stay apart, except recorder and views, which share the view kit. The engine
 # includes no Qt at all, and the platform's test doubles are for tests only.
 #   cmake -DSOURCE_DIR=<src folder> -P CheckLayering.cmake
@@ -15,6 +15,8 @@ set(level_services 2)
 set(level_app 3)
 set(level_recorder 4)
 set(level_views 4)
+set(level_shell 5)
+# recorder and views share the view kit
 set(top_level 4)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)

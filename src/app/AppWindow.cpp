@@ -3,7 +3,12 @@
 #include "app/Appearance.h"
 #include "model/Settings.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
@@ -17,9 +22,18 @@ AppWindow::AppWindow(Settings &settings, RootFactory makeMainWindow, RootFactory
     , m_makeMainWindow(std::move(makeMainWindow))
     , m_makeOnboarding(std::move(makeOnboarding))
 {
+    // The application wears the appearance's palette before its first window is made.
+    Appearance::shared();
     setWindowTitle(QStringLiteral("Vellicot"));
     resize(defaultSize);
     buildRoot();
+    m_trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    // The desktop's quit command, wherever the focus is in the window.
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Every way of quitting (the tray's row, Ctrl+Q, the session ending) sends the application
+    // its quit event first; from then on a close must not be refused.
+    qApp->installEventFilter(this);
     connect(
         &m_settings, &Settings::valueChanged, this,
         [this](const QString &key) {
@@ -30,7 +44,6 @@ AppWindow::AppWindow(Settings &settings, RootFactory makeMainWindow, RootFactory
             }
         },
         Qt::QueuedConnection); // the old root may be the one that set the flag, mid-signal
-    connect(&Appearance::shared(), &Appearance::changed, this, &AppWindow::applyDressing);
 }
 
 bool AppWindow::onboardingComplete() const
@@ -49,11 +62,12 @@ void AppWindow::buildRoot()
 
 void AppWindow::applyDressing()
 {
-    QPalette palette = Appearance::shared().palette();
-    // The onboarding is drawn on black, whatever the appearance.
+    // Every other colour comes from the application's palette, which follows the appearance;
+    // the onboarding alone is drawn on black, whatever the appearance.
+    QPalette own;
     if (m_showsOnboarding)
-        palette.setColor(QPalette::Window, Qt::black);
-    setPalette(palette);
+        own.setColor(QPalette::Window, Qt::black);
+    setPalette(own);
     setAutoFillBackground(true);
 }
 
@@ -77,9 +91,48 @@ void AppWindow::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, &AppWindow::contentAppeared);
 }
 
+bool AppWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::Quit)
+        m_quitting = true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void AppWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_quitting) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
     // The tray, the shortcuts and the recorder keep working without the window.
     event->ignore();
-    hide();
+    if (m_backgroundExplained || m_trayAvailable())
+        hide();
+    else
+        explainRunningInBackground();
+}
+
+void AppWindow::explainRunningInBackground()
+{
+    // Without a tray icon nothing on screen leads back to the application: say so once, in
+    // the window, before it goes.
+    m_backgroundExplained = true;
+    m_backgroundNote = new QMessageBox(QMessageBox::Information, QStringLiteral("Vellicot"),
+                                       QStringLiteral("Vellicot keeps running for its shortcuts."),
+                                       QMessageBox::NoButton, this);
+    m_backgroundNote->setInformativeText(
+        QStringLiteral("To quit it, press Ctrl+Q in this window. Starting Vellicot again brings the "
+                       "window back."));
+    m_backgroundNote->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *keep = m_backgroundNote->addButton(QStringLiteral("Keep Running"), QMessageBox::AcceptRole);
+    QPushButton *quit =
+        m_backgroundNote->addButton(QStringLiteral("Quit Vellicot"), QMessageBox::DestructiveRole);
+    m_backgroundNote->setDefaultButton(keep);
+    connect(m_backgroundNote, &QMessageBox::buttonClicked, this, [this, quit](QAbstractButton *clicked) {
+        if (clicked == quit)
+            QCoreApplication::quit();
+        else
+            hide();
+    });
+    m_backgroundNote->open();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <functional>
@@ -12,7 +13,9 @@ class Settings;
 // false and the main window root afterwards, dressed for each, in the palette the stored
 // appearance chooses. Every time its content appears (the first show, and the switch from
 // onboarding to the main window) it says so, which is when the shell makes the tray item and
-// schedules the model warm-up. Closing it hides it: the application keeps running.
+// schedules the model warm-up. Closing it hides it: the application keeps running for the
+// tray and the shortcuts. Ctrl+Q quits, and when the application quits (however it is told
+// to) the window closes instead of holding the quit up.
 class AppWindow : public QMainWindow
 {
     Q_OBJECT
@@ -32,16 +35,24 @@ public:
     // Restores, raises and activates the window (the tray's open row, a second start).
     void bringToFront();
 
+    // Whether the desktop shows a tray icon; without one, the first close tells the user that
+    // Vellicot keeps running and how to quit it. Replaceable for tests.
+    void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
+    // The note shown on that first close, while it is open.
+    QMessageBox *backgroundNote() const { return m_backgroundNote; }
+
 Q_SIGNALS:
     void contentAppeared();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildRoot();
     void applyDressing();
+    void explainRunningInBackground();
 
     Settings &m_settings;
     RootFactory m_makeMainWindow;
@@ -49,4 +60,8 @@ private:
     QPointer<QWidget> m_root;
     bool m_showsOnboarding = false;
     bool m_appearedOnce = false;
+    bool m_quitting = false;
+    bool m_backgroundExplained = false;
+    std::function<bool()> m_trayAvailable;
+    QPointer<QMessageBox> m_backgroundNote;
 };

@@ -9,6 +9,8 @@
 #include <QDBusPendingReply>
 #include <QEvent>
 #include <QStyleHints>
+#include <QToolTip>
+#include <QWidget>
 
 namespace {
 
@@ -38,36 +40,51 @@ std::optional<bool> prefersDarkFrom(const QVariant &value)
     return std::nullopt;
 }
 
-QPalette darkPalette()
+// Each role's colour in light and dark, from the views' own colour pairs.
+struct RoleColors
 {
-    QPalette p;
-    const QColor window(0x1e, 0x1c, 0x18);
-    const QColor base(0x25, 0x20, 0x18);
-    const QColor text(0xe4, 0xdf, 0xd8);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::ToolTipBase, base);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, base);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, QColor(0x9d, 0x95, 0x90));
-    p.setColor(QPalette::Highlight, QColor(0xff, 0x8c, 0x00));
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x5e, 0x56, 0x50));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x5e, 0x56, 0x50));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x5e, 0x56, 0x50));
-    return p;
-}
+    QPalette::ColorRole role;
+    QRgb light;
+    QRgb dark;
+};
+
+constexpr RoleColors roleColors[] = {
+    {QPalette::Window, 0xf4f2ee, 0x1e1c18},
+    {QPalette::WindowText, 0x1f252c, 0xe4dfd8},
+    {QPalette::Base, 0xfbfaf7, 0x252018},
+    {QPalette::AlternateBase, 0xf5f0ea, 0x1e1c18},
+    {QPalette::ToolTipBase, 0xfffaf2, 0x252018},
+    {QPalette::ToolTipText, 0x1f252c, 0xe4dfd8},
+    {QPalette::PlaceholderText, 0x9b8f80, 0x9d9590},
+    {QPalette::Text, 0x1f252c, 0xe4dfd8},
+    {QPalette::Button, 0xece8df, 0x252018},
+    {QPalette::ButtonText, 0x1f252c, 0xe4dfd8},
+    {QPalette::BrightText, 0xffffff, 0xffffff},
+    {QPalette::Light, 0xffffff, 0x4a4238},
+    {QPalette::Midlight, 0xf8f6f2, 0x38322a},
+    {QPalette::Mid, 0xd9c8ae, 0x2e2820},
+    {QPalette::Dark, 0x9b8f80, 0x141210},
+    {QPalette::Shadow, 0x5e5650, 0x000000},
+    {QPalette::Highlight, 0xff8c00, 0xff8c00},
+    {QPalette::HighlightedText, 0x000000, 0x000000},
+    {QPalette::Link, 0xa07000, 0xc89020},
+    {QPalette::LinkVisited, 0x7a3c13, 0xffc070},
+    {QPalette::NoRole, 0xf4f2ee, 0x1e1c18},
+};
+
+// Text that cannot be used, in every text role.
+constexpr QRgb disabledTextLight = 0x9b8f80;
+constexpr QRgb disabledTextDark = 0x5e5650;
 
 } // namespace
 
 Appearance &Appearance::shared()
 {
-    static Appearance *instance = new Appearance(Settings::shared(), qApp);
+    static Appearance *instance = [] {
+        auto *made = new Appearance(Settings::shared(), qApp);
+        made->dressApplication();
+        return made;
+    }();
     return *instance;
 }
 
@@ -76,9 +93,10 @@ Appearance::Appearance(Settings &settings, QObject *parent)
     , m_settings(settings)
     , m_startPalette(QGuiApplication::palette())
 {
+    m_dark = isDark();
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString &key) {
         if (key == appearanceKey)
-            Q_EMIT changed();
+            reconsider();
     });
     probePortal();
 }
@@ -111,12 +129,52 @@ void Appearance::setSystemPrefersDark(std::optional<bool> prefersDark)
     if (m_portalPrefersDark == prefersDark)
         return;
     m_portalPrefersDark = prefersDark;
+    reconsider();
+}
+
+void Appearance::reconsider()
+{
+    // Only a change of the decision is one the user can see: a desktop switching its theme
+    // while the choice is "light" or "dark", or the same choice stored again, changes nothing.
+    const bool dark = isDark();
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    if (m_dressesApplication)
+        applyToApplication();
     Q_EMIT changed();
 }
 
-QPalette Appearance::palette() const
+QPalette Appearance::palette(bool dark)
 {
-    return isDark() ? darkPalette() : m_startPalette;
+    QPalette result;
+    for (const RoleColors &entry : roleColors)
+        result.setColor(QPalette::All, entry.role, QColor::fromRgb(dark ? entry.dark : entry.light));
+    const QColor disabledText = QColor::fromRgb(dark ? disabledTextDark : disabledTextLight);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        result.setColor(QPalette::Disabled, role, disabledText);
+    return result;
+}
+
+void Appearance::dressApplication()
+{
+    if (m_dressesApplication)
+        return;
+    m_dressesApplication = true;
+    applyToApplication();
+}
+
+void Appearance::applyToApplication() const
+{
+    const QPalette colours = palette(m_dark);
+    // Setting the application's palette also drops the per-class palettes a desktop theme
+    // installs (menus, item views, line edits), which would otherwise keep the desktop's look.
+    QApplication::setPalette(colours);
+    QToolTip::setPalette(colours);
+    // Views that paint their own colour pairs draw them again; those without a palette role
+    // of their own were not told by the palette change.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->update();
 }
 
 void Appearance::probePortal()

@@ -19,6 +19,7 @@ public:
     static inline const QString appearanceKey = QStringLiteral("appAppearance");
 
     // The process's one instance, on Settings::shared(); made on first use (main thread).
+    // It dresses the application (dressApplication).
     static Appearance &shared();
 
     explicit Appearance(Settings &settings, QObject *parent = nullptr);
@@ -31,12 +32,23 @@ public:
     // Set by the portal probe (none: the desktop states no preference); public so a test
     // can stand in for the desktop.
     void setSystemPrefersDark(std::optional<bool> prefersDark);
-    // The palette the windows use for the current decision (Fusion's dark colours or the
-    // palette the application started with).
-    QPalette palette() const;
+
+    // The palette of one appearance. Every role of every colour group is set, so nothing of
+    // the desktop's own palette shows through it.
+    static QPalette palette(bool dark);
+    // The palette of the current decision.
+    QPalette palette() const { return palette(isDark()); }
+
+    // From now on the application's palette is the decision's. Menus, message boxes,
+    // combo-box lists and dialogs are windows of their own that inherit nothing from the
+    // window they open from: they take the application's palette, so they follow too.
+    void dressApplication();
 
 Q_SIGNALS:
-    // The decision may have changed: the stored choice or the desktop's scheme did.
+    // The decision changed (the stored choice, or the desktop's scheme while the choice is
+    // "system"). A dressed application already has the new palette when this is emitted, so
+    // every widget has received its QEvent::PaletteChange and been scheduled for a repaint;
+    // a view that keeps colours of its own restyles itself here or on that event.
     void changed();
 
 private Q_SLOTS:
@@ -44,8 +56,12 @@ private Q_SLOTS:
 
 private:
     void probePortal();
+    void reconsider();
+    void applyToApplication() const;
 
     Settings &m_settings;
     std::optional<bool> m_portalPrefersDark;
     QPalette m_startPalette;
+    bool m_dark = false;
+    bool m_dressesApplication = false;
 };

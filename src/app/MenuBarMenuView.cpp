@@ -11,11 +11,11 @@
 #include "services/desktop/HotkeyManager.h"
 #include "storage/NoteStore.h"
 
-#include <QFrame>
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +33,8 @@ constexpr int sectionSize = 10;
 constexpr int previewSize = 12;
 constexpr qreal pressedOpacity = 0.06;
 constexpr qreal sectionTracking = 0.8;
+constexpr qreal dividerOpacity = 0.1;
+constexpr int previewLineCount = 2;
 
 const QString middleDot = QStringLiteral(" \u00b7 ");
 
@@ -104,6 +106,46 @@ QPixmap tintedIcon(const QString &symbol, const QColor &color, int size, qreal d
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRect(0, 0, size, size), color);
     return pixmap;
+}
+
+// A hairline in the popup's text colour, taken when it paints, so it shows in either
+// appearance and follows a change at once.
+class Divider : public QWidget
+{
+public:
+    explicit Divider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), withAlpha(primaryText(this), dividerOpacity));
+    }
+};
+
+// The text broken into at most previewLineCount lines of the given width, the last one elided.
+QString previewLines(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == previewLineCount - 1) {
+            lines.append(QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString categoryDisplayName(NoteCategory category)
@@ -210,7 +252,8 @@ MenuBarMenuView::MenuBarMenuView(AppState &appState, QWidget *parent)
     m_sectionHeader = section;
     m_lastCaptureText = new QLabel(m_lastCapture);
     m_lastCaptureText->setFont(pixelFont(previewSize));
-    m_lastCaptureText->setWordWrap(true);
+    // The lines are broken by previewLines, so the label never wraps to a third.
+    m_lastCaptureText->setWordWrap(false);
     m_lastCaptureText->setContentsMargins(rowPadding, 0, rowPadding, 6);
     m_copyRow = new MenuRow(m_lastCapture);
     block->addWidget(section);
@@ -280,21 +323,17 @@ QWidget *MenuBarMenuView::makeHeader()
     return header;
 }
 
-QFrame *MenuBarMenuView::makeDivider()
+QWidget *MenuBarMenuView::makeDivider()
 {
-    auto *line = new QFrame(this);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, withAlpha(primaryText(this), 0.1));
-    line->setPalette(p);
-    return line;
+    return new Divider(this);
 }
 
 std::optional<QString> MenuBarMenuView::shortcutLabel(const QString &name) const
 {
     const GlobalShortcuts *shortcuts = m_appState.globalShortcuts();
-    if (!shortcuts || shortcuts->status(name) == GlobalShortcuts::Status::NotRegistered)
+    // A binding that could not be grabbed (another program holds it, or the shortcut recorder
+    // has them all suspended) is still the user's binding: only no binding shows no hint.
+    if (!shortcuts)
         return std::nullopt;
     const KeyBinding binding = shortcuts->binding(name);
     if (!binding.isValid())
@@ -400,8 +439,8 @@ void MenuBarMenuView::refresh()
     m_lastCapture->setHidden(notes.isEmpty());
     if (!notes.isEmpty()) {
         const QString text = notes.first().displayText();
-        m_lastCaptureText->setText(m_lastCaptureText->fontMetrics().elidedText(
-            text.simplified(), Qt::ElideRight, (popupWidth - 2 * rowPadding) * 2 - rowPadding));
+        m_lastCaptureText->setText(
+            previewLines(text.simplified(), m_lastCaptureText->font(), popupWidth - 2 * rowPadding));
         for (QLabel *label : {m_sectionHeader, m_lastCaptureText}) {
             QPalette p = label->palette();
             p.setColor(QPalette::WindowText, secondaryText(this));

@@ -11,7 +11,6 @@
 
 class AppState;
 class QLabel;
-class QFrame;
 
 // One action row of the tray popup: an icon, a title, an optional hint at the right.
 class MenuRow : public QAbstractButton
@@ -62,6 +61,7 @@ public:
     MenuRow *quitRow() const { return m_quitRow; }
     bool lastCaptureShown() const;
     QString lastCaptureText() const;
+    QLabel *lastCaptureLabel() const { return m_lastCaptureText; }
 
     void toggleRecording(bool quickDictation);
     void copyLastTranscription(const Note &note);
@@ -77,7 +77,7 @@ protected:
 
 private:
     QWidget *makeHeader();
-    QFrame *makeDivider();
+    QWidget *makeDivider();
     void updateStatusLine();
 
     AppState &m_appState;
@@ -85,7 +85,7 @@ private:
     QLabel *m_status = nullptr;
     MenuRow *m_recordRow = nullptr;
     MenuRow *m_quickRow = nullptr;
-    QFrame *m_autoPasteDivider = nullptr;
+    QWidget *m_autoPasteDivider = nullptr;
     MenuRow *m_autoPasteRow = nullptr;
     QWidget *m_lastCapture = nullptr;
     QLabel *m_sectionHeader = nullptr;

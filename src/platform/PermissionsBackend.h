@@ -28,6 +28,9 @@ public:
     virtual void activateApplication() = 0;
     // Opens the desktop's settings page for a permission, where it has one.
     virtual void openPrivacySettings(PrivacyPane pane) = 0;
+    // Whether the desktop has such a page, so a view can offer to open it or say what else
+    // the user can do.
+    virtual bool hasPrivacySettings(PrivacyPane /*pane*/) const { return false; }
     // Shows the application's own executable in the file manager.
     virtual void revealApplication() = 0;
 };

@@ -8,6 +8,7 @@
 #include "model/AppPaths.h"
 #include "model/Settings.h"
 #include "platform/audio/SndfileAudioPlayer.h"
+#include "platform/system/TerminationSignals.h"
 #include "platform/xdg/FreedesktopFileManager.h"
 #include "recorder/FloatingRecorderController.h"
 #include "recorder/VellicotLiveMark.h"
@@ -21,6 +22,7 @@
 #include "views/settings/ShortcutRecorder.h"
 #include "views/settings/VellicotSettingsPanel.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -81,6 +83,12 @@ std::optional<int> VellicotApp::start()
     }
 
     AppState &appState = *m_appState;
+    // However the application is told to quit (the tray's row, Ctrl+Q, the session ending, a
+    // termination signal), a recording still running is discarded as a cancel does; the
+    // database closes, its pending writes done, when the coordinator goes after the loop.
+    connect(qApp, &QCoreApplication::aboutToQuit, &appState, &AppState::cancelRecording);
+    m_terminationSignals = std::make_unique<TerminationSignals>();
+    connect(m_terminationSignals.get(), &TerminationSignals::received, qApp, &QCoreApplication::quit);
     appState.setFloatingRecorderController(new FloatingRecorderController(appState));
     auto makeMain = [this, &appState](QWidget *parent) -> QWidget * {
         return makeMainWindow(appState, parent);

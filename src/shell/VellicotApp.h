@@ -14,6 +14,7 @@ class FileManager;
 class MenuBarController;
 class QWidget;
 class SingleInstance;
+class TerminationSignals;
 
 // The application description: it owns the coordinator, the one window and the tray item,
 // and puts the recorder and the view roots in place.
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<AudioPlayerFactory> m_players;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<TerminationSignals> m_terminationSignals;
     std::unique_ptr<DesktopPlatform> m_desktop;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AppWindow> m_window;

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -87,16 +91,98 @@ TEST(AppearanceTest, StoredChoiceWinsAndAnythingElseFollowsTheDesktop)
     EXPECT_GE(changes.count(), 6);
 }
 
-TEST(AppearanceTest, DarkChoiceGivesADarkPalette)
+TEST(AppearanceTest, EachAppearanceHasAFullPaletteOfItsOwn)
 {
+    for (const bool dark : {false, true}) {
+        const QPalette palette = Appearance::palette(dark);
+        for (int group = 0; group < QPalette::NColorGroups; ++group) {
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                EXPECT_TRUE(palette.isBrushSet(QPalette::ColorGroup(group), QPalette::ColorRole(role)))
+                    << "dark " << dark << ", group " << group << ", role " << role;
+            }
+        }
+        EXPECT_EQ(palette.color(QPalette::Window).lightness() < 128, dark);
+        EXPECT_EQ(palette.color(QPalette::Base).lightness() < 128, dark);
+        EXPECT_EQ(palette.color(QPalette::Text).lightness() < 128, !dark);
+    }
+}
+
+// The desktop's palette is dark before the first window is made; the stored choice still
+// decides every colour the application shows, its menus and pop-up lists included.
+class DressedApplication : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = QApplication::palette();
+        QPalette desktop(QColor(0x30, 0x10, 0x40), QColor(0x20, 0x08, 0x30));
+        desktop.setColor(QPalette::Base, QColor(0x10, 0x30, 0x10));
+        QApplication::setPalette(desktop);
+    }
+    void TearDown() override { QApplication::setPalette(saved); }
+
+    static void expectApplicationWears(const QPalette &expected)
+    {
+        const QPalette worn = QApplication::palette();
+        for (int group = 0; group < QPalette::NColorGroups; ++group) {
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                const auto g = QPalette::ColorGroup(group);
+                const auto r = QPalette::ColorRole(role);
+                EXPECT_EQ(worn.color(g, r), expected.color(g, r)) << "group " << group << ", role " << role;
+            }
+        }
+        QMenu menu;
+        QMessageBox box;
+        QComboBox combo;
+        for (QWidget *widget : {static_cast<QWidget *>(&menu), static_cast<QWidget *>(&box),
+                                static_cast<QWidget *>(combo.view())}) {
+            EXPECT_EQ(widget->palette().color(QPalette::Window), expected.color(QPalette::Window))
+                << widget->metaObject()->className();
+            EXPECT_EQ(widget->palette().color(QPalette::Base), expected.color(QPalette::Base))
+                << widget->metaObject()->className();
+        }
+    }
+
     QTemporaryDir dir;
+    QPalette saved;
+};
+
+TEST_F(DressedApplication, LightAndDarkEachWearTheirOwnPalette)
+{
+    Settings settings(dir.filePath(QStringLiteral("s.json")));
+    settings.setValue(Appearance::appearanceKey, QStringLiteral("light"));
+    Appearance appearance(settings);
+    appearance.dressApplication();
+    expectApplicationWears(Appearance::palette(false));
+
+    settings.setValue(Appearance::appearanceKey, QStringLiteral("dark"));
+    expectApplicationWears(Appearance::palette(true));
+}
+
+TEST_F(DressedApplication, SystemFollowsTheStartingPaletteWithoutAPortal)
+{
     Settings settings(dir.filePath(QStringLiteral("s.json")));
     Appearance appearance(settings);
-    settings.setValue(Appearance::appearanceKey, QStringLiteral("dark"));
-    EXPECT_LT(appearance.palette().color(QPalette::Window).lightness(), 128);
-    settings.setValue(Appearance::appearanceKey, QStringLiteral("light"));
-    EXPECT_EQ(appearance.palette().color(QPalette::Window),
-              QGuiApplication::palette().color(QPalette::Window));
+    appearance.dressApplication();
+    EXPECT_TRUE(appearance.isDark());
+    expectApplicationWears(Appearance::palette(true));
+}
+
+TEST_F(DressedApplication, ADesktopThemeChangeDoesNothingWhileLightOrDarkIsChosen)
+{
+    Settings settings(dir.filePath(QStringLiteral("s.json")));
+    for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        settings.setValue(Appearance::appearanceKey, choice);
+        Appearance appearance(settings);
+        appearance.dressApplication();
+        QSignalSpy changes(&appearance, &Appearance::changed);
+        appearance.setSystemPrefersDark(true);
+        appearance.setSystemPrefersDark(false);
+        appearance.setSystemPrefersDark(std::nullopt);
+        settings.setValue(Appearance::appearanceKey, choice);
+        EXPECT_EQ(changes.count(), 0) << choice.toStdString();
+        expectApplicationWears(Appearance::palette(choice == u"dark"));
+    }
 }
 
 } // namespace

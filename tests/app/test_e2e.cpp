@@ -11,7 +11,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -265,6 +267,126 @@ TEST_F(EndToEnd, QuickDictationPastesIntoAnotherWindowAndStoresNothing)
     pause(500);
     EXPECT_TRUE(notes().isEmpty());
     EXPECT_TRUE(recordings().isEmpty()) << "the quick dictation's audio file was kept";
+}
+
+// The window's geometry (x, y, width, height) of each visible window named "Vellicot".
+QList<QRect> vellicotWindows()
+{
+    QList<QRect> result;
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QStringLiteral("^Vellicot$")});
+    search.waitForFinished(3000);
+    for (const QByteArray &id : search.readAllStandardOutput().split('\n')) {
+        if (id.trimmed().isEmpty())
+            continue;
+        QProcess geometry;
+        geometry.start(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromLatin1(id)});
+        geometry.waitForFinished(3000);
+        QHash<QByteArray, int> values;
+        for (const QByteArray &line : geometry.readAllStandardOutput().split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0)
+                values.insert(line.left(equals), line.mid(equals + 1).toInt());
+        }
+        result.append(
+            QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT")));
+    }
+    return result;
+}
+
+class Quitting : public EndToEnd
+{
+protected:
+    // The process ends within 2 s of `action`, on its own, with status 0.
+    void expectQuitsAfter(const std::function<void()> &action)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        // waitForFinished is false for a process that has already ended.
+        const bool ended = app.waitForFinished(2000) || app.state() == QProcess::NotRunning;
+        EXPECT_TRUE(ended) << "still running " << timer.elapsed() << " ms later";
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
+    }
+
+    void waitForWindow()
+    {
+        ASSERT_TRUE(waitUntil([] { return !vellicotWindows().isEmpty(); }, 15000));
+        pause(500);
+    }
+};
+
+TEST_F(Quitting, CtrlQInTheWindowQuitsAndDiscardsARunningRecording)
+{
+    startApp();
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+alt+space")}));
+    ASSERT_TRUE(waitUntil([&]() { return !recordings().isEmpty(); }, 5000));
+    expectQuitsAfter([] {
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+             QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+             QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    });
+    EXPECT_TRUE(recordings().isEmpty()) << "the cut-off recording was left behind";
+    EXPECT_TRUE(notes().isEmpty());
+}
+
+TEST_F(Quitting, TheTrayRowQuits)
+{
+    QProcess trayer;
+    trayer.start(QStringLiteral("trayer"),
+                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                  QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                  QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
+                  QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false"),
+                  QStringLiteral("--expand"), QStringLiteral("true")});
+    ASSERT_TRUE(trayer.waitForStarted());
+    pause(1000);
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    waitForWindow();
+
+    // The icon sits at the right end of trayer's bar once the tray host has embedded it; a
+    // click opens the popup under it.
+    QRect popup;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("1908"), QStringLiteral("16"),
+                 QStringLiteral("click"), QStringLiteral("1")});
+            pause(700);
+            for (const QRect &window : vellicotWindows()) {
+                if (window.size() == QSize(280, 380))
+                    popup = window;
+            }
+            return popup.isValid();
+        },
+        15000));
+    // With no notes and synthetic input available: header, divider, the two recording rows,
+    // divider, the open row, divider, then the quit row.
+    constexpr int quitRowCentre = 177;
+    expectQuitsAfter([&] {
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(popup.center().x()),
+             QString::number(popup.top() + quitRowCentre), QStringLiteral("click"), QStringLiteral("1")});
+    });
+    trayer.terminate();
+    trayer.waitForFinished(3000);
+}
+
+TEST_F(Quitting, TheSessionEndingQuitsInOrder)
+{
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    waitForWindow();
+    expectQuitsAfter([&] { app.terminate(); });
 }
 
 } // namespace

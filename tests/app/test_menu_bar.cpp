@@ -9,7 +9,10 @@
 #include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
@@ -158,6 +161,75 @@ TEST_F(MenuBarTest, AutoPasteRowAppearsWhileSyntheticInputIsMissing)
     shoot(QStringLiteral("auto-paste"));
 }
 
+// A binding that could not be grabbed is still the user's: its hint stays.
+TEST_F(MenuBarTest, AHintStaysWhenTheGrabFails)
+{
+    const KeyBinding quick = HotkeyManager::quickDictationDefault;
+    const struct
+    {
+        const char *name;
+        std::function<void()> fail;
+    } failures[] = {
+        {"heldByAnotherProgram",
+         [&] {
+             grabber.takenByOthers.append(quick);
+             app->globalShortcuts()->setSuspended(true);
+             app->globalShortcuts()->setSuspended(false);
+         }},
+        {"suspendedWhileRecordingAShortcut", [&] { app->globalShortcuts()->setSuspended(true); }},
+    };
+    for (const auto &failure : failures) {
+        failure.fail();
+        view->refresh();
+        EXPECT_NE(app->globalShortcuts()->status(HotkeyManager::quickDictationName),
+                  GlobalShortcuts::Status::Active)
+            << failure.name;
+        EXPECT_EQ(view->quickRow()->hint(), quick.displayText()) << failure.name;
+        grabber.takenByOthers.clear();
+        app->globalShortcuts()->setSuspended(false);
+    }
+}
+
+TEST_F(MenuBarTest, TheLastCapturePreviewKeepsToTwoLines)
+{
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("word%1 ").arg(i);
+    store(storedNote(text, text));
+    const QStringList lines = view->lastCaptureText().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 2);
+    const QFontMetrics metrics(view->lastCaptureLabel()->font());
+    for (const QString &line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), MenuBarMenuView::popupWidth - 28) << line.toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+    store(storedNote(QStringLiteral("Short"), QStringLiteral("Short")));
+    EXPECT_EQ(view->lastCaptureText(), QStringLiteral("Short"));
+    shoot(QStringLiteral("long-capture"));
+}
+
+// The dividers are drawn in the popup's own text colour: in dark they are light lines.
+TEST_F(MenuBarTest, DividersShowInBothAppearances)
+{
+    for (const bool dark : {false, true}) {
+        Settings::shared().setValue(Appearance::appearanceKey, dark ? u"dark"_qs : u"light"_qs);
+        popup->setPalette(Appearance::shared().palette());
+        view->refresh();
+        const QImage picture = popup->grab().toImage();
+        const QColor background = Appearance::palette(dark).color(QPalette::Window);
+        // Rows of pixels that stand out from the background across the whole width.
+        constexpr int visibleLightness = 8;
+        int lines = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            bool across = true;
+            for (int x = 0; x < picture.width() && across; x += 20)
+                across = std::abs(picture.pixelColor(x, y).lightness() - background.lightness()) >=
+                    visibleLightness;
+            lines += across ? 1 : 0;
+        }
+        EXPECT_GE(lines, 3) << (dark ? "dark" : "light");
+    }
+}
+
 TEST(MenuBarTooltip, SaysWhereTheNotesAre)
 {
     Note unsynced;
@@ -202,8 +274,42 @@ TEST_F(AppWindowTest, FinishingOnboardingSwitchesTheSameWindowAndAppearsAgain)
     EXPECT_EQ(onboardingRoots, 1);
     EXPECT_NE(window.palette().color(QPalette::Window), QColor(Qt::black));
 
-    // Closing hides: the application goes on without its window.
+    // With a tray icon to come back through, closing hides: the application goes on.
+    window.setTrayAvailability([] { return true; });
     window.close();
     EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.backgroundNote());
     EXPECT_EQ(mainRoots, 1);
+}
+
+// Without a tray icon the first close says, in the window, that Vellicot keeps running and how
+// to quit it; later closes just hide. A quit, however it comes, is never held up by the window.
+TEST_F(AppWindowTest, WithoutATrayTheFirstCloseExplainsAndAQuitClosesTheWindow)
+{
+    make();
+    settings->setValue(AppWindow::onboardingCompleteKey, true);
+    AppWindow window(
+        *settings, [](QWidget *parent) { return new QWidget(parent); },
+        [](QWidget *parent) { return new QWidget(parent); });
+    window.setTrayAvailability([] { return false; });
+    window.show();
+    window.close();
+    ASSERT_TRUE(window.backgroundNote());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.backgroundNote()->informativeText().contains(QStringLiteral("Ctrl+Q")));
+    QAbstractButton *keep = window.backgroundNote()->buttons().value(0);
+    ASSERT_TRUE(keep);
+    EXPECT_EQ(keep->text(), QStringLiteral("Keep Running"));
+    keep->click();
+    EXPECT_FALSE(window.isVisible());
+
+    window.show();
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.backgroundNote() && window.backgroundNote()->isVisible());
+
+    window.show();
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    EXPECT_FALSE(window.isVisible()) << "the window refused the quit";
 }

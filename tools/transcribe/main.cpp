@@ -82,8 +82,9 @@ int main(int argc, char **argv)
 
     try {
         auto whisper = engine::WhisperEngine::fromPath(modelPath, threads);
-        const std::vector<float> pcm = engine::WhisperEngine::readAudio(audioPath);
         if (!dumpMel.empty() || !dumpLogits.empty()) {
+            // Only the dumps need the whole recording in memory at once.
+            const std::vector<float> pcm = engine::WhisperEngine::readAudio(audioPath);
             const engine::MelSpectrogram mel = whisper->logMel(pcm);
             const engine::ModelInfo info = whisper->info();
             if (!dumpMel.empty()) {
@@ -129,7 +130,8 @@ int main(int argc, char **argv)
                 writeTraceLine(out, step);
             };
         }
-        for (const auto &result : whisper->transcribeSamples(pcm, options)) {
+        // Read window by window, as the application does: memory stays flat however long the file.
+        for (const auto &result : whisper->transcribe(audioPath, options)) {
             for (const auto &segment : result.segments) {
                 if (timestamps)
                     std::printf("%.2f\t%.2f\t%s\n", segment.start, segment.end, segment.text.c_str());

@@ -23,6 +23,8 @@ public:
     int activations = 0;
     int reveals = 0;
     QList<PrivacyPane> openedPanes;
+    // Whether the desktop has a settings page to open for the permissions.
+    bool hasSettingsPages = false;
 
     MicAuthorization micAuthorizationStatus() const override { return micStatus; }
 
@@ -54,5 +56,6 @@ public:
 
     void activateApplication() override { ++activations; }
     void openPrivacySettings(PrivacyPane pane) override { openedPanes.append(pane); }
+    bool hasPrivacySettings(PrivacyPane) const override { return hasSettingsPages; }
     void revealApplication() override { ++reveals; }
 };

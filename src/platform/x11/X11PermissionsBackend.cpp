@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
+
+#include <optional>
 
 #include <X11/Xlib.h>
 
@@ -35,6 +39,28 @@ bool displayHasExtension(const char *name)
 bool displayIsReachable()
 {
     return DisplayConnection().display != nullptr;
+}
+
+struct SettingsProgram
+{
+    QString path;
+    QStringList arguments;
+};
+
+// The sound settings of the desktops that have them: GNOME's panel, else PulseAudio's mixer
+// on its input devices.
+std::optional<SettingsProgram> soundSettingsProgram()
+{
+    const std::pair<QString, QStringList> known[] = {
+        {QStringLiteral("gnome-control-center"), {QStringLiteral("sound")}},
+        {QStringLiteral("pavucontrol"), {QStringLiteral("--tab=4")}},
+    };
+    for (const auto &[name, arguments] : known) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (!path.isEmpty())
+            return SettingsProgram{path, arguments};
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -69,7 +95,18 @@ void X11PermissionsBackend::activateApplication()
     // No question is ever shown on X11, so there is nothing to bring forward.
 }
 
-void X11PermissionsBackend::openPrivacySettings(PrivacyPane /*pane*/) { }
+void X11PermissionsBackend::openPrivacySettings(PrivacyPane pane)
+{
+    if (pane != PrivacyPane::microphone)
+        return;
+    if (const std::optional<SettingsProgram> program = soundSettingsProgram())
+        QProcess::startDetached(program->path, program->arguments);
+}
+
+bool X11PermissionsBackend::hasPrivacySettings(PrivacyPane pane) const
+{
+    return pane == PrivacyPane::microphone && soundSettingsProgram().has_value();
+}
 
 void X11PermissionsBackend::revealApplication()
 {

@@ -14,7 +14,9 @@ public:
     bool preflightScreenCapture() const override;
     bool requestScreenCapture() override;
     void activateApplication() override;
-    // There is no settings page for these gates on X11, so nothing is opened.
+    // X11 has no settings page for these gates; for the microphone the desktop's sound
+    // settings are opened where one of the known programs is installed.
     void openPrivacySettings(PrivacyPane pane) override;
+    bool hasPrivacySettings(PrivacyPane pane) const override;
     void revealApplication() override;
 };

@@ -45,6 +45,16 @@ void PermissionsManager::revealAppInFinder()
     m_backend->revealApplication();
 }
 
+bool PermissionsManager::canOpenMicrophoneSettings() const
+{
+    return m_backend->hasPrivacySettings(PermissionsBackend::PrivacyPane::microphone);
+}
+
+void PermissionsManager::openMicrophoneSettings()
+{
+    m_backend->openPrivacySettings(PermissionsBackend::PrivacyPane::microphone);
+}
+
 // Every assignment is published, as observers of the states expect a notice per read.
 void PermissionsManager::setMicStatus(MicAuthorization status)
 {

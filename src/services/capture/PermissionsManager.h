@@ -36,6 +36,10 @@ public:
     bool requestScreenCaptureAccess();
     // Shows the application's executable in the file manager.
     void revealAppInFinder();
+    // The desktop's microphone (sound) settings, where it has them; the published state
+    // changes at the next refresh (the window refreshes when it becomes active again).
+    bool canOpenMicrophoneSettings() const;
+    void openMicrophoneSettings();
 
 Q_SIGNALS:
     void micStatusChanged(MicAuthorization status);

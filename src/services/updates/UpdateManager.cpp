@@ -13,6 +13,16 @@ UpdateManager::UpdateManager(Settings &settings, QNetworkAccessManager *network,
 {
 }
 
+bool UpdateManager::hasFeed() const
+{
+    return !m_settings.value(feedURLKey).toString().trimmed().isEmpty();
+}
+
+bool UpdateManager::automaticChecksEnabled() const
+{
+    return hasFeed() && m_controller && m_controller->isStarted();
+}
+
 UpdaterController *UpdateManager::updaterController()
 {
     if (m_controller)

@@ -27,6 +27,11 @@ public:
     // Made, started and kept on the first call; later calls return the same controller.
     UpdaterController *updaterController();
 
+    // Whether a feed address is set.
+    bool hasFeed() const;
+    // Whether the scheduled checks run: a feed is set and the controller has been started.
+    bool automaticChecksEnabled() const;
+
 private:
     Settings &m_settings;
     QNetworkAccessManager *m_network;

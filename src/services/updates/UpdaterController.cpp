@@ -107,6 +107,11 @@ QCoro::Task<> UpdaterController::checkForUpdates()
     }
 
     const QVersionNumber current = QVersionNumber::fromString(m_currentVersion);
+    // Without a version of its own every release would look newer: offer none.
+    if (current.isNull()) {
+        finishWith(State::failed, tr("Could not check for updates: this build does not know its version."));
+        co_return;
+    }
     if (newest->version > current) {
         // A link the user is invited to open must not lead anywhere but a web page.
         const QUrl page = isAllowedURL(newest->releasePage) ? newest->releasePage : QUrl();

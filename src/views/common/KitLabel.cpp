@@ -1,5 +1,6 @@
 #include "views/common/KitLabel.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -46,6 +47,13 @@ void KitLabel::applyPalette()
     current.setColor(QPalette::WindowText, color);
     current.setColor(QPalette::Text, color);
     setPalette(current);
+}
+
+void KitLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyPalette();
 }
 
 bool KitLabel::isPlainWrapped() const

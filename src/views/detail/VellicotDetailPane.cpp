@@ -142,8 +142,10 @@ VellicotDetailPane::VellicotDetailPane(AppState &appState, DetailMediaSlots medi
     m_exportFileChooser = [this](const QString &suggested) {
         window()->raise();
         window()->activateWindow();
+        // The desktop's own dialog would keep the desktop's colours; Qt's follows the app.
         return QFileDialog::getSaveFileName(this, QStringLiteral("Export Markdown"),
-                                            QDir::home().filePath(suggested));
+                                            QDir::home().filePath(suggested), QString(), nullptr,
+                                            QFileDialog::DontUseNativeDialog);
     };
 
     connect(m_editForm, &EditForm::titleEdited, this,

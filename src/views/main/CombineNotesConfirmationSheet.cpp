@@ -7,6 +7,7 @@
 #include "views/common/Duration.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
+#include "views/common/PaletteRoles.h"
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
@@ -37,9 +38,7 @@ CombineNotesConfirmationSheet::CombineNotesConfirmationSheet(const QList<Note> &
     setModal(true);
     setFixedWidth(sheetWidth);
     setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ViewColors::sheetBackground.color());
-    setPalette(background);
+    PaletteRoles::follow(this, {{QPalette::Window, ViewColors::sheetBackground}});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(sheetPadding, sheetPadding, sheetPadding, sheetPadding);
@@ -124,11 +123,10 @@ QWidget *CombineNotesConfirmationSheet::buildTitleField(const QString &title)
     m_titleField->setPlaceholderText(QStringLiteral("Combined note title"));
     m_titleField->setFrame(false);
     m_titleField->setFont(ViewFont::font(14, Weight::semibold));
-    QPalette fieldPalette = m_titleField->palette();
-    fieldPalette.setColor(QPalette::Base, Qt::transparent);
-    fieldPalette.setColor(QPalette::Text, ViewColors::primaryText.color());
-    fieldPalette.setColor(QPalette::PlaceholderText, ViewColors::mutedText.color());
-    m_titleField->setPalette(fieldPalette);
+    PaletteRoles::follow(m_titleField,
+                         {{QPalette::Base, ViewColors::white, 0.0},
+                          {QPalette::Text, ViewColors::primaryText},
+                          {QPalette::PlaceholderText, ViewColors::mutedText}});
     connect(m_titleField, &QLineEdit::textEdited, this, &CombineNotesConfirmationSheet::titleEdited);
     frameLayout->addWidget(m_titleField);
     layout->addWidget(frame);

@@ -4,8 +4,8 @@
 #include "storage/NoteStore.h"
 #include "views/common/ButtonFrame.h"
 #include "views/common/CardFrame.h"
-#include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
+#include "views/common/PaletteRoles.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using Weight = ViewFont::Weight;
@@ -32,6 +33,8 @@ constexpr int cardPadding = 18;
 constexpr qreal cardRadius = 14;
 constexpr qreal sectionTracking = 0.9;
 constexpr int bannerHeight = 100;
+constexpr int countWidth = 22;
+constexpr qreal recentDividerOpacity = 0.5;
 
 CardFrame *cardPanel()
 {
@@ -78,27 +81,34 @@ protected:
         painter.setBrush(QColor(255, 255, 255, qRound(255 * 0.04)));
         painter.drawEllipse(QPointF(stackCentre + 460, bounds.center().y() + 30), diameter / 2, diameter / 2);
 
-        painter.setPen(Qt::white);
+        // The sentence wraps when the banner is narrow, centred in its height.
         const QRectF textArea = bounds.adjusted(28, 28, -28, -28);
-        if (m_noteCount == 0) {
-            painter.setFont(ViewFont::font(21, Weight::semibold));
-            painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                             QStringLiteral("Start capturing your first thought"));
-            return;
+        const QString lead = QStringLiteral("You've captured ");
+        const QString count = QStringLiteral("%1 thoughts").arg(m_noteCount);
+        const QString sentence = m_noteCount == 0 ? QStringLiteral("Start capturing your first thought")
+                                                  : lead + count + QStringLiteral(" with Vellicot");
+        QTextLayout layout(sentence,
+                           ViewFont::font(21, m_noteCount == 0 ? Weight::semibold : Weight::regular));
+        if (m_noteCount > 0) {
+            QTextLayout::FormatRange heavyRun;
+            heavyRun.start = int(lead.size());
+            heavyRun.length = int(count.size());
+            heavyRun.format.setFont(ViewFont::font(21, Weight::heavy));
+            layout.setFormats({heavyRun});
         }
-        const QString runs[] = {QStringLiteral("You've captured "),
-                                QStringLiteral("%1 thoughts").arg(m_noteCount),
-                                QStringLiteral(" with Vellicot")};
-        const QFont regular = ViewFont::font(21);
-        const QFont heavy = ViewFont::font(21, Weight::heavy);
-        qreal x = textArea.left();
-        for (int i = 0; i < 3; ++i) {
-            const QFont &font = i == 1 ? heavy : regular;
-            painter.setFont(font);
-            painter.drawText(QRectF(x, textArea.top(), textArea.right() - x, textArea.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, runs[i]);
-            x += QFontMetricsF(font).horizontalAdvance(runs[i]);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal textHeight = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(textArea.width());
+            line.setPosition(QPointF(0, textHeight));
+            textHeight += line.height();
         }
+        layout.endLayout();
+        painter.setPen(Qt::white);
+        layout.draw(&painter, QPointF(textArea.left(), bounds.center().y() - textHeight / 2));
     }
 
 private:
@@ -180,9 +190,14 @@ QWidget *statCard(const QString &icon, const ColorPair &iconFill, qreal iconFill
     layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->setSpacing(10);
     layout->addWidget(new IconTile(icon, 15, iconColor, iconFill, iconFillOpacity, 34, 10));
-    layout->addWidget(new KitLabel(label, ViewFont::font(11), ViewColors::mutedText));
-    layout->addWidget(value);
-    layout->addWidget(new KitLabel(sub, ViewFont::font(11), ViewColors::mutedText));
+    // In a narrow window the captions wrap rather than widen the row of cards.
+    for (const QString &caption : {label, sub}) {
+        auto *text = new KitLabel(caption, ViewFont::font(11), ViewColors::mutedText);
+        text->setMaximumLines(2);
+        layout->addWidget(text);
+        if (caption == label)
+            layout->addWidget(value);
+    }
     return card;
 }
 
@@ -196,6 +211,8 @@ public:
         setMinimumWidth(0);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(QFontMetrics(font()).height());
+        // Past 70 % of its size a figure that still does not fit ends in an ellipsis.
+        setMaximumLines(1);
     }
 
 protected:
@@ -212,6 +229,29 @@ protected:
     }
 };
 
+// A recent capture: the whole row takes clicks; a faint line lies over its bottom edge when
+// another row follows, inside the row rather than as a layout item of its own.
+class RecentRow : public ButtonFrame
+{
+public:
+    explicit RecentRow(bool dividerBelow)
+        : m_dividerBelow(dividerBelow)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_dividerBelow)
+            return;
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), ViewColors::divider.color(recentDividerOpacity));
+    }
+
+private:
+    bool m_dividerBelow;
+};
+
 } // namespace
 
 DashboardView::DashboardView(NoteStore &store, NoteTextIndex &texts, UserProfile &profile, QWidget *parent)
@@ -224,11 +264,9 @@ DashboardView::DashboardView(NoteStore &store, NoteTextIndex &texts, UserProfile
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ViewColors::windowBackground.color());
-    setPalette(background);
+    PaletteRoles::follow(this, {{QPalette::Window, ViewColors::windowBackground}});
     viewport()->setAutoFillBackground(true);
-    viewport()->setPalette(background);
+    PaletteRoles::follow(viewport(), {{QPalette::Window, ViewColors::windowBackground}});
     connect(&m_store, &NoteStore::notesChanged, this, &DashboardView::rebuild);
     connect(&m_profile, &UserProfile::customCategoriesChanged, this, &DashboardView::rebuild);
     // Word counts arrive from the worker thread a moment after a large list is loaded.
@@ -352,7 +390,10 @@ QWidget *DashboardView::buildBreakdownPanel(const DashboardStats &stats)
         layout->addWidget(new ShareBar(color, qreal(entry.count) / largest), 1);
         auto *count = new KitLabel(QString::number(entry.count), ViewFont::font(12, Weight::bold),
                                    ViewColors::mutedText);
-        count->setFixedWidth(22);
+        count->setObjectName(QStringLiteral("categoryCount-") + rawValue(entry.category));
+        // 22 points wide, or wider when the number needs it: a count is never cut.
+        count->setMinimumWidth(countWidth);
+        count->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(count);
         layout->addWidget(new SymbolView(QStringLiteral("chevron.right"), 9, ViewColors::mutedText));
@@ -376,14 +417,18 @@ QWidget *DashboardView::buildRecentPanel(const DashboardStats &stats)
     body->setSpacing(0);
     const QList<CustomCategory> customCategories = m_profile.customCategories();
     for (const Note &note : recent) {
-        auto *row = new ButtonFrame;
+        auto *row = new RecentRow(note.id != recent.last().id);
         row->setObjectName(QStringLiteral("recentRow"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 10, 0, 10);
         layout->setSpacing(9);
         layout->setAlignment(Qt::AlignTop);
-        auto *badge = new CategoryBadge(note.resolvedCategory(customCategories));
-        layout->addWidget(badge, 0, Qt::AlignTop);
+        // The badge sits one point lower than the text beside it.
+        auto *badgeBox = new QWidget;
+        auto *badgeLayout = new QVBoxLayout(badgeBox);
+        badgeLayout->setContentsMargins(0, 1, 0, 0);
+        badgeLayout->addWidget(new CategoryBadge(note.resolvedCategory(customCategories)));
+        layout->addWidget(badgeBox, 0, Qt::AlignTop);
         auto *text = new KitLabel(m_texts.texts(note).displayText, ViewFont::font(12, Weight::medium),
                                   ViewColors::secondaryText);
         text->setMaximumLines(2);
@@ -392,12 +437,11 @@ QWidget *DashboardView::buildRecentPanel(const DashboardStats &stats)
         auto *duration = new KitLabel(DashboardStats::recentDurationText(note.durationSeconds),
                                       ViewFont::font(11), ViewColors::mutedText);
         duration->setContentsMargins(0, 1, 0, 0);
+        duration->setMaximumLines(1);
         layout->addWidget(duration, 0, Qt::AlignTop);
         const QUuid id = note.id;
         connect(row, &ButtonFrame::clicked, this, [this, id] { Q_EMIT selectNote(id); });
         body->addWidget(row);
-        if (note.id != recent.last().id)
-            body->addWidget(new DividerLine(ViewColors::divider, 0.5));
     }
     return card;
 }

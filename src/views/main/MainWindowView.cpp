@@ -1,6 +1,5 @@
 #include "views/main/MainWindowView.h"
 
-#include "app/Appearance.h"
 #include "app/AppState.h"
 #include "model/UserProfile.h"
 #include "services/capture/PermissionsManager.h"
@@ -8,6 +7,7 @@
 #include "storage/NoteStore.h"
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
+#include "views/common/PaletteRoles.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/main/DashboardView.h"
@@ -93,7 +93,6 @@ MainWindowView::MainWindowView(AppState &appState, UserProfile &profile, const C
     connect(m_state, &MainWindowState::searchTextChanged, this, &MainWindowView::refreshFiltered);
     connect(m_state, &MainWindowState::selectedNoteIDChanged, this, &MainWindowView::refreshDetail);
     connect(m_state, &MainWindowState::modeChanged, this, &MainWindowView::showMode);
-    connect(&Appearance::shared(), &Appearance::changed, this, &MainWindowView::rebuildContent);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             m_appState.permissionsManager()->refresh();
@@ -139,6 +138,13 @@ QWidget *MainWindowView::buildToolbar()
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setFixedWidth(searchFieldWidth);
     m_searchField->setFont(ViewFont::font(13));
+    PaletteRoles::follow(m_searchField,
+                         {{QPalette::Base, ViewColors::columnBackground},
+                          {QPalette::Text, ViewColors::primaryText},
+                          {QPalette::PlaceholderText, ViewColors::mutedText}});
+    // Focus comes to the search only by a click: neither the opening window nor a closing
+    // edit form hands it over, so typing never lands there (and leaves the dashboard) unasked.
+    m_searchField->setFocusPolicy(Qt::ClickFocus);
     connect(m_searchField, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->setSearchText(text); });
     layout->addWidget(m_searchField);
@@ -172,13 +178,6 @@ void MainWindowView::rebuildContent()
 
 void MainWindowView::buildContent()
 {
-    // The search field stays; its colours follow the appearance.
-    QPalette fieldPalette = m_searchField->palette();
-    fieldPalette.setColor(QPalette::Base, ViewColors::columnBackground.color());
-    fieldPalette.setColor(QPalette::Text, ViewColors::primaryText.color());
-    fieldPalette.setColor(QPalette::PlaceholderText, ViewColors::mutedText.color());
-    m_searchField->setPalette(fieldPalette);
-
     m_content = new QWidget(m_body);
     auto *layout = new QHBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -189,6 +188,10 @@ void MainWindowView::buildContent()
         m_sidebar->shortcutFooter()->setRecorderFactory(m_recorderFactory);
     layout->addWidget(m_sidebar);
     m_modes = new QStackedWidget;
+    // The content takes what the sidebar leaves, down to the window's minimum: what each mode
+    // needs at least never widens the window beyond it.
+    m_modes->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_modes->setMinimumWidth(0);
     layout->addWidget(m_modes, 1);
     m_body->layout()->addWidget(m_content);
     showMode();
@@ -211,6 +214,8 @@ void MainWindowView::showMode()
 
     if (m_state->showSettings()) {
         m_settingsPanel = makeSettingsPanel(m_modes);
+        m_settingsPanel->setSizePolicy(QSizePolicy::Ignored, m_settingsPanel->sizePolicy().verticalPolicy());
+        m_settingsPanel->setMinimumWidth(0);
         m_modes->addWidget(m_settingsPanel);
     } else if (m_state->showDashboard()) {
         m_dashboard = new DashboardView(*m_appState.noteStore(), *m_texts, m_profile);
@@ -226,6 +231,9 @@ void MainWindowView::showMode()
         m_notesColumn = new VellicotNotesColumn(m_appState, *m_state, *m_texts, m_clock, m_profile);
         layout->addWidget(m_notesColumn);
         m_detailPane = makeDetailPane(page);
+        // The column keeps its width; the detail pane takes what remains, however little.
+        m_detailPane->setSizePolicy(QSizePolicy::Ignored, m_detailPane->sizePolicy().verticalPolicy());
+        m_detailPane->setMinimumWidth(0);
         layout->addWidget(m_detailPane, 1);
         m_modes->addWidget(page);
         m_notesColumn->setNotes(m_filtered);

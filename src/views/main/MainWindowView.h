@@ -67,7 +67,7 @@ public:
     QLineEdit *searchField() const { return m_searchField; }
     NoteTextIndex &textIndex() const { return *m_texts; }
 
-    // Builds the content again, as a change of the appearance setting does.
+    // Builds the content again (the factories of its parts changed).
     void rebuildContent();
 
 protected:

@@ -37,7 +37,10 @@ MicPermissionBanner::MicPermissionBanner(PermissionsManager &permissions, QWidge
 {
     setText(QStringLiteral("Microphone access required"));
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The texts wrap in the narrow sidebar, so the banner's height follows its width.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     connect(&m_permissions, &PermissionsManager::micStatusChanged, this, &MicPermissionBanner::refresh);
     connect(this, &QAbstractButton::clicked, this, &MicPermissionBanner::handleTap);
     refresh();
@@ -52,8 +55,13 @@ void MicPermissionBanner::refresh()
 
 QString MicPermissionBanner::hintText() const
 {
-    return m_status == MicAuthorization::notDetermined ? QStringLiteral("Tap to allow")
-                                                       : QStringLiteral("Open System Settings \u2192");
+    if (m_status == MicAuthorization::notDetermined)
+        return QStringLiteral("Tap to allow");
+    // Where the desktop has sound settings the tap opens them; elsewhere the banner says what
+    // to check. Either way the status is read again when the window becomes active.
+    return m_permissions.canOpenMicrophoneSettings()
+        ? QStringLiteral("Open Sound Settings \u2192")
+        : QStringLiteral("Check the sound settings; Vellicot looks again when you come back.");
 }
 
 void MicPermissionBanner::handleTap()
@@ -63,16 +71,40 @@ void MicPermissionBanner::handleTap()
         QCoro::connect(std::move(requesting), this, [] {});
         return;
     }
-    // The desktop has no microphone page to open here; look again in case access was given
-    // meanwhile.
+    if (m_permissions.canOpenMicrophoneSettings()) {
+        m_permissions.openMicrophoneSettings();
+        return;
+    }
+    // Nothing to open: look again in case access was given meanwhile.
     m_permissions.refresh();
+}
+
+int MicPermissionBanner::textWidth(int width) const
+{
+    return qMax(1, width - 2 * horizontalPadding - SymbolIcon::pixelSizeForFont(11) - spacing);
+}
+
+int MicPermissionBanner::wrappedHeight(const QFont &font, const QString &text, int width)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height();
+}
+
+bool MicPermissionBanner::hasHeightForWidth() const
+{
+    return true;
+}
+
+int MicPermissionBanner::heightForWidth(int width) const
+{
+    const int textHeight = wrappedHeight(titleFont(), text(), textWidth(width)) + lineSpacing +
+        wrappedHeight(hintFont(), hintText(), textWidth(width));
+    return textHeight + 2 * verticalPadding;
 }
 
 QSize MicPermissionBanner::sizeHint() const
 {
-    const int textHeight =
-        QFontMetrics(titleFont()).height() + lineSpacing + QFontMetrics(hintFont()).height();
-    return QSize(200, textHeight + 2 * verticalPadding);
+    constexpr int sidebarBannerWidth = 206;
+    return QSize(sidebarBannerWidth, heightForWidth(sidebarBannerWidth));
 }
 
 void MicPermissionBanner::paintEvent(QPaintEvent *)
@@ -92,17 +124,15 @@ void MicPermissionBanner::paintEvent(QPaintEvent *)
     qreal x = horizontalPadding;
     SymbolIcon::paint(painter, QRectF(x, 0, side, height()), QStringLiteral("mic.slash.fill"), side, red);
     x += side + spacing;
-    const int titleHeight = QFontMetrics(titleFont()).height();
-    const int hintHeight = QFontMetrics(hintFont()).height();
+    const int available = textWidth(width());
+    const int titleHeight = wrappedHeight(titleFont(), text(), available);
+    const int hintHeight = wrappedHeight(hintFont(), hintText(), available);
     const qreal top = (height() - titleHeight - lineSpacing - hintHeight) / 2.0;
     painter.setPen(red);
     painter.setFont(titleFont());
-    const int textWidth = int(width() - x - horizontalPadding);
-    painter.drawText(QRectF(x, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(titleFont()).elidedText(text(), Qt::ElideRight, textWidth));
+    painter.drawText(QRectF(x, top, available, titleHeight), Qt::AlignLeft | Qt::TextWordWrap, text());
     painter.setFont(hintFont());
     painter.setPen(ViewColors::brandRed.color(hintOpacity));
-    painter.drawText(QRectF(x, top + titleHeight + lineSpacing, textWidth, hintHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(hintFont()).elidedText(hintText(), Qt::ElideRight, textWidth));
+    painter.drawText(QRectF(x, top + titleHeight + lineSpacing, available, hintHeight),
+                     Qt::AlignLeft | Qt::TextWordWrap, hintText());
 }

@@ -7,8 +7,8 @@
 class PermissionsManager;
 
 // A red strip shown while the microphone may not be used: a tap asks for access when the
-// desktop has never asked, else points to the desktop's settings. Hidden (taking no space)
-// once access is granted.
+// desktop has never asked, else opens the desktop's sound settings where it has them, or
+// says what to check. Hidden (taking no space) once access is granted.
 class MicPermissionBanner : public QAbstractButton
 {
     Q_OBJECT
@@ -20,12 +20,17 @@ public:
     void handleTap();
 
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void refresh();
+    // The width left for the texts beside the symbol.
+    int textWidth(int width) const;
+    static int wrappedHeight(const QFont &font, const QString &text, int width);
 
     PermissionsManager &m_permissions;
     MicAuthorization m_status = MicAuthorization::authorized;

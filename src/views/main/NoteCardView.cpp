@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QTextLayout>
+#include <QTimer>
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr qreal captionSize = 11;
 constexpr qreal bodySize = 13;
 constexpr qreal secondaryAlpha = 0.62;
 constexpr qreal tertiaryAlpha = 0.38;
+constexpr std::chrono::milliseconds relativeDateStep = std::chrono::minutes(1);
 
 QFont captionFont(ViewFont::Weight weight = ViewFont::Weight::regular)
 {
@@ -34,6 +36,12 @@ NoteCardView::NoteCardView(const Note &note, UserProfile &profile, const Clock &
 {
     setNote(note);
     connect(&m_profile, &UserProfile::localOnlyChanged, this, qOverload<>(&QWidget::update));
+    // The relative date keeps counting ("1 minute ago", "2 minutes ago"): its finest step is
+    // a minute, so a repaint each minute keeps it true.
+    auto *ticker = new QTimer(this);
+    ticker->setInterval(relativeDateStep);
+    connect(ticker, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    ticker->start();
 }
 
 void NoteCardView::setNote(const Note &note)

@@ -132,9 +132,19 @@ int NoteRowDelegate::rowHeight(const Note &note, int rowWidth) const
     return height;
 }
 
+int NoteRowDelegate::minimumRowHeight()
+{
+    return verticalPadding * 2 + topLineHeight() + blockSpacing + QFontMetrics(previewFont()).height();
+}
+
 QSize NoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int width = option.rect.width() > 0 ? option.rect.width() : 320;
+    // A list lays its rows out without a rectangle for them; they are painted as wide as its
+    // viewport, so that is the width they are measured at.
+    int width = option.rect.width();
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+        width = view->viewport()->width();
+    width = qMax(width, checkboxAreaWidth + trailingPadding + 1);
     return QSize(width, rowHeight(m_model.noteAt(index.row()), width));
 }
 
@@ -169,7 +179,7 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     // Text block
     const qreal left = box.left() + checkboxAreaWidth;
-    const qreal right = box.right() + 1 - trailingPadding;
+    const qreal right = box.left() + box.width() - trailingPadding;
     const qreal width = right - left;
     qreal y = box.top() + verticalPadding;
     const int topHeight = topLineHeight();
@@ -207,7 +217,8 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     if (active)
         painter->fillRect(QRectF(box.left(), box.top(), activeBarWidth, box.height()),
                           ViewColors::brandOrange.color());
-    painter->fillRect(QRectF(box.left(), box.bottom(), box.width(), 1),
+    // The separator lies on the row's own last pixel line: the next row paints over anything below.
+    painter->fillRect(QRectF(box.left(), box.top() + box.height() - 1, box.width(), 1),
                       ViewColors::divider.color(bottomLineOpacity));
     painter->restore();
 }

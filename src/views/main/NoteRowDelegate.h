@@ -23,6 +23,9 @@ public:
 
     NoteRowDelegate(const NotesListModel &model, NoteTextIndex &texts, QObject *parent = nullptr);
 
+    // The height of the shortest row: no title, one line of preview.
+    static int minimumRowHeight();
+
     void setCustomCategories(const QList<CustomCategory> &categories);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,

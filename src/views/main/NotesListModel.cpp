@@ -12,12 +12,12 @@ void NotesListModel::setNotes(const QList<Note> &notes)
     endResetModel();
 }
 
-void NotesListModel::refreshRows(const QSet<QUuid> &ids)
+void NotesListModel::refreshRows(const QSet<QUuid> &ids, int role)
 {
     for (const QUuid &id : ids) {
         const int row = rowOf(id);
         if (row >= 0)
-            Q_EMIT dataChanged(index(row), index(row));
+            Q_EMIT dataChanged(index(row), index(row), {role});
     }
 }
 
@@ -34,7 +34,7 @@ void NotesListModel::setSelectedNoteID(const std::optional<QUuid> &id)
     if (id)
         touched.insert(*id);
     m_selectedNoteID = id;
-    refreshRows(touched);
+    refreshRows(touched, ActiveRole);
 }
 
 void NotesListModel::setMultiSelectedIDs(const QSet<QUuid> &ids)
@@ -43,7 +43,7 @@ void NotesListModel::setMultiSelectedIDs(const QSet<QUuid> &ids)
         return;
     const QSet<QUuid> touched = (m_multiSelectedIDs - ids) + (ids - m_multiSelectedIDs);
     m_multiSelectedIDs = ids;
-    refreshRows(touched);
+    refreshRows(touched, MultiSelectedRole);
 }
 
 bool NotesListModel::isActive(int row) const

@@ -35,7 +35,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    void refreshRows(const QSet<QUuid> &ids);
+    // Tells the view which rows changed their look (the role says which part).
+    void refreshRows(const QSet<QUuid> &ids, int role);
 
     QList<Note> m_notes;
     std::optional<QUuid> m_selectedNoteID;

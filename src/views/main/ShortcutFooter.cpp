@@ -1,8 +1,10 @@
 #include "views/main/ShortcutFooter.h"
 
+#include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
 #include "views/common/CardFrame.h"
 #include "views/common/KitLabel.h"
+#include "views/common/PaletteRoles.h"
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
@@ -70,6 +72,15 @@ ShortcutFooter::ShortcutFooter(GlobalShortcuts *shortcuts, QWidget *parent)
                                    ViewColors::mutedText));
     layout->addWidget(buildCard());
     refreshShortcutTexts();
+    // Every change of a binding (here, in the settings, in onboarding) ends in a new grab,
+    // which reports its status. While the editor is open the card keeps its texts; they are
+    // read again when it closes.
+    if (m_shortcuts) {
+        connect(m_shortcuts, &GlobalShortcuts::statusChanged, this, [this] {
+            if (!m_editor || !m_editor->isVisible())
+                refreshShortcutTexts();
+        });
+    }
 }
 
 QFrame *ShortcutFooter::editor() const
@@ -138,9 +149,7 @@ void ShortcutFooter::buildEditor()
     popup->setObjectName(QStringLiteral("shortcutEditor"));
     popup->setFixedWidth(editorWidth);
     popup->setAutoFillBackground(true);
-    QPalette background = popup->palette();
-    background.setColor(QPalette::Window, ViewColors::sheetBackground.color());
-    popup->setPalette(background);
+    PaletteRoles::follow(popup, {{QPalette::Window, ViewColors::sheetBackground}});
     popup->onClosed = [this] { refreshShortcutTexts(); };
     auto *layout = new QVBoxLayout(popup);
     layout->setContentsMargins(editorPadding, editorPadding, editorPadding, editorPadding);

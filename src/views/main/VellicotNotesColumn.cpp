@@ -39,7 +39,6 @@ constexpr int selectionBarHeight = 48;
 constexpr int emptyPadding = 32;
 constexpr int emptyLogoSize = 48;
 constexpr qreal emptyLogoOpacity = 0.65;
-constexpr int listBatchSize = 60;
 constexpr int squareButtonSide = 30;
 constexpr qreal disabledCombineOpacity = 0.45;
 constexpr qreal tintOpacity = 0.10;
@@ -189,12 +188,13 @@ QWidget *VellicotNotesColumn::buildEmptyStore()
     m_emptyStoreTitle->setObjectName(QStringLiteral("emptyStoreTitle"));
     m_emptyStoreTitle->setAlignment(Qt::AlignHCenter);
     texts->addWidget(m_emptyStoreTitle);
-    auto *hint =
-        new KitLabel(QStringLiteral("Press your shortcut anywhere on your computer\nto capture a thought."),
-                     ViewFont::font(12), ViewColors::secondaryText);
+    // Two short lines: the column is too narrow for "on your computer" on the first one.
+    auto *hint = new KitLabel(QStringLiteral("Press your shortcut anywhere\nto capture a thought."),
+                              ViewFont::font(12), ViewColors::secondaryText);
+    hint->setObjectName(QStringLiteral("emptyStoreHint"));
     hint->setAlignment(Qt::AlignHCenter);
     hint->setLineSpacing(3);
-    hint->setMaximumLines(3);
+    hint->setMaximumLines(2);
     texts->addWidget(hint);
     layout->addLayout(texts);
     auto *tryIt = new PaintedButton(QStringLiteral("Try it now"));
@@ -261,19 +261,14 @@ QWidget *VellicotNotesColumn::buildListPage()
     m_model = new NotesListModel(this);
     m_delegate = new NoteRowDelegate(*m_model, m_texts, this);
     m_delegate->setCustomCategories(m_profile.customCategories());
-    m_list = new QListView;
+    m_list = new NotesListView;
     m_list->setObjectName(QStringLiteral("notesList"));
+    m_list->setMinimumRowHeight(NoteRowDelegate::minimumRowHeight());
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setUniformItemSizes(false);
-    // Rows are measured a batch at a time, so the first rows show before the rest is measured.
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(listBatchSize);
     m_list->setMouseTracking(true);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
@@ -347,8 +342,10 @@ QList<Note> VellicotNotesColumn::dateFilteredNotes() const
 
 QList<Note> VellicotNotesColumn::selectedNotes() const
 {
+    // Every ticked note, also those the category, the search or the date filter hides: the
+    // sheet shows exactly what the combination takes.
     QList<Note> result;
-    for (const Note &note : m_notes) {
+    for (const Note &note : m_appState.noteStore()->notes()) {
         if (m_multiSelectedIDs.contains(note.id))
             result.append(note);
     }
@@ -407,18 +404,19 @@ void VellicotNotesColumn::setMultiSelectedIDs(const QSet<QUuid> &ids)
     Q_EMIT multiSelectionChanged();
 }
 
-// A ticked note that the category, the search or the date filter hides is unticked: what
-// the counts, the alert and the sheet show is then exactly what is deleted or combined.
-void VellicotNotesColumn::pruneSelection()
+// A ticked note stays ticked while the category, the search or the date filter hides it;
+// only a note that is no longer stored (deleted elsewhere) leaves the selection, so the
+// counts never include a note that cannot be acted on.
+void VellicotNotesColumn::dropVanishedSelection()
 {
     if (m_multiSelectedIDs.isEmpty())
         return;
-    QSet<QUuid> visible;
-    for (const Note &note : std::as_const(m_dateFiltered)) {
+    QSet<QUuid> stored;
+    for (const Note &note : m_appState.noteStore()->notes()) {
         if (m_multiSelectedIDs.contains(note.id))
-            visible.insert(note.id);
+            stored.insert(note.id);
     }
-    setMultiSelectedIDs(visible);
+    setMultiSelectedIDs(stored);
 }
 
 VellicotNotesColumn::Body VellicotNotesColumn::body() const
@@ -435,7 +433,7 @@ void VellicotNotesColumn::refresh()
 {
     m_dateFiltered = NoteDateFilter::apply(m_notes, m_activeFilter, m_clock.now());
     m_model->setNotes(m_dateFiltered);
-    pruneSelection();
+    dropVanishedSelection();
 
     for (PaintedButton *chip : std::as_const(m_chips)) {
         const bool active = chip->text() == rawValue(m_activeFilter);

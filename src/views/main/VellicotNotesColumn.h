@@ -3,6 +3,7 @@
 #include "model/Note.h"
 #include "views/main/CombineNotesConfirmationSheet.h"
 #include "views/main/NoteDateFilter.h"
+#include "views/main/NotesListView.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -20,15 +21,15 @@ class NoteRowDelegate;
 class NotesListModel;
 class NoteTextIndex;
 class PaintedButton;
-class QListView;
 class QStackedWidget;
 class UserProfile;
 
 // The middle column: the notes the main window has narrowed by category and search, narrowed
 // once more by a date filter of its own, as rows with checkboxes; a selection bar deletes the
 // ticked notes (after a confirmation) or combines them through the combine sheet. Empty
-// states tell why nothing is listed. The ticked set only ever holds notes the list shows, so
-// every count, the confirmation and the sheet name exactly the notes that are acted on.
+// states tell why nothing is listed. A ticked note stays ticked while a filter or the search
+// hides it; the counts, the confirmation and the sheet then name every ticked note, shown or
+// not, since each of them is acted on.
 class VellicotNotesColumn : public QWidget
 {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
     void setNotes(const QList<Note> &notes);
 
     QList<Note> dateFilteredNotes() const;
-    // The ticked notes, oldest first.
+    // Every ticked note, shown or hidden by a filter, oldest first.
     QList<Note> selectedNotes() const;
     QString defaultCombinedTitle() const;
     QSet<QUuid> multiSelectedIDs() const { return m_multiSelectedIDs; }
@@ -85,7 +86,7 @@ private:
     void refreshHeader();
     void refreshSelectionBar();
     void setMultiSelectedIDs(const QSet<QUuid> &ids);
-    void pruneSelection();
+    void dropVanishedSelection();
     void closeCombineSheet();
 
     AppState &m_appState;
@@ -111,7 +112,7 @@ private:
     KitLabel *m_emptyFilterText = nullptr;
     NotesListModel *m_model = nullptr;
     NoteRowDelegate *m_delegate = nullptr;
-    QListView *m_list = nullptr;
+    NotesListView *m_list = nullptr;
     QWidget *m_selectionBar = nullptr;
     KitLabel *m_selectedCount = nullptr;
     PaintedButton *m_combineButton = nullptr;

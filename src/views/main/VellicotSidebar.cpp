@@ -20,6 +20,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using Weight = ViewFont::Weight;
@@ -67,8 +68,19 @@ VellicotSidebar::VellicotSidebar(AppState &appState, MainWindowState &windowStat
     connect(m_appState.permissionsManager(), &PermissionsManager::micStatusChanged, bannerBox,
             [bannerBox, banner] { bannerBox->setVisible(!banner->isHidden()); });
     layout->addWidget(bannerBox);
-    layout->addWidget(buildNavigation());
-    layout->addStretch(1);
+    // The navigation takes the room between the header and the footer and scrolls when the
+    // categories need more (a short window, many custom categories).
+    auto *navigation = new QScrollArea;
+    navigation->setObjectName(QStringLiteral("sidebarNavigation"));
+    navigation->setFrameShape(QFrame::NoFrame);
+    navigation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    navigation->setWidgetResizable(true);
+    navigation->setMinimumHeight(0);
+    navigation->viewport()->setAutoFillBackground(false);
+    navigation->setWidget(buildNavigation());
+    // The sidebar paints the background behind the rows (setWidget turns the fill on).
+    navigation->widget()->setAutoFillBackground(false);
+    layout->addWidget(navigation, 1);
     layout->addWidget(buildModelStatus());
     layout->addWidget(new DividerLine);
     m_footer = new ShortcutFooter(m_appState.globalShortcuts());
@@ -154,6 +166,7 @@ QWidget *VellicotSidebar::buildNavigation()
     m_customLayout->setContentsMargins(0, 0, 0, 0);
     m_customLayout->setSpacing(4);
     layout->addWidget(m_customSection);
+    layout->addStretch(1);
     return navigation;
 }
 

@@ -8,9 +8,12 @@
 #include "views/settings/IconTile.h"
 #include "views/settings/SettingsPalette.h"
 
-#include <QCoreApplication>
 #include <QVBoxLayout>
 
+// The project's version and build number, given by the build (CMakeLists.txt).
+#ifndef VELLICOT_VERSION
+#define VELLICOT_VERSION ""
+#endif
 #ifndef VELLICOT_BUILD_NUMBER
 #define VELLICOT_BUILD_NUMBER ""
 #endif
@@ -20,6 +23,8 @@ namespace {
 const QString fallbackVersion = QStringLiteral("1.0.0");
 const QString fallbackBuild = QStringLiteral("1");
 const QString automaticChecksText = QStringLiteral("Automatic update checks are enabled");
+const QString automaticChecksOffText = QStringLiteral("Automatic update checks are off");
+const QString noFeedText = QStringLiteral("No update feed is set");
 constexpr qreal versionSize = 13;
 constexpr qreal statusSize = 12;
 constexpr qreal buttonTextSize = 11;
@@ -35,8 +40,7 @@ UpdatesCard::UpdatesCard(UpdateManager &updateManager, QWidget *parent)
     , m_updateManager(updateManager)
     , m_versionLine(new KitLabel(QString(), ViewFont::font(versionSize, ViewFont::Weight::bold),
                                  SettingsPalette::rowTitle, this))
-    , m_statusLine(
-          new KitLabel(automaticChecksText, ViewFont::font(statusSize), SettingsPalette::secondaryText, this))
+    , m_statusLine(new KitLabel(QString(), ViewFont::font(statusSize), SettingsPalette::secondaryText, this))
     , m_checkButton(new PaintedButton(QStringLiteral("Check for Updates"), this))
 {
     auto *text = new QWidget(this);
@@ -46,6 +50,7 @@ UpdatesCard::UpdatesCard(UpdateManager &updateManager, QWidget *parent)
     column->addWidget(m_versionLine);
     column->addWidget(m_statusLine);
     m_versionLine->setText(QStringLiteral("Vellicot ") + appVersionString());
+    showStatus();
 
     m_checkButton->setTextFont(ViewFont::font(buttonTextSize, ViewFont::Weight::bold));
     m_checkButton->setContentColor(SettingsPalette::brandOrange);
@@ -67,7 +72,7 @@ QString UpdatesCard::appVersionString(const QString &version, const QString &bui
 
 QString UpdatesCard::appVersionString()
 {
-    return appVersionString(QCoreApplication::applicationVersion(), QStringLiteral(VELLICOT_BUILD_NUMBER));
+    return appVersionString(QStringLiteral(VELLICOT_VERSION), QStringLiteral(VELLICOT_BUILD_NUMBER));
 }
 
 void UpdatesCard::paintEvent(QPaintEvent *event)
@@ -99,8 +104,17 @@ QString UpdatesCard::statusText() const
 
 void UpdatesCard::showStatus()
 {
-    const UpdaterController *controller = m_updateManager.updaterController();
-    const bool hasMessage =
-        controller->state() != UpdaterController::State::idle && !controller->statusMessage().isEmpty();
-    m_statusLine->setText(hasMessage ? controller->statusMessage() : automaticChecksText);
+    // The controller is asked for only once the user checked: asking makes and starts it.
+    if (m_checked) {
+        const UpdaterController *controller = m_updateManager.updaterController();
+        if (controller->state() != UpdaterController::State::idle && !controller->statusMessage().isEmpty()) {
+            m_statusLine->setText(controller->statusMessage());
+            return;
+        }
+    }
+    // Said only when it is so: a feed is set and the scheduled checks run.
+    if (m_updateManager.automaticChecksEnabled())
+        m_statusLine->setText(automaticChecksText);
+    else
+        m_statusLine->setText(m_updateManager.hasFeed() ? automaticChecksOffText : noFeedText);
 }

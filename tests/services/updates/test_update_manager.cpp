@@ -149,6 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
                 {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A build that does not know its own version is never offered a release: every one would look
+// newer, an older one too.
+TEST(UpdaterControllerTest, WithoutItsOwnVersionNothingIsOffered)
+{
+    FeedServer server;
+    server.body = appcast(item("0.0.5", "https://x.example/0.0.5"));
+    UpdaterController controller(server.url(), QString());
+    QCoro::waitFor(controller.checkForUpdates());
+    EXPECT_NE(controller.state(), UpdaterController::State::updateAvailable);
+    EXPECT_FALSE(controller.statusMessage().contains(QStringLiteral("0.0.5")));
+}
+
 TEST(UpdaterControllerTest, UnreachableFeedFails)
 {
     QTcpServer closed;

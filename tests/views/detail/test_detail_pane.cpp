@@ -15,6 +15,7 @@
 #include "views/detail/TranscriptCard.h"
 #include "views/detail/VellicotDetailPane.h"
 
+#include "RestyleCheck.h"
 #include "TestPaths.h"
 #include "WaitUntil.h"
 
@@ -470,6 +471,30 @@ TEST_F(DetailPaneTest, ChangingTheAppearanceKeepsAnEditOpen)
     EXPECT_TRUE(pane->isEditing());
     EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"Text more"_s);
     Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+}
+
+// Shown or in an edit, a pane switched to the other appearance looks as if it had been made
+// there: nothing keeps a colour of the appearance it was made in.
+TEST_F(DetailPaneTest, AnAppearanceChangeRestylesThePaneInPlace)
+{
+    Note note = makeNote(u"We should review the design for the release and then update the customers."_s);
+    note.title = u"Release planning"_s;
+    note = store(note);
+    pane.reset();
+    for (const bool editing : {false, true}) {
+        const auto make = [&]() -> std::unique_ptr<QWidget> {
+            auto made = std::make_unique<VellicotDetailPane>(*app);
+            made->resize(820, 700);
+            made->setNote(note);
+            if (editing)
+                made->beginEditing();
+            return made;
+        };
+        const QString name = editing ? u"detail-editing"_s : u"detail"_s;
+        EXPECT_EQ(restyle::restyledDifference(name, u"light"_s, u"dark"_s, make), 0) << editing;
+        EXPECT_EQ(restyle::restyledDifference(name, u"dark"_s, u"light"_s, make), 0) << editing;
+    }
+    restyle::setAppearance(u"system"_s);
 }
 
 // The main window builds its content anew on a change of appearance: a pane that goes away

@@ -10,12 +10,20 @@
 #include "views/main/NoteDateFilter.h"
 #include "views/main/VellicotNotesColumn.h"
 
-#include <QAbstractButton>
+#include "views/common/ViewColors.h"
+#include "views/common/ViewFont.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QTextLayout>
 #include <SQLiteCpp/Database.h>
 
 namespace {
@@ -63,6 +71,169 @@ protected:
     std::unique_ptr<MainWindowView> m_view;
 };
 
+// Lines a row's preview takes at a text width, wrapped as the rows wrap it.
+int previewLineCount(const QString &text, int width)
+{
+    QTextLayout layout(text, ViewFont::font(12, ViewFont::Weight::medium));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The list of the column, shown in a window of the given size, with these notes.
+class NotesList : public NotesColumn
+{
+protected:
+    QListView &showList(const QList<Note> &notes, QSize size = QSize(1100, 720))
+    {
+        // The window reloads the (empty) store when it is shown; the notes are set after that.
+        QSignalSpy reloaded(&store(), &NoteStore::notesChanged);
+        window().resize(size);
+        window().show();
+        EXPECT_TRUE(waitUntil([&] { return reloaded.count() > 0; }));
+        column().setNotes(notes);
+        QListView *list = column().listView();
+        EXPECT_TRUE(waitUntil([&] { return list->isVisible(); }));
+        settle();
+        return *list;
+    }
+
+    // Lets every delayed layout and batch run.
+    static void settle()
+    {
+        waitUntil([] { return false; }, 400);
+    }
+
+    static QList<Note> manyNotes(int count)
+    {
+        QList<Note> notes;
+        for (int i = 0; i < count; ++i) {
+            // Previews of one, two and three lines, with and without a title.
+            Note n = note(QStringLiteral("Thought %1: ").arg(i) +
+                              QStringLiteral("and then some more words about it ").repeated(i % 4),
+                          afternoon.addSecs(-60 * i));
+            if (i % 5 == 0)
+                n.title = QStringLiteral("Title %1").arg(i);
+            notes.append(n);
+        }
+        return notes;
+    }
+};
+
+// Far down a long list, ticking a note and opening another leave the list where it is: the
+// same note stays under the pointer, so a second click acts on the note the user sees.
+TEST_F(NotesList, ClicksNeverMoveTheList)
+{
+    const QList<Note> notes = manyNotes(1000);
+    QListView &list = showList(notes);
+    const QModelIndex target = list.model()->index(300, 0);
+    ASSERT_TRUE(waitUntil([&] { return list.visualRect(target).isValid(); }));
+    list.scrollTo(target, QAbstractItemView::PositionAtTop);
+    settle();
+    const int scrolled = list.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const QRect row = list.visualRect(list.model()->index(303, 0));
+    const QPoint checkbox(22, row.center().y());
+    const QPoint text(row.center().x() + 40, row.center().y());
+    ASSERT_EQ(list.indexAt(checkbox).row(), 303);
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, checkbox);
+    settle();
+    EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(list.indexAt(checkbox).row(), 303);
+    EXPECT_EQ(column().multiSelectedIDs(), QSet<QUuid>{notes.at(303).id});
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, text);
+    settle();
+    EXPECT_EQ(window().state().selectedNoteID(), notes.at(303).id);
+    EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(list.indexAt(text).row(), 303);
+
+    // The selection bar has appeared below the list meanwhile; a second click at the same
+    // place unticks the same note.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, checkbox);
+    settle();
+    EXPECT_TRUE(column().multiSelectedIDs().isEmpty());
+    EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
+}
+
+// Rows are measured at the width they are painted at, and again when it changes: a preview
+// that needs a third line once the scroll bar narrows the list gets it.
+TEST_F(NotesList, RowsAreMeasuredAtThePaintedWidth)
+{
+    // Text widths: the row less the checkbox area and the trailing padding.
+    const int narrow = 320 - 1 - QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 44 - 18;
+    const int wide = 320 - 1 - 44 - 18;
+    QString text = QStringLiteral("Lorem");
+    const QStringList words =
+        QStringLiteral("ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod "
+                       "tempor incididunt ut labore et dolore magna aliqua ut enim ad "
+                       "minim veniam quis nostrud exercitation")
+            .split(QLatin1Char(' '));
+    for (const QString &word : words) {
+        if (previewLineCount(text + QLatin1Char(' ') + word, narrow) > 2)
+            break;
+        text += QLatin1Char(' ') + word;
+    }
+    const QString suffixes[] = {QStringLiteral(" ab"), QStringLiteral(" abc"), QStringLiteral(" abcd"),
+                                QStringLiteral(" abcdef"), QStringLiteral(" abcdefgh")};
+    QString needsThird;
+    for (const QString &suffix : suffixes) {
+        if (previewLineCount(text + suffix, narrow) == 3 && previewLineCount(text + suffix, wide) == 2) {
+            needsThird = text + suffix;
+            break;
+        }
+    }
+    ASSERT_FALSE(needsThird.isEmpty()) << "no text wraps differently at the two widths";
+
+    // Stored first, so the window lays the list out when it is first shown, as in use.
+    save(note(needsThird, afternoon));
+    save(note(QStringLiteral("Short words that fit on two lines at either width of the list."),
+              afternoon.addSecs(-60)));
+    ASSERT_EQ(previewLineCount(store().notes().at(1).transcriptRaw, narrow), 2);
+    window().resize(1100, 720);
+    window().show();
+    settle();
+    QListView &list = *column().listView();
+    const auto height = [&list](int row) { return list.visualRect(list.model()->index(row, 0)).height(); };
+    ASSERT_FALSE(list.verticalScrollBar()->isVisible());
+    EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).width(), list.viewport()->width());
+    EXPECT_EQ(height(0), height(1)) << "without the scroll bar both previews take two lines";
+
+    // More notes: the scroll bar appears and narrows the rows.
+    for (int i = 0; i < 12; ++i)
+        saveText(QStringLiteral("An older thought %1").arg(i), 10 + i);
+    settle();
+    ASSERT_TRUE(list.verticalScrollBar()->isVisible());
+    EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).width(), list.viewport()->width());
+    const int lineStep = QFontMetrics(ViewFont::font(12, ViewFont::Weight::medium)).height() + 3;
+    EXPECT_EQ(height(0), height(1) + lineStep) << "the narrower list gives the preview its third line";
+}
+
+// The line between rows lies inside each row's bottom edge, so every row shows it.
+TEST_F(NotesList, EveryRowShowsItsSeparator)
+{
+    QListView &list = showList(manyNotes(3));
+    const QImage image = list.viewport()->grab().toImage();
+    shot(*list.viewport(), QStringLiteral("main-notes-rows-light"));
+    for (int row = 0; row < 3; ++row) {
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        const QColor fill = image.pixelColor(rect.width() / 2, rect.bottom() - 1);
+        for (const int x : {1, rect.width() / 2, rect.width() - 2}) {
+            const QColor line = image.pixelColor(x, rect.bottom());
+            EXPECT_NE(line, fill) << "row " << row << " at x " << x;
+        }
+    }
+}
+
 TEST_F(NotesColumn, TodayStartsAtLocalMidnightAndThisWeekSevenCalendarDaysBack)
 {
     const QDateTime midnight = afternoon.date().startOfDay();
@@ -84,6 +255,16 @@ TEST_F(NotesColumn, TodayStartsAtLocalMidnightAndThisWeekSevenCalendarDaysBack)
     EXPECT_EQ(texts(NoteFilter::all).size(), 4);
     EXPECT_EQ(fromRawValue<NoteFilter>(u"This Week"), NoteFilter::thisWeek);
     EXPECT_FALSE(fromRawValue<NoteFilter>(u"this week"));
+}
+
+TEST_F(NotesColumn, EmptyStoreHintKeepsToTwoLines)
+{
+    window().resize(1100, 720);
+    window().show();
+    auto *hint = column().findChild<KitLabel *>(QStringLiteral("emptyStoreHint"));
+    ASSERT_TRUE(hint);
+    ASSERT_TRUE(waitUntil([&] { return hint->isVisible(); }));
+    EXPECT_LT(hint->heightForWidth(hint->width()), 3 * hint->fontMetrics().height());
 }
 
 TEST_F(NotesColumn, EmptyStatesSayWhyNothingIsListed)
@@ -110,9 +291,10 @@ TEST_F(NotesColumn, EmptyStatesSayWhyNothingIsListed)
     EXPECT_EQ(text("notesCount"), QStringLiteral("1"));
 }
 
-// The ticked set is what the counts, the alert and the sheet show, and what is acted on: a
-// note that the filter hides is unticked rather than deleted or combined unseen.
-TEST_F(NotesColumn, HiddenNotesLeaveTheSelection)
+// A ticked note stays ticked while a filter or the search hides it, and counts everywhere:
+// the selection bar, the "All" / "Clear" rule, the alert and the combine sheet name every
+// ticked note, since every one of them is acted on.
+TEST_F(NotesColumn, HiddenNotesStayTickedAndAreNamed)
 {
     const Note oldA = saveText(QStringLiteral("old a"), 60 * 24 * 2);
     const Note oldB = saveText(QStringLiteral("old b"), 60 * 24 * 2 + 1);
@@ -120,24 +302,35 @@ TEST_F(NotesColumn, HiddenNotesLeaveTheSelection)
     saveText(QStringLiteral("new b"), 6);
     column().toggleSelection(oldA.id);
     column().toggleSelection(oldB.id);
-    EXPECT_TRUE(button("combineButton")->isEnabled());
-    EXPECT_EQ(text("selectedCount"), QStringLiteral("2 selected"));
 
     column().setActiveFilter(NoteFilter::today);
-    EXPECT_TRUE(column().multiSelectedIDs().isEmpty());
-    EXPECT_EQ(button("selectAllButton")->text(), QStringLiteral("All"));
+    EXPECT_EQ(column().multiSelectedIDs(), (QSet<QUuid>{oldA.id, oldB.id}));
+    EXPECT_EQ(text("selectedCount"), QStringLiteral("2 selected"));
+    EXPECT_TRUE(button("combineButton")->isEnabled()) << "both ticked notes are combined, shown or not";
+    EXPECT_EQ(button("selectAllButton")->text(), QStringLiteral("Clear")) << "two ticked, two shown";
+    column().confirmDeleteSelection();
+    ASSERT_TRUE(column().deleteAlert());
+    EXPECT_EQ(column().deleteAlert()->text(), QStringLiteral("Delete 2 notes?"));
+    column().deleteAlert()->reject();
+    column().beginCombine();
+    ASSERT_TRUE(column().combineSheet());
+    bool namesBoth = false;
+    for (const KitLabel *label : column().combineSheet()->findChildren<KitLabel *>())
+        namesBoth = namesBoth || label->text() == QStringLiteral("Combine 2 notes");
+    EXPECT_TRUE(namesBoth) << "the sheet lists the hidden notes too";
+    EXPECT_EQ(column().selectedNotes().size(), 2);
     column().toggleSelectAll();
-    EXPECT_EQ(column().multiSelectedIDs().size(), 2);
-    EXPECT_EQ(button("selectAllButton")->text(), QStringLiteral("Clear"));
-    column().toggleSelectAll();
-    EXPECT_TRUE(column().multiSelectedIDs().isEmpty());
+    EXPECT_TRUE(column().multiSelectedIDs().isEmpty()) << "\"Clear\" empties the selection";
 
-    // A search that hides a ticked note drops it too.
+    // A search that hides a ticked note keeps it; a note deleted elsewhere leaves.
     column().setActiveFilter(NoteFilter::all);
     column().toggleSelection(oldA.id);
-    EXPECT_FALSE(button("combineButton")->isEnabled());
+    column().toggleSelection(oldB.id);
     window().searchField()->setText(QStringLiteral("new"));
-    EXPECT_TRUE(column().multiSelectedIDs().isEmpty());
+    EXPECT_EQ(column().multiSelectedIDs().size(), 2);
+    runTask(store().deleteNote(oldB.id, true));
+    EXPECT_EQ(column().multiSelectedIDs(), QSet<QUuid>{oldA.id});
+    EXPECT_EQ(text("selectedCount"), QStringLiteral("1 selected"));
 }
 
 TEST_F(NotesColumn, DeleteRemovesRowsAndFilesAndMovesTheOpenNote)

@@ -4,9 +4,15 @@
 #include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
 #include "services/speech/Transcriber.h"
+#include "views/common/DividerLine.h"
+#include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
+#include "views/common/ViewFont.h"
+#include "views/main/CategoryBadge.h"
 #include "views/main/DashboardStats.h"
+#include "views/main/DashboardView.h"
 #include "views/main/MainWindowState.h"
+#include "views/main/MainWindowView.h"
 #include "views/main/MicPermissionBanner.h"
 #include "views/main/NoteCardView.h"
 #include "views/main/NoteTextIndex.h"
@@ -14,7 +20,12 @@
 #include "views/main/ShortcutText.h"
 #include "views/main/SidebarRow.h"
 #include "views/main/VellicotSidebar.h"
+
+#include <QApplication>
 #include <QFrame>
+#include <QTimer>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace {
 
@@ -85,11 +96,40 @@ TEST_F(Sidebar, MicrophoneBannerFollowsThePermission)
     EXPECT_EQ(banner.hintText(), QStringLiteral("Tap to allow"));
     permissions.grantMicOnRequest = false;
     banner.click();
-    ASSERT_TRUE(
-        waitUntil([&] { return banner.hintText() == QStringLiteral("Open System Settings \u2192"); }));
-    permissions.micStatus = MicAuthorization::authorized;
+    // Refused, on a desktop without sound settings to open: the banner says what to check,
+    // and a tap only looks again.
+    const QString check =
+        QStringLiteral("Check the sound settings; Vellicot looks again when you come back.");
+    ASSERT_TRUE(waitUntil([&] { return banner.hintText() == check; }));
     banner.click();
+    EXPECT_TRUE(permissions.openedPanes.isEmpty());
+    // With sound settings known, the tap opens them.
+    permissions.hasSettingsPages = true;
+    EXPECT_EQ(banner.hintText(), QStringLiteral("Open Sound Settings \u2192"));
+    banner.click();
+    EXPECT_EQ(permissions.openedPanes, QList{PermissionsBackend::PrivacyPane::microphone});
+    permissions.micStatus = MicAuthorization::authorized;
+    app->permissionsManager()->refresh();
     EXPECT_TRUE(banner.isHidden());
+}
+
+// In the sidebar the banner's title and hint wrap instead of being cut.
+TEST_F(Sidebar, MicrophoneBannerWrapsItsTexts)
+{
+    permissions.micStatus = MicAuthorization::denied;
+    app->permissionsManager()->refresh();
+    MainWindowState state;
+    VellicotSidebar sidebar(*app, state, *profile);
+    sidebar.resize(VellicotSidebar::sidebarWidth, 640);
+    sidebar.show();
+    QApplication::processEvents();
+    auto *banner = sidebar.findChild<MicPermissionBanner *>();
+    ASSERT_TRUE(banner && banner->isVisible());
+    const int oneLineEach = QFontMetrics(ViewFont::font(11, ViewFont::Weight::bold)).height() +
+        QFontMetrics(ViewFont::font(10, ViewFont::Weight::medium)).height();
+    EXPECT_GT(banner->height(), oneLineEach + 12 + 1) << "the texts take more than a line each";
+    EXPECT_EQ(banner->height(), banner->heightForWidth(banner->width()));
+    shot(sidebar, QStringLiteral("main-sidebar-mic-banner-light"));
 }
 
 struct KeyCase
@@ -128,6 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"returnGlyph", KeyBinding{36, KeyBinding::controlFlag}, "Ctrl+\u21a9"},
                       KeyCase{"f12", KeyBinding{111, 0}, "F12"}, KeyCase{"cleared", std::nullopt, "Not set"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A shortcut changed elsewhere (the settings panel) shows in the footer at once.
+TEST_F(Sidebar, FooterFollowsAShortcutChangedElsewhere)
+{
+    ShortcutFooter footer(app->globalShortcuts());
+    app->globalShortcuts()->setBinding(HotkeyManager::quickDictationName,
+                                       KeyBinding{40, KeyBinding::controlFlag | KeyBinding::altFlag});
+    EXPECT_EQ(footer.dictateText(), QStringLiteral("Ctrl+Alt+K"));
+    app->globalShortcuts()->resetToDefault(HotkeyManager::quickDictationName);
+    EXPECT_EQ(footer.dictateText(), QStringLiteral("Alt+Shift+D"));
+}
 
 TEST_F(Sidebar, FooterReadsTheStoredShortcutsWhenItsEditorCloses)
 {
@@ -186,6 +237,74 @@ TEST_F(Dashboard, StatisticsOfTheStoredNotes)
     EXPECT_EQ(after.recentNotes().first().transcriptRaw, QStringLiteral("four"));
 }
 
+// Copies of a stored note under new identifiers, written straight into the database file
+// (saving each through the store would re-read the growing list every time).
+void copyStoredNote(const QString &databasePath, const QUuid &id, int copies)
+{
+    SQLite::Database db(databasePath.toStdString(), SQLite::OPEN_READWRITE);
+    QStringList columns;
+    SQLite::Statement info(db, "PRAGMA table_info(note)");
+    while (info.executeStep())
+        columns.append(QString::fromStdString(info.getColumn(1).getString()));
+    QStringList values = columns;
+    values[columns.indexOf(QStringLiteral("id"))] =
+        QStringLiteral("printf('%08X-0000-4000-8000-%012X', i, i)");
+    const QString sql =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "%1) INSERT INTO note (%2) SELECT %3 FROM note, n WHERE note.id = '%4'")
+            .arg(copies)
+            .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
+                 id.toString(QUuid::WithoutBraces).toUpper());
+    db.exec(sql.toStdString());
+}
+
+// A category's count is shown whole, however many digits it has.
+TEST_F(Dashboard, LargeCountsAreShownWhole)
+{
+    const Note idea = saveText(QStringLiteral("an idea"), 1, NoteCategory::idea);
+    saveText(QStringLiteral("a task"), 2, NoteCategory::task);
+    copyStoredNote(dir.filePath(QStringLiteral("vellicot.sqlite")), idea.id, 1499);
+    runTask(store().reloadNotes());
+    MainWindowView view(*app, *profile, clock);
+    view.resize(760, 640);
+    view.show();
+    ASSERT_TRUE(view.dashboard());
+    QApplication::processEvents();
+    for (const char *name : {"categoryCount-idea", "categoryCount-task"}) {
+        auto *count = view.dashboard()->findChild<KitLabel *>(QString::fromLatin1(name));
+        ASSERT_TRUE(count) << name;
+        EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(count->text())) << name;
+    }
+    EXPECT_EQ(view.dashboard()->findChild<KitLabel *>(QStringLiteral("categoryCount-idea"))->text().size(),
+              4);
+}
+
+// The recent captures touch one another, each carrying the line over its bottom edge (the
+// last none), and a badge sits one point below the text beside it.
+TEST_F(Dashboard, RecentRowsCarryTheirDividers)
+{
+    for (int i = 0; i < 4; ++i)
+        saveText(QStringLiteral("capture %1").arg(i), i, NoteCategory::task);
+    MainWindowView view(*app, *profile, clock);
+    view.resize(1100, 720);
+    view.show();
+    ASSERT_TRUE(view.dashboard());
+    QApplication::processEvents();
+    EXPECT_TRUE(view.dashboard()->findChildren<DividerLine *>().isEmpty()) << "no dividers as layout items";
+    const QList<QWidget *> rows = view.dashboard()->findChildren<QWidget *>(QStringLiteral("recentRow"));
+    ASSERT_EQ(rows.size(), 3);
+    for (int i = 0; i + 1 < rows.size(); ++i)
+        EXPECT_EQ(rows.at(i)->geometry().bottom() + 1, rows.at(i + 1)->y()) << i;
+    const QImage first = rows.first()->grab().toImage();
+    const QImage last = rows.last()->grab().toImage();
+    const QPoint bottomMiddle(first.width() / 2, first.height() - 1);
+    EXPECT_NE(first.pixelColor(bottomMiddle), last.pixelColor(bottomMiddle));
+    auto *badge = rows.first()->findChild<CategoryBadge *>();
+    auto *text = rows.first()->findChild<KitLabel *>();
+    ASSERT_TRUE(badge && text);
+    EXPECT_EQ(badge->mapTo(rows.first(), QPoint()).y(), text->mapTo(rows.first(), QPoint()).y() + 1);
+}
+
 TEST(DashboardTexts, DurationsInTheirTwoForms)
 {
     const std::pair<qint64, const char *> totals[] = {
@@ -196,6 +315,39 @@ TEST(DashboardTexts, DurationsInTheirTwoForms)
         {59, "59 sec"}, {60, "1 min, 0 sec"}, {3725, "62 min, 5 sec"}};
     for (const auto &[seconds, text] : recents)
         EXPECT_EQ(DashboardStats::recentDurationText(seconds), QString::fromLatin1(text)) << seconds;
+}
+
+// The card's relative date keeps counting: the card repaints on a timer of its own.
+TEST_F(Dashboard, NoteCardRepaintsAsTimePasses)
+{
+    NoteCardView view(note(QStringLiteral("a thought"), clock.now()), *profile, clock);
+    view.resize(300, view.sizeHint().height());
+    view.show();
+    QApplication::processEvents();
+    auto *timer = view.findChild<QTimer *>();
+    ASSERT_TRUE(timer) << "nothing repaints the card";
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_LE(timer->interval(), 60 * 1000);
+    int paints = 0;
+    struct PaintCounter : QObject
+    {
+        int &count;
+        explicit PaintCounter(int &c)
+            : count(c)
+        {
+        }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    view.installEventFilter(&counter);
+    // A minute passes, at test speed.
+    clock.advance(60 * 1000);
+    timer->setInterval(5);
+    EXPECT_TRUE(waitUntil([&] { return paints > 0; }, 2000));
+    EXPECT_EQ(view.relativeDateText(), QStringLiteral("1 minute ago"));
 }
 
 TEST_F(Dashboard, NoteCardMarksUnsyncedNotesUnlessLocalOnly)

@@ -6,7 +6,9 @@
 #include "views/main/NoteTextIndex.h"
 #include "views/main/VellicotNotesColumn.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -215,7 +217,38 @@ TEST_F(Filtering, SearchTextHidesTheDashboardOfTheWindow)
     EXPECT_EQ(view.notesColumn()->dateFilteredNotes().size(), 1);
 }
 
-TEST_F(Filtering, AppearanceChangeRebuildsChildrenButKeepsWindowState)
+// The window opens with no text field focused, and a field that goes away (the edit form
+// after Save) does not hand the focus to the search: typing never lands there unasked.
+TEST_F(Filtering, SearchFieldNeverTakesTheFocusByItself)
+{
+    saveText(QStringLiteral("hello"));
+    MainWindowView view(*app, *profile, clock);
+    QPointer<QLineEdit> edit;
+    view.setDetailPaneFactory({[&edit](QWidget *parent) {
+                                   auto *pane = new QWidget(parent);
+                                   auto *layout = new QVBoxLayout(pane);
+                                   edit = new QLineEdit;
+                                   layout->addWidget(edit);
+                                   return pane;
+                               },
+                               [](QWidget *, const std::optional<Note> &) {}});
+    view.resize(1100, 720);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &view; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+
+    view.state().selectCategory(std::nullopt);
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return edit->hasFocus(); }));
+    edit->hide();
+    QApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), view.searchField());
+}
+
+TEST_F(Filtering, AppearanceChangeKeepsWindowAndColumnState)
 {
     const Note first = saveText(QStringLiteral("first"), 3);
     saveText(QStringLiteral("second"), 2);
@@ -226,8 +259,9 @@ TEST_F(Filtering, AppearanceChangeRebuildsChildrenButKeepsWindowState)
     ASSERT_EQ(view.notesColumn()->multiSelectedIDs().size(), 1);
 
     setAppearance(QStringLiteral("dark"));
-    ASSERT_TRUE(
-        waitUntil([&] { return view.notesColumn() && view.notesColumn()->multiSelectedIDs().isEmpty(); }));
+    QApplication::processEvents();
+    ASSERT_TRUE(view.notesColumn());
+    EXPECT_EQ(view.notesColumn()->multiSelectedIDs().size(), 1);
     EXPECT_EQ(view.state().selectedAnyCategory(), AnyCategory::system(NoteCategory::idea));
     EXPECT_EQ(view.state().selectedNoteID(), first.id);
 }

@@ -1,4 +1,5 @@
 #include "OnboardingFixture.h"
+#include "RestyleCheck.h"
 
 #include "model/UserProfile.h"
 #include "services/capture/PermissionsManager.h"
@@ -88,6 +89,23 @@ TEST_F(OnboardingFlowTest, WalksEveryPageForwardToCompletionAndATestRecording)
         waitUntil([this]() { return app->recordingState().is(RecordingState::Kind::recording); }, 3000));
     EXPECT_FALSE(app->quickDictationActive());
     app->cancelRecording();
+}
+
+// Every page switched to the other appearance looks as if it had been shown in it.
+TEST_F(OnboardingFlowTest, AnAppearanceChangeRestylesEveryPageInPlace)
+{
+    make();
+    for (int step = 0; step < 8; ++step) {
+        const auto makePage = [&]() -> std::unique_ptr<QWidget> {
+            auto made = std::make_unique<OnboardingView>(*app);
+            made->resize(windowSize);
+            made->goToStep(step);
+            return made;
+        };
+        const QString name = QStringLiteral("onboarding-step%1").arg(step);
+        EXPECT_EQ(restyle::restyledDifference(name, u"light"_qs, u"dark"_qs, makePage), 0) << step;
+        EXPECT_EQ(restyle::restyledDifference(name, u"dark"_qs, u"light"_qs, makePage), 0) << step;
+    }
 }
 
 TEST_F(OnboardingFlowTest, SkippingToLaterCompletesWithoutRecording)

@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "RestyleCheck.h"
 #include "SettingsTestSupport.h"
 
 #include "services/capture/PermissionsManager.h"
@@ -210,6 +211,9 @@ TEST(UpdatesCardText, VersionWithFallbacks)
     EXPECT_EQ(UpdatesCard::appVersionString(QStringLiteral("2.1"), QStringLiteral("57")),
               QStringLiteral("2.1 (57)"));
     EXPECT_EQ(UpdatesCard::appVersionString(QString(), QString()), QStringLiteral("1.0.0 (1)"));
+    // The running build names the project's own version and build number.
+    EXPECT_EQ(UpdatesCard::appVersionString(),
+              QStringLiteral(VELLICOT_PROJECT_VERSION " (" VELLICOT_PROJECT_BUILD_NUMBER ")"));
 }
 
 TEST_F(SettingsPanelTest, CheckForUpdatesReportsInTheCard)
@@ -217,7 +221,7 @@ TEST_F(SettingsPanelTest, CheckForUpdatesReportsInTheCard)
     make();
     auto panel = open();
     UpdatesCard *card = panel->updatesCard();
-    EXPECT_EQ(card->statusText(), QStringLiteral("Automatic update checks are enabled"));
+    EXPECT_EQ(card->statusText(), QStringLiteral("No update feed is set"));
     QTest::mouseClick(card->checkButton(), Qt::LeftButton);
     UpdaterController *controller = app->updateManager()->updaterController();
     ASSERT_TRUE(controller);
@@ -225,6 +229,18 @@ TEST_F(SettingsPanelTest, CheckForUpdatesReportsInTheCard)
     // No feed is set here, so the check fails at once and says why.
     ASSERT_TRUE(waitUntil([&] { return controller->state() == UpdaterController::State::failed; }));
     EXPECT_EQ(card->statusText(), controller->statusMessage());
+}
+
+// "Automatic update checks are enabled" only while it is so: a feed is set and the checks run.
+TEST_F(SettingsPanelTest, TheUpdatesCardSaysWhetherAutomaticChecksRun)
+{
+    make();
+    UpdateManager &manager = *app->updateManager();
+    EXPECT_EQ(UpdatesCard(manager).statusText(), QStringLiteral("No update feed is set"));
+    settings->setValue(UpdateManager::feedURLKey, QStringLiteral("https://updates.example.org/appcast.xml"));
+    EXPECT_EQ(UpdatesCard(manager).statusText(), QStringLiteral("Automatic update checks are off"));
+    ASSERT_TRUE(manager.updaterController()->isStarted());
+    EXPECT_EQ(UpdatesCard(manager).statusText(), QStringLiteral("Automatic update checks are enabled"));
 }
 
 // Every section drawn light and dark, and the whole panel, for a reviewer to look at.
@@ -261,6 +277,31 @@ TEST_F(SettingsPanelTest, Pictures)
         settingsshots::saveOnPanel(panel->contentColumn(), QStringLiteral("settings-panel-full-") + choice);
     }
     settingsshots::setAppearance(QStringLiteral("light"));
+}
+
+// A change of the appearance restyles the open panel in place: it then looks as if it had been
+// opened in that appearance, and what was typed into it stays.
+TEST_F(SettingsPanelTest, AnAppearanceChangeRestylesThePanelInPlace)
+{
+    make();
+    const auto make = [this]() -> std::unique_ptr<QWidget> {
+        auto panel = std::make_unique<VellicotSettingsPanel>(*app);
+        panel->resize(panelWidth, 900);
+        return panel;
+    };
+    EXPECT_EQ(restyle::restyledDifference(u"settings-panel"_qs, u"light"_qs, u"dark"_qs, make), 0);
+    EXPECT_EQ(restyle::restyledDifference(u"settings-panel"_qs, u"dark"_qs, u"light"_qs, make), 0);
+
+    auto panel = open();
+    CustomCategoriesSection *categories = panel->customCategoriesSection();
+    QTest::mouseClick(categories->addCategoryButton(), Qt::LeftButton);
+    categories->nameField()->setText(QStringLiteral("Half typed"));
+    restyle::setAppearance(u"dark"_qs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->customCategoriesSection(), categories);
+    EXPECT_TRUE(categories->isFormShown());
+    EXPECT_EQ(categories->nameField()->text(), QStringLiteral("Half typed"));
+    restyle::setAppearance(u"light"_qs);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
+#include "views/common/PaletteRoles.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
@@ -112,9 +113,7 @@ ScreenshotPreviewView::ScreenshotPreviewView(ScreenshotDesktop desktop, QWidget 
     setWindowTitle(QStringLiteral("Screenshot"));
     setWindowModality(Qt::WindowModal);
     setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ViewColors::sheetBackground.color());
-    setPalette(background);
+    PaletteRoles::follow(this, {{QPalette::Window, ViewColors::sheetBackground}});
 
     m_imageArea = new ImageArea(this);
     auto *layout = new QVBoxLayout(this);
@@ -157,9 +156,7 @@ QWidget *ScreenshotPreviewView::makeToolbar()
 {
     auto *toolbar = new QWidget(this);
     toolbar->setAutoFillBackground(true);
-    QPalette background = toolbar->palette();
-    background.setColor(QPalette::Window, ViewColors::columnBackground.color());
-    toolbar->setPalette(background);
+    PaletteRoles::follow(toolbar, {{QPalette::Window, ViewColors::columnBackground}});
 
     auto *row = new QHBoxLayout(toolbar);
     row->setContentsMargins(kToolbarPadding, kToolbarPadding, kToolbarPadding, kToolbarPadding);

@@ -8,6 +8,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Vellicot"));
     QApplication::setApplicationName(QStringLiteral("Vellicot"));
     QApplication::setDesktopFileName(QStringLiteral("org.vellicot.Vellicot"));
+    QApplication::setApplicationVersion(QStringLiteral(VELLICOT_VERSION));
     QApplication app(argc, argv);
     // Closing the window leaves the tray, the shortcuts and the recorder running.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,0 +1,125 @@
+#include "views/main/NotesListView.h"
+
+#include "views/main/NotesListModel.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int listBatchSize = 60;
+
+} // namespace
+
+NotesListView::NotesListView(QWidget *parent)
+    : QListView(parent)
+{
+    setUniformItemSizes(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(listBatchSize);
+    // A taller or shorter viewport changes no row: only a new width is laid out again.
+    setResizeMode(QListView::Fixed);
+}
+
+void NotesListView::setMinimumRowHeight(int height)
+{
+    m_minimumRowHeight = qMax(1, height);
+}
+
+void NotesListView::setModel(QAbstractItemModel *model)
+{
+    QListView::setModel(model);
+    if (!model)
+        return;
+    // A new list replaces the layout; the note at the top is taken while the old one stands.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (!m_pending)
+            m_pending = topAnchor();
+    });
+}
+
+std::optional<NotesListView::Anchor> NotesListView::topAnchor() const
+{
+    // At the very top the list stays at the top, so a new note shows above the others.
+    if (!model() || verticalScrollBar()->value() <= 0)
+        return std::nullopt;
+    const QModelIndex index = indexAt(QPoint(0, 0));
+    if (!index.isValid())
+        return std::nullopt;
+    return Anchor{index.data(NotesListModel::NoteIdRole).toUuid(), -visualRect(index).top()};
+}
+
+int NotesListView::rowOf(const QUuid &id) const
+{
+    const auto *notes = qobject_cast<const NotesListModel *>(model());
+    return notes ? notes->rowOf(id) : -1;
+}
+
+void NotesListView::doItemsLayout()
+{
+    const std::optional<Anchor> anchor = m_pending ? m_pending : topAnchor();
+    m_pending.reset();
+    const int row = anchor ? rowOf(anchor->id) : -1;
+    if (row < 0) {
+        QListView::doItemsLayout();
+        return;
+    }
+    // The rows down to the anchor and a screenful below it are laid out at once, so the
+    // scroll range reaches the position; the rest follows batch by batch as before.
+    const int batch = batchSize();
+    setBatchSize(qMax(batch, row + 2 + viewport()->height() / m_minimumRowHeight));
+    QListView::doItemsLayout();
+    setBatchSize(batch);
+    if (!restore(*anchor))
+        m_pending = anchor;
+}
+
+bool NotesListView::restore(const Anchor &anchor)
+{
+    const int row = rowOf(anchor.id);
+    if (row < 0)
+        return true;
+    const QRect rect = rectForIndex(model()->index(row, 0));
+    if (!rect.isValid())
+        return false;
+    const int target = rect.top() + anchor.offset;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(target);
+    m_restoredValue = bar->value();
+    return m_restoredValue == target;
+}
+
+void NotesListView::timerEvent(QTimerEvent *event)
+{
+    QListView::timerEvent(event);
+    // A layout that could not reach the anchor at once (one was already under way) puts it
+    // back as the later batches arrive, unless the user has scrolled meanwhile.
+    if (!m_pending)
+        return;
+    if (verticalScrollBar()->value() != m_restoredValue || restore(*m_pending))
+        m_pending.reset();
+}
+
+void NotesListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                const QList<int> &roles)
+{
+    // The open row and the ticks change how a row looks, never its height.
+    const bool lookOnly = !roles.isEmpty() && std::all_of(roles.cbegin(), roles.cend(), [](int role) {
+        return role == NotesListModel::ActiveRole || role == NotesListModel::MultiSelectedRole;
+    });
+    if (lookOnly)
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    else
+        QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void NotesListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    // The viewport narrows when the scroll bar appears: the rows are measured again.
+    if (event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The shell puts the application together; nothing below it may include it.
+#include "shell/VellicotApp.h"

@@ -1,0 +1,203 @@
+#include "ViewsFixture.h"
+
+#include "services/capture/PermissionsManager.h"
+#include "views/detail/VellicotDetailPane.h"
+#include "views/main/DashboardView.h"
+#include "views/main/MainWindowState.h"
+#include "views/main/MainWindowView.h"
+#include "views/main/VellicotNotesColumn.h"
+#include "views/main/VellicotSidebar.h"
+#include "views/settings/VellicotSettingsPanel.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QScrollBar>
+
+namespace {
+
+struct WindowCase
+{
+    const char *name;
+    QSize size;
+    const char *appearance;
+};
+
+void PrintTo(const WindowCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+// Where a widget lies outside the part of its parent that shows, or is squeezed below the
+// smallest size its content needs; empty when the whole tree fits.
+QStringList misfits(const QWidget &root)
+{
+    QStringList found;
+    const auto name = [](const QWidget *widget) {
+        return QStringLiteral("%1 \"%2\"")
+            .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+    };
+    const std::function<void(const QWidget &)> visit = [&](const QWidget &parent) {
+        // The content of a scroll area may be taller than its viewport: that is what scrolls;
+        // it is wider only where the area scrolls sideways.
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(parent.parentWidget());
+        const bool scrolledContent = area && area->viewport() == &parent;
+        for (const QObject *object : parent.children()) {
+            const auto *child = qobject_cast<const QWidget *>(object);
+            if (!child || !child->isVisible() || child->isWindow())
+                continue;
+            if (scrolledContent && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                child->x() + child->width() > parent.width())
+                found.append(name(child) +
+                             QStringLiteral(" %1 wide in a viewport %2 wide")
+                                 .arg(child->x() + child->width())
+                                 .arg(parent.width()));
+            if (!scrolledContent && !parent.rect().contains(child->geometry()))
+                found.append(name(child) +
+                             QStringLiteral(" at %1,%2 %3x%4 outside %5 %6x%7")
+                                 .arg(child->x())
+                                 .arg(child->y())
+                                 .arg(child->width())
+                                 .arg(child->height())
+                                 .arg(name(&parent))
+                                 .arg(parent.width())
+                                 .arg(parent.height()));
+            const int needed = child->minimumWidth() > 0 ? child->minimumWidth()
+                : child->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored
+                ? 0
+                : child->minimumSizeHint().width();
+            if (child->width() < needed)
+                found.append(name(child) +
+                             QStringLiteral(" squeezed to %1 of %2").arg(child->width()).arg(needed));
+            visit(*child);
+        }
+    };
+    visit(root);
+    return found;
+}
+
+// The whole window, with the real detail pane and settings panel, at the minimum size and
+// above, in each appearance: every view fits inside the window and inside its parent.
+class MainWindowSizes : public ViewsFixture, public ::testing::WithParamInterface<WindowCase>
+{
+protected:
+    void SetUp() override
+    {
+        ViewsFixture::SetUp();
+        setAppearance(QString::fromLatin1(GetParam().appearance));
+        clock.setNow(QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
+        profile->setCustomCategories({
+            {QUuid::createUuid(), QStringLiteral("Errands"), QStringLiteral("cart"),
+             QStringLiteral("aa3377")},
+            {QUuid::createUuid(), QStringLiteral("Reading list"), QStringLiteral("book.closed.fill"),
+             QStringLiteral("3377aa")},
+            {QUuid::createUuid(), QStringLiteral("Garden"), QStringLiteral("leaf.fill"),
+             QStringLiteral("33aa77")},
+        });
+        for (int i = 0; i < 12; ++i) {
+            Note n = note(QStringLiteral("We should review the design for the release and then update the "
+                                         "customers about the timeline, number %1.")
+                              .arg(i),
+                          clock.now().addSecs(-3600 * i), i % 2 ? NoteCategory::task : NoteCategory::meeting);
+            n.title = QStringLiteral("Release planning with a rather long title %1").arg(i);
+            n.durationSeconds = 4000 + i;
+            save(n);
+        }
+        permissions.micStatus = MicAuthorization::denied;
+        app->permissionsManager()->refresh();
+        view = std::make_unique<MainWindowView>(*app, *profile, clock);
+        view->setDetailPaneFactory({
+            [this](QWidget *parent) { return new VellicotDetailPane(*app, {}, parent); },
+            [](QWidget *pane, const std::optional<Note> &note) {
+                static_cast<VellicotDetailPane *>(pane)->setNote(note);
+            },
+        });
+        view->setSettingsPanelFactory([this](QWidget *parent, std::function<void()>) {
+            return new VellicotSettingsPanel(*app, parent);
+        });
+        view->resize(GetParam().size);
+        view->show();
+        settle();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        ViewsFixture::TearDown();
+    }
+
+    static void settle()
+    {
+        waitUntil([] { return false; }, 300);
+    }
+
+    void check(const char *mode, std::initializer_list<const QWidget *> ownViews,
+               std::initializer_list<const QWidget *> placedViews)
+    {
+        shot(*view,
+             QStringLiteral("main-window-%1-%2")
+                 .arg(QString::fromLatin1(mode), QString::fromLatin1(GetParam().name)));
+        EXPECT_EQ(view->size(), GetParam().size);
+        // The window's own strips and the views of this folder fit all the way down; the
+        // detail pane and the settings panel fit as a whole into the window.
+        QStringList found;
+        for (const QWidget *own : ownViews) {
+            if (!own)
+                continue;
+            if (!view->rect().contains(QRect(own->mapTo(view.get(), QPoint(0, 0)), own->size())))
+                found.append(QStringLiteral("%1 outside the window").arg(own->objectName()));
+            if (own->width() < own->minimumWidth())
+                found.append(QStringLiteral("%1 squeezed to %2 of %3")
+                                 .arg(own->objectName())
+                                 .arg(own->width())
+                                 .arg(own->minimumWidth()));
+            found += misfits(*own);
+        }
+        for (const QWidget *placed : placedViews) {
+            ASSERT_TRUE(placed);
+            const QRect inWindow(placed->mapTo(view.get(), QPoint(0, 0)), placed->size());
+            if (!view->rect().contains(inWindow) || placed->width() <= 0)
+                found.append(QStringLiteral("%1 placed at %2,%3 %4x%5")
+                                 .arg(QString::fromLatin1(placed->metaObject()->className()))
+                                 .arg(inWindow.x())
+                                 .arg(inWindow.y())
+                                 .arg(inWindow.width())
+                                 .arg(inWindow.height()));
+        }
+        EXPECT_TRUE(found.isEmpty()) << mode << ":\n" << found.join(QLatin1Char('\n')).toStdString();
+    }
+
+    std::unique_ptr<MainWindowView> view;
+};
+
+TEST_P(MainWindowSizes, EveryViewFits)
+{
+    ASSERT_TRUE(view->dashboard());
+    check("dashboard", {view->sidebar(), view->dashboard()}, {});
+
+    view->state().selectCategory(std::nullopt);
+    view->state().setSelectedNoteID(store().notes().at(1).id);
+    ASSERT_TRUE(view->notesColumn());
+    for (int i = 0; i < 3; ++i)
+        view->notesColumn()->toggleSelection(store().notes().at(i).id);
+    settle();
+    check("notes", {view->sidebar(), view->notesColumn()}, {view->detailPane()});
+
+    view->state().setShowSettings(true);
+    settle();
+    check("settings", {view->sidebar()}, {view->settingsPanel()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowSizes,
+                         ::testing::Values(WindowCase{"760x640-light", {760, 640}, "light"},
+                                           WindowCase{"760x640-dark", {760, 640}, "dark"},
+                                           WindowCase{"860x700-light", {860, 700}, "light"},
+                                           WindowCase{"860x700-dark", {860, 700}, "dark"},
+                                           WindowCase{"1400x900-light", {1400, 900}, "light"},
+                                           WindowCase{"1400x900-dark", {1400, 900}, "dark"}),
+                         [](const auto &info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+} // namespace
