@@ -23,8 +23,10 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The same tests once more under AddressSanitizer and UBSan, in a build folder of their own.
+# A UBSan report fails its test instead of scrolling past.
 test-sanitize:
-	$(MAKE) test BUILD_DIR=build-sanitize CMAKE_FLAGS="-DVELLICOT_SANITIZE=ON -DVELLICOT_BUILD_BENCH=OFF"
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(MAKE) test BUILD_DIR=build-sanitize CMAKE_FLAGS="-DVELLICOT_SANITIZE=ON -DVELLICOT_BUILD_BENCH=OFF"
 
 # The sources in the style of .clang-format; CI checks it before building.
 format: deps

@@ -30,10 +30,12 @@
 #include "storage/SyncEngine.h"
 #include "storage/TemplateStore.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
 #include <cstdio>
@@ -164,6 +166,9 @@ AppState::AppState(const AppPlatform &platform, QObject *parent)
 
 AppState::~AppState()
 {
+    // A name look-up still running calls into the platform, which the shell destroys next.
+    for (QFuture<RunningApplication> &naming : m_applicationNaming)
+        naming.waitForFinished();
     // The services outlive nothing that calls back into a half-destroyed coordinator.
     m_audioCapture->setOnRecordingFinished({});
     m_audioCapture->setOnRecordingFailed({});
@@ -220,14 +225,21 @@ QCoro::Task<> AppState::startRecording(bool quickDictation)
     setQuickDictationActive(quickDictation);
     setLastErrorMessage(std::nullopt);
 
+    // The display is asked here; the desktop entries and the users' title patterns are left to
+    // workers, so a slow disk or a slow pattern never holds up the recording.
+    ++m_captureStart;
     m_pasteTargetApp = m_platform.frontmost->frontmostApplication();
     const DetectedContext context = CaptureContextDetector::detect(*m_platform.frontmost, m_pasteTargetApp);
     setDetectedContext(context);
     setCapturedContext(context.captureContext);
-    if (m_templateStore->templates().isEmpty())
-        setActiveTemplate(std::nullopt);
-    else
-        setActiveTemplate(m_templateStore->matchingTemplate(context, profile().defaultTemplateID()));
+    setActiveTemplate(std::nullopt);
+    m_startTemplateChoice = {};
+    // A template may name the application by an id only its desktop entry gives, so the
+    // choice waits for the entry when there is an application to look up.
+    if (m_pasteTargetApp && !m_pasteTargetApp->applicationId.isEmpty())
+        nameFrontmostApplication(*m_pasteTargetApp);
+    else if (!m_templateStore->templates().isEmpty())
+        chooseStartTemplate(context);
 
     m_permissionsManager->refresh();
     switch (m_permissionsManager->micStatus()) {
@@ -253,6 +265,41 @@ QCoro::Task<> AppState::startRecording(bool quickDictation)
         m_platform.permissions->openPrivacySettings(PermissionsBackend::PrivacyPane::microphone);
         co_return;
     }
+}
+
+QCoro::Task<> AppState::chooseStartTemplate(DetectedContext context)
+{
+    QPointer<AppState> self(this);
+    const quint64 start = m_captureStart;
+    m_startTemplateChoice =
+        m_templateStore->matchingTemplateInBackground(context, profile().defaultTemplateID());
+    auto choosing = m_startTemplateChoice;
+    const Template chosen = co_await choosing;
+    if (self && start == m_captureStart)
+        setActiveTemplate(chosen);
+}
+
+QCoro::Task<> AppState::nameFrontmostApplication(RunningApplication application)
+{
+    QPointer<AppState> self(this);
+    const quint64 start = m_captureStart;
+    FrontmostApplication *frontmost = m_platform.frontmost;
+    QFuture<RunningApplication> naming =
+        QtConcurrent::run([frontmost, application] { return frontmost->withDesktopEntry(application); });
+    m_applicationNaming.removeIf([](const QFuture<RunningApplication> &f) { return f.isFinished(); });
+    m_applicationNaming.append(naming);
+    const RunningApplication completed = co_await naming;
+    if (!self || start != m_captureStart)
+        co_return;
+    if (m_pasteTargetApp && m_pasteTargetApp->windowId == application.windowId)
+        *m_pasteTargetApp = completed;
+    DetectedContext context = m_detectedContext;
+    if (!completed.name.isEmpty())
+        context.appName = completed.name;
+    context.otherBundleIDs = completed.otherIds;
+    setDetectedContext(context);
+    if (!m_templateStore->templates().isEmpty())
+        chooseStartTemplate(context);
 }
 
 void AppState::beginCapture()
@@ -342,16 +389,29 @@ QCoro::Task<> AppState::processAudio(QUrl audioFile)
     }
 
     const bool englishOrAuto = isEnglishOrAuto(language);
-    const bool needsTemplate = !m_activeTemplate || m_templateStore->templates().isEmpty();
+    std::optional<Template> chosen = m_activeTemplate;
+    if (!chosen && m_startTemplateChoice.isValid()) {
+        // The choice begun at the start has not come back yet.
+        auto choosing = m_startTemplateChoice;
+        chosen = co_await choosing;
+        if (!self)
+            co_return;
+    }
+    const bool needsTemplate = !chosen || m_templateStore->templates().isEmpty();
     if (m_templateStore->templates().isEmpty()) {
         auto reloading = reloadTemplatesQuietly();
         co_await reloading;
         if (!self)
             co_return;
     }
-    Template tmpl = needsTemplate
-        ? m_templateStore->matchingTemplate(m_detectedContext, profile().defaultTemplateID())
-        : *m_activeTemplate;
+    if (needsTemplate) {
+        auto matching =
+            m_templateStore->matchingTemplateInBackground(m_detectedContext, profile().defaultTemplateID());
+        chosen = co_await matching;
+        if (!self)
+            co_return;
+    }
+    Template tmpl = *chosen;
     if (tmpl.cleanupStyle == CleanupStyle::email && !englishOrAuto)
         tmpl.cleanupStyle = CleanupStyle::clean;
     setActiveTemplate(tmpl);
@@ -965,6 +1025,8 @@ void AppState::handlePasteRefused()
 
 void AppState::resetCaptureContext()
 {
+    ++m_captureStart;
+    m_startTemplateChoice = {};
     setCapturedContext(CaptureContext::general);
     setDetectedContext(DetectedContext{});
 }

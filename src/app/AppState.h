@@ -17,6 +17,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -231,6 +232,12 @@ private:
     WorkflowCapsule buildCapsule(const Note &note) const;
     QCoro::Task<> warmUpTranscriber();
     QCoro::Task<> reloadTemplatesQuietly();
+    // The template for the application in front, chosen on a worker and applied when it
+    // comes back, unless the recording is over by then.
+    QCoro::Task<> chooseStartTemplate(DetectedContext context);
+    // The application's desktop entry, read on a worker, gives its name (in place of the window
+    // class) and the further ids a template may know it by; the template is chosen after it.
+    QCoro::Task<> nameFrontmostApplication(RunningApplication application);
     QCoro::Task<> switchModelQuietly(TranscriberModelSize model);
     // Writes the waiting screenshots for the new note and stores them with it; on failure
     // the note comes back as it was saved.
@@ -291,6 +298,10 @@ private:
     bool m_lastCaptureLong = false;
     QUuid m_screenshotFeedbackID = QUuid::createUuid();
     std::optional<RunningApplication> m_pasteTargetApp;
+    // Counts starts and ends of captures: a look-up that comes back later changes nothing.
+    quint64 m_captureStart = 0;
+    QFuture<Template> m_startTemplateChoice;
+    QList<QFuture<RunningApplication>> m_applicationNaming;
     QList<PendingScreenshot> m_pendingScreenshots;
     ScheduledActionHandle m_processingMessageTimer;
     std::optional<QDateTime> m_processingStartedAt;

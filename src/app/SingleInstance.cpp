@@ -5,11 +5,11 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QFile>
 
 namespace {
 const QString objectPath = QStringLiteral("/org/vellicot/Vellicot");
 const QString interfaceName = QStringLiteral("org.vellicot.Vellicot.Instance");
-constexpr int activateTimeoutMs = 5000;
 } // namespace
 
 QString SingleInstance::serviceNameFor(const QString &dataDirectory)
@@ -52,10 +52,37 @@ SingleInstance::Role SingleInstance::claim()
     bus.unregisterObject(objectPath);
     QDBusMessage activate =
         QDBusMessage::createMethodCall(m_serviceName, objectPath, interfaceName, QStringLiteral("Activate"));
-    const QDBusMessage answer = bus.call(activate, QDBus::Block, activateTimeoutMs);
-    if (answer.type() == QDBusMessage::ErrorMessage && !reply.isValid())
+    const QDBusMessage answer = bus.call(activate, QDBus::Block, answerTimeoutMs);
+    if (answer.type() == QDBusMessage::ReplyMessage)
+        return Role::secondary;
+    if (!reply.isValid())
         return Role::unchecked; // the bus refused us altogether: run rather than do nothing
-    return Role::secondary;
+    // A second copy must not run beside a live one (shortcuts, tray, one writer of the
+    // database), and leaving without a word looks like a start that failed silently.
+    m_unresponsiveMessage = describeUnresponsiveHolder(bus);
+    return Role::unresponsive;
+}
+
+QString SingleInstance::describeUnresponsiveHolder(QDBusConnection &bus) const
+{
+    const QDBusReply<uint> pid = bus.interface()->servicePid(m_serviceName);
+    if (!pid.isValid() || pid.value() == 0) {
+        return QStringLiteral(
+                   "Vellicot could not start: another program holds its name \"%1\" on the session "
+                   "bus but does not answer. Quit that program, then start Vellicot again.")
+            .arg(m_serviceName);
+    }
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
+    const QString program =
+        comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.read(64)).trimmed() : QString();
+    const QString holder = program.isEmpty()
+        ? QStringLiteral("process %1").arg(pid.value())
+        : QStringLiteral("process %1 (%2)").arg(pid.value()).arg(program);
+    return QStringLiteral(
+               "Vellicot could not start: %1 holds its name \"%2\" on the session bus but does not "
+               "answer. If that is a stopped Vellicot, resume it with \"kill -CONT %3\"; otherwise "
+               "end it with \"kill %3\". Then start Vellicot again.")
+        .arg(holder, m_serviceName, QString::number(pid.value()));
 }
 
 void SingleInstance::Activate()

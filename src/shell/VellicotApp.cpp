@@ -51,8 +51,19 @@ VellicotApp::~VellicotApp()
 std::optional<int> VellicotApp::start()
 {
     m_instance = std::make_unique<SingleInstance>(SingleInstance::serviceNameFor(AppPaths::dataDirectory()));
-    if (m_instance->claim() == SingleInstance::Role::secondary)
+    switch (m_instance->claim()) {
+    case SingleInstance::Role::secondary:
         return 0;
+    case SingleInstance::Role::unresponsive: {
+        const QString message = m_instance->unresponsiveMessage();
+        std::fprintf(stderr, "[Vellicot] %s\n", qPrintable(message));
+        QMessageBox::critical(nullptr, QStringLiteral("Vellicot"), message);
+        return exitCannotStart;
+    }
+    case SingleInstance::Role::primary:
+    case SingleInstance::Role::unchecked:
+        break;
+    }
 
     m_desktop = DesktopPlatform::create();
     if (!m_desktop) {

@@ -3,7 +3,9 @@
 #include "storage/Database.h"
 #include "storage/TemplateRow.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -12,12 +14,18 @@
 
 namespace {
 
-// A user-typed pattern gets a bounded matching time, so a catastrophic pattern cannot hang
-// the start of a recording.
-constexpr int32_t patternTimeLimit = 200;
-
-bool titleMatches(const QString &pattern, const QString &title)
+// ICU calls this every few thousand backtracking steps; answering false ends the match.
+UBool withinDeadline(const void *context, int32_t)
 {
+    return !static_cast<const QDeadlineTimer *>(context)->hasExpired();
+}
+
+// Whether the pattern finds a match in the title before the deadline. A pattern that is not
+// valid, or that is still running at the deadline, matches nothing.
+bool titleMatches(const QString &pattern, const QString &title, const QDeadlineTimer &deadline)
+{
+    if (deadline.hasExpired())
+        return false;
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
     const icu::UnicodeString source(reinterpret_cast<const UChar *>(pattern.utf16()),
@@ -30,7 +38,7 @@ bool titleMatches(const QString &pattern, const QString &title)
     std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(text, status));
     if (U_FAILURE(status) || !matcher)
         return false;
-    matcher->setTimeLimit(patternTimeLimit, status);
+    matcher->setMatchCallback(withinDeadline, &deadline, status);
     const bool found = matcher->find(status);
     return U_SUCCESS(status) && found;
 }
@@ -144,7 +152,20 @@ std::optional<Template> TemplateStore::templateByID(const QUuid &id) const
 Template TemplateStore::matchingTemplate(const DetectedContext &context,
                                          const std::optional<QUuid> &defaultTemplateID) const
 {
-    const Template fallback = resolveTemplate(defaultTemplateID);
+    return chooseTemplate(m_templates, context, resolveTemplate(defaultTemplateID));
+}
+
+QFuture<Template>
+TemplateStore::matchingTemplateInBackground(const DetectedContext &context,
+                                            const std::optional<QUuid> &defaultTemplateID) const
+{
+    return QtConcurrent::run(&TemplateStore::chooseTemplate, m_templates, context,
+                             resolveTemplate(defaultTemplateID));
+}
+
+Template TemplateStore::chooseTemplate(const QList<Template> &templates, const DetectedContext &context,
+                                       const Template &fallback)
+{
     if (!context.bundleID)
         return fallback;
     const auto namesTheApplication = [&context](const Template &t) {
@@ -152,14 +173,17 @@ Template TemplateStore::matchingTemplate(const DetectedContext &context,
             std::any_of(context.otherBundleIDs.cbegin(), context.otherBundleIDs.cend(),
                         [&t](const QString &id) { return t.triggerBundleIDs.contains(id); });
     };
+    // One budget for every pattern: many slow patterns must not add up.
+    const QDeadlineTimer deadline(patternBudget);
     QList<Template> kept;
-    for (const Template &t : m_templates) {
+    for (const Template &t : templates) {
         if (!t.isEnabled || !namesTheApplication(t))
             continue;
         const bool blankPattern =
             !t.triggerWindowTitlePattern || t.triggerWindowTitlePattern->trimmed().isEmpty();
         if (!blankPattern &&
-            (!context.windowTitle || !titleMatches(*t.triggerWindowTitlePattern, *context.windowTitle)))
+            (!context.windowTitle ||
+             !titleMatches(*t.triggerWindowTitlePattern, *context.windowTitle, deadline)))
             continue;
         kept.append(t);
     }

@@ -3,12 +3,14 @@
 #include "model/DetectedContext.h"
 #include "model/Template.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -44,12 +46,21 @@ public:
     QCoro::Task<> restoreBuiltInDefaults(Template t);
 
     std::optional<Template> templateByID(const QUuid &id) const;
+    // All window-title patterns of one choice run within this time together; a pattern still
+    // running when it is spent matches nothing, so user patterns that backtrack without end
+    // cannot hold up a recording.
+    static constexpr std::chrono::milliseconds patternBudget{100};
+
     // The first enabled template (by sortOrder, then name) whose trigger ids contain the
     // context's application id (or one of its other ids) and whose non-blank window-title pattern matches the
     // title (ICU, ignoring case, anywhere); else resolveTemplate(defaultTemplateID). An invalid pattern
     // matches nothing.
     Template matchingTemplate(const DetectedContext &context,
                               const std::optional<QUuid> &defaultTemplateID) const;
+    // The same choice over the list as it is now, made on a worker thread: the patterns may
+    // take up to patternBudget, which the main thread must not wait for.
+    QFuture<Template> matchingTemplateInBackground(const DetectedContext &context,
+                                                   const std::optional<QUuid> &defaultTemplateID) const;
     // The enabled template with that id, else the stored "Generic Clean", else its factory
     // copy, else a bare "{{content}}" template that is never stored.
     Template resolveTemplate(const std::optional<QUuid> &id) const;
@@ -59,6 +70,9 @@ Q_SIGNALS:
 
 private:
     void seedAndRefreshBuiltIns();
+    // Safe on any thread: it reads only its arguments.
+    static Template chooseTemplate(const QList<Template> &templates, const DetectedContext &context,
+                                   const Template &fallback);
 
     std::shared_ptr<Database> m_database;
     QList<Template> m_templates;

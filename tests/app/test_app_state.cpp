@@ -7,6 +7,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 
@@ -217,6 +218,31 @@ INSTANTIATE_TEST_SUITE_P(Paths, CaptureEndsWithoutNote,
                                                               Kind::transcriptionFailed,
                                                               true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The desktop entries and the users' title patterns may be slow to read or to run: the start
+// asks only the display and leaves both to workers, whose answers arrive later.
+TEST_F(AppStateTest, StartLeavesTheEntryNameAndTheTemplateChoiceToWorkers)
+{
+    AppState &state = make();
+    frontmost.entryNames.insert(QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor Deluxe"));
+    frontmost.nameGate = std::make_shared<QSemaphore>();
+    const auto releaseName = qScopeGuard([this] { frontmost.nameGate->release(); });
+
+    auto starting = state.startRecording(false);
+    EXPECT_FALSE(state.activeTemplate()) << "chosen on the main thread";
+    ASSERT_TRUE(waitUntil([&] { return state.recordingState().is(Kind::recording); }));
+    EXPECT_EQ(state.detectedContext().appName, QStringLiteral("Text Editor"));
+    ASSERT_TRUE(waitUntil([&] { return state.activeTemplate().has_value(); }));
+    EXPECT_EQ(state.detectedContext().appName, QStringLiteral("Text Editor")) << "the look-up is still held";
+
+    frontmost.nameGate->release();
+    ASSERT_TRUE(
+        waitUntil([&] { return state.detectedContext().appName == QStringLiteral("Text Editor Deluxe"); }));
+    audio.pushSamples(QList<float>(16000, 0.25f));
+    stopAndProcess();
+    ASSERT_TRUE(state.recordingState().is(Kind::saved));
+    EXPECT_EQ(state.activeWorkflowCapsule()->detectedAppName, QStringLiteral("Text Editor Deluxe"));
+}
 
 TEST_F(AppStateTest, StartIsRefusedWhileANoteIsShown)
 {

@@ -3,6 +3,8 @@
 #include "model/StoredForms.h"
 #include "storage/TemplateStore.h"
 
+#include <QElapsedTimer>
+#include <QFuture>
 #include <QThread>
 
 #include <SQLiteCpp/Statement.h>
@@ -192,6 +194,29 @@ TEST_F(TemplateStoreTest, Matching)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(m_store->matchingTemplate(c.context, std::nullopt).name, c.expected);
     }
+}
+
+// Each of these patterns backtracks without end on the title; one budget covers them all, and
+// the template without a pattern is still found.
+TEST_F(TemplateStoreTest, SlowPatternsShareOneBudget)
+{
+    m_store = start();
+    const QString app = QStringLiteral("org.example.Slow");
+    for (int i = 0; i < 200; ++i) {
+        await(m_store->saveTemplate(userTemplate(QStringLiteral("Slow %1").arg(i, 3, 10, QLatin1Char('0')), i,
+                                                 {app}, QStringLiteral("(a+)+$"))));
+    }
+    await(m_store->saveTemplate(userTemplate(QStringLiteral("Plain"), 1000, {app})));
+    const DetectedContext slowTitle = context("org.example.Slow", QString(40, QLatin1Char('a')) + u'!');
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(m_store->matchingTemplate(slowTitle, std::nullopt).name, QStringLiteral("Plain"));
+    // The issue's own bound, far above the budget: 200 separate limits took 8.7 s.
+    EXPECT_LT(elapsed.elapsed(), 2000);
+
+    QFuture<Template> background = m_store->matchingTemplateInBackground(slowTitle, std::nullopt);
+    EXPECT_EQ(background.result().name, QStringLiteral("Plain"));
 }
 
 TEST_F(TemplateStoreTest, ResolvingFallsBackThroughGenericClean)

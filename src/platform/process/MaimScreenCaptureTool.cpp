@@ -1,7 +1,47 @@
 #include "platform/process/MaimScreenCaptureTool.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QProcess>
+#include <QPromise>
+#include <QTimer>
+
+namespace {
+
+constexpr std::chrono::milliseconds noTimeLimit{0};
+
+// Resumes when the process has left `state`, or when a positive limit has passed.
+// QProcess's signals carry a private tag that QCoro's signal awaiter would bind by a null
+// reference (UBSan reports it); a functor that takes only the state never touches the tag.
+QCoro::Task<> leaveState(QProcess &process, QProcess::ProcessState state, std::chrono::milliseconds limit)
+{
+    if (process.state() != state)
+        co_return;
+    QPromise<void> promise;
+    QFuture<void> left = promise.future();
+    promise.start();
+    bool done = false;
+    auto finish = [&promise, &done] {
+        if (!done) {
+            done = true;
+            promise.finish();
+        }
+    };
+    QObject context;
+    QObject::connect(&process, &QProcess::stateChanged, &context,
+                     [&finish, state](QProcess::ProcessState now) {
+                         if (now != state)
+                             finish();
+                     });
+    QTimer timer;
+    if (limit > noTimeLimit) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &context, finish);
+        timer.start(limit);
+    }
+    co_await left;
+}
+
+} // namespace
 
 MaimScreenCaptureTool::MaimScreenCaptureTool(QString program)
     : m_program(std::move(program))
@@ -52,8 +92,8 @@ QCoro::Task<ScreenCaptureTool::Outcome> MaimScreenCaptureTool::capture(Selection
     // Wait for the start by signal: a program that cannot be started must fail at once,
     // not after a start-up timeout.
     process.start();
-    while (process.state() == QProcess::Starting)
-        co_await qCoro(&process, &QProcess::stateChanged);
+    auto starting = leaveState(process, QProcess::Starting, noTimeLimit);
+    co_await starting;
     if (process.error() == QProcess::FailedToStart) {
         outcome.errorText = process.errorString();
         co_return outcome;
@@ -62,9 +102,9 @@ QCoro::Task<ScreenCaptureTool::Outcome> MaimScreenCaptureTool::capture(Selection
 
     if (process.state() != QProcess::NotRunning) {
         const auto limit = selection == Selection::fullScreen ? m_fullScreenLimit : m_interactiveLimit;
-        const auto finished = co_await qCoro(&process, &QProcess::finished,
-                                             limit.count() > 0 ? limit : std::chrono::milliseconds(-1));
-        if (!finished.has_value()) {
+        auto finishing = leaveState(process, QProcess::Running, limit);
+        co_await finishing;
+        if (process.state() != QProcess::NotRunning) {
             outcome.timedOut = true;
             outcome.errorText = QStringLiteral("The screenshot tool did not finish in time.");
             process.kill();

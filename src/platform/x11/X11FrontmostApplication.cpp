@@ -27,7 +27,12 @@ std::optional<RunningApplication> X11FrontmostApplication::frontmostApplication(
     const std::optional<unsigned long> window = activeWindow();
     if (!window)
         return std::nullopt;
-    return X11WindowApplication::describe(m_connection->display(), *window);
+    return X11WindowApplication::describeWindow(m_connection->display(), *window);
+}
+
+RunningApplication X11FrontmostApplication::withDesktopEntry(RunningApplication application) const
+{
+    return X11WindowApplication::withDesktopEntry(std::move(application));
 }
 
 std::optional<QString> X11FrontmostApplication::windowTitle(const RunningApplication &application)

@@ -81,7 +81,7 @@ std::optional<QString> utf8Property(Display *display, unsigned long window, cons
     return std::nullopt;
 }
 
-std::optional<RunningApplication> describe(Display *display, unsigned long window)
+std::optional<RunningApplication> describeWindow(Display *display, unsigned long window)
 {
     const std::optional<QString> wmClass = windowClass(display, window);
     if (!wmClass)
@@ -99,13 +99,30 @@ std::optional<RunningApplication> describe(Display *display, unsigned long windo
     } else {
         application.applicationId = wmClass->toLower();
     }
-    const DesktopEntries::Match entry = DesktopEntries::findApplication(application.applicationId, *wmClass);
-    application.name = entry.name.isEmpty() ? *wmClass : entry.name;
+    application.windowClass = *wmClass;
+    application.name = DesktopEntries::displayName(*wmClass);
+    return application;
+}
+
+RunningApplication withDesktopEntry(RunningApplication application)
+{
+    const DesktopEntries::Match entry =
+        DesktopEntries::findApplication(application.applicationId, application.windowClass);
+    if (!entry.name.isEmpty())
+        application.name = entry.name;
     // A template may name the application by any of these (older versions stored the file id).
-    for (const QString &id : {entry.fileId, entry.startupWMClass.toLower(), wmClass->toLower()}) {
+    for (const QString &id : {entry.fileId, entry.startupWMClass.toLower(), application.windowClass.toLower()}) {
         if (!id.isEmpty() && id != application.applicationId && !application.otherIds.contains(id))
             application.otherIds.append(id);
     }
+    return application;
+}
+
+std::optional<RunningApplication> describe(Display *display, unsigned long window)
+{
+    std::optional<RunningApplication> application = describeWindow(display, window);
+    if (application)
+        application = withDesktopEntry(std::move(*application));
     return application;
 }
 

@@ -19,9 +19,14 @@ std::optional<unsigned long> longProperty(_XDisplay *display, unsigned long wind
 // A UTF8_STRING property; none when absent, the window gone or the type another.
 std::optional<QString> utf8Property(_XDisplay *display, unsigned long window, const char *name);
 
-// The application id is _GTK_APPLICATION_ID, else _KDE_NET_WM_DESKTOP_FILE, else the
-// lower-cased WM_CLASS class; the name comes from the application's desktop entry, else the
-// WM_CLASS class. None when the window is gone.
+// What the display says of the window, without reading any file: the application id is
+// _GTK_APPLICATION_ID, else _KDE_NET_WM_DESKTOP_FILE, else the lower-cased WM_CLASS class;
+// the name is the WM_CLASS class. None when the window is gone.
+std::optional<RunningApplication> describeWindow(_XDisplay *display, unsigned long window);
+// The name from the application's desktop entry, when it has one, and the further ids it
+// goes by (the entry's file id and StartupWMClass). Reads files: keep it off the main thread.
+RunningApplication withDesktopEntry(RunningApplication application);
+// Both of the above.
 std::optional<RunningApplication> describe(_XDisplay *display, unsigned long window);
 
 } // namespace X11WindowApplication

@@ -7,12 +7,55 @@
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Far above any real entry; a larger file is not one.
 constexpr qint64 largestEntryBytes = 256 * 1024;
+// Room for any real application's name in a chip or a list row.
+constexpr qsizetype longestDisplayName = 64;
+
+// The bytes of a regular file of at most maxBytes; none for anything else. A FIFO, a device
+// or a socket named like an entry would block the reader or never end, so the file is opened
+// without waiting and its type checked on the open descriptor before anything is read.
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // The file may have grown since it was measured.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+// Characters that change how the rest of a line is laid out or drawn: the bidirectional
+// embeddings, overrides and isolates, and the direction marks.
+bool isBidiControl(char32_t c)
+{
+    return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x200e || c == 0x200f ||
+        c == 0x061c;
+}
 
 bool isTrue(const QString &value)
 {
@@ -25,16 +68,16 @@ bool isTrue(const QString &value)
 DesktopEntries::Entry DesktopEntries::read(const QString &path)
 {
     Entry entry;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > largestEntryBytes)
+    const std::optional<QByteArray> bytes = readRegularFile(path, largestEntryBytes);
+    if (!bytes)
         return entry;
     const QString localeName = QLocale().name();                         // "de_DE"
     const QString language = localeName.section(QLatin1Char('_'), 0, 0); // "de"
     QString exactName;
     QString languageName;
     bool inMainGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray &rawLine : bytes->split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inMainGroup = line == QLatin1String("[Desktop Entry]");
             continue;
@@ -63,8 +106,31 @@ DesktopEntries::Entry DesktopEntries::read(const QString &path)
         entry.name = exactName;
     else if (!languageName.isEmpty())
         entry.name = languageName;
+    entry.name = displayName(entry.name);
     entry.valid = !entry.name.isEmpty();
     return entry;
+}
+
+QString DesktopEntries::displayName(const QString &name)
+{
+    QString cleaned;
+    cleaned.reserve(name.size());
+    for (const char32_t c : name.toUcs4()) {
+        if (QChar::category(c) == QChar::Other_Control || isBidiControl(c) || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            continue;
+        cleaned += QString::fromUcs4(&c, 1);
+    }
+    cleaned = cleaned.simplified();
+    if (cleaned.size() <= longestDisplayName)
+        return cleaned;
+    // Cut between two characters as the reader sees them, never inside a surrogate pair or
+    // before a combining mark.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, cleaned);
+    graphemes.setPosition(longestDisplayName);
+    if (!graphemes.isAtBoundary())
+        graphemes.toPreviousBoundary();
+    return cleaned.left(qMax<qsizetype>(0, graphemes.position())).trimmed() + QStringLiteral("\u2026");
 }
 
 QStringList DesktopEntries::applicationFolders()
@@ -85,11 +151,11 @@ DesktopEntries::Match DesktopEntries::findApplication(const QString &application
 {
     // Every recording asks; reading all entries each time would cost a folder scan. Installing
     // or removing an application changes a folder's time, which drops what was remembered.
-    // The list of running applications asks from a worker thread.
-    static QMutex mutex;
-    const QMutexLocker locker(&mutex);
+    // The list of running applications and the recording start ask from worker threads.
+    static QMutex cacheMutex;
     static QHash<QString, Match> cache;
     static QString cacheStamp;
+    const QMutexLocker lock(&cacheMutex);
     const QStringList folders = applicationFolders();
     QString stamp;
     for (const QString &folder : folders)

@@ -7,6 +7,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct GroupState
     RichTextFormat format;
     Destination destination = Destination::Text;
     int unicodeSkip = 1;
-    // A list item's bullet or number as the writer drew it.
+    // A list item's bullet or number as the writer drew it (\listtext, or Word 95's \pntext).
     bool listText = false;
 };
 
@@ -383,8 +384,9 @@ private:
         if (group.destination != Destination::Text)
             return;
         m_breakEndsDocument = false;
-        if (word == "listtext") {
+        if (word == "listtext" || word == "pntext") {
             group.listText = true;
+            m_listMarkStarted = false;
             return;
         }
         static const QHash<QByteArrayView, QString> characters{
@@ -463,6 +465,28 @@ private:
     {
         if (m_stack.empty())
             return;
+        if (state().listText) {
+            appendListMark(text);
+            return;
+        }
+        m_document.appendText(text, state().format);
+        m_breakEndsDocument = false;
+    }
+
+    // LibreOffice puts a space before the mark; Word's Symbol-font bullet is the byte 0xB7,
+    // which the text code page reads as a middle dot.
+    void appendListMark(QString text)
+    {
+        if (!m_listMarkStarted) {
+            const qsizetype marked =
+                std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c != QLatin1Char(' '); }) -
+                text.cbegin();
+            text.remove(0, marked);
+            if (text.isEmpty())
+                return;
+            m_listMarkStarted = true;
+        }
+        text.replace(QChar(0x00b7), QChar(0x2022));
         m_document.appendText(text, state().format);
         m_breakEndsDocument = false;
     }
@@ -505,6 +529,7 @@ private:
     QColor m_color;
     bool m_colorHasValue = false;
     bool m_breakEndsDocument = false;
+    bool m_listMarkStarted = false;
 };
 
 } // namespace

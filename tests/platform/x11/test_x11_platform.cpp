@@ -72,8 +72,13 @@ TEST_P(FrontmostWindow, IdNameAndTitleOfTheActiveWindow)
 
     const RunningApplication application = *frontmost.frontmostApplication();
     EXPECT_EQ(application.applicationId, row.expectedId);
-    EXPECT_EQ(application.name, row.expectedName);
-    EXPECT_EQ(application.otherIds, row.expectedOtherIds);
+    // The display gives the class; the desktop entry, read apart from it, the name and the
+    // further ids the application goes by.
+    EXPECT_EQ(application.name, row.windowClass);
+    const RunningApplication completed = frontmost.withDesktopEntry(application);
+    EXPECT_EQ(completed.applicationId, row.expectedId);
+    EXPECT_EQ(completed.name, row.expectedName);
+    EXPECT_EQ(completed.otherIds, row.expectedOtherIds);
     EXPECT_EQ(application.processId, window.processId());
     EXPECT_EQ(frontmost.windowTitle(application), title);
     QDir(applications).removeRecursively();

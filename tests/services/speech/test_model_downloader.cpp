@@ -1,4 +1,5 @@
 #include "ReferenceFiles.h"
+#include "Sanitizers.h"
 #include "TestHub.h"
 #include "WaitUntil.h"
 
@@ -375,6 +376,9 @@ qint64 procStatusKiB(const char *field)
 // and the checksums lagged behind: memory followed the download.
 TEST(ModelDownloaderMemory, AFastSenderDoesNotFillMemory)
 {
+    if (testsupport::builtWithAddressSanitizer)
+        GTEST_SKIP() << "built with AddressSanitizer: it keeps freed memory in quarantine, so the peak "
+                        "resident size says nothing here";
     constexpr qint64 blocks = 192;
     QThread senderThread;
     senderThread.start();

@@ -1,0 +1,20 @@
+#pragma once
+
+// Whether this test binary was built with AddressSanitizer (make test-sanitize). It keeps
+// freed memory in quarantine and adds shadow memory, so a memory figure measured here says
+// nothing about the code under test.
+namespace testsupport {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool builtWithAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool builtWithAddressSanitizer = true;
+#else
+inline constexpr bool builtWithAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool builtWithAddressSanitizer = false;
+#endif
+
+} // namespace testsupport
