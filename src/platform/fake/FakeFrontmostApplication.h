@@ -42,8 +42,8 @@ public:
     }
 
     std::optional<RunningApplication> frontmost;
-    QHash<QString, QString> entryNames;    // by application id
-    QHash<QString, QStringList> entryIds;  // by application id
+    QHash<QString, QString> entryNames;   // by application id
+    QHash<QString, QStringList> entryIds; // by application id
     std::shared_ptr<QSemaphore> nameGate;
     QHash<quint64, QString> titles;
     QList<RunningApplication> activated;

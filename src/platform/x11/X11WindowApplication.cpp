@@ -111,7 +111,8 @@ RunningApplication withDesktopEntry(RunningApplication application)
     if (!entry.name.isEmpty())
         application.name = entry.name;
     // A template may name the application by any of these (older versions stored the file id).
-    for (const QString &id : {entry.fileId, entry.startupWMClass.toLower(), application.windowClass.toLower()}) {
+    for (const QString &id :
+         {entry.fileId, entry.startupWMClass.toLower(), application.windowClass.toLower()}) {
         if (!id.isEmpty() && id != application.applicationId && !application.otherIds.contains(id))
             application.otherIds.append(id);
     }
