@@ -163,10 +163,7 @@ TEST_F(MediaInPane, AReloadKeepsWhatTheCardHasGoing)
         co_await refiling;
         QImage image(64, 40, QImage::Format_RGB32);
         image.fill(Qt::yellow);
-        Note current = note;
-        for (const Note &stored : app->noteStore()->notes())
-            current = stored.id == note.id ? stored : current;
-        auto attaching = app->attachScreenshot(image, current);
+        auto attaching = app->attachScreenshot(image, note.id);
         co_await attaching;
         done = true;
     };
