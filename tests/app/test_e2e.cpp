@@ -304,6 +304,16 @@ QList<QRect> vellicotWindows()
 class Quitting : public EndToEnd
 {
 protected:
+    // A key event sent as the window goes away can leave its keys down on the display, where
+    // they would hold modifiers for every later test of the session.
+    void TearDown() override
+    {
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("keyup"), QStringLiteral("ctrl"), QStringLiteral("q"), QStringLiteral("shift"),
+             QStringLiteral("alt"), QStringLiteral("space")});
+        EndToEnd::TearDown();
+    }
+
     // The process ends within 2 s of `action`, on its own, with status 0.
     void expectQuitsAfter(const std::function<void()> &action)
     {

@@ -8,7 +8,7 @@ TEST(TestSession, StandardLocationsArePrivate)
     const QString home = qEnvironmentVariable("HOME");
     ASSERT_FALSE(home.isEmpty());
     for (auto location : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation,
-                          QStandardPaths::GenericCacheLocation, QStandardPaths::RuntimeLocation}) {
+                          QStandardPaths::GenericCacheLocation}) {
         EXPECT_TRUE(QStandardPaths::writableLocation(location).startsWith(home))
             << QStandardPaths::writableLocation(location).toStdString();
     }

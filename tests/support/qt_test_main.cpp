@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QIcon>
 #include <QTemporaryDir>
 
@@ -24,14 +23,6 @@ int main(int argc, char **argv)
     setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
     setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
     setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
-    // Tests run side by side in one session; each gets its own runtime folder, so a temporary
-    // folder one test leaves there while it runs is never seen by another.
-    const QByteArray runtime = root + "/runtime";
-    if (!QDir().mkpath(QString::fromUtf8(runtime)) ||
-        !QFile::setPermissions(QString::fromUtf8(runtime),
-                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return 2;
-    setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
 
     QApplication::setOrganizationName(QStringLiteral("Vellicot"));
     QApplication::setApplicationName(QStringLiteral("Vellicot"));

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -17,6 +18,22 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// Other test binaries run side by side in the same session: a capture folder of theirs in a
+// shared runtime folder must not count as one this capture left behind.
+class PrivateRuntimeFolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const QString folder = QDir::homePath() + QStringLiteral("/runtime");
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    }
+};
+const ::testing::Environment *const privateRuntimeFolder =
+    ::testing::AddGlobalTestEnvironment(new PrivateRuntimeFolder);
 
 QStringList captureFolders()
 {
