@@ -427,11 +427,21 @@ void VellicotDetailPane::refreshHeader()
     m_chip->setCategory(m_note->resolvedCategory(customCategories()));
     m_dateLine->setText(DateText::abbreviatedDateShortTime(m_note->createdAt) + QStringLiteral(" \u00b7 ") +
                         formatDuration(m_note->durationSeconds));
-    // The chip and the date line stay whole while there is room: the action bar turns
-    // compact before they would be cut.
     const int metaWidth =
         m_chip->sizeHint().width() + metaSpacing + m_dateLine->sizeHint().width() + metaSlack;
-    m_titleBlocks->setMinimumWidth(qBound(titleBlockMinWidth, metaWidth, titleBlockMaxMinWidth));
+    m_titleMetaWidth = qBound(titleBlockMinWidth, metaWidth, titleBlockMaxMinWidth);
+    fitTitleBlock();
+}
+
+// The chip and the date line stay whole while there is room: the action bar turns compact
+// before they would be cut. A pane too narrow even for the compact bar lets the title block
+// give way, down to nothing, rather than have the header's parts lie over each other.
+void VellicotDetailPane::fitTitleBlock()
+{
+    // The header spans the pane; the pane's width is the new one already while it is resized.
+    const int spacing = m_titleBlocks->parentWidget()->layout()->spacing();
+    const int room = width() - 2 * headerPadding - spacing - m_rightBlocks->minimumSizeHint().width();
+    m_titleBlocks->setMinimumWidth(qBound(0, room, m_titleMetaWidth));
 }
 
 void VellicotDetailPane::showCard()
@@ -769,4 +779,5 @@ void VellicotDetailPane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeBadge();
+    fitTitleBlock();
 }
