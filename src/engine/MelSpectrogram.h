@@ -4,13 +4,16 @@
 
 namespace engine {
 
-// The log-mel spectrogram of a whole recording, band by band:
-// value(band, frame) = data[band * frameCount + frame].
+// What the encoder reads of one recording: its log-mel energies, each band's frames stored
+// one after another, so the value of `band` at `frame` is data[band * frameCount + frame].
 struct MelSpectrogram
 {
     int bandCount = 0;
-    int frameCount = 0;      // frames including the 30 s of padding
-    int audioFrameCount = 0; // frames that belong to the audio
+    // Every frame stored: the recording followed by a silent tail long enough that the last
+    // window the encoder reads is always whole.
+    int frameCount = 0;
+    // The frames the recording itself fills; decoding stops there, not at the silent tail.
+    int audioFrameCount = 0;
     std::vector<float> data;
 };
 
