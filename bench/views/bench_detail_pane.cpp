@@ -4,20 +4,9 @@
 // for a frame (the "max_frame_ms" counter). Run offscreen: QT_QPA_PLATFORM=offscreen
 // build/bench/views/bench_detail_pane
 #include "app/AppState.h"
-#include "app/QtScheduler.h"
+#include "FakeDesktop.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
-#include "platform/fake/FakeAudioInput.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeEventSounds.h"
-#include "platform/fake/FakeFrontmostApplication.h"
-#include "platform/fake/FakeKeyGrabber.h"
-#include "platform/fake/FakeKeyMonitor.h"
-#include "platform/fake/FakeKeystrokeSender.h"
-#include "platform/fake/FakePermissionsBackend.h"
-#include "platform/fake/FakeScreenCaptureTool.h"
-#include "platform/fake/FakeScreenInfo.h"
-#include "platform/system/SystemClock.h"
 #include "services/text/RichTextDocument.h"
 #include "services/text/RtfWriter.h"
 #include "storage/NoteStore.h"
@@ -83,18 +72,7 @@ struct Fixture
     QTemporaryDir dir;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<UserProfile> profile;
-    FakeAudioInput audio;
-    FakePermissionsBackend permissions;
-    FakeFrontmostApplication frontmost;
-    FakeClipboard clipboard;
-    FakeKeystrokeSender keystrokes;
-    FakeEventSounds sounds;
-    FakeScreenCaptureTool screenCapture;
-    FakeKeyGrabber grabber;
-    FakeKeyMonitor monitor;
-    FakeScreenInfo screens;
-    SystemClock clock;
-    QtScheduler scheduler;
+    FakeDesktop desktop;
     std::unique_ptr<AppState> app;
     std::unique_ptr<VellicotDetailPane> pane;
     std::map<std::pair<int64_t, int64_t>, Note> notes;
@@ -103,23 +81,8 @@ struct Fixture
     {
         settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.json")));
         profile = std::make_unique<UserProfile>(*settings);
-        AppPlatform platform;
-        platform.audioInput = &audio;
-        platform.permissions = &permissions;
-        platform.frontmost = &frontmost;
-        platform.clipboard = &clipboard;
-        platform.keystrokes = &keystrokes;
-        platform.sounds = &sounds;
-        platform.screenCapture = &screenCapture;
-        platform.keyGrabber = &grabber;
-        platform.keyMonitor = &monitor;
-        platform.screens = &screens;
-        platform.clock = &clock;
-        platform.scheduler = &scheduler;
-        platform.settings = settings.get();
-        platform.profile = profile.get();
-        platform.databasePath = dir.filePath(QStringLiteral("vellicot.sqlite"));
-        app = std::make_unique<AppState>(platform);
+        app = std::make_unique<AppState>(
+            desktop.platform(*settings, *profile, dir.filePath(QStringLiteral("vellicot.sqlite"))));
         pane = std::make_unique<VellicotDetailPane>(*app);
         pane->resize(760, 640);
         pane->show();

@@ -7,20 +7,9 @@
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/views/bench_main_window
 //   VELLICOT_BENCH_NOTES=100000 build/bench/views/bench_main_window --benchmark_filter=Large
 #include "app/AppState.h"
-#include "app/QtScheduler.h"
+#include "FakeDesktop.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
-#include "platform/fake/FakeAudioInput.h"
-#include "platform/fake/FakeClipboard.h"
-#include "platform/fake/FakeEventSounds.h"
-#include "platform/fake/FakeFrontmostApplication.h"
-#include "platform/fake/FakeKeyGrabber.h"
-#include "platform/fake/FakeKeyMonitor.h"
-#include "platform/fake/FakeKeystrokeSender.h"
-#include "platform/fake/FakePermissionsBackend.h"
-#include "platform/fake/FakeScreenCaptureTool.h"
-#include "platform/fake/FakeScreenInfo.h"
-#include "platform/system/SystemClock.h"
 #include "storage/Database.h"
 #include "storage/NoteRow.h"
 #include "storage/NoteStore.h"
@@ -173,18 +162,7 @@ struct Fixture
     QTemporaryDir dir;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<UserProfile> profile;
-    FakeAudioInput audio;
-    FakePermissionsBackend permissions;
-    FakeFrontmostApplication frontmost;
-    FakeClipboard clipboard;
-    FakeKeystrokeSender keystrokes;
-    FakeEventSounds sounds;
-    FakeScreenCaptureTool screenCapture;
-    FakeKeyGrabber grabber;
-    FakeKeyMonitor monitor;
-    FakeScreenInfo screens;
-    SystemClock clock;
-    QtScheduler scheduler;
+    FakeDesktop desktop;
     std::unique_ptr<AppState> app;
 
     Fixture()
@@ -197,23 +175,7 @@ struct Fixture
             fillDatabase(path);
         settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.json")));
         profile = std::make_unique<UserProfile>(*settings);
-        AppPlatform platform;
-        platform.audioInput = &audio;
-        platform.permissions = &permissions;
-        platform.frontmost = &frontmost;
-        platform.clipboard = &clipboard;
-        platform.keystrokes = &keystrokes;
-        platform.sounds = &sounds;
-        platform.screenCapture = &screenCapture;
-        platform.keyGrabber = &grabber;
-        platform.keyMonitor = &monitor;
-        platform.screens = &screens;
-        platform.clock = &clock;
-        platform.scheduler = &scheduler;
-        platform.settings = settings.get();
-        platform.profile = profile.get();
-        platform.databasePath = path;
-        app = std::make_unique<AppState>(platform);
+        app = std::make_unique<AppState>(desktop.platform(*settings, *profile, path));
         auto reloading = app->noteStore()->reloadNotes();
         QCoro::connect(std::move(reloading), app.get(), [] {});
         if (!QTest::qWaitFor([this] { return app->noteStore()->notes().size() == noteCount; }, 60000))
@@ -243,7 +205,7 @@ void BM_OpenNotesFirstRows(benchmark::State &state)
 {
     Fixture &f = fixture();
     for (auto _ : state) {
-        MainWindowView view(*f.app, *f.profile, f.clock);
+        MainWindowView view(*f.app, *f.profile, f.desktop.clock);
         view.resize(1100, 720);
         view.show();
         settle();
@@ -277,7 +239,7 @@ void BM_OpenWindowDashboard(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        MainWindowView view(*f.app, *f.profile, f.clock);
+        MainWindowView view(*f.app, *f.profile, f.desktop.clock);
         const qint64 built = timer.nsecsElapsed();
         view.resize(1100, 720);
         view.show();
@@ -295,7 +257,7 @@ BENCHMARK(BM_OpenWindowDashboard)->Unit(benchmark::kMillisecond)->UseManualTime(
 void BM_SearchKeystroke(benchmark::State &state)
 {
     Fixture &f = fixture();
-    MainWindowView view(*f.app, *f.profile, f.clock);
+    MainWindowView view(*f.app, *f.profile, f.desktop.clock);
     view.state().selectCategory(std::nullopt);
     view.resize(1100, 720);
     view.show();
@@ -331,7 +293,7 @@ void BM_LargeOpenWindowStall(benchmark::State &state)
         StallMonitor monitor;
         QElapsedTimer timer;
         timer.start();
-        auto view = std::make_unique<MainWindowView>(*f.app, *f.profile, f.clock);
+        auto view = std::make_unique<MainWindowView>(*f.app, *f.profile, f.desktop.clock);
         view->resize(1100, 720);
         view->show();
         settleUntil([&] { return !view->textIndex().isPreparing() && timer.elapsed() > 500; });
@@ -348,7 +310,7 @@ void BM_LargeFirstKeystrokeStall(benchmark::State &state)
 {
     Fixture &f = fixture();
     for (auto _ : state) {
-        MainWindowView view(*f.app, *f.profile, f.clock);
+        MainWindowView view(*f.app, *f.profile, f.desktop.clock);
         view.resize(1100, 720);
         view.show();
         QApplication::processEvents();
@@ -373,7 +335,7 @@ BENCHMARK(BM_LargeFirstKeystrokeStall)->Unit(benchmark::kMillisecond)->UseManual
 void BM_LargeSaveStallAndMemory(benchmark::State &state)
 {
     Fixture &f = fixture();
-    MainWindowView view(*f.app, *f.profile, f.clock);
+    MainWindowView view(*f.app, *f.profile, f.desktop.clock);
     view.state().selectCategory(std::nullopt);
     view.resize(1100, 720);
     view.show();
