@@ -1,5 +1,6 @@
 #include "services/speech/TestHub.h"
 #include "TestPaths.h"
+#include "TrayHost.h"
 #include "WaitUntil.h"
 
 #include "services/speech/Transcriber.h"
@@ -352,13 +353,7 @@ TEST_F(Quitting, CtrlQInTheWindowQuitsAndDiscardsARunningRecording)
 TEST_F(Quitting, TheTrayRowQuits)
 {
     QProcess trayer;
-    trayer.start(QStringLiteral("trayer"),
-                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                  QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                  QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
-                  QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false"),
-                  QStringLiteral("--expand"), QStringLiteral("true")});
-    ASSERT_TRUE(trayer.waitForStarted());
+    ASSERT_TRUE(startTrayHost(trayer));
     pause(1000);
     app.setProcessEnvironment(appEnvironment());
     app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});

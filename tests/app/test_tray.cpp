@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "TrayHost.h"
 
 #include "app/MenuBarController.h"
 
@@ -11,13 +12,7 @@ TEST_F(AppStateFixture, TrayIconEmbedsAndAClickOpensThePopup)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run inside scripts/test-session";
     QProcess trayer;
-    trayer.start(QStringLiteral("trayer"),
-                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                  QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                  QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--SetDockType"),
-                  QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false"),
-                  QStringLiteral("--expand"), QStringLiteral("true")});
-    ASSERT_TRUE(trayer.waitForStarted());
+    ASSERT_TRUE(startTrayHost(trayer));
     ASSERT_TRUE(waitUntil([]() { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000));
 
     make();
