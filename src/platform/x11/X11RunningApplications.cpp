@@ -22,25 +22,8 @@ struct DisplayCloser
 
 QList<unsigned long> clientWindows(Display *display)
 {
-    QList<unsigned long> windows;
-    X11ErrorTrap trap(display);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char *data = nullptr;
-    const int status = XGetWindowProperty(
-        display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
-        largestClientList, False, XA_WINDOW, &type, &format, &count, &remaining, &data);
-    if (status == Success && trap.sync() == 0 && type == XA_WINDOW && format == 32 && data) {
-        // Xlib hands 32-bit items back as longs.
-        const auto *ids = reinterpret_cast<const unsigned long *>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            windows.append(ids[i]);
-    }
-    if (data)
-        XFree(data);
-    return windows;
+    return X11WindowApplication::longListProperty(display, DefaultRootWindow(display), "_NET_CLIENT_LIST",
+                                                  XA_WINDOW, largestClientList);
 }
 
 } // namespace

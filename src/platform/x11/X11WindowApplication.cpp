@@ -63,12 +63,27 @@ namespace X11WindowApplication {
 std::optional<unsigned long> longProperty(Display *display, unsigned long window, const char *name,
                                           unsigned long type)
 {
-    X11ErrorTrap trap(display);
-    const PropertyReply reply(display, window, XInternAtom(display, name, False), 1, type);
-    // Xlib hands 32-bit items back as longs.
-    if (reply.status == Success && reply.type == type && reply.format == 32 && reply.count == 1 && reply.data)
-        return *reinterpret_cast<unsigned long *>(reply.data);
+    const QList<unsigned long> items = longListProperty(display, window, name, type, 1);
+    if (items.size() == 1)
+        return items.first();
     return std::nullopt;
+}
+
+QList<unsigned long> longListProperty(Display *display, unsigned long window, const char *name,
+                                      unsigned long type, long maxItems)
+{
+    X11ErrorTrap trap(display);
+    const PropertyReply reply(display, window, XInternAtom(display, name, False), maxItems, type);
+    QList<unsigned long> items;
+    if (reply.status != Success || trap.sync() != 0 || reply.type != type || reply.format != 32 ||
+        !reply.data)
+        return items;
+    // Xlib hands 32-bit items back as longs.
+    const auto *values = reinterpret_cast<const unsigned long *>(reply.data);
+    items.reserve(qsizetype(reply.count));
+    for (unsigned long i = 0; i < reply.count; ++i)
+        items.append(values[i]);
+    return items;
 }
 
 std::optional<QString> utf8Property(Display *display, unsigned long window, const char *name)

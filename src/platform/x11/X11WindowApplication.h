@@ -2,6 +2,7 @@
 
 #include "platform/RunningApplication.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,10 @@ namespace X11WindowApplication {
 // One 32-bit item of the given type (a window id, a process id); none when absent.
 std::optional<unsigned long> longProperty(_XDisplay *display, unsigned long window, const char *name,
                                           unsigned long type);
+// Up to maxItems 32-bit items of the given type (a list of window ids); empty when absent or
+// when the window is gone.
+QList<unsigned long> longListProperty(_XDisplay *display, unsigned long window, const char *name,
+                                      unsigned long type, long maxItems);
 // A UTF8_STRING property; none when absent, the window gone or the type another.
 std::optional<QString> utf8Property(_XDisplay *display, unsigned long window, const char *name);
 
