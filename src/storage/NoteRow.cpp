@@ -471,11 +471,14 @@ private:
 // counter the first such row fails the whole read.
 QList<Note> readRows(RawStatement &statement, RowMemo *memo, int *unreadable)
 {
-    std::vector<Note> decoded;
+    // The notes in the order the rows come, put in order in place afterwards: a second list
+    // of every note alive beside the first would add a large library's worth of memory to
+    // every re-read.
+    QList<Note> notes;
     // Sorted by these small pairs rather than by moving whole notes around.
     std::vector<std::pair<double, std::size_t>> order;
     if (memo) {
-        decoded.reserve(std::size_t(memo->size()));
+        notes.reserve(memo->size());
         order.reserve(std::size_t(memo->size()));
     }
     std::optional<Columns> columns;
@@ -488,8 +491,8 @@ QList<Note> readRows(RawStatement &statement, RowMemo *memo, int *unreadable)
             if (const Note *known = memo->find(key)) {
                 // The row's own seconds, as a decode would sort it (the note keeps milliseconds).
                 order.emplace_back(sqlite3_column_double(statement.get(), columns->createdAt),
-                                   decoded.size());
-                decoded.push_back(*known);
+                                   std::size_t(notes.size()));
+                notes.append(*known);
                 continue;
             }
         }
@@ -507,17 +510,30 @@ QList<Note> readRows(RawStatement &statement, RowMemo *memo, int *unreadable)
         }
         if (memo && !rebuiltScreenshots)
             memo->keep(key, note);
-        order.emplace_back(createdAt, decoded.size());
-        decoded.push_back(std::move(note));
+        order.emplace_back(createdAt, std::size_t(notes.size()));
+        notes.append(std::move(note));
     }
     // Sorted here rather than by SQL: an ORDER BY without an index would copy every row,
     // transcripts included, through SQLite's sorter.
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
-    QList<Note> notes;
-    notes.reserve(qsizetype(order.size()));
-    for (const auto &[createdAt, index] : order)
-        notes.append(std::move(decoded[index]));
+    // Place i takes the note read at order[i]: each cycle of that permutation is walked once,
+    // every note moved once; a placed entry points at itself.
+    Note *placed = notes.data();
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start].second == start)
+            continue;
+        Note first = std::move(placed[start]);
+        std::size_t at = start;
+        while (order[at].second != start) {
+            const std::size_t from = order[at].second;
+            placed[at] = std::move(placed[from]);
+            order[at].second = at;
+            at = from;
+        }
+        placed[at] = std::move(first);
+        order[at].second = at;
+    }
     return notes;
 }
 

@@ -83,6 +83,52 @@ TEST_F(NoteStoreTest, SavedNotesComeBackNewestFirstAndWhole)
     EXPECT_EQ(m_store->notes()[1], full);
 }
 
+// Rows come back in the order they were stored in; the list is put newest first in place.
+// Each case is the creation hours in the order the notes are saved; equal hours keep the
+// order they were saved in. After an edit and a read of unchanged rows the order holds.
+TEST_F(NoteStoreTest, ReadsListTheNotesNewestFirstWhateverOrderTheyWereStoredIn)
+{
+    const struct
+    {
+        const char *name;
+        QList<int> hours;
+    } cases[] = {
+        {"oldestFirst", {1, 2, 3, 4, 5}},
+        {"newestFirst", {5, 4, 3, 2, 1}},
+        {"twoCyclesAndAFixedPoint", {2, 5, 3, 1, 4, 6}},
+        {"equalTimesKeepTheirOrder", {3, 1, 3, 2, 3, 1}},
+    };
+    for (const auto &[name, hours] : cases) {
+        SCOPED_TRACE(name);
+        execRaw("DELETE FROM note");
+        QList<Note> saved;
+        for (int i = 0; i < hours.size(); ++i) {
+            saved.append(makeNote(QStringLiteral("%1 saved %2").arg(hours[i]).arg(i), hours[i] * 3600));
+            await(m_store->saveNote(saved.last()));
+        }
+        QList<Note> expected = saved;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Note &a, const Note &b) { return a.createdAt > b.createdAt; });
+        const auto texts = [](const QList<Note> &notes) {
+            QStringList result;
+            for (const Note &note : notes)
+                result.append(note.transcriptRaw);
+            return result;
+        };
+        EXPECT_EQ(texts(m_store->notes()), texts(expected));
+
+        Note edited = saved[saved.size() / 2];
+        edited.transcriptRaw += QStringLiteral(" edited");
+        await(m_store->saveNote(edited));
+        std::replace_if(
+            expected.begin(), expected.end(), [&edited](const Note &note) { return note.id == edited.id; },
+            edited);
+        EXPECT_EQ(texts(m_store->notes()), texts(expected));
+        await(m_store->reloadNotes());
+        EXPECT_EQ(texts(m_store->notes()), texts(expected));
+    }
+}
+
 TEST_F(NoteStoreTest, EmptyListsAreStoredAsEmptyArrays)
 {
     const Note note = makeNote(QStringLiteral("plain"), 1);
