@@ -3,6 +3,7 @@
 #include "views/main/NoteTextIndex.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -20,14 +21,7 @@ DashboardStats::DashboardStats(const QList<Note> &notes, NoteTextIndex &texts)
 
 std::optional<int> DashboardStats::totalWordCount() const
 {
-    int total = 0;
-    for (const Note &note : m_notes) {
-        const NoteTexts *texts = m_texts.cached(note);
-        if (!texts)
-            return std::nullopt;
-        total += texts->wordCount;
-    }
-    return total;
+    return m_texts.wordCount(m_notes);
 }
 
 qint64 DashboardStats::totalRecordedSeconds() const
@@ -61,16 +55,25 @@ QString DashboardStats::recentDurationText(qint64 s)
 
 QList<DashboardStats::CategoryCount> DashboardStats::categoryCounts() const
 {
+    if (m_categoryCounts)
+        return *m_categoryCounts;
+    // One pass over the notes for every category: a large library is walked once, not once
+    // per category.
+    constexpr auto categories = allCases<NoteCategory>();
+    std::array<int, categories.size()> tally{};
+    for (const Note &note : m_notes) {
+        const auto at = std::find(categories.cbegin(), categories.cend(), note.category);
+        if (at != categories.cend())
+            ++tally[std::size_t(at - categories.cbegin())];
+    }
     QList<CategoryCount> counts;
-    for (const NoteCategory category : allCases<NoteCategory>()) {
-        const int count = int(std::count_if(m_notes.cbegin(), m_notes.cend(), [category](const Note &note) {
-            return note.category == category;
-        }));
-        if (count > 0)
-            counts.append({category, count});
+    for (std::size_t at = 0; at < categories.size(); ++at) {
+        if (tally[at] > 0)
+            counts.append({categories[at], tally[at]});
     }
     std::stable_sort(counts.begin(), counts.end(),
                      [](const CategoryCount &a, const CategoryCount &b) { return a.count > b.count; });
+    m_categoryCounts = counts;
     return counts;
 }
 

@@ -42,4 +42,5 @@ public:
 private:
     const QList<Note> &m_notes;
     NoteTextIndex &m_texts;
+    mutable std::optional<QList<CategoryCount>> m_categoryCounts;
 };

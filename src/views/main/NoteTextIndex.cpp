@@ -99,12 +99,6 @@ NoteTextSnapshot NoteTextIndex::snapshot() const
     return result;
 }
 
-bool NoteTextIndex::isCurrent(const Note &note) const
-{
-    const auto found = m_entries.constFind(note.id);
-    return found != m_entries.constEnd() && found->matches(note);
-}
-
 const NoteTexts *NoteTextIndex::cached(const Note &note) const
 {
     const auto found = m_entries.constFind(note.id);
@@ -113,34 +107,20 @@ const NoteTexts *NoteTextIndex::cached(const Note &note) const
 
 const NoteTexts &NoteTextIndex::texts(const Note &note)
 {
+    // Looked up without writing first: a worker may share the table, and a write copies it.
+    const auto known = m_entries.constFind(note.id);
+    if (known != m_entries.constEnd() && known->clean.constData() == note.transcriptClean.constData() &&
+        known->raw.constData() == note.transcriptRaw.constData())
+        return known->texts;
     auto found = m_entries.find(note.id);
     if (found == m_entries.end() || !found->matches(note)) {
         found = m_entries.insert(note.id, Entry::of(note));
-    } else if (found->clean.constData() != note.transcriptClean.constData() ||
-               found->raw.constData() != note.transcriptRaw.constData()) {
+    } else {
         // Equal texts in new storage: keep the note's, so the next look-up compares addresses.
         found->clean = note.transcriptClean;
         found->raw = note.transcriptRaw;
     }
     return found->texts;
-}
-
-QList<Note> NoteTextIndex::missing(const QList<Note> &notes) const
-{
-    // A first list is taken as it is: copying a large one note by note costs the main thread.
-    if (m_entries.isEmpty() && m_pending.isEmpty())
-        return notes;
-    QList<Note> result;
-    for (const Note &note : notes) {
-        if (isCurrent(note))
-            continue;
-        // Already being worked out: a new list of the same notes is not worked out twice.
-        const auto pending = m_pending.constFind(note.id);
-        if (pending != m_pending.constEnd() && pending->matches(note))
-            continue;
-        result.append(note);
-    }
-    return result;
 }
 
 void NoteTextIndex::prepareNow(const QList<Note> &notes)
@@ -149,46 +129,79 @@ void NoteTextIndex::prepareNow(const QList<Note> &notes)
         texts(note);
 }
 
+std::optional<int> NoteTextIndex::wordCount(const QList<Note> &notes) const
+{
+    if (m_countedNotes.isSharedWith(notes) && m_countedNotes.size() == notes.size())
+        return m_countedWords;
+    int total = 0;
+    for (const Note &note : notes) {
+        const NoteTexts *found = cached(note);
+        if (!found)
+            return std::nullopt;
+        total += found->wordCount;
+    }
+    return total;
+}
+
 void NoteTextIndex::prepare(const QList<Note> &notes)
 {
-    const QList<Note> work = missing(notes);
-    if (work.isEmpty())
-        return;
-    m_pending.reserve(m_pending.size() + work.size());
-    for (const Note &note : work)
-        m_pending.insert(note.id, Entry{note.transcriptClean, note.transcriptRaw, {}});
-    ++m_preparing;
-    auto *watcher = new QFutureWatcher<Entries>(this);
-    connect(watcher, &QFutureWatcher<Entries>::finished, this, [this, watcher] {
-        --m_preparing;
+    if (m_preparing)
+        m_waiting = notes;
+    else
+        start(notes);
+}
+
+void NoteTextIndex::start(const QList<Note> &notes)
+{
+    m_preparing = true;
+    auto *watcher = new QFutureWatcher<Preparation>(this);
+    connect(watcher, &QFutureWatcher<Preparation>::finished, this, [this, watcher] {
         // Taken, not copied: the table then has one owner and is not copied again when added to.
-        merge(watcher->future().takeResult());
+        finish(watcher->future().takeResult());
         watcher->deleteLater();
-        Q_EMIT prepared();
     });
-    watcher->setFuture(QtConcurrent::run(&textPool(), [work] {
-        Entries result;
-        result.reserve(work.size());
-        for (const Note &note : work)
-            result.insert(note.id, Entry::of(note));
+    // The worker compares every note with a snapshot of the index: sharing the table costs
+    // nothing until the main thread changes it, and the snapshot is let go before the answer
+    // comes back, so the merge does not copy the table either.
+    watcher->setFuture(QtConcurrent::run(&textPool(), [notes, known = m_entries]() mutable {
+        Preparation result;
+        result.notes = std::move(notes);
+        {
+            const Entries snapshot = std::move(known);
+            for (const Note &note : std::as_const(result.notes)) {
+                const auto found = snapshot.constFind(note.id);
+                if (found != snapshot.constEnd() && found->matches(note)) {
+                    result.wordCount += found->texts.wordCount;
+                    continue;
+                }
+                const auto added = result.found.insert(note.id, Entry::of(note));
+                result.wordCount += added->texts.wordCount;
+            }
+        }
         return result;
     }));
+}
+
+void NoteTextIndex::finish(Preparation done)
+{
+
+    merge(std::move(done.found));
+    m_countedNotes = std::move(done.notes);
+    m_countedWords = done.wordCount;
+    if (m_waiting) {
+        const QList<Note> next = std::move(*m_waiting);
+        m_waiting.reset();
+        start(next);
+        return;
+    }
+    m_preparing = false;
+    Q_EMIT prepared();
 }
 
 // A worked-out text wins over one worked out meanwhile on demand. The smaller table goes into
 // the larger, so the first preparation of a large list costs the main thread next to nothing.
 void NoteTextIndex::merge(Entries done)
 {
-    if (m_preparing == 0) {
-        m_pending.clear();
-    } else {
-        for (auto it = done.constBegin(); it != done.constEnd(); ++it) {
-            const auto pending = m_pending.find(it.key());
-            if (pending != m_pending.end() && pending->clean.constData() == it->clean.constData() &&
-                pending->raw.constData() == it->raw.constData())
-                m_pending.erase(pending);
-        }
-    }
     if (done.size() >= m_entries.size()) {
         for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
             if (!done.contains(it.key()))

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QUuid>
 
+#include <optional>
+
 // What the list, the search and the statistics read of a note's transcripts, worked out once
 // per note text rather than on every keystroke or repaint: stripping the noise markers is a
 // handful of regular expressions per transcript, too slow to repeat over thousands of notes.
@@ -48,7 +50,9 @@ private:
 };
 
 // The texts of every note of the store, keyed by note id. A new list of notes is worked out
-// on a worker thread; until it is done, a note that is asked for is worked out at once.
+// on a worker thread, which also finds what the index lacks, so handing over a list of any
+// size costs the main thread next to nothing; until it is done, a note that is asked for is
+// worked out at once.
 class NoteTextIndex : public QObject
 {
     Q_OBJECT
@@ -60,27 +64,41 @@ public:
     const NoteTexts &texts(const Note &note);
     // The texts of this note when the index already has them, else null (nothing is worked out).
     const NoteTexts *cached(const Note &note) const;
-    // Starts working out the notes the index lacks, off the main thread.
+    // The words of all these notes' display texts; none while some of them are not worked out.
+    std::optional<int> wordCount(const QList<Note> &notes) const;
+    // Starts working out the notes the index lacks, off the main thread. A list handed over
+    // while one is being worked out waits for it; only the latest such list is worked out.
     void prepare(const QList<Note> &notes);
     // Works out the notes the index lacks, here and now.
     void prepareNow(const QList<Note> &notes);
-    bool isPreparing() const { return m_preparing > 0; }
+    bool isPreparing() const { return m_preparing; }
     NoteTextSnapshot snapshot() const;
 
 Q_SIGNALS:
-    // A background preparation has been merged.
+    // Every list handed to prepare has been worked out and merged.
     void prepared();
 
 private:
     using Entry = NoteTextEntry;
     using Entries = QHash<QUuid, Entry>;
+    // What a worker found for one list: the entries the index lacked, and the list's words.
+    struct Preparation
+    {
+        QList<Note> notes;
+        Entries found;
+        int wordCount = 0;
+    };
 
-    bool isCurrent(const Note &note) const;
-    QList<Note> missing(const QList<Note> &notes) const;
+    void start(const QList<Note> &notes);
+    void finish(Preparation done);
     void merge(Entries done);
 
     Entries m_entries;
-    // The transcripts being worked out on the worker thread (their texts not yet known).
-    Entries m_pending;
-    int m_preparing = 0;
+    bool m_preparing = false;
+    // The list handed over while another was being worked out.
+    std::optional<QList<Note>> m_waiting;
+    // The word count of the list worked out last: a list shared with it has the same words,
+    // so the dashboard need not look up every note again.
+    QList<Note> m_countedNotes;
+    int m_countedWords = 0;
 };

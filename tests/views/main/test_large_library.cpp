@@ -4,6 +4,7 @@
 #include "views/main/NoteTextIndex.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 
 #include <SQLiteCpp/Database.h>
 
@@ -55,4 +56,43 @@ TEST_F(LargeLibrary, SearchAnswersOffTheMainThreadAsItWouldOnIt)
     EXPECT_EQ(view.filteredNotes().size(), expected);
     for (const Note &note : view.filteredNotes())
         EXPECT_TRUE(note.transcriptClean.contains(QLatin1String("Heron 97")));
+}
+
+// A list handed to the index while another is being worked out waits for it; when both are
+// done every note of the later list has its own texts, and its word count is known without a
+// look-up per note. A list that differs from it, even in one note, is not taken for it.
+TEST(NoteTextIndexPreparation, TheLatestListIsWorkedOutAndCounted)
+{
+    const auto note = [](const QString &text) {
+        Note result;
+        result.id = QUuid::createUuid();
+        result.transcriptRaw = text;
+        result.transcriptClean = text;
+        return result;
+    };
+    const QList<Note> first = {note(QStringLiteral("alpha beta")), note(QStringLiteral("gamma"))};
+    QList<Note> latest = first;
+    latest[0].transcriptClean = QStringLiteral("delta  epsilon [BLANK_AUDIO] zeta");
+    latest.append(note(QStringLiteral("eta")));
+
+    NoteTextIndex index;
+    QSignalSpy prepared(&index, &NoteTextIndex::prepared);
+    index.prepare(first);
+    ASSERT_TRUE(index.isPreparing());
+    index.prepare(latest);
+    // Asked for meanwhile, a note is worked out at once.
+    EXPECT_EQ(index.texts(latest[2]).displayText, QStringLiteral("eta"));
+    ASSERT_TRUE(waitUntil([&] { return !index.isPreparing(); }, 20000));
+    EXPECT_EQ(prepared.count(), 1);
+
+    for (const Note &each : latest)
+        EXPECT_TRUE(index.cached(each)) << qPrintable(each.transcriptClean);
+    EXPECT_EQ(index.cached(latest[0])->displayText, QStringLiteral("delta epsilon zeta"));
+    EXPECT_EQ(index.wordCount(latest), 5);
+
+    QList<Note> changed = latest;
+    changed[1].transcriptClean = QStringLiteral("gamma again");
+    EXPECT_FALSE(index.wordCount(changed)) << "a note of the list is not worked out yet";
+    const QList<Note> shorter = latest.mid(0, 2);
+    EXPECT_EQ(index.wordCount(shorter), 4);
 }
