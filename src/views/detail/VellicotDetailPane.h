@@ -111,7 +111,8 @@ private:
     void setEditing(bool editing);
     void setError(const QString &message);
     void placeBadge();
-    void fitTitleBlock();
+    void offerHeaderWidth();
+    void fitChip();
     void animateBadge(qreal to, int durationMs, QEasingCurve::Type easing);
     void followStore();
     void repaintAll();
@@ -138,7 +139,6 @@ private:
 
     QStackedWidget *m_pages = nullptr;
     QStackedWidget *m_titleBlocks = nullptr;
-    int m_titleMetaWidth = 0; // what the chip and the date line need to stay whole
     QStackedWidget *m_rightBlocks = nullptr;
     QStackedWidget *m_bodies = nullptr;
     KitLabel *m_title = nullptr;
