@@ -359,7 +359,12 @@ QWidget *VellicotDetailPane::buildBadge()
     badge->setGraphicsEffect(m_badgeOpacity);
     badge->hide();
     m_badgeAnimation = new QVariantAnimation(this);
+    m_badgeAnimation->setObjectName(QStringLiteral("screenshotBadgeMotion"));
     connect(m_badgeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        // A stopped animation recomputes its value when its ends are set for the next run;
+        // that value belongs to no run and would hide the badge before it slides out.
+        if (m_badgeAnimation->state() != QAbstractAnimation::Running)
+            return;
         m_badgeShown = value.toReal();
         placeBadge();
     });
@@ -775,10 +780,13 @@ void VellicotDetailPane::showScreenshotFeedback()
     m_badge->show();
     m_badge->raise();
     animateBadge(1.0, badgeInMs, QEasingCurve::OutCubic);
-    QTimer::singleShot(screenshotFeedbackMs, this, [this] {
-        m_screenshotFeedbackVisible = false;
-        animateBadge(0.0, badgeOutMs, QEasingCurve::InCubic);
-    });
+    QTimer::singleShot(screenshotFeedbackMs, this, &VellicotDetailPane::hideScreenshotFeedback);
+}
+
+void VellicotDetailPane::hideScreenshotFeedback()
+{
+    m_screenshotFeedbackVisible = false;
+    animateBadge(0.0, badgeOutMs, QEasingCurve::InCubic);
 }
 
 // The badge slides in from the top edge and fades in, and leaves the same way.

@@ -78,6 +78,7 @@ public:
     // Attaches the pictures one after another, each to the note as stored by the one before.
     QCoro::Task<> handleImageSources(QList<ImageSource> sources);
     void showScreenshotFeedback();
+    void hideScreenshotFeedback();
 
     // Where Export asks for the file; the default is the desktop's save dialog. Returns an
     // empty path when the user cancels.
