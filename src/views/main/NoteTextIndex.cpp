@@ -6,6 +6,8 @@
 #include <QtConcurrent>
 #include <QThreadPool>
 
+#include <utility>
+
 namespace {
 
 // A pool of its own: Qt's painting borrows threads of the global pool and waits for them, so
@@ -184,9 +186,10 @@ void NoteTextIndex::start(const QList<Note> &notes)
 
 void NoteTextIndex::finish(Preparation done)
 {
-
     merge(std::move(done.found));
-    m_countedNotes = std::move(done.notes);
+    // The list counted before is often the last hold on a library the store has replaced:
+    // it is let go on the worker, where freeing every note of it does not hold up the window.
+    textPool().start([replaced = std::exchange(m_countedNotes, std::move(done.notes))] {});
     m_countedWords = done.wordCount;
     if (m_waiting) {
         const QList<Note> next = std::move(*m_waiting);
