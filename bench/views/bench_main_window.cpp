@@ -6,6 +6,8 @@
 // built) or on a save; a save's peak memory is at most 1.2 times the memory before it.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/views/bench_main_window
 //   VELLICOT_BENCH_NOTES=100000 build/bench/views/bench_main_window --benchmark_filter=Large
+// The first rows shown after a click on "All Notes" (BM_OpenNotesFirstRows) are painted within
+// a frame or two of the click at any library size.
 #include "app/AppState.h"
 #include "FakeDesktop.h"
 #include "model/Settings.h"
@@ -20,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 
@@ -28,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QRandomGenerator>
@@ -199,8 +203,45 @@ void settle()
     QApplication::processEvents();
 }
 
-// The window is open on its dashboard; from a click on "All Notes" to the first rows of the
-// 10,000 on screen.
+// Whether a picture holds more than an empty background: a painted row has text and lines.
+bool hasInk(const QImage &image)
+{
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixel(x, y) != image.pixel(0, 0);
+    }
+    return inked > 500;
+}
+
+// Notes when each paint of a watched widget began.
+class PaintClock : public QObject
+{
+public:
+    explicit PaintClock(const QElapsedTimer &timer)
+        : m_timer(timer)
+    {
+    }
+    int paints = 0;
+    qint64 lastPaintNs = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            lastPaintNs = m_timer.nsecsElapsed();
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_timer;
+};
+
+// The window is open on its dashboard; from a click on "All Notes" to the paint that shows the
+// first rows on screen (a paint of an empty viewport does not count, however early it comes).
+// Over 100,000 notes the later rows are still being laid out then.
 void BM_OpenNotesFirstRows(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -213,20 +254,27 @@ void BM_OpenNotesFirstRows(benchmark::State &state)
         timer.start();
         view.state().selectCategory(std::nullopt);
         const qint64 switched = timer.nsecsElapsed();
+        // The notes column is built by the switch; it paints in the turns of the loop after it.
         QListView *list = view.notesColumn()->listView();
-        // Events until the list has laid out and painted its first rows.
-        const auto firstRowPlaced = [list] {
-            return !list->visualRect(list->model()->index(0, 0)).isEmpty();
-        };
-        while (!firstRowPlaced() && timer.elapsed() < 10000)
+        PaintClock paints(timer);
+        list->viewport()->installEventFilter(&paints);
+        // Each new paint is checked by painting the viewport again into a picture.
+        int checked = 0;
+        qint64 shownNs = -1;
+        while (shownNs < 0 && timer.elapsed() < 20000) {
             settle();
-        // One more turn paints what was laid out.
-        settle();
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        if (!firstRowPlaced())
+            if (paints.paints == checked || !list->isVisible())
+                continue;
+            checked = paints.paints;
+            if (hasInk(list->viewport()->grab().toImage()))
+                shownNs = paints.lastPaintNs;
+        }
+        list->viewport()->removeEventFilter(&paints);
+        state.SetIterationTime(std::max<qint64>(shownNs, 0) / 1e9);
+        if (shownNs < 0)
             state.SkipWithError("no row shown");
         if (qEnvironmentVariableIsSet("VELLICOT_BENCH_TRACE"))
-            qInfo("switched %.1f ms, rows shown %.1f ms", switched / 1e6, timer.nsecsElapsed() / 1e6);
+            qInfo("switched %.1f ms, rows painted %.1f ms", switched / 1e6, shownNs / 1e6);
     }
 }
 BENCHMARK(BM_OpenNotesFirstRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

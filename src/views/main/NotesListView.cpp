@@ -2,6 +2,7 @@
 
 #include "views/main/NotesListModel.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -95,12 +96,75 @@ bool NotesListView::restore(const Anchor &anchor)
 void NotesListView::timerEvent(QTimerEvent *event)
 {
     QListView::timerEvent(event);
+    // The rows shown while the later batches arrive can be scrolled through and clicked.
+    if (isLayingOut())
+        updateGeometries();
     // A layout that could not reach the anchor at once (one was already under way) puts it
     // back as the later batches arrive, unless the user has scrolled meanwhile.
     if (!m_pending)
         return;
     if (verticalScrollBar()->value() != m_restoredValue || restore(*m_pending))
         m_pending.reset();
+}
+
+bool NotesListView::isLayingOut() const
+{
+    // A row not laid out yet has no rectangle; the last one gets it with the last batch.
+    const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+    return rows > 0 && !rectForIndex(model()->index(rows - 1, 0, rootIndex())).isValid();
+}
+
+QList<QModelIndex> NotesListView::laidOutRowsIn(const QRect &area) const
+{
+    // Laid-out rows are a prefix of the list, stacked top to bottom: the first row reaching
+    // the area is found by halving.
+    const auto rectOf = [this](int row) { return visualRect(model()->index(row, 0, rootIndex())); };
+    int low = 0;
+    int high = model()->rowCount(rootIndex());
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const QRect rect = rectOf(middle);
+        if (rect.isValid() && rect.bottom() < area.top())
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    QList<QModelIndex> rows;
+    for (int row = low;; ++row) {
+        const QRect rect = rectOf(row);
+        if (!rect.isValid() || rect.top() > area.bottom())
+            break;
+        rows.append(model()->index(row, 0, rootIndex()));
+    }
+    return rows;
+}
+
+void NotesListView::paintLaidOutRows(const QRect &area)
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int width = qMax(viewport()->width(), contentsSize().width()) - 2 * spacing();
+    QPainter painter(viewport());
+    for (const QModelIndex &index : laidOutRowsIn(area)) {
+        option.rect = visualRect(index);
+        option.rect.setWidth(qMin(width, option.rect.width()));
+        itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
+}
+
+QModelIndex NotesListView::indexAt(const QPoint &point) const
+{
+    if (!isLayingOut())
+        return QListView::indexAt(point);
+    const QList<QModelIndex> rows = laidOutRowsIn(QRect(point, point));
+    return rows.isEmpty() || !visualRect(rows.first()).contains(point) ? QModelIndex() : rows.first();
+}
+
+void NotesListView::paintEvent(QPaintEvent *event)
+{
+    if (isLayingOut())
+        paintLaidOutRows(event->rect());
+    QListView::paintEvent(event);
 }
 
 void NotesListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,

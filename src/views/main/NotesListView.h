@@ -11,6 +11,9 @@
 // under the user's pointer. This view keeps the note at the top of the viewport where it was
 // through every layout, and changes that alter no row's height (the open row, the ticks) only
 // repaint. Rows are measured at the viewport's width and measured again when it changes.
+// QListView finds the rows to paint only once the last batch is laid out, which at a hundred
+// thousand notes leaves the list blank for seconds: the rows laid out so far are painted here
+// meanwhile.
 class NotesListView : public QListView
 {
     Q_OBJECT
@@ -22,10 +25,12 @@ public:
     void setMinimumRowHeight(int height);
     void setModel(QAbstractItemModel *model) override;
     void doItemsLayout() override;
+    QModelIndex indexAt(const QPoint &point) const override;
 
 protected:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
@@ -41,6 +46,10 @@ private:
     int rowOf(const QUuid &id) const;
     // Scrolls the anchor back to the top; false while its row is not laid out yet.
     bool restore(const Anchor &anchor);
+    bool isLayingOut() const;
+    // The rows laid out so far that meet the area (viewport coordinates), top to bottom.
+    QList<QModelIndex> laidOutRowsIn(const QRect &area) const;
+    void paintLaidOutRows(const QRect &area);
 
     int m_minimumRowHeight = 1;
     std::optional<Anchor> m_pending;

@@ -88,6 +88,28 @@ int previewLineCount(const QString &text, int width)
     return lines;
 }
 
+// Counts the events of one type a watched object receives.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QEvent::Type type, int &count)
+        : m_type(type)
+        , m_count(count)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        m_count += event->type() == m_type;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int &m_count;
+};
+
 // The list of the column, shown in a window of the given size, with these notes.
 class NotesList : public NotesColumn
 {
@@ -163,6 +185,36 @@ TEST_F(NotesList, ClicksNeverMoveTheList)
     settle();
     EXPECT_TRUE(column().multiSelectedIDs().isEmpty());
     EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
+}
+
+// A long list is laid out a batch at a time over many turns of the event loop; its first
+// screenful is painted and answers clicks after the first batch, not once the last row is
+// laid out.
+TEST_F(NotesList, FirstRowsArePaintedBeforeTheLayoutEnds)
+{
+    QListView &list = showList(manyNotes(1));
+    int paints = 0;
+    EventCounter counter(QEvent::Paint, paints);
+    list.viewport()->installEventFilter(&counter);
+
+    const QList<Note> notes = manyNotes(3000);
+    column().setNotes(notes);
+    for (int pass = 0; pass < 8; ++pass)
+        QApplication::processEvents();
+
+    ASSERT_FALSE(list.visualRect(list.model()->index(notes.size() - 1, 0)).isValid())
+        << "the layout had ended: the list is too short to show the fault";
+    const QRect third = list.visualRect(list.model()->index(2, 0));
+    EXPECT_EQ(list.indexAt(third.center()).row(), 2) << "the rows shown cannot be clicked";
+    EXPECT_GT(paints, 0);
+    const QImage painted = list.viewport()->grab().toImage();
+    shot(*list.viewport(), QStringLiteral("notes-list-while-laying-out"));
+    int inked = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x)
+            inked += painted.pixel(x, y) != painted.pixel(0, 0);
+    }
+    EXPECT_GT(inked, 500) << "the viewport is blank";
 }
 
 // Rows are measured at the width they are painted at, and again when it changes: a preview
