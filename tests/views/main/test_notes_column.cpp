@@ -188,8 +188,8 @@ TEST_F(NotesList, ClicksNeverMoveTheList)
 }
 
 // A long list is laid out a batch at a time over many turns of the event loop; its first
-// screenful is painted and answers clicks after the first batch, not once the last row is
-// laid out.
+// screenful is painted and answers clicks after the first batch, and the rows laid out so far
+// can be scrolled to, not only once the last row is laid out.
 TEST_F(NotesList, FirstRowsArePaintedBeforeTheLayoutEnds)
 {
     QListView &list = showList(manyNotes(1));
@@ -206,6 +206,11 @@ TEST_F(NotesList, FirstRowsArePaintedBeforeTheLayoutEnds)
         << "the layout had ended: the list is too short to show the fault";
     const QRect third = list.visualRect(list.model()->index(2, 0));
     EXPECT_EQ(list.indexAt(third.center()).row(), 2) << "the rows shown cannot be clicked";
+    const QModelIndex laidOut = list.model()->index(150, 0);
+    ASSERT_TRUE(list.visualRect(laidOut).isValid());
+    EXPECT_GE(list.verticalScrollBar()->maximum(),
+              list.visualRect(laidOut).bottom() - list.viewport()->height())
+        << "the rows laid out so far cannot be scrolled to";
     EXPECT_GT(paints, 0);
     const QImage painted = list.viewport()->grab().toImage();
     shot(*list.viewport(), QStringLiteral("notes-list-while-laying-out"));
