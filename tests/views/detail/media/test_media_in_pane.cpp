@@ -39,19 +39,6 @@ protected:
         make();
     }
 
-    Note storeNote(Note note)
-    {
-        bool done = false;
-        auto body = [&]() -> QCoro::Task<> {
-            auto saving = app->noteStore()->saveNote(note);
-            co_await saving;
-            done = true;
-        };
-        auto running = body();
-        EXPECT_TRUE(waitUntil([&] { return done; }));
-        return note;
-    }
-
     Note noteWithMedia()
     {
         std::vector<float> speech(16000 * 20);
