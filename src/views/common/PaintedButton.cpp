@@ -97,6 +97,14 @@ void PaintedButton::setContentHeight(int height)
     updateGeometry();
 }
 
+void PaintedButton::setElidesText(bool elides)
+{
+    m_elidesText = elides;
+    setSizePolicy(elides ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+    update();
+}
+
 int PaintedButton::symbolSide() const
 {
     return m_symbol.isEmpty() ? 0 : SymbolIcon::pixelSizeForFont(m_symbolFontSize);
@@ -120,7 +128,30 @@ QSize PaintedButton::sizeHint() const
 
 QSize PaintedButton::minimumSizeHint() const
 {
-    return sizeHint();
+    QSize size = sizeHint();
+    if (m_elidesText && !text().isEmpty()) {
+        const QFontMetrics metrics(m_font);
+        size.setWidth(size.width() - metrics.horizontalAdvance(text()) +
+                      metrics.horizontalAdvance(QStringLiteral("\u2026")));
+    }
+    return size;
+}
+
+// The text as it fits the given width of text.
+QString PaintedButton::shownText(int width) const
+{
+    if (!m_elidesText)
+        return text();
+    return QFontMetrics(m_font).elidedText(text(), Qt::ElideRight, width);
+}
+
+void PaintedButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (!m_elidesText)
+        return;
+    const int textRoom = width() - (sizeHint().width() - QFontMetrics(m_font).horizontalAdvance(text()));
+    setToolTip(shownText(textRoom) == text() ? QString() : text());
 }
 
 void PaintedButton::paintEvent(QPaintEvent *)
@@ -153,6 +184,8 @@ void PaintedButton::paintEvent(QPaintEvent *)
     const QSize content = contentSize();
     qreal x = m_alignment == ContentAlignment::centred ? inside.center().x() - content.width() / 2.0
                                                        : inside.left();
+    if (m_elidesText)
+        x = qMax(x, inside.left()); // narrower than its text: the text gives way, not the start
     const QColor color = m_content.color();
     if (!m_symbol.isEmpty()) {
         const int side = symbolSide();
@@ -163,8 +196,9 @@ void PaintedButton::paintEvent(QPaintEvent *)
     if (!text().isEmpty()) {
         painter.setFont(m_font);
         painter.setPen(color);
-        painter.drawText(QRectF(x, inside.top(), inside.right() - x, inside.height()),
-                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+        const QRectF room(x, inside.top(), inside.right() - x, inside.height());
+        painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         shownText(int(room.width())));
     }
     if (hasFocus()) {
         painter.setPen(QPen(ViewColors::brandOrange.color(0.6), 1, Qt::DotLine));

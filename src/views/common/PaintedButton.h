@@ -36,15 +36,20 @@ public:
     void setDisabledOpacity(qreal opacity);
     // A fixed height; the width follows the content unless fixed by the layout.
     void setContentHeight(int height);
+    // Lets the button be narrower than its text, which then ends in an ellipsis (the whole
+    // text becomes the tooltip), so a long label never pushes its row wider than the window.
+    void setElidesText(bool elides);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QSize contentSize() const;
+    QString shownText(int width) const;
     int symbolSide() const;
 
     QString m_symbol;
@@ -63,4 +68,5 @@ private:
     ContentAlignment m_alignment = ContentAlignment::centred;
     qreal m_disabledOpacity = 1.0;
     int m_contentHeight = -1;
+    bool m_elidesText = false;
 };

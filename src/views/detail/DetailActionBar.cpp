@@ -103,7 +103,8 @@ DetailActionBar::DetailActionBar(QWidget *parent)
 {
     buildWideRow();
     buildCompactRow();
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // It may be squeezed down to the compact row; the header offers it a width again then.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     chooseRow();
 }
 
@@ -140,7 +141,7 @@ void DetailActionBar::buildWideRow()
     connect(edit, &QAbstractButton::clicked, this, &DetailActionBar::editRequested);
 
     // The confirmations change the labels for a moment; the row keeps the width of the wider
-    // label, so it neither jumps nor turns compact while "Copied!" shows.
+    // label, so it does not jump while "Copied!" shows.
     keepWidestLabel(m_copy, QStringLiteral("Copy"), QStringLiteral("doc.on.clipboard"),
                     QStringLiteral("Copied!"));
     keepWidestLabel(m_bundle, QStringLiteral("Copy bundle"), QStringLiteral("square.and.arrow.up"),
@@ -200,8 +201,6 @@ void DetailActionBar::setCopyConfirmed(bool confirmed)
     m_compactCopy->setContentColor(confirmed ? ViewColors::brandTeal : DetailColors::controlText);
     m_compactCopy->setToolTip(confirmed ? QStringLiteral("Copied") : QStringLiteral("Copy"));
     m_compactCopy->update();
-    updateGeometry();
-    chooseRow();
 }
 
 void DetailActionBar::setBundleCopyConfirmed(bool confirmed)
@@ -209,8 +208,6 @@ void DetailActionBar::setBundleCopyConfirmed(bool confirmed)
     m_bundleConfirmed = confirmed;
     showConfirmed(m_bundle, confirmed, QStringLiteral("Copy bundle"), QStringLiteral("square.and.arrow.up"),
                   QStringLiteral("Bundled!"));
-    updateGeometry();
-    chooseRow();
 }
 
 void DetailActionBar::setHasScreenshots(bool hasScreenshots)
@@ -219,9 +216,20 @@ void DetailActionBar::setHasScreenshots(bool hasScreenshots)
         ->setOpacity(hasScreenshots ? 1.0 : faintOpacity);
 }
 
+void DetailActionBar::offerWidth(int width)
+{
+    m_offeredWidth = width;
+    chooseRow();
+}
+
 bool DetailActionBar::showsWideRow() const
 {
-    return m_wide->isVisibleTo(this);
+    return !m_wide->isHidden();
+}
+
+int DetailActionBar::wideRowWidth() const
+{
+    return m_wide->sizeHint().width();
 }
 
 PaintedButton *DetailActionBar::wideButton(const QString &name) const
@@ -231,7 +239,7 @@ PaintedButton *DetailActionBar::wideButton(const QString &name) const
 
 QSize DetailActionBar::sizeHint() const
 {
-    return m_wide->sizeHint();
+    return (showsWideRow() ? m_wide : m_compact)->sizeHint();
 }
 
 QSize DetailActionBar::minimumSizeHint() const
@@ -242,15 +250,25 @@ QSize DetailActionBar::minimumSizeHint() const
 void DetailActionBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    chooseRow();
+    placeShownRow();
 }
 
+// The wide row keeps the width of its wider labels, so "Copied!" and "Bundled!" never change
+// which row fits.
 void DetailActionBar::chooseRow()
 {
-    const bool wide = width() >= m_wide->sizeHint().width();
+    const bool wide = m_offeredWidth >= wideRowWidth();
+    const bool changed = m_wide->isHidden() == wide || m_compact->isHidden() != wide;
     m_wide->setVisible(wide);
     m_compact->setVisible(!wide);
-    QWidget *shown = wide ? m_wide : m_compact;
+    if (changed)
+        updateGeometry();
+    placeShownRow();
+}
+
+void DetailActionBar::placeShownRow()
+{
+    QWidget *shown = showsWideRow() ? m_wide : m_compact;
     const QSize size = shown->sizeHint();
     shown->setGeometry(width() - size.width(), (height() - size.height()) / 2, size.width(), size.height());
 }

@@ -8,7 +8,8 @@ class PaintedButton;
 class QMenu;
 
 // The note's actions at the right of the pane's header: a wide row (Copy, Copy bundle, Share,
-// Export, Style, Edit) when it fits, else a compact one (copy, edit and a "More" menu).
+// Export, Style, Edit) when it fits the width the header offers, else a compact one (copy,
+// edit and a "More" menu). The bar is as wide as the row it shows.
 class DetailActionBar : public QWidget
 {
     Q_OBJECT
@@ -20,7 +21,11 @@ public:
     void setBundleCopyConfirmed(bool confirmed);
     // The bundle control is drawn faint for a note without screenshots; it stays enabled.
     void setHasScreenshots(bool hasScreenshots);
+    // The width the header can give the bar: the first row (wide, then compact) whose ideal
+    // width fits it is shown.
+    void offerWidth(int width);
     bool showsWideRow() const;
+    int wideRowWidth() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -44,12 +49,14 @@ private:
     void buildCompactRow();
     void addStyleItems(QMenu &menu);
     void chooseRow();
+    void placeShownRow();
 
     QWidget *m_wide = nullptr;
     QWidget *m_compact = nullptr;
     PaintedButton *m_copy = nullptr;
     PaintedButton *m_bundle = nullptr;
     PaintedButton *m_compactCopy = nullptr;
+    int m_offeredWidth = 0;
     bool m_copyConfirmed = false;
     bool m_bundleConfirmed = false;
 };

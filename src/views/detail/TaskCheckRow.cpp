@@ -45,6 +45,7 @@ TaskCheckRow::TaskCheckRow(const QString &text, QWidget *parent)
     setSizePolicy(policy);
     connect(this, &QAbstractButton::clicked, this, &TaskCheckRow::toggle);
     m_animation = new QVariantAnimation(this);
+    m_animation->setObjectName(QStringLiteral("tick"));
     m_animation->setDuration(toggleMs);
     m_animation->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {

@@ -56,10 +56,7 @@ constexpr int badgeTop = 12;
 constexpr int badgeHeight = 30;
 constexpr int badgeInMs = 160;
 constexpr int badgeOutMs = 180;
-constexpr int titleBlockMinWidth = 180;
-constexpr int titleBlockMaxMinWidth = 340;
 constexpr int metaSpacing = 7;
-constexpr int metaSlack = 8;
 
 const QString saveFailedPrefix = QStringLiteral("Could not save the note: ");
 const QString attachFailedPrefix = QStringLiteral("The picture could not be attached: ");
@@ -79,6 +76,44 @@ protected:
 
 private:
     ColorPair m_fill;
+};
+
+// A block that says when its width changes, for what it holds to follow the new width.
+class WidthFollowingBlock : public QWidget
+{
+public:
+    WidthFollowingBlock(std::function<void()> widthChanged, QWidget *parent)
+        : QWidget(parent)
+        , m_widthChanged(std::move(widthChanged))
+    {
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_widthChanged();
+    }
+
+private:
+    std::function<void()> m_widthChanged;
+};
+
+// Pages of which only the current one counts for the size: the header gives the action bar
+// the room it needs, not the room of the edit buttons behind it.
+class CurrentPageStack : public QStackedWidget
+{
+public:
+    using QStackedWidget::QStackedWidget;
+
+    QSize sizeHint() const override
+    {
+        return currentWidget() ? currentWidget()->sizeHint() : QStackedWidget::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        return currentWidget() ? currentWidget()->minimumSizeHint() : QStackedWidget::minimumSizeHint();
+    }
 };
 
 PaintedButton *headerButton(const QString &text, ViewFont::Weight weight, const ColorPair &content,
@@ -199,7 +234,7 @@ QWidget *VellicotDetailPane::buildHeader()
     row->setContentsMargins(headerPadding, 0, headerPadding, 0);
 
     m_titleBlocks = new QStackedWidget(header);
-    auto *normal = new QWidget(m_titleBlocks);
+    auto *normal = new WidthFollowingBlock([this] { fitChip(); }, m_titleBlocks);
     auto *normalColumn = new QVBoxLayout(normal);
     normalColumn->setContentsMargins(0, 0, 0, 0);
     normalColumn->setSpacing(6);
@@ -236,10 +271,9 @@ QWidget *VellicotDetailPane::buildHeader()
     editingColumn->addStretch(1);
     m_titleBlocks->addWidget(normal);
     m_titleBlocks->addWidget(editing);
-    m_titleBlocks->setMinimumWidth(titleBlockMinWidth);
     m_titleBlocks->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    m_rightBlocks = new QStackedWidget(header);
+    m_rightBlocks = new CurrentPageStack(header);
     m_actionBar = new DetailActionBar(m_rightBlocks);
     auto *buttons = new QWidget(m_rightBlocks);
     auto *buttonRow = new QHBoxLayout(buttons);
@@ -325,7 +359,12 @@ QWidget *VellicotDetailPane::buildBadge()
     badge->setGraphicsEffect(m_badgeOpacity);
     badge->hide();
     m_badgeAnimation = new QVariantAnimation(this);
+    m_badgeAnimation->setObjectName(QStringLiteral("screenshotBadgeMotion"));
     connect(m_badgeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        // A stopped animation recomputes its value when its ends are set for the next run;
+        // that value belongs to no run and would hide the badge before it slides out.
+        if (m_badgeAnimation->state() != QAbstractAnimation::Running)
+            return;
         m_badgeShown = value.toReal();
         placeBadge();
     });
@@ -425,23 +464,28 @@ void VellicotDetailPane::refreshHeader()
     const bool titled = m_note->title && !m_note->title->isEmpty();
     m_title->setText(titled ? *m_note->title : QStringLiteral("Untitled note"));
     m_chip->setCategory(m_note->resolvedCategory(customCategories()));
+    fitChip();
     m_dateLine->setText(DateText::abbreviatedDateShortTime(m_note->createdAt) + QStringLiteral(" \u00b7 ") +
                         formatDuration(m_note->durationSeconds));
-    const int metaWidth =
-        m_chip->sizeHint().width() + metaSpacing + m_dateLine->sizeHint().width() + metaSlack;
-    m_titleMetaWidth = qBound(titleBlockMinWidth, metaWidth, titleBlockMaxMinWidth);
-    fitTitleBlock();
 }
 
-// The chip and the date line stay whole while there is room: the action bar turns compact
-// before they would be cut. A pane too narrow even for the compact bar lets the title block
-// give way, down to nothing, rather than have the header's parts lie over each other.
-void VellicotDetailPane::fitTitleBlock()
+// The action bar may take the whole header beside the title block, which needs no width of
+// its own: the wide row shows whenever it fits there, and the title block gives way to it,
+// down to nothing, rather than have the header's parts lie over each other.
+void VellicotDetailPane::offerHeaderWidth()
 {
     // The header spans the pane; the pane's width is the new one already while it is resized.
     const int spacing = m_titleBlocks->parentWidget()->layout()->spacing();
-    const int room = width() - 2 * headerPadding - spacing - m_rightBlocks->minimumSizeHint().width();
-    m_titleBlocks->setMinimumWidth(qBound(0, room, m_titleMetaWidth));
+    m_actionBar->offerWidth(width() - 2 * headerPadding - spacing);
+}
+
+// The category menu shows whole or not at all: a narrow title block elides the title and the
+// date line but never cuts the menu in half.
+void VellicotDetailPane::fitChip()
+{
+    if (!m_chip)
+        return;
+    m_chip->setVisible(m_chip->parentWidget()->width() >= m_chip->sizeHint().width());
 }
 
 void VellicotDetailPane::showCard()
@@ -474,6 +518,7 @@ void VellicotDetailPane::setEditing(bool editing)
     m_editing = editing;
     m_titleBlocks->setCurrentIndex(editing ? 1 : 0);
     m_rightBlocks->setCurrentIndex(editing ? 1 : 0);
+    m_rightBlocks->updateGeometry();
     m_bodies->setCurrentIndex(editing ? 1 : 0);
     if (!editing)
         showCard();
@@ -735,10 +780,13 @@ void VellicotDetailPane::showScreenshotFeedback()
     m_badge->show();
     m_badge->raise();
     animateBadge(1.0, badgeInMs, QEasingCurve::OutCubic);
-    QTimer::singleShot(screenshotFeedbackMs, this, [this] {
-        m_screenshotFeedbackVisible = false;
-        animateBadge(0.0, badgeOutMs, QEasingCurve::InCubic);
-    });
+    QTimer::singleShot(screenshotFeedbackMs, this, &VellicotDetailPane::hideScreenshotFeedback);
+}
+
+void VellicotDetailPane::hideScreenshotFeedback()
+{
+    m_screenshotFeedbackVisible = false;
+    animateBadge(0.0, badgeOutMs, QEasingCurve::InCubic);
 }
 
 // The badge slides in from the top edge and fades in, and leaves the same way.
@@ -779,5 +827,5 @@ void VellicotDetailPane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeBadge();
-    fitTitleBlock();
+    offerHeaderWidth();
 }

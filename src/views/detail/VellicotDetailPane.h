@@ -78,6 +78,7 @@ public:
     // Attaches the pictures one after another, each to the note as stored by the one before.
     QCoro::Task<> handleImageSources(QList<ImageSource> sources);
     void showScreenshotFeedback();
+    void hideScreenshotFeedback();
 
     // Where Export asks for the file; the default is the desktop's save dialog. Returns an
     // empty path when the user cancels.
@@ -111,7 +112,8 @@ private:
     void setEditing(bool editing);
     void setError(const QString &message);
     void placeBadge();
-    void fitTitleBlock();
+    void offerHeaderWidth();
+    void fitChip();
     void animateBadge(qreal to, int durationMs, QEasingCurve::Type easing);
     void followStore();
     void repaintAll();
@@ -138,7 +140,6 @@ private:
 
     QStackedWidget *m_pages = nullptr;
     QStackedWidget *m_titleBlocks = nullptr;
-    int m_titleMetaWidth = 0; // what the chip and the date line need to stay whole
     QStackedWidget *m_rightBlocks = nullptr;
     QStackedWidget *m_bodies = nullptr;
     KitLabel *m_title = nullptr;

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 constexpr int pageSpacing = 28;
 constexpr int pagePadding = 60;
@@ -110,17 +112,21 @@ void OnboardingAccessibilityStep::enableAccess()
 
 void OnboardingAccessibilityStep::rebuild()
 {
-    delete m_content;
+    // The old content stays until the new badge has taken its look to spring from.
+    const std::unique_ptr<QWidget> shown(m_content);
+    OnboardingBadge *shownBadge = m_badge;
     m_card = nullptr;
     m_skip = nullptr;
     m_content = new QWidget(this);
     layout()->addWidget(m_content);
 
     auto *page = OnboardingPageLayout::page(m_content, pageSpacing, pagePadding);
-    page->addWidget(OnboardingPageLayout::permissionBadge(m_granted ? QStringLiteral("checkmark.seal.fill")
-                                                                    : QStringLiteral("cursorarrow.click.2"),
-                                                          m_granted, m_content),
-                    0, Qt::AlignHCenter);
+    m_badge = OnboardingPageLayout::permissionBadge(m_granted ? QStringLiteral("checkmark.seal.fill")
+                                                              : QStringLiteral("cursorarrow.click.2"),
+                                                    m_granted, m_content);
+    if (shownBadge)
+        m_badge->springFrom(*shownBadge);
+    page->addWidget(m_badge, 0, Qt::AlignHCenter);
     const QString explanation = m_granted
         ? QStringLiteral("Access granted \u2014 Vellicot can now paste straight where you're typing.")
         : QStringLiteral("Lets Vellicot paste transcribed text directly into whichever app you're using.");

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class OnboardingBadge;
 class OnboardingCTAButton;
 class OnboardingLinkButton;
 
@@ -44,6 +45,7 @@ private:
     bool m_granted = false;
     bool m_didOpenSettings = false;
     QWidget *m_content = nullptr;
+    OnboardingBadge *m_badge = nullptr;
     OnboardingCTAButton *m_action = nullptr;
     OnboardingLinkButton *m_skip = nullptr;
     QWidget *m_card = nullptr;

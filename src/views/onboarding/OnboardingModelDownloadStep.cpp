@@ -269,17 +269,20 @@ void OnboardingModelDownloadStep::rebuild()
         m_content->hide();
         m_content->deleteLater();
     }
+    const OnboardingBadge *shownBadge = m_badge;
     m_content = new QWidget(this);
     layout()->addWidget(m_content);
     auto *page = OnboardingPageLayout::page(m_content, pageSpacing, pagePadding);
 
     const bool ready = isReady();
-    page->addWidget(
-        new OnboardingBadge(
-            ready ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("arrow.down.circle.fill"), 44,
-            []() { return OnboardingLook::accent(0.12); },
-            [ready]() { return ready ? OnboardingLook::accent() : OnboardingLook::ink(0.75); }, m_content),
-        0, Qt::AlignHCenter);
+    m_badge = new OnboardingBadge(
+        ready ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("arrow.down.circle.fill"), 44,
+        []() { return OnboardingLook::accent(0.12); },
+        [ready]() { return ready ? OnboardingLook::accent() : OnboardingLook::ink(0.75); }, m_content);
+    // Turning ready, or no longer ready, the badge springs from the look it had.
+    if (shownBadge)
+        m_badge->springFrom(*shownBadge);
+    page->addWidget(m_badge, 0, Qt::AlignHCenter);
     QString subtitle;
     if (!m_hasConfirmedModel)
         subtitle =

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class OnboardingBadge;
 class OnboardingCTAButton;
 class Transcriber;
 class QVBoxLayout;
@@ -51,6 +52,7 @@ private:
     bool m_hasConfirmedModel = false;
     ModelDownloadEstimate m_estimate;
     QWidget *m_content = nullptr;
+    OnboardingBadge *m_badge = nullptr;
     OnboardingCTAButton *m_action = nullptr;
 
     friend struct ModelPreparation;

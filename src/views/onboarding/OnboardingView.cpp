@@ -326,10 +326,16 @@ void OnboardingView::rebuildPermissionPage()
         if (permissionStateShown() == m_builtPermissionState)
             return;
         m_builtPermissionState = permissionStateShown();
-        m_page->hide();
-        m_page->deleteLater();
+        QWidget *shown = m_page;
         m_page = makePage(m_step);
         m_pageSlot->addWidget(m_page);
+        // The badge of the new state springs from the look of the one it replaces.
+        auto *before = qobject_cast<OnboardingPermissionStep *>(shown);
+        auto *after = qobject_cast<OnboardingPermissionStep *>(m_page);
+        if (before && after)
+            after->badge()->springFrom(*before->badge());
+        shown->hide();
+        shown->deleteLater();
     } else if (auto *page = qobject_cast<OnboardingAccessibilityStep *>(m_page)) {
         page->setGranted(m_appState.permissionsManager()->accessibilityGranted());
     }

@@ -10,11 +10,15 @@
 namespace {
 
 constexpr int pickerHeight = 24;
+constexpr int rowHeight = 20;
 constexpr qreal trackRadius = 7;
 constexpr qreal segmentRadius = 6;
 constexpr qreal inset = 2;
 constexpr qreal labelSize = 12;
 constexpr int labelPadding = 12;
+// The least room beside a label before the segments wrap into another row: just clear of
+// the segment's edges.
+constexpr int tightLabelPadding = 3;
 const ColorPair track{QStringLiteral("2e2820"), QStringLiteral("ece8df")};
 const ColorPair chosenFill{QStringLiteral("5a5248"), QStringLiteral("ffffff")};
 const ColorPair outline{QStringLiteral("38322a"), QStringLiteral("d9c8ae")};
@@ -69,19 +73,59 @@ void SegmentedPicker::chooseSegment(int index)
     Q_EMIT valueChosen(m_segments.at(index).second);
 }
 
-QSize SegmentedPicker::sizeHint() const
+int SegmentedPicker::widestLabel() const
 {
-    const QFontMetrics metrics(ViewFont::font(labelSize, ViewFont::Weight::medium));
+    // The chosen segment's label is semibold: measure every label so, as any may be chosen.
+    const QFontMetrics metrics(ViewFont::font(labelSize, ViewFont::Weight::semibold));
     int widest = 0;
     for (const auto &segment : m_segments)
         widest = qMax(widest, metrics.horizontalAdvance(segment.first));
-    return QSize(int(m_segments.size()) * (widest + 2 * labelPadding), pickerHeight);
+    return widest;
+}
+
+int SegmentedPicker::columnsFor(int rows) const
+{
+    const int count = int(m_segments.size());
+    return qMax(1, (count + rows - 1) / qMax(1, rows));
+}
+
+int SegmentedPicker::rowsFor(int width) const
+{
+    const int count = int(m_segments.size());
+    const int needed = widestLabel() + 2 * tightLabelPadding;
+    for (int rows = 1; rows < count; ++rows) {
+        if ((width - 2 * inset) / columnsFor(rows) >= needed)
+            return rows;
+    }
+    return qMax(1, count);
+}
+
+QSize SegmentedPicker::sizeHint() const
+{
+    return QSize(int(m_segments.size()) * (widestLabel() + 2 * labelPadding), height());
+}
+
+QSize SegmentedPicker::minimumSizeHint() const
+{
+    return QSize(widestLabel() + 2 * tightLabelPadding + 2 * int(inset), height());
+}
+
+void SegmentedPicker::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The layout decides the width; the height follows from the rows it leaves.
+    const int needed = pickerHeight + (rowsFor(width()) - 1) * rowHeight;
+    if (height() != needed)
+        setFixedHeight(needed);
 }
 
 QRectF SegmentedPicker::segmentRect(int index) const
 {
-    const qreal width = (rect().width() - 2 * inset) / qMax<qsizetype>(1, m_segments.size());
-    return QRectF(inset + index * width, inset, width, rect().height() - 2 * inset);
+    const int columns = columnsFor(rowsFor(width()));
+    const qreal segmentWidth = (rect().width() - 2 * inset) / columns;
+    const int row = index / columns;
+    const int column = index % columns;
+    return QRectF(inset + column * segmentWidth, inset + row * rowHeight, segmentWidth, rowHeight);
 }
 
 void SegmentedPicker::paintEvent(QPaintEvent *)
@@ -92,13 +136,18 @@ void SegmentedPicker::paintEvent(QPaintEvent *)
     trackPath.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), trackRadius, trackRadius);
     painter.fillPath(trackPath, track.color());
     painter.strokePath(trackPath, QPen(outline.color(), 1));
+    const int columns = columnsFor(rowsFor(width()));
+    painter.setPen(QPen(separator.color(), 1));
     for (int i = 1; i < m_segments.size(); ++i) {
-        if (i == m_current || i - 1 == m_current)
-            continue;
         const QRectF segment = segmentRect(i);
-        painter.setPen(QPen(separator.color(), 1));
-        painter.drawLine(QPointF(segment.left(), segment.top() + 4),
-                         QPointF(segment.left(), segment.bottom() - 4));
+        // Between neighbours in a row, and above a segment of a lower row; never beside the
+        // chosen segment, which is raised over the track.
+        if (i % columns != 0 && i != m_current && i - 1 != m_current)
+            painter.drawLine(QPointF(segment.left(), segment.top() + 4),
+                             QPointF(segment.left(), segment.bottom() - 4));
+        if (i >= columns && i != m_current && i - columns != m_current)
+            painter.drawLine(QPointF(segment.left() + 6, segment.top()),
+                             QPointF(segment.right() - 6, segment.top()));
     }
     if (m_current >= 0) {
         QPainterPath chosen;

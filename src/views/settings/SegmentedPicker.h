@@ -6,7 +6,9 @@
 #include <QWidget>
 
 // A row of segments of which at most one is chosen: a rounded track with the chosen segment
-// raised on it. A current value no segment carries leaves every segment unchosen.
+// raised on it. A current value no segment carries leaves every segment unchosen. Given less
+// width than its labels need side by side, the segments wrap into more rows of equal columns,
+// so no label is cut.
 class SegmentedPicker : public QWidget
 {
     Q_OBJECT
@@ -24,6 +26,7 @@ public:
     void chooseSegment(int index);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     // The user chose a segment.
@@ -32,9 +35,13 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QRectF segmentRect(int index) const;
+    int widestLabel() const;
+    int rowsFor(int width) const;
+    int columnsFor(int rows) const;
 
     QList<QPair<QString, QVariant>> m_segments;
     int m_current = -1;

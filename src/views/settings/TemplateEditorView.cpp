@@ -63,8 +63,10 @@ QStringList sameApplication(const QString &id)
 
 KitLabel *heading(const QString &text, QWidget *parent)
 {
-    return new KitLabel(text, ViewFont::font(headingSize, ViewFont::Weight::semibold),
-                        ViewColors::primaryText, parent);
+    auto *label = new KitLabel(text, ViewFont::font(headingSize, ViewFont::Weight::semibold),
+                               ViewColors::primaryText, parent);
+    label->setWordWrap(true);
+    return label;
 }
 
 KitLabel *caption(const QString &text, QWidget *parent)
@@ -114,9 +116,9 @@ TemplateEditorView::TemplateEditorView(TemplateStore &store, const Template &tmp
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    // Narrower than its controls (a small window), the editor scrolls sideways rather than
-    // cutting them off; the settings panel around it never does.
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Its controls shrink, wrap or elide down to the narrowest window, so nothing here ever
+    // needs to scroll sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(makeContent());
     scroll->viewport()->setAutoFillBackground(false);
     scroll->widget()->setAutoFillBackground(false);
@@ -239,6 +241,7 @@ QWidget *TemplateEditorView::makeAdvanced(QWidget *parent)
     m_advancedToggle->setTextFont(ViewFont::font(headingSize, ViewFont::Weight::semibold));
     m_advancedToggle->setContentColor(ViewColors::primaryText);
     m_advancedToggle->setSymbolPixelSize(captionSize);
+    m_advancedToggle->setElidesText(true);
     connect(m_advancedToggle, &PaintedButton::clicked, this, [this] { setAdvancedShown(!m_showAdvanced); });
     column->addWidget(m_advancedToggle, 0, Qt::AlignLeft);
 

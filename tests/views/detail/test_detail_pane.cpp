@@ -8,6 +8,7 @@
 #include "storage/NoteStore.h"
 #include "views/common/DateText.h"
 #include "views/common/PaintedButton.h"
+#include "views/detail/CategoryChip.h"
 #include "views/detail/DetailActionBar.h"
 #include "views/detail/EditForm.h"
 #include "views/detail/MarkdownExport.h"
@@ -538,7 +539,7 @@ TEST(MarkdownExportName, UsesTheUtcDate)
 TEST(DetailActionBarRows, AConfirmationKeepsTheRowThatFits)
 {
     DetailActionBar bar;
-    bar.resize(bar.sizeHint().width(), 40);
+    bar.offerWidth(bar.wideRowWidth());
     bar.show();
     ASSERT_TRUE(bar.showsWideRow());
     bar.setCopyConfirmed(true);
@@ -547,8 +548,48 @@ TEST(DetailActionBarRows, AConfirmationKeepsTheRowThatFits)
     EXPECT_TRUE(bar.showsWideRow());
     bar.setCopyConfirmed(false);
     bar.setBundleCopyConfirmed(false);
-    bar.resize(bar.sizeHint().width() - 1, 40);
+    bar.offerWidth(bar.wideRowWidth() - 1);
     EXPECT_FALSE(bar.showsWideRow());
+}
+
+// The title block needs no width of its own: the wide row shows as soon as it fits beside the
+// header's padding, and the title block gives way without reaching under the buttons or
+// cutting the category menu in half.
+TEST_F(DetailPaneTest, TheWideRowShowsWheneverItFitsTheHeader)
+{
+    Note note = makeNote(u"Text"_s);
+    note.title = u"A title long enough to be cut short when the header is narrow"_s;
+    show(store(note));
+    // The main window gives the pane whatever width its other columns leave.
+    pane->setMinimumWidth(1);
+    DetailActionBar *bar = pane->actionBar();
+    const int padding = 2 * 22;
+    const struct
+    {
+        const char *name;
+        int paneWidth;
+        bool wide;
+    } rows[] = {
+        {"the narrowest window", 210, false},
+        {"one short of the wide row", bar->wideRowWidth() + padding - 1, false},
+        {"the wide row and a little more", bar->wideRowWidth() + padding + 16, true},
+        {"a roomy pane", 1200, true},
+    };
+    for (const auto &row : rows) {
+        pane->resize(row.paneWidth, 700);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->showsWideRow(), row.wide) << row.name;
+        const QWidget *titleBlock = pane->categoryChip()->parentWidget();
+        const int titleRight = titleBlock->mapTo(pane.get(), QPoint(titleBlock->width(), 0)).x();
+        EXPECT_LE(titleRight, bar->mapTo(pane.get(), QPoint(0, 0)).x()) << row.name;
+        // The category menu is shown whole or not at all.
+        const CategoryChip *chip = pane->categoryChip();
+        EXPECT_TRUE(
+            chip->isHidden() ||
+            (chip->width() >= chip->sizeHint().width() && chip->geometry().right() < titleBlock->width()))
+            << row.name;
+        EXPECT_LE(bar->mapTo(pane.get(), QPoint(bar->width(), 0)).x(), row.paneWidth - 22) << row.name;
+    }
 }
 
 TEST_F(DetailPaneTest, ScreenshotBadgeShowsForEachNewFeedback)

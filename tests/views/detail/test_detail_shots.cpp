@@ -153,6 +153,12 @@ TEST_F(DetailShots, EachStateLightAndDark)
     shoot(u"reading-combined"_s, [&](VellicotDetailPane &pane) { pane.setNote(combined); });
     shoot(
         u"compact"_s, [&](VellicotDetailPane &pane) { pane.setNote(plain); }, QSize(480, 560));
+    // Where the wide row first fits, the title block has given way to it; a little wider, the
+    // title shows again, cut short.
+    for (const int width : {600, 640, 700})
+        shoot(
+            u"wide-row-%1"_s.arg(width), [&](VellicotDetailPane &pane) { pane.setNote(longNote); },
+            QSize(width, 560));
     shoot(u"edit"_s, [&](VellicotDetailPane &pane) {
         pane.setNote(rich);
         pane.beginEditing();

@@ -17,6 +17,9 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVariantAnimation>
+
+#include <functional>
 
 namespace {
 
@@ -147,6 +150,62 @@ TEST(OnboardingSpring, SettlesAtOneAfterOvershooting)
     EXPECT_GT(highest, 1.0) << "an underdamped spring overshoots";
     EXPECT_LT(highest, 1.05);
     EXPECT_EQ(OnboardingSpring::progress(OnboardingSpring::settleMs(0.3, 0.825) / 1000.0, 0.3, 0.825), 1);
+}
+
+// When a permission is granted on its page, the badge turns into the granted one under a
+// spring that overshoots a little and then settles on the granted look.
+TEST_F(OnboardingFlowTest, TheBadgeSpringsIntoTheGrantedLook)
+{
+    struct Case
+    {
+        const char *page;
+        int step;
+        std::function<void(FakePermissionsBackend &)> grant;
+    };
+    const Case cases[] = {
+        {"microphone", 1, [](FakePermissionsBackend &p) { p.micStatus = MicAuthorization::authorized; }},
+        {"screen recording", 2, [](FakePermissionsBackend &p) { p.screenCaptureGranted = true; }},
+        {"accessibility", 3, [](FakePermissionsBackend &p) { p.accessibilityTrusted = true; }},
+    };
+    permissions.micStatus = MicAuthorization::notDetermined;
+    permissions.screenCaptureGranted = false;
+    permissions.accessibilityTrusted = false;
+    makeView();
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.page);
+        view->goToStep(test.step);
+        settle();
+        recorderanimation::setInstant(false);
+        test.grant(permissions);
+        view->refreshPermissions();
+        settle();
+        auto *badge = view->currentPage()->findChild<OnboardingBadge *>();
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->symbol(), QStringLiteral("checkmark.seal.fill"));
+        auto *spring = badge->findChild<QVariantAnimation *>();
+        ASSERT_NE(spring, nullptr) << "the badge changed without its spring";
+        spring->pause();
+
+        const QColor grantedFill = OnboardingLook::accent(0.18);
+        const qreal wash = OnboardingLook::wash().alphaF();
+        spring->setCurrentTime(100);
+        EXPECT_GT(badge->springProgress(), 0.2);
+        EXPECT_LT(badge->springProgress(), 1);
+        EXPECT_GT(badge->fillColor().alphaF(), wash);
+        EXPECT_LT(badge->fillColor().alphaF(), grantedFill.alphaF());
+        shoot(QStringLiteral("badge-spring-") + QString::fromLatin1(test.page).replace(u' ', u'-'));
+
+        // Under-damped: at the top of its swing it goes a little past the granted look.
+        spring->setCurrentTime(354);
+        EXPECT_GT(badge->springProgress(), 1);
+        EXPECT_GT(badge->fillColor().alphaF(), grantedFill.alphaF());
+
+        spring->setCurrentTime(spring->duration());
+        EXPECT_EQ(badge->springProgress(), 1);
+        EXPECT_EQ(badge->fillColor(), grantedFill);
+        EXPECT_EQ(badge->symbolColor(), OnboardingLook::accent());
+        recorderanimation::setInstant(true);
+    }
 }
 
 // Every page switched to the other appearance looks as if it had been shown in it.

@@ -13,6 +13,8 @@
 #include "views/settings/ModelCard.h"
 #include "views/settings/PermissionCard.h"
 #include "views/settings/PermissionsSection.h"
+#include "views/settings/SegmentedPicker.h"
+#include "views/settings/TemplateEditorView.h"
 #include "views/settings/TemplatesPanel.h"
 #include "views/settings/ToggleRow.h"
 #include "views/settings/TranscriptionSection.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -275,7 +278,8 @@ TEST_F(SettingsPanelTest, TheUpdatesCardSaysWhetherAutomaticChecksRun)
 }
 
 // In a window of the smallest size the panel gets the width beside the sidebar: every control
-// is within reach, since the panel never scrolls sideways.
+// is within reach, since neither the panel nor anything in it scrolls sideways; the template
+// editor's controls fit inside the templates card.
 TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
 {
     make();
@@ -285,29 +289,75 @@ TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
         QStringLiteral("leaf.fill"), QStringLiteral("2f7f74")}});
     auto panel = open();
     panel->templatesPanel()->setSelectedTemplateID(Template::standupID());
-    constexpr int narrowestPanel = 760 - 230 - 1; // the window's least width less the sidebar
-    for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
-        settingsshots::setAppearance(choice);
-        panel->resize(narrowestPanel, 900);
-        QCoreApplication::processEvents();
-        const int visibleRight = panel->scrollArea()->viewport()->width();
+    TemplateEditorView *editor = panel->templatesPanel()->editor();
+    ASSERT_NE(editor, nullptr);
+    editor->advancedToggle()->click();
+    ASSERT_TRUE(editor->isAdvancedShown());
 
-        for (QWidget *control : panel->contentColumn()->findChildren<QWidget *>()) {
-            const bool isControl = qobject_cast<QAbstractButton *>(control) ||
-                qobject_cast<QComboBox *>(control) || qobject_cast<QLineEdit *>(control);
-            if (!isControl || !control->isVisibleTo(panel.get()))
-                continue;
-            // The template editor scrolls its own content sideways; what it holds is in reach.
-            QWidget *area = control->parentWidget();
-            while (area && !qobject_cast<QScrollArea *>(area))
-                area = area->parentWidget();
-            if (area != panel->scrollArea())
-                continue;
-            const QRect place(control->mapTo(panel->scrollArea()->viewport(), QPoint(0, 0)), control->size());
-            EXPECT_LE(place.right(), visibleRight)
-                << control->metaObject()->className() << " " << control->accessibleName().toStdString();
+    constexpr int sidebar = 230 + 1;
+    struct Window
+    {
+        const char *name;
+        int width;
+    };
+    const Window windows[] = {{"narrowest", 760}, {"narrow", 800}, {"medium", 960}, {"wide", 1280}};
+    for (const Window &window : windows) {
+        for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            SCOPED_TRACE(std::string(window.name) + " " + choice.toStdString());
+            settingsshots::setAppearance(choice);
+            panel->resize(window.width - sidebar, 900);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+
+            for (QAbstractScrollArea *area : panel->findChildren<QAbstractScrollArea *>()) {
+                if (!area->isVisibleTo(panel.get()))
+                    continue;
+                EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+                    << area->metaObject()->className() << " scrolls sideways";
+            }
+
+            // Each control lies within the visible width of every scroll area around it.
+            for (QWidget *control : panel->contentColumn()->findChildren<QWidget *>()) {
+                const bool isControl = qobject_cast<QAbstractButton *>(control) ||
+                    qobject_cast<QComboBox *>(control) || qobject_cast<QLineEdit *>(control) ||
+                    qobject_cast<SegmentedPicker *>(control) || qobject_cast<QPlainTextEdit *>(control);
+                if (!isControl || !control->isVisibleTo(panel.get()))
+                    continue;
+                for (QWidget *area = control->parentWidget(); area; area = area->parentWidget()) {
+                    auto *scroll = qobject_cast<QScrollArea *>(area);
+                    if (!scroll)
+                        continue;
+                    const QRect place(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+                    EXPECT_GE(place.left(), 0) << control->metaObject()->className();
+                    EXPECT_LE(place.right(), scroll->viewport()->width() - 1)
+                        << control->metaObject()->className() << " "
+                        << control->accessibleName().toStdString();
+                }
+            }
+
+            // The editor's controls lie fully inside the templates card.
+            TemplatesPanel *card = panel->templatesPanel();
+            const std::pair<const char *, QWidget *> named[] = {
+                {"name", editor->nameField()},          {"output format", editor->formatPicker()},
+                {"add apps", editor->addAppsButton()},  {"window title", editor->windowPatternField()},
+                {"advanced", editor->advancedToggle()}, {"body", editor->bodyEditor()},
+                {"active", editor->activeToggle()},     {"save", editor->saveButton()},
+            };
+            for (const auto &[name, control] : named) {
+                ASSERT_TRUE(control->isVisibleTo(panel.get())) << name;
+                const QRect place(control->mapTo(card, QPoint(0, 0)), control->size());
+                EXPECT_GE(place.left(), 0) << name;
+                EXPECT_LE(place.right(), card->width() - 1) << name;
+                EXPECT_GE(control->width(), control->minimumSizeHint().width()) << name << " squeezed";
+            }
+            if (window.width == 760) {
+                settingsshots::saveOnPanel(panel->contentColumn(),
+                                           QStringLiteral("settings-panel-narrow-") + choice);
+                // The editor's whole column, below what its card shows at once.
+                settingsshots::saveOnPanel(editor->findChild<QScrollArea *>()->widget(),
+                                           QStringLiteral("settings-template-editor-narrow-") + choice);
+            }
         }
-        settingsshots::saveOnPanel(panel->contentColumn(), QStringLiteral("settings-panel-narrow-") + choice);
     }
     settingsshots::setAppearance(QStringLiteral("light"));
 }

@@ -46,19 +46,26 @@ ScreenshotThumbnailView::ScreenshotThumbnailView(const NoteScreenshot &screensho
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Open screenshot at ") + screenshotTimeLabel(screenshot));
     m_hoverAnimation = makeAnimation(&m_hoverShown);
+    m_hoverAnimation->setObjectName(QStringLiteral("hover"));
     m_hoverAnimation->setDuration(kHoverMs);
     m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
     m_copiedAnimation = makeAnimation(&m_copiedShown);
+    m_copiedAnimation->setObjectName(QStringLiteral("copied"));
     m_copiedAnimation->setEasingCurve(QEasingCurve::InOutQuad);
 }
 
 QVariantAnimation *ScreenshotThumbnailView::makeAnimation(qreal *shown)
 {
     auto *animation = new QVariantAnimation(this);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this, shown](const QVariant &value) {
-        *shown = value.toReal();
-        update();
-    });
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this, animation, shown](const QVariant &value) {
+                // A stopped animation recomputes its value when it is given a new duration or new
+                // ends; that value belongs to no run, and the next run must start from what is shown.
+                if (animation->state() != QAbstractAnimation::Running)
+                    return;
+                *shown = value.toReal();
+                update();
+            });
     return animation;
 }
 
