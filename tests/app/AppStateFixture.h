@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoroTask>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -102,6 +103,20 @@ protected:
     }
 
     Note savedNote() const { return app->recordingState().note(); }
+
+    // Stores a note as a capture would and waits for the write, so a view can be given it.
+    Note storeNote(Note note)
+    {
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            auto saving = app->noteStore()->saveNote(note);
+            co_await saving;
+            done = true;
+        };
+        auto running = body();
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+        return note;
+    }
 
     QTemporaryDir dir;
     FakeAudioInput audio;

@@ -220,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, CaptureEndsWithoutNote,
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The desktop entries and the users' title patterns may be slow to read or to run: the start
-// asks only the display and leaves both to workers, whose answers arrive later.
+// asks only the display and leaves both to workers, whose answers arrive later. The template
+// waits for the entry, which may give the id a template names.
 TEST_F(AppStateTest, StartLeavesTheEntryNameAndTheTemplateChoiceToWorkers)
 {
     AppState &state = make();
@@ -232,12 +233,12 @@ TEST_F(AppStateTest, StartLeavesTheEntryNameAndTheTemplateChoiceToWorkers)
     EXPECT_FALSE(state.activeTemplate()) << "chosen on the main thread";
     ASSERT_TRUE(waitUntil([&] { return state.recordingState().is(Kind::recording); }));
     EXPECT_EQ(state.detectedContext().appName, QStringLiteral("Text Editor"));
-    ASSERT_TRUE(waitUntil([&] { return state.activeTemplate().has_value(); }));
-    EXPECT_EQ(state.detectedContext().appName, QStringLiteral("Text Editor")) << "the look-up is still held";
+    EXPECT_FALSE(state.activeTemplate()) << "chosen before the entry was read";
 
     frontmost.nameGate->release();
-    ASSERT_TRUE(
-        waitUntil([&] { return state.detectedContext().appName == QStringLiteral("Text Editor Deluxe"); }));
+    ASSERT_TRUE(waitUntil([&] { return state.activeTemplate().has_value(); }));
+    EXPECT_EQ(state.detectedContext().appName, QStringLiteral("Text Editor Deluxe"));
+    EXPECT_TRUE(state.recordingState().is(Kind::recording));
     audio.pushSamples(QList<float>(16000, 0.25f));
     stopAndProcess();
     ASSERT_TRUE(state.recordingState().is(Kind::saved));

@@ -33,6 +33,8 @@ KitLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new KitLabel(text, ViewFont::caption(captionSize, ViewFont::Weight::bold, captionTracking),
                                ViewColors::mutedText, parent);
+    // The pane can be narrower than a caption's one line.
+    label->setWordWrap(true);
     return label;
 }
 

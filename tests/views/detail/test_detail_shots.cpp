@@ -33,19 +33,6 @@ protected:
 
     static QString shotsDir() { return QStringLiteral(VELLICOT_BINARY_DIR "/shots/"); }
 
-    Note storeNote(Note note)
-    {
-        bool done = false;
-        auto body = [&]() -> QCoro::Task<> {
-            auto saving = app->noteStore()->saveNote(note);
-            co_await saving;
-            done = true;
-        };
-        auto running = body();
-        EXPECT_TRUE(waitUntil([&] { return done; }));
-        return note;
-    }
-
     static Note baseNote()
     {
         Note note;

@@ -124,6 +124,12 @@ protected:
         column().setNotes(notes);
         QListView *list = column().listView();
         EXPECT_TRUE(waitUntil([&] { return list->isVisible(); }));
+        // The rows are laid out a batch at a time, and a slow build (the sanitizers) is still
+        // at it after a fixed pause: the scroll range reaches the last row only once it is done.
+        EXPECT_TRUE(waitUntil([&] {
+            const int rows = list->model()->rowCount();
+            return rows > 0 && list->visualRect(list->model()->index(rows - 1, 0)).isValid();
+        }));
         settle();
         return *list;
     }
@@ -161,7 +167,7 @@ TEST_F(NotesList, ClicksNeverMoveTheList)
     list.scrollTo(target, QAbstractItemView::PositionAtTop);
     settle();
     const int scrolled = list.verticalScrollBar()->value();
-    ASSERT_GT(scrolled, 0);
+    ASSERT_EQ(list.visualRect(target).top(), 0) << "the list did not scroll to the note far down";
     const QRect row = list.visualRect(list.model()->index(303, 0));
     const QPoint checkbox(22, row.center().y());
     const QPoint text(row.center().x() + 40, row.center().y());

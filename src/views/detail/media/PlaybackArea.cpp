@@ -29,6 +29,9 @@ PlaybackArea::PlaybackArea(NotePlayback *playback, QWidget *parent)
     , m_unavailable(new KitLabel(QStringLiteral("Audio not available"), ViewFont::font(11),
                                  ViewColors::mutedText, this))
 {
+    // Beside the buttons of the narrowest pane the note wraps rather than reaching past it.
+    m_unavailable->setWordWrap(true);
+    m_unavailable->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_play->setFixedSize(kPlaySide, kPlaySide);
     m_play->setShape(PaintedButton::Shape::roundedRect, 9);
     m_play->setSymbolPixelSize(14);

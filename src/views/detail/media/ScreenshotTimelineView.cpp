@@ -57,6 +57,7 @@ ScreenshotTimelineView::ScreenshotTimelineView(const QList<NoteScreenshot> &scre
     auto *none = new KitLabel(QStringLiteral("No screenshots captured during this recording"),
                               ViewFont::font(12, ViewFont::Weight::medium), ViewColors::mutedText, this);
     none->setContentsMargins(0, 4, 0, 4);
+    none->setWordWrap(true);
     m_none = none;
     layout->addWidget(m_none);
     rebuildTiles();

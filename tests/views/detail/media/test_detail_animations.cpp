@@ -70,15 +70,7 @@ protected:
         note.title = u"Pricing page review"_s;
         note.transcriptRaw = u"The pricing page needs a second pass before Friday."_s;
         note.transcriptClean = note.transcriptRaw;
-        bool done = false;
-        auto body = [&]() -> QCoro::Task<> {
-            auto saving = app->noteStore()->saveNote(note);
-            co_await saving;
-            done = true;
-        };
-        auto running = body();
-        EXPECT_TRUE(waitUntil([&] { return done; }));
-        return note;
+        return storeNote(note);
     }
 
     std::unique_ptr<VellicotDetailPane> shownPane()

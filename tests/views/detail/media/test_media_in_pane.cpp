@@ -39,19 +39,6 @@ protected:
         make();
     }
 
-    Note storeNote(Note note)
-    {
-        bool done = false;
-        auto body = [&]() -> QCoro::Task<> {
-            auto saving = app->noteStore()->saveNote(note);
-            co_await saving;
-            done = true;
-        };
-        auto running = body();
-        EXPECT_TRUE(waitUntil([&] { return done; }));
-        return note;
-    }
-
     Note noteWithMedia()
     {
         std::vector<float> speech(16000 * 20);
@@ -86,6 +73,41 @@ protected:
     FakeClipboard m_clipboard;
     FakeFileManager m_files;
 };
+
+// The main window's narrowest width leaves the pane about 210 px: every line of the reading
+// state wraps into it, as nothing can be scrolled sideways to reach what is cut off.
+TEST_F(MediaInPane, AtTheNarrowestWindowNothingReachesPastThePane)
+{
+    Note note;
+    note.id = QUuid::createUuid();
+    note.createdAt = QDateTime(QDate(2026, 3, 14), QTime(9, 26), Qt::LocalTime);
+    note.durationSeconds = 125;
+    note.transcriptRaw = u"We went through the roadmap item by item, agreed on the owners."_s;
+    note.transcriptClean = u"We went through the roadmap item by item and agreed on the owners."_s;
+    note.audioURL = QUrl::fromLocalFile(m_dir.filePath(u"missing.caf"_s));
+    note = storeNote(note);
+    VellicotDetailPane pane(*app, makeNoteMediaSlots(&m_players, {&m_clipboard, &m_files}));
+    pane.show();
+    pane.setNote(note);
+    ASSERT_TRUE(waitUntil([&] { return pane.findChild<ScreenshotTimelineView *>() != nullptr; }));
+    pane.setMinimumWidth(1);
+    pane.resize(210, 640);
+    QTest::qWait(50); // the nested layouts settle over a few passes of the event loop
+    for (const QWidget *child : pane.findChildren<QWidget *>()) {
+        if (!child->isVisibleTo(&pane) || child->isWindow())
+            continue;
+        std::string chain;
+        for (const QWidget *w = child; w && w != &pane; w = w->parentWidget())
+            chain += std::string(w->metaObject()->className()) + " < ";
+        EXPECT_LE(child->mapTo(&pane, QPoint(child->width(), 0)).x(), pane.width()) << chain;
+    }
+    for (const QString look : {u"light"_s, u"dark"_s}) {
+        Settings::shared().setValue(Appearance::appearanceKey, look);
+        QTest::qWait(20);
+        saveShot(pane, u"detail-narrowest-pane-"_s + look);
+    }
+    Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+}
 
 TEST_F(MediaInPane, ThePaneShowsPlaybackAndScreenshotsAndStopsOnAnotherNote)
 {
