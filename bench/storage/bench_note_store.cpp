@@ -1,6 +1,7 @@
 // Save-and-reload and first-load times of the note store on 10,000 realistic notes.
 // Goals: saveNote with its full re-read under 50 ms, the first load under 150 ms, one core
 // (run with `taskset -c 0`). Also the start-up quick check of the file.
+#include "DictationWords.h"
 #include "model/Note.h"
 #include "storage/Database.h"
 #include "storage/NoteRow.h"
@@ -75,24 +76,6 @@ void run(QCoro::Task<T> &&task)
         loop.exec();
 }
 
-QString transcript(QRandomGenerator &random, int words)
-{
-    static const char *const vocabulary[] = {
-        "the",     "meeting",   "tomorrow", "we",       "should",    "review",   "design",    "for",
-        "release", "and",       "then",     "update",   "customers", "about",    "timeline",  "because",
-        "budget",  "question",  "remains",  "open",     "please",    "remember", "to",        "call",
-        "Anna",    "regarding", "invoice",  "idea",     "maybe",     "build",    "prototype", "next",
-        "week",    "with",      "new",      "database", "layer",     "notes",    "ship",      "quickly."};
-    QString text;
-    text.reserve(words * 7);
-    for (int i = 0; i < words; ++i) {
-        if (i)
-            text += QLatin1Char(' ');
-        text += QLatin1StringView(vocabulary[random.bounded(int(std::size(vocabulary)))]);
-    }
-    return text;
-}
-
 Note realisticNote(QRandomGenerator &random, int index)
 {
     Note note;
@@ -104,8 +87,8 @@ Note realisticNote(QRandomGenerator &random, int index)
                                         note.id.toString(QUuid::WithoutBraces) + QStringLiteral(".caf"));
     if (index % 3 == 0)
         note.title = QStringLiteral("Planning notes %1").arg(index);
-    note.transcriptRaw = transcript(random, 300);
-    note.transcriptClean = transcript(random, 300);
+    note.transcriptRaw = randomDictation(random, 300);
+    note.transcriptClean = randomDictation(random, 300);
     note.category = NoteCategory::meeting;
     note.categoryConfidence = 0.62f;
     note.captureContext = CaptureContext::writing;
@@ -119,7 +102,8 @@ Note realisticNote(QRandomGenerator &random, int index)
              12.5 * (s + 1)});
     }
     note.sourceRecordings.append({QUuid::createUuid(), QUuid::createUuid(), QStringLiteral("Earlier take"),
-                                  note.createdAt.addSecs(-3600), 95, *note.audioURL, transcript(random, 40)});
+                                  note.createdAt.addSecs(-3600), 95, *note.audioURL,
+                                  randomDictation(random, 40)});
     return note;
 }
 

@@ -4,6 +4,7 @@
 // for a frame (the "max_frame_ms" counter). Run offscreen: QT_QPA_PLATFORM=offscreen
 // build/bench/views/bench_detail_pane
 #include "app/AppState.h"
+#include "DictationWords.h"
 #include "FakeDesktop.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
@@ -41,17 +42,11 @@ struct Dictation
 
 Dictation dictation(qsizetype bytes)
 {
-    static const char *const vocabulary[] = {
-        "the",     "meeting",   "tomorrow", "we",       "should",    "review",   "design",    "for",
-        "release", "and",       "then",     "update",   "customers", "about",    "timeline",  "because",
-        "budget",  "question",  "remains",  "open",     "please",    "remember", "to",        "call",
-        "Anna",    "regarding", "invoice",  "idea",     "maybe",     "build",    "prototype", "next",
-        "week",    "with",      "new",      "database", "layer",     "notes",    "ship",      "quickly."};
     QRandomGenerator random(11);
     Dictation d;
     qsizetype sinceBreak = 0;
     while (d.clean.size() < bytes) {
-        const QLatin1StringView word(vocabulary[random.bounded(int(std::size(vocabulary)))]);
+        const QLatin1StringView word = randomDictationWord(random);
         if (random.bounded(9) == 0)
             d.raw += QStringLiteral("um ");
         d.raw += word + QLatin1Char(' ');

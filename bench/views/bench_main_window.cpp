@@ -9,6 +9,7 @@
 // The first rows shown after a click on "All Notes" (BM_OpenNotesFirstRows) are painted within
 // a frame or two of the click at any library size.
 #include "app/AppState.h"
+#include "DictationWords.h"
 #include "FakeDesktop.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
@@ -119,23 +120,6 @@ bool settleUntil(const std::function<bool()> &done)
     return done();
 }
 
-QString transcript(QRandomGenerator &random, int words)
-{
-    static const char *const vocabulary[] = {
-        "the",     "meeting",   "tomorrow", "we",       "should",    "review",   "design",    "for",
-        "release", "and",       "then",     "update",   "customers", "about",    "timeline",  "because",
-        "budget",  "question",  "remains",  "open",     "please",    "remember", "to",        "call",
-        "Anna",    "regarding", "invoice",  "idea",     "maybe",     "build",    "prototype", "next",
-        "week",    "with",      "new",      "database", "layer",     "notes",    "ship",      "quickly."};
-    QString text;
-    for (int i = 0; i < words; ++i) {
-        if (i)
-            text += QLatin1Char(' ');
-        text += QLatin1StringView(vocabulary[random.bounded(int(std::size(vocabulary)))]);
-    }
-    return text;
-}
-
 // The database is filled directly (a set-up step, not what is measured); the window then
 // reads it through the note store like the application does.
 void fillDatabase(const QString &path)
@@ -153,8 +137,8 @@ void fillDatabase(const QString &path)
         note.durationSeconds = 60 + random.bounded(240);
         if (i % 3 == 0)
             note.title = QStringLiteral("Planning notes %1").arg(i);
-        note.transcriptRaw = transcript(random, 300);
-        note.transcriptClean = transcript(random, 300);
+        note.transcriptRaw = randomDictation(random, 300);
+        note.transcriptClean = randomDictation(random, 300);
         note.category = categories[i % 5];
         NoteRow::save(db, note);
     }
