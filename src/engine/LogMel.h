@@ -36,8 +36,8 @@ public:
     {
         return (std::max(raw, recordingMax - 8.0f) + 4.0f) / 4.0f;
     }
-    // Frames of n samples: all that are stored, the silent tail of one window included, and
-    // those the audio itself fills.
+    // Frames of n samples: all that are kept, 30 s of silence after the recording included,
+    // and those of the recording alone.
     static int frameCount(size_t samples) { return static_cast<int>((samples + kChunkSamples) / kHop); }
     static int audioFrameCount(size_t samples)
     {

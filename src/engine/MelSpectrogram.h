@@ -4,15 +4,15 @@
 
 namespace engine {
 
-// What the encoder reads of one recording: its log-mel energies, each band's frames stored
-// one after another, so the value of `band` at `frame` is data[band * frameCount + frame].
+// The log-mel energies of one recording, band after band: the value of `band` at `frame` is
+// data[band * frameCount + frame]. Frames are 10 ms apart.
 struct MelSpectrogram
 {
     int bandCount = 0;
-    // Every frame stored: the recording followed by a silent tail long enough that the last
-    // window the encoder reads is always whole.
+    // All frames kept: the recording and then 30 s of silence, so every 30 s window the
+    // encoder takes, the last included, is whole.
     int frameCount = 0;
-    // The frames the recording itself fills; decoding stops there, not at the silent tail.
+    // The frames of the recording alone; transcription ends after the last of them.
     int audioFrameCount = 0;
     std::vector<float> data;
 };
