@@ -94,6 +94,18 @@ bool endsMarker(const QString &line, qsizetype at)
     return at >= line.size() || line[at] == QLatin1Char(' ') || line[at] == QLatin1Char('\t');
 }
 
+// Three or more backticks or tildes open a fenced code block; after backticks, the rest of
+// the line may hold no backtick ("```make```" is a code span).
+bool opensFence(const QString &line)
+{
+    const QChar marker = line[0];
+    qsizetype run = 0;
+    while (run < line.size() && line[run] == marker)
+        ++run;
+    constexpr qsizetype shortestFence = 3;
+    return run >= shortestFence && (marker == QLatin1Char('~') || !line.mid(run).contains(marker));
+}
+
 // Where a backslash keeps the line from opening a block, or -1 when it opens none. Only
 // punctuation is escaped: CommonMark leaves a backslash before anything else in the text.
 qsizetype blockMarkerEscape(const QString &line, qsizetype first)
@@ -109,10 +121,12 @@ qsizetype blockMarkerEscape(const QString &line, qsizetype first)
     case '-':
     case '+':
     case '=':
-    case '`':
-    case '~':
     case '|':
         return first;
+    case '`':
+    case '~':
+        // Only a run of three opens a fence; a backtick before a word opens a code span.
+        return opensFence(rest) ? first : -1;
     case '*':
     case '_':
         // "**Bug:**" and "_it_" open emphasis and stay; "* item" and "***" would be blocks.
