@@ -741,37 +741,56 @@ QCoro::Task<> VellicotDetailPane::handleImageSources(QList<ImageSource> sources)
 {
     if (!m_note || sources.isEmpty())
         co_return;
+    const int paste = ++m_pastes;
     for (const ImageSource &source : std::as_const(sources))
-        m_imageQueue.append({m_note->id, source});
+        m_imageQueue.append({m_note->id, source, paste});
     if (m_attachingImages)
         co_return; // the running loop takes them in turn
     m_attachingImages = true;
     const QPointer<VellicotDetailPane> self(this);
     while (self && !m_imageQueue.isEmpty()) {
-        const auto [noteId, source] = m_imageQueue.takeFirst();
-        auto loading = source.load();
+        const QueuedImage queued = m_imageQueue.takeFirst();
+        auto loading = queued.source.load();
         const QImage image = co_await loading;
         if (!self)
             co_return;
         if (image.isNull()) {
-            setError(ScreenshotError(ScreenshotError::Code::unreadable).description());
+            showPictureMessage(ScreenshotError(ScreenshotError::Code::unreadable).description(),
+                               queued.paste);
             continue;
         }
         // Each picture goes onto the note as the previous one left it, so each gets a file
         // and a place of its own.
         try {
-            auto attaching = m_appState.attachScreenshot(image, noteId);
+            auto attaching = m_appState.attachScreenshot(image, queued.noteId);
             co_await attaching;
+            if (self)
+                pictureAttached(queued.paste);
         } catch (const std::exception &error) {
             // Said, and skipped: the other pictures are still attached.
             if (self)
-                setError(attachFailedPrefix + QString::fromUtf8(error.what()));
+                showPictureMessage(attachFailedPrefix + QString::fromUtf8(error.what()), queued.paste);
         }
         if (!self)
             co_return;
     }
     if (self)
         m_attachingImages = false;
+}
+
+void VellicotDetailPane::showPictureMessage(const QString &message, int paste)
+{
+    m_pictureMessage = message;
+    m_pictureMessagePaste = paste;
+    setError(message);
+}
+
+// A later paste that attached shows the pictures work again; a failure of the same paste
+// stays said, as that picture is still missing.
+void VellicotDetailPane::pictureAttached(int paste)
+{
+    if (paste > m_pictureMessagePaste && !m_pictureMessage.isEmpty() && errorText() == m_pictureMessage)
+        setError(QString());
 }
 
 void VellicotDetailPane::showScreenshotFeedback()

@@ -111,6 +111,8 @@ private:
     void resetForNote();
     void setEditing(bool editing);
     void setError(const QString &message);
+    void showPictureMessage(const QString &message, int paste);
+    void pictureAttached(int paste);
     void placeBadge();
     void offerHeaderWidth();
     void fitChip();
@@ -135,8 +137,18 @@ private:
     NoteEditSession m_session;
     MarkdownFormatProxy m_formatProxy;
     std::function<QString(const QString &)> m_exportFileChooser;
-    QList<std::pair<QUuid, ImageSource>> m_imageQueue; // note and picture, in paste order
+    struct QueuedImage
+    {
+        QUuid noteId;
+        ImageSource source;
+        int paste = 0; // the paste or drop it came with
+    };
+    QList<QueuedImage> m_imageQueue; // in paste order
     bool m_attachingImages = false;
+    int m_pastes = 0;
+    // The message about a picture that failed, and the paste it came with.
+    QString m_pictureMessage;
+    int m_pictureMessagePaste = 0;
 
     QStackedWidget *m_pages = nullptr;
     QStackedWidget *m_titleBlocks = nullptr;

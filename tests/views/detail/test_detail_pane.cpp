@@ -367,7 +367,8 @@ TEST_F(DetailPaneTest, ScreenshotFinishingAfterSaveKeepsTheEdit)
     EXPECT_EQ(saved.screenshots.size(), 1);
 }
 
-// A picture that cannot be stored says why, and the next paste is attached all the same.
+// A picture that cannot be stored says why; the next paste is attached all the same, and
+// the message goes with it.
 TEST_F(DetailPaneTest, FailedAttachmentIsShownAndTheNextPasteStillAttaches)
 {
     // A data folder of this test's own, where a file stands in the screenshots folder's way.
@@ -392,10 +393,11 @@ TEST_F(DetailPaneTest, FailedAttachmentIsShownAndTheNextPasteStillAttaches)
     ASSERT_TRUE(QFile::remove(folder));
     finish(pane->handleImageSources({ImageSource{{}, image, {}}}));
     EXPECT_EQ(stored(note.id).screenshots.size(), 1);
+    EXPECT_TRUE(pane->errorText().isEmpty()) << "the picture attached: " << pane->errorText().toStdString();
 }
 
-// A damaged picture is reported; a photo too large for the decoder's memory limit is stored
-// scaled down rather than dropped.
+// A damaged picture is reported until a later paste attaches; a photo too large for the
+// decoder's memory limit is stored scaled down rather than dropped.
 TEST_F(DetailPaneTest, DamagedPicturesAreReportedAndHugeOnesScaledDown)
 {
     const Note note = store(makeNote(u"Pictures"_s));
@@ -420,10 +422,16 @@ TEST_F(DetailPaneTest, DamagedPicturesAreReportedAndHugeOnesScaledDown)
     }
     finish(pane->handleImageSources({ImageSource{{}, {}, photo}}));
     ASSERT_EQ(stored(note.id).screenshots.size(), 1);
+    EXPECT_TRUE(pane->errorText().isEmpty()) << "the photo attached";
     const QSize kept = QImageReader(stored(note.id).screenshots[0].imageURL.toLocalFile()).size();
     EXPECT_EQ(kept.width(), kept.height());
     EXPECT_GE(kept.width(), 3000);
     EXPECT_LT(kept.width(), 6000);
+
+    // A damaged picture beside one that attaches: the message stays, that one is missing.
+    finish(pane->handleImageSources({ImageSource{png, {}, {}}, ImageSource{{}, small, {}}}));
+    EXPECT_EQ(stored(note.id).screenshots.size(), 2);
+    EXPECT_EQ(pane->errorText(), u"The image could not be read."_s);
 }
 
 TEST_F(DetailPaneTest, CategoryMenuWritesTheStoredNote)
