@@ -29,7 +29,9 @@ CardText::CardText(const QFont &font, qreal lineSpacing, QWidget *parent)
 {
     setReadOnly(true);
     setUndoRedoEnabled(false);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Read, not edited: no text cursor, also when the text has the focus (as after a Save).
+    // Select All and Copy still work from the keyboard.
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

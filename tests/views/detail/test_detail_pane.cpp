@@ -8,6 +8,7 @@
 #include "storage/NoteStore.h"
 #include "views/common/DateText.h"
 #include "views/common/PaintedButton.h"
+#include "views/detail/CardText.h"
 #include "views/detail/CategoryChip.h"
 #include "views/detail/DetailActionBar.h"
 #include "views/detail/EditForm.h"
@@ -308,6 +309,30 @@ TEST_F(DetailPaneTest, LeavingANoteWhileEditingKeepsTheEdits)
     EXPECT_FALSE(pane->isEditing());
     ASSERT_TRUE(waitUntil([&] { return stored(first.id).transcriptClean == u"First changed"_s; }));
     EXPECT_EQ(pane->transcriptCard()->transcriptShown(), u"Second"_s);
+}
+
+// The reading state's text is selected and copied, never edited: it shows no text cursor,
+// also when it holds the focus, as it can right after a Save.
+TEST_F(DetailPaneTest, ReadingShowsNoTextCursor)
+{
+    show(store(makeNote(u"Draft"_s)));
+    pane->beginEditing();
+    typeAtEnd(u" two"_s);
+    finish(pane->saveEdits());
+    ASSERT_FALSE(pane->isEditing());
+    const QList<CardText *> texts = pane->transcriptCard()->findChildren<CardText *>();
+    ASSERT_EQ(texts.size(), 2); // the transcript and the original
+    for (CardText *text : texts) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(text, &in);
+        const QImage focused = text->grab().toImage();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(text, &out);
+        EXPECT_TRUE(focused == text->grab().toImage()) << "a cursor in " << text->toPlainText().toStdString();
+    }
+    QTest::keyClick(texts.first(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(texts.first(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"Draft two"_s) << "the keyboard still copies";
 }
 
 // Two pictures in one paste become two screenshots, each in a file of its own.
