@@ -10,6 +10,7 @@
 #include "views/detail/TaskCheckRow.h"
 #include "views/detail/TranscriptText.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,9 +39,29 @@ KitLabel *caption(const QString &text, QWidget *parent)
     return label;
 }
 
-CardFrame *box(qreal cornerRadius, QWidget *parent)
+// The width of a caption on one line: a wrapping label's own size hint is narrower.
+int oneLineWidth(const QLabel *label)
 {
-    auto *frame = new CardFrame(parent);
+    const QMargins margins = label->contentsMargins();
+    return QFontMetrics(label->font()).horizontalAdvance(label->text()) + 1 + margins.left() +
+        margins.right();
+}
+
+// A box as wide as its content, which it asks for whole (its maximum width). The row it sits
+// in gives it less only where the card is narrower, and works its height out at the width
+// given, so a wrapped line is never cut.
+class ContentWidthBox : public CardFrame
+{
+public:
+    using CardFrame::CardFrame;
+
+    QSize sizeHint() const override { return {maximumWidth(), CardFrame::sizeHint().height()}; }
+};
+
+template<typename Frame = CardFrame>
+Frame *box(qreal cornerRadius, QWidget *parent)
+{
+    auto *frame = new Frame(parent);
     frame->setFill(ViewColors::columnBackground);
     frame->setOutline(ViewColors::divider);
     frame->setCornerRadius(cornerRadius);
@@ -90,7 +111,7 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     m_layout->addWidget(m_transcript);
     showTranscript(note);
 
-    m_originalBox = box(8, this);
+    m_originalBox = box<ContentWidthBox>(8, this);
     auto *column = new QVBoxLayout(m_originalBox);
     column->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
     column->setSpacing(8);
@@ -101,7 +122,10 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     m_originalText->setObjectName(QStringLiteral("originalTranscript"));
     m_originalText->resize(qMax(0, width() - 2 * boxPadding), m_originalText->height());
     column->addWidget(m_originalText);
-    m_layout->addWidget(m_originalBox, 0, Qt::AlignLeft);
+    auto *originalRow = new QHBoxLayout;
+    originalRow->addWidget(m_originalBox);
+    originalRow->addStretch(1);
+    m_layout->addLayout(originalRow);
     showOriginal(note);
 }
 
@@ -227,8 +251,7 @@ void TranscriptCard::showOriginal(const Note &note)
         shown[at] = QLatin1Char('\n'); // in place of a blank, so the struck ranges stay
     m_originalText->setPlainContent(shown);
     m_originalText->setStrikes(strikes, QColor(0xff, 0x3b, 0x30)); // the system red
-    // As wide as its content, never wider than the card.
+    // As wide as its content and its caption, never wider than the card.
     m_originalBox->setMaximumWidth(
-        qMax(m_originalText->idealWidth(widestOriginalBox), m_originalHeader->sizeHint().width()) +
-        2 * boxPadding);
+        qMax(m_originalText->idealWidth(widestOriginalBox), oneLineWidth(m_originalHeader)) + 2 * boxPadding);
 }

@@ -29,6 +29,25 @@ QFont labelFont()
 {
     return ViewFont::monospaced(kLabelFontSize, ViewFont::Weight::semibold);
 }
+
+// The bars a line this wide holds. Where the values need more room than that at the narrowest
+// bars, neighbours share a bar that shows their peak: the whole recording stays on the line
+// the playhead and the markers measure, rather than only its start.
+QList<double> fittedBars(const QList<double> &values, qreal width)
+{
+    const auto fitting =
+        std::max<qsizetype>(1, qsizetype(std::floor((width + kBarGap) / (kMinimumBarWidth + kBarGap))));
+    if (values.size() <= fitting)
+        return values;
+    QList<double> bars;
+    bars.reserve(fitting);
+    for (qsizetype bar = 0; bar < fitting; ++bar) {
+        const qsizetype from = values.size() * bar / fitting;
+        const qsizetype to = values.size() * (bar + 1) / fitting;
+        bars.append(*std::max_element(values.cbegin() + from, values.cbegin() + to));
+    }
+    return bars;
+}
 } // namespace
 
 AudioWaveformTimelineView::AudioWaveformTimelineView(QWidget *parent)
@@ -131,10 +150,10 @@ void AudioWaveformTimelineView::paintEvent(QPaintEvent *)
 
 void AudioWaveformTimelineView::paintBars(QPainter &painter, const QRectF &canvas, qreal progress) const
 {
-    const QList<double> values =
-        m_samples.isEmpty() ? QList<double>(kPlaceholderBars, kPlaceholderLevel) : m_samples;
-    const qreal count = values.size();
     const qreal width = canvas.width();
+    const QList<double> values = fittedBars(
+        m_samples.isEmpty() ? QList<double>(kPlaceholderBars, kPlaceholderLevel) : m_samples, width);
+    const qreal count = values.size();
     const qreal height = canvas.height();
     const qreal barWidth = std::max((width - kBarGap * (count - 1)) / count, kMinimumBarWidth);
     const QColor played = ViewColors::brandOrange.color(0.82);
@@ -142,8 +161,6 @@ void AudioWaveformTimelineView::paintBars(QPainter &painter, const QRectF &canva
     painter.setPen(Qt::NoPen);
     for (qsizetype i = 0; i < values.size(); ++i) {
         const qreal x = qreal(i) * (barWidth + kBarGap);
-        if (x > width)
-            break;
         const qreal barHeight =
             std::max(height * std::clamp(values[i], kLowestLevel, 1.0), kMinimumBarHeight);
         painter.setBrush(x <= progress * width ? played : unplayed);

@@ -103,9 +103,12 @@ QWidget *ScreenshotTimelineView::makeHeader()
     row->setSpacing(8);
     row->addWidget(
         new SymbolView(QStringLiteral("timeline.selection"), 12, ViewColors::brandOrange, 0, header));
-    row->addWidget(new KitLabel(QStringLiteral("Screenshots"),
-                                ViewFont::caption(11, ViewFont::Weight::bold, 1.1), ViewColors::mutedText,
-                                header));
+    auto *caption =
+        new KitLabel(QStringLiteral("Screenshots"), ViewFont::caption(11, ViewFont::Weight::bold, 1.1),
+                     ViewColors::mutedText, header);
+    // In the narrowest pane the word gives way, not the count beside it.
+    caption->setMaximumLines(1);
+    row->addWidget(caption);
     m_count = new PaintedButton(QString(), header);
     m_count->setTextFont(ViewFont::monospaced(11, ViewFont::Weight::bold));
     m_count->setContentColor(ViewColors::brandOrange);

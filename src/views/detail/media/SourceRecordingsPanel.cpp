@@ -10,6 +10,7 @@
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 
+#include <QBoxLayout>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -27,6 +28,7 @@ constexpr qreal kMiniBarWidth = 4;
 constexpr qreal kMiniBarGap = 3;
 constexpr qreal kMiniBarScale = 22;
 constexpr qreal kMiniBarMinimum = 5;
+constexpr int kOrnamentSpacing = 10;
 
 // A fixed row of little bars beside each recording.
 class MiniWaveform : public QWidget
@@ -57,6 +59,78 @@ protected:
 
 private:
     QList<qreal> m_values;
+};
+
+// A recording's row. Where the pane is too narrow for the row's one line, its parts stack:
+// the date line under the title, the play button under the text, both texts wrapping, so no
+// name or duration is cut and nothing runs past the pane; the little waveform, an ornament,
+// stays out then.
+class RecordingRow : public QWidget
+{
+public:
+    struct Parts
+    {
+        QBoxLayout *row;
+        QBoxLayout *titleLine;
+        KitLabel *title;
+        KitLabel *date;
+        QWidget *ornament;
+    };
+
+    using QWidget::QWidget;
+
+    void setParts(const Parts &parts)
+    {
+        m_parts = parts;
+        m_titleWidth = std::min(QFontMetrics(parts.title->font()).horizontalAdvance(parts.title->text()) + 1,
+                                kLongestTitleWidth);
+        m_stacked = true;
+        setStacked(false);
+    }
+
+    // The row can always stack into the narrowest pane.
+    QSize minimumSizeHint() const override
+    {
+        if (!m_parts.row)
+            return QWidget::minimumSizeHint();
+        const QMargins margins = m_parts.row->contentsMargins();
+        return {margins.left() + margins.right() + kPlaySide, QWidget::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_parts.row)
+            setStacked(width() < oneLineWidth());
+    }
+
+private:
+    // The title whole, the play button and the ornament beside it; the date line gives way.
+    int oneLineWidth() const
+    {
+        const QMargins margins = m_parts.row->contentsMargins();
+        return margins.left() + m_titleWidth + m_parts.row->spacing() + kPlaySide + kOrnamentSpacing +
+            kMiniWaveformFrame.width() + margins.right();
+    }
+
+    void setStacked(bool stacked)
+    {
+        if (stacked == m_stacked)
+            return;
+        m_stacked = stacked;
+        const auto direction = stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        m_parts.row->setDirection(direction);
+        m_parts.titleLine->setDirection(direction);
+        m_parts.ornament->setVisible(!stacked);
+        m_parts.title->setMaximumLines(stacked ? 0 : 1);
+        m_parts.title->setMinimumWidth(stacked ? 0 : m_titleWidth);
+        m_parts.date->setMaximumLines(stacked ? 0 : 1);
+    }
+
+    Parts m_parts{};
+    int m_titleWidth = 0;
+    bool m_stacked = false;
 };
 
 } // namespace
@@ -115,9 +189,12 @@ QWidget *SourceRecordingsPanel::makeHeader()
     row->setSpacing(8);
 
     row->addWidget(new SymbolView(QStringLiteral("waveform"), 11, ViewColors::brandOrange, 0, header));
-    row->addWidget(new KitLabel(QStringLiteral("Source recordings"),
-                                ViewFont::caption(10, ViewFont::Weight::heavy, 1.2), ViewColors::mutedText,
-                                header));
+    auto *caption =
+        new KitLabel(QStringLiteral("Source recordings"), ViewFont::caption(10, ViewFont::Weight::heavy, 1.2),
+                     ViewColors::mutedText, header);
+    // In the narrowest pane the caption gives way, not the count beside it.
+    caption->setMaximumLines(1);
+    row->addWidget(caption);
 
     auto *count = new PaintedButton(QString::number(m_recordings.size()), header);
     count->setTextFont(ViewFont::font(11, ViewFont::Weight::heavy));
@@ -134,7 +211,7 @@ QWidget *SourceRecordingsPanel::makeHeader()
 
 QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
 {
-    auto *rowWidget = new QWidget(this);
+    auto *rowWidget = new RecordingRow(this);
     auto *row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(kSidePadding, 12, kSidePadding, 12);
     row->setSpacing(14);
@@ -145,13 +222,9 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
     titleLine->setSpacing(8);
     auto *title = new KitLabel(rowTitle(recording), ViewFont::font(13, ViewFont::Weight::bold),
                                ViewColors::primaryText, rowWidget);
-    title->setMaximumLines(1);
-    title->setMinimumWidth(
-        std::min(QFontMetrics(title->font()).horizontalAdvance(title->text()) + 1, kLongestTitleWidth));
     auto *date = new KitLabel(rowDateLine(recording), ViewFont::font(11, ViewFont::Weight::semibold),
                               ViewColors::mutedText, rowWidget);
-    date->setMaximumLines(1);
-    // The title keeps its room; the date line gives way first.
+    // On one line the title keeps its room; the date line gives way first.
     date->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleLine->addWidget(title);
     titleLine->addWidget(date, 1);
@@ -172,10 +245,13 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
     m_playButtons.append(play);
 
     auto *controls = new QHBoxLayout;
-    controls->setSpacing(10);
+    controls->setSpacing(kOrnamentSpacing);
     controls->addWidget(play);
-    controls->addWidget(new MiniWaveform(miniWaveformLevels(), rowWidget));
+    auto *ornament = new MiniWaveform(miniWaveformLevels(), rowWidget);
+    controls->addWidget(ornament);
+    controls->addStretch(); // stacked, the play button stays at the leading edge
     row->addLayout(controls);
+    rowWidget->setParts({row, titleLine, title, date, ornament});
     return rowWidget;
 }
 

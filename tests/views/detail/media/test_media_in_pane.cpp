@@ -9,6 +9,7 @@
 #include "platform/fake/FakeFileManager.h"
 #include "storage/NoteStore.h"
 #include "views/common/PaintedButton.h"
+#include "views/detail/CardText.h"
 #include "views/detail/media/AudioWaveformTimelineView.h"
 #include "views/detail/media/NoteMediaSlots.h"
 #include "views/detail/media/PlaybackArea.h"
@@ -20,9 +21,12 @@
 
 #include "WaitUntil.h"
 
+#include <QAbstractScrollArea>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -39,22 +43,30 @@ protected:
         make();
     }
 
-    Note noteWithMedia()
+    // A note of the raw text, cleaned to `clean` (the same text when none is given).
+    static Note textNote(const QString &raw, const QString &clean = QString())
+    {
+        Note note;
+        note.id = QUuid::createUuid();
+        note.createdAt = QDateTime(QDate(2026, 3, 14), QTime(9, 26), Qt::LocalTime);
+        note.transcriptRaw = raw;
+        note.transcriptClean = clean.isEmpty() ? raw : clean;
+        return note;
+    }
+
+    // Twenty seconds of audio, silent until `speechFrom` seconds, and two screenshots.
+    Note noteWithMedia(int speechFrom = 0)
     {
         std::vector<float> speech(16000 * 20);
-        for (size_t i = 0; i < speech.size(); ++i)
+        for (size_t i = size_t(16000 * speechFrom); i < speech.size(); ++i)
             speech[i] =
                 float(std::sin(double(i) / 40.0) * (0.2 + 0.8 * std::fabs(std::sin(double(i) / 9000.0))));
         const QString audio = m_dir.filePath(u"note.caf"_s);
         EXPECT_TRUE(writeCaf(audio, speech, 1, 16000));
         m_players.addFile(audio, 20);
-        Note note;
-        note.id = QUuid::createUuid();
-        note.createdAt = QDateTime(QDate(2026, 3, 14), QTime(9, 26), Qt::LocalTime);
+        Note note = textNote(u"The pricing page needs a second pass before Friday."_s);
         note.durationSeconds = 20;
         note.title = u"Pricing page review"_s;
-        note.transcriptRaw = u"The pricing page needs a second pass before Friday."_s;
-        note.transcriptClean = note.transcriptRaw;
         note.audioURL = QUrl::fromLocalFile(audio);
         int index = 0;
         for (const auto &[seconds, colour] : {std::pair{4.0, 0x4f6fb5}, std::pair{12.0, 0x2f7f74}}) {
@@ -68,45 +80,273 @@ protected:
         return storeNote(note);
     }
 
+    // A combined note: two source recordings, and the screenshots of noteWithMedia.
+    Note combinedNote()
+    {
+        Note note = noteWithMedia();
+        note.title = u"Weekly sync, both halves"_s;
+        note.transcriptRaw = u"First half: the pricing page. Second half: the onboarding emails."_s;
+        note.transcriptClean = note.transcriptRaw;
+        note.sourceRecordings = {{QUuid::createUuid(), QUuid::createUuid(), u"Pricing page review"_s,
+                                  note.createdAt, 20, *note.audioURL, u"one"_s},
+                                 {QUuid::createUuid(), QUuid::createUuid(), u"Onboarding emails"_s,
+                                  note.createdAt, 20, *note.audioURL, u"two"_s}};
+        return storeNote(note);
+    }
+
     QTemporaryDir m_dir;
     FakeAudioPlayerFactory m_players;
     FakeClipboard m_clipboard;
     FakeFileManager m_files;
 };
 
-// The main window's narrowest width leaves the pane about 210 px: every line of the reading
-// state wraps into it, as nothing can be scrolled sideways to reach what is cut off.
-TEST_F(MediaInPane, AtTheNarrowestWindowNothingReachesPastThePane)
+// The narrowest window's pane (see MainWindowView's minimum width), and two wider ones.
+constexpr int narrowestPane = 210;
+
+// The right edge up to which a widget of the pane can be seen, in the pane's coordinates: the
+// reading area's viewport (its scroll bar lies beyond it) or the pane itself. None for what
+// lies in a screenshot strip, which scrolls sideways.
+std::optional<int> visibleRightEdge(const QWidget *widget, const QWidget &pane)
 {
-    Note note;
-    note.id = QUuid::createUuid();
-    note.createdAt = QDateTime(QDate(2026, 3, 14), QTime(9, 26), Qt::LocalTime);
-    note.durationSeconds = 125;
-    note.transcriptRaw = u"We went through the roadmap item by item, agreed on the owners."_s;
-    note.transcriptClean = u"We went through the roadmap item by item and agreed on the owners."_s;
-    note.audioURL = QUrl::fromLocalFile(m_dir.filePath(u"missing.caf"_s));
-    note = storeNote(note);
-    VellicotDetailPane pane(*app, makeNoteMediaSlots(&m_players, {&m_clipboard, &m_files}));
-    pane.show();
-    pane.setNote(note);
-    ASSERT_TRUE(waitUntil([&] { return pane.findChild<ScreenshotTimelineView *>() != nullptr; }));
-    pane.setMinimumWidth(1);
-    pane.resize(210, 640);
-    QTest::qWait(50); // the nested layouts settle over a few passes of the event loop
+    for (const QWidget *w = widget->parentWidget(); w && w != &pane; w = w->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget());
+        if (!area || area->viewport() != w)
+            continue;
+        for (const QWidget *a = area; a; a = a->parentWidget()) {
+            if (qobject_cast<const ScreenshotTimelineView *>(a))
+                return std::nullopt;
+        }
+        return w->mapTo(&pane, QPoint(w->width(), 0)).x();
+    }
+    return pane.width();
+}
+
+// The widgets of the pane that reach past what can be seen, one line each, named by classes.
+std::string pastThePane(const QWidget &pane)
+{
+    QStringList past;
     for (const QWidget *child : pane.findChildren<QWidget *>()) {
         if (!child->isVisibleTo(&pane) || child->isWindow())
             continue;
-        std::string chain;
+        const std::optional<int> edge = visibleRightEdge(child, pane);
+        const int right = child->mapTo(&pane, QPoint(child->width(), 0)).x();
+        if (!edge || right <= *edge)
+            continue;
+        const QWidget *parent = child->parentWidget();
+        if (parent != &pane && visibleRightEdge(parent, pane) == edge &&
+            parent->mapTo(&pane, QPoint(parent->width(), 0)).x() > *edge)
+            continue; // said of the parent
+
+        QStringList chain;
         for (const QWidget *w = child; w && w != &pane; w = w->parentWidget())
-            chain += std::string(w->metaObject()->className()) + " < ";
-        EXPECT_LE(child->mapTo(&pane, QPoint(child->width(), 0)).x(), pane.width()) << chain;
+            chain.append(QString::fromLatin1(w->metaObject()->className()));
+        past.append(chain.join(u" < "_s) + u" ends at %1 of %2"_s.arg(right).arg(*edge));
     }
-    for (const QString look : {u"light"_s, u"dark"_s}) {
-        Settings::shared().setValue(Appearance::appearanceKey, look);
-        QTest::qWait(20);
-        saveShot(pane, u"detail-narrowest-pane-"_s + look);
+    return past.join(u'\n').toStdString();
+}
+
+// The "Original transcript" box: its caption and its text, as shown.
+struct OriginalBox
+{
+    explicit OriginalBox(const VellicotDetailPane &pane)
+        : text(pane.transcriptCard()->findChild<CardText *>(u"originalTranscript"_s))
+        , box(text->parentWidget())
+        , caption(box->findChild<QLabel *>())
+    {
+    }
+
+    // Each line shown whole: as tall as its text at its width, and inside the box.
+    bool whole() const
+    {
+        const QRect inside = box->rect();
+        return caption->height() >= caption->heightForWidth(caption->width()) &&
+            text->height() >= text->heightForWidth(text->width()) && inside.contains(caption->geometry()) &&
+            inside.contains(text->geometry()) && box->parentWidget()->rect().contains(box->geometry());
+    }
+    bool captionOnOneLine() const
+    {
+        return caption->heightForWidth(caption->width()) == caption->heightForWidth(QWIDGETSIZE_MAX);
+    }
+
+    CardText *text;
+    QWidget *box;
+    QLabel *caption;
+};
+
+struct CaptionCase
+{
+    const char *name;
+    QString raw;
+    int paneWidth;
+};
+
+void PrintTo(const CaptionCase &c, std::ostream *os)
+{
+    *os << c.name << " in a pane " << c.paneWidth << " px wide";
+}
+
+std::vector<CaptionCase> captionCases()
+{
+    const std::pair<const char *, QString> texts[] = {
+        {"one word", u"tasks"_s},
+        {"one line", u"note call bob"_s},
+        {"many lines",
+         u"so the first thing is the pricing page which still shows last year's plans and then the "
+         "onboarding emails go out twice for some people and the export stalls on long notes"_s},
+    };
+    std::vector<CaptionCase> cases;
+    for (const int width : {narrowestPane, 600, 900}) {
+        for (const auto &[name, raw] : texts)
+            cases.push_back({name, raw, width});
+    }
+    return cases;
+}
+
+class OriginalCaption : public MediaInPane, public ::testing::WithParamInterface<CaptionCase>
+{
+};
+
+// The main window's narrowest width leaves the pane about 210 px: every line of the reading
+// state wraps into it, as nothing can be scrolled sideways to reach what is cut off. Neither
+// the screenshot card, the source recordings nor the waveform may run under the scroll bar.
+TEST_F(MediaInPane, AtTheNarrowestWindowNothingReachesPastThePane)
+{
+    Note plain = textNote(u"We went through the roadmap item by item, agreed on the owners."_s,
+                          u"We went through the roadmap item by item and agreed on the owners."_s);
+    plain.durationSeconds = 125;
+    plain.audioURL = QUrl::fromLocalFile(m_dir.filePath(u"missing.caf"_s));
+    Note screenshots = noteWithMedia();
+    screenshots.transcriptClean = screenshots.transcriptRaw = u"The pricing page needs a second pass before "
+                                                              "Friday: the plans table, the FAQ and the "
+                                                              "footer links all still show last year."_s;
+    const std::pair<QString, Note> notes[] = {
+        {u"detail-narrowest-pane"_s, storeNote(plain)},
+        {u"detail-narrowest-screenshots"_s, storeNote(screenshots)},
+        {u"detail-narrowest-sources"_s, combinedNote()},
+    };
+    for (const auto &[name, note] : notes) {
+        SCOPED_TRACE(name.toStdString());
+        VellicotDetailPane pane(*app, makeNoteMediaSlots(&m_players, {&m_clipboard, &m_files}));
+        pane.setMinimumWidth(1);
+        pane.resize(narrowestPane, 640);
+        pane.show();
+        pane.setNote(note);
+        ASSERT_TRUE(waitUntil([&] { return pane.findChild<ScreenshotTimelineView *>() != nullptr; }));
+        // The nested layouts settle over a few passes of the event loop.
+        waitUntil([&] { return pastThePane(pane).empty() && OriginalBox(pane).whole(); }, 3000);
+        EXPECT_EQ(pastThePane(pane), "");
+        EXPECT_TRUE(OriginalBox(pane).whole());
+        for (const QString &look : {u"light"_s, u"dark"_s}) {
+            Settings::shared().setValue(Appearance::appearanceKey, look);
+            QTest::qWait(20);
+            saveShot(pane, name + u"-"_s + look);
+        }
     }
     Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+}
+
+// The "Original transcript" box is as wide as its text and its caption; the caption breaks
+// only where the pane is narrower than it, and every line shows whole.
+TEST_P(OriginalCaption, LinesShowWholeInsideThePane)
+{
+    const Note note = storeNote(textNote(GetParam().raw));
+    VellicotDetailPane pane(*app);
+    pane.setMinimumWidth(1);
+    pane.resize(GetParam().paneWidth, 640);
+    pane.show();
+    pane.setNote(note);
+    const OriginalBox original(pane);
+    waitUntil([&] { return pastThePane(pane).empty() && original.whole(); }, 3000);
+    EXPECT_EQ(pastThePane(pane), "");
+    EXPECT_TRUE(original.whole()) << "caption " << original.caption->width() << "x"
+                                  << original.caption->height() << ", box " << original.box->width() << "x"
+                                  << original.box->height();
+    if (GetParam().paneWidth > narrowestPane) {
+        EXPECT_TRUE(original.captionOnOneLine()) << "the caption fits the pane";
+    }
+    if (GetParam().raw == u"tasks"_s) {
+        for (const QString &look : {u"light"_s, u"dark"_s}) {
+            Settings::shared().setValue(Appearance::appearanceKey, look);
+            QTest::qWait(20);
+            saveShot(pane, u"detail-one-word-%1-"_s.arg(GetParam().paneWidth) + look);
+        }
+        Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, OriginalCaption, ::testing::ValuesIn(captionCases()),
+                         [](const ::testing::TestParamInfo<CaptionCase> &info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name + "_" + std::to_string(info.param.paneWidth);
+                         });
+
+// Narrowing the window and widening it again: the open note's boxes follow the pane's width
+// both ways, without another note being opened.
+TEST_F(MediaInPane, TheOriginalTranscriptFollowsThePaneBothWays)
+{
+    Note note = noteWithMedia();
+    note.transcriptRaw = note.transcriptClean = captionCases().back().raw;
+    note = storeNote(note);
+    VellicotDetailPane pane(*app, makeNoteMediaSlots(&m_players, {&m_clipboard, &m_files}));
+    pane.setMinimumWidth(1);
+    pane.resize(700, 640);
+    pane.show();
+    pane.setNote(note);
+    const OriginalBox original(pane);
+    const TranscriptCard *card = pane.transcriptCard();
+    // The text is longer than any line: the box takes the card's width.
+    const auto spansTheCard = [&] { return original.box->width() == card->width() && original.whole(); };
+    ASSERT_TRUE(waitUntil(spansTheCard, 3000));
+    const int wide = original.box->width();
+
+    pane.resize(narrowestPane, 640);
+    EXPECT_TRUE(waitUntil(spansTheCard, 3000)) << original.box->width() << " of " << card->width();
+    const int narrow = original.box->width();
+    EXPECT_LT(narrow, wide);
+
+    pane.resize(700, 640);
+    EXPECT_TRUE(waitUntil(spansTheCard, 3000)) << original.box->width() << " of " << card->width();
+    EXPECT_GT(original.box->width(), narrow);
+}
+
+// A recording silent for its first three quarters: at the narrowest width its bars still span
+// the whole recording, so the speech at its end shows at the end of the line.
+TEST_F(MediaInPane, AtTheNarrowestWindowTheWaveformShowsTheWholeRecording)
+{
+    const Note note = noteWithMedia(15);
+    VellicotDetailPane pane(*app, makeNoteMediaSlots(&m_players, {&m_clipboard, &m_files}));
+    pane.setMinimumWidth(1);
+    pane.resize(narrowestPane, 640);
+    pane.show();
+    pane.setNote(note);
+    AudioWaveformTimelineView *timeline = pane.findChild<PlaybackArea *>()->timeline();
+    ASSERT_TRUE(waitUntil([&] { return !timeline->samples().isEmpty(); }));
+    ASSERT_GT(timeline->samples().size(), timeline->width() / 4) << "more bars than the line holds";
+
+    // Only what the timeline paints, on a clear ground; a row below the camera badges, which
+    // only bars well above the lowest level reach.
+    QImage painted(timeline->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    timeline->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect canvas = timeline->canvasRect();
+    const int row = canvas.top() + canvas.height() * 3 / 4;
+    QList<int> markers;
+    for (const NoteScreenshot &shot : note.screenshots)
+        markers.append(qRound(canvas.width() * shot.timestamp / timeline->span()));
+    const auto tallBarColumns = [&](int from, int to) {
+        int count = 0;
+        for (int x = from; x < to; ++x) {
+            const bool marker =
+                std::any_of(markers.cbegin(), markers.cend(), [x](int m) { return qAbs(x - m) <= 2; });
+            count += !marker && qAlpha(painted.pixel(x, row)) > 0;
+        }
+        return count;
+    };
+    const int pastThePlayhead = 8; // its dot sits at the start of the line
+    EXPECT_GT(tallBarColumns(canvas.width() * 3 / 4, canvas.width()), 0) << "the speech at the end shows";
+    EXPECT_EQ(tallBarColumns(pastThePlayhead, canvas.width() / 2), 0) << "the silence at the start stays low";
+    saveShot(pane, u"detail-narrowest-waveform"_s);
 }
 
 TEST_F(MediaInPane, ThePaneShowsPlaybackAndScreenshotsAndStopsOnAnotherNote)
