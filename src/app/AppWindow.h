@@ -14,8 +14,9 @@ class Settings;
 // appearance chooses. Every time its content appears (the first show, and the switch from
 // onboarding to the main window) it says so, which is when the shell makes the tray item and
 // schedules the model warm-up. Closing it hides it: the application keeps running for the
-// tray and the shortcuts. Ctrl+Q quits, and when the application quits (however it is told
-// to) the window closes instead of holding the quit up.
+// tray and the shortcuts; without a tray the first close says so in a note, whose quit button,
+// like Ctrl+Q, quits. When the application quits (however it is told to) the window closes
+// instead of holding the quit up.
 class AppWindow : public QMainWindow
 {
     Q_OBJECT
@@ -53,6 +54,7 @@ private:
     void buildRoot();
     void applyDressing();
     void explainRunningInBackground();
+    void quitLater();
 
     Settings &m_settings;
     RootFactory m_makeMainWindow;
