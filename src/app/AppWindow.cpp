@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 constexpr QSize defaultSize(1100, 720);
@@ -89,6 +91,18 @@ void AppWindow::showEvent(QShowEvent *event)
     m_appearedOnce = true;
     // After the window is up, so the first frame never waits for what the handler starts.
     QTimer::singleShot(0, this, &AppWindow::contentAppeared);
+}
+
+void AppWindow::mousePressEvent(QMouseEvent *event)
+{
+    // The onboarding has no title bar to hold: it moves by a drag anywhere its controls leave
+    // free. The window manager does the moving, as it does for a title bar.
+    if (m_showsOnboarding && event->button() == Qt::LeftButton && windowHandle() &&
+        windowHandle()->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    QMainWindow::mousePressEvent(event);
 }
 
 bool AppWindow::eventFilter(QObject *watched, QEvent *event)

@@ -479,6 +479,46 @@ INSTANTIATE_TEST_SUITE_P(Table, QuittingFromTheNote,
                                            NoteQuit{"ctrlQ", {QStringLiteral("ctrl+q")}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The first start shows the onboarding in a window without a title bar to hold: a drag on its
+// background moves it.
+TEST_F(EndToEnd, TheOnboardingWindowMovesWhenDraggedByItsBackground)
+{
+    ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("config/Vellicot/Vellicot.json"))));
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    QRect before;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<QRect> windows = vellicotWindows();
+            before = windows.size() == 1 ? windows.first() : QRect();
+            return before.isValid();
+        },
+        15000));
+    pause(500);
+    before = vellicotWindows().value(0);
+    const QPoint start = before.topLeft() + QPoint(40, 40);
+    const QPoint drag(180, 120);
+    const auto pointerTo = [](const QPoint &at) {
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    };
+    pointerTo(start);
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+    // The window manager follows the pointer from when it takes the move over; the pointer
+    // keeps stirring at the end of the drag until the window has followed it there.
+    int stir = 0;
+    const bool followed = waitUntil(
+        [&] {
+            pointerTo(start + drag + QPoint(++stir % 2, 0));
+            const QRect now = vellicotWindows().value(0);
+            return now.left() - before.left() >= drag.x() - 1 && now.top() - before.top() >= drag.y() - 1;
+        },
+        10000);
+    run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(followed) << "the window stayed at " << before.x() << "," << before.y();
+}
+
 // Stock xterm has no Ctrl+Shift+V: it pastes with Shift+Insert, from the PRIMARY selection.
 TEST_F(EndToEnd, QuickDictationPastesIntoXterm)
 {
