@@ -465,6 +465,9 @@ TEST_P(QuittingFromTheNote, EndsTheApplication)
         10000))
         << "the close showed no note";
     pause(300);
+    QDir().mkpath(QString::fromStdString(testpaths::binary("shots")));
+    run(QStringLiteral("maim"),
+        {QStringLiteral("-i"), note, QString::fromStdString(testpaths::binary("shots/close-note.png"))});
     expectQuitsAfter([&] {
         run(QStringLiteral("xdotool"),
             QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"), note,
