@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 constexpr QSize defaultSize(1100, 720);
@@ -30,7 +32,7 @@ AppWindow::AppWindow(Settings &settings, RootFactory makeMainWindow, RootFactory
     m_trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     // The desktop's quit command, wherever the focus is in the window.
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
-    connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(quit, &QShortcut::activated, this, &AppWindow::quitLater);
     // Every way of quitting (the tray's row, Ctrl+Q, the session ending) sends the application
     // its quit event first; from then on a close must not be refused.
     qApp->installEventFilter(this);
@@ -91,6 +93,18 @@ void AppWindow::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, &AppWindow::contentAppeared);
 }
 
+void AppWindow::mousePressEvent(QMouseEvent *event)
+{
+    // The onboarding has no title bar to hold: it moves by a drag anywhere its controls leave
+    // free. The window manager does the moving, as it does for a title bar.
+    if (m_showsOnboarding && event->button() == Qt::LeftButton && windowHandle() &&
+        windowHandle()->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    QMainWindow::mousePressEvent(event);
+}
+
 bool AppWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == qApp && event->type() == QEvent::Quit)
@@ -128,11 +142,23 @@ void AppWindow::explainRunningInBackground()
     QPushButton *quit =
         m_backgroundNote->addButton(QStringLiteral("Quit Vellicot"), QMessageBox::DestructiveRole);
     m_backgroundNote->setDefaultButton(keep);
+    // Escape keeps running; having an escape button also lets a quit close the note.
+    m_backgroundNote->setEscapeButton(keep);
+    // The note is a window of its own, where the window's Ctrl+Q does not reach.
+    auto *quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), m_backgroundNote);
+    connect(quitKey, &QShortcut::activated, this, &AppWindow::quitLater);
     connect(m_backgroundNote, &QMessageBox::buttonClicked, this, [this, quit](QAbstractButton *clicked) {
         if (clicked == quit)
-            QCoreApplication::quit();
+            quitLater();
         else
             hide();
     });
     m_backgroundNote->open();
+}
+
+void AppWindow::quitLater()
+{
+    // A quit first closes every window, the note included: it runs from the event loop, as the
+    // tray's row asks it, never inside a handler of the window it is about to close.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

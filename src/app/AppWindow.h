@@ -11,11 +11,12 @@ class Settings;
 
 // The application's one window. It shows the onboarding root while "onboardingComplete" is
 // false and the main window root afterwards, dressed for each, in the palette the stored
-// appearance chooses. Every time its content appears (the first show, and the switch from
-// onboarding to the main window) it says so, which is when the shell makes the tray item and
-// schedules the model warm-up. Closing it hides it: the application keeps running for the
-// tray and the shortcuts. Ctrl+Q quits, and when the application quits (however it is told
-// to) the window closes instead of holding the quit up.
+// appearance chooses; while it shows the onboarding, a drag on its background moves it. Every
+// time its content appears (the first show, and the switch from onboarding to the main window)
+// it says so, which is when the shell makes the tray item and schedules the model warm-up.
+// Closing it hides it: the application keeps running for the tray and the shortcuts; without a
+// tray the first close says so in a note, whose quit button, like Ctrl+Q, quits. When the
+// application quits (however it is told to) the window closes instead of holding the quit up.
 class AppWindow : public QMainWindow
 {
     Q_OBJECT
@@ -47,12 +48,14 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildRoot();
     void applyDressing();
     void explainRunningInBackground();
+    void quitLater();
 
     Settings &m_settings;
     RootFactory m_makeMainWindow;

@@ -53,14 +53,13 @@ int RecorderPopover::topFor(const QRect &anchor, int height, ArrowEdge preferred
     return useAbove ? above : below;
 }
 
-void RecorderPopover::openFor(QWidget *anchor, ArrowEdge edge, const QWidget *container)
+void RecorderPopover::openFor(QWidget *anchor, ArrowEdge edge, const QRect &keepClear)
 {
     adjustSize();
     QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    if (container) {
-        const QRect around(container->mapToGlobal(QPoint(0, 0)), container->size());
-        anchorRect.setTop(qMin(anchorRect.top(), around.top()));
-        anchorRect.setBottom(qMax(anchorRect.bottom(), around.bottom()));
+    if (keepClear.isValid()) {
+        anchorRect.setTop(qMin(anchorRect.top(), keepClear.top()));
+        anchorRect.setBottom(qMax(anchorRect.bottom(), keepClear.bottom()));
     }
     QPoint topLeft(anchorRect.center().x() - width() / 2,
                    edge == ArrowEdge::bottom ? anchorRect.top() - gap - height()

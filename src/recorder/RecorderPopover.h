@@ -19,9 +19,9 @@ public:
     RecorderPopover(QWidget *content, const QColor &background, QWidget *parent = nullptr);
 
     // Opens on the preferred side of the anchor; where that side has no room for it, on the
-    // other side. It never covers its anchor, nor the control's container when one is given
-    // (the toast around its chip).
-    void openFor(QWidget *anchor, ArrowEdge edge, const QWidget *container = nullptr);
+    // other side. It never covers its anchor, nor `keepClear` (in screen coordinates) when
+    // given: what sits around the control and stays readable (the toast and the pill above it).
+    void openFor(QWidget *anchor, ArrowEdge edge, const QRect &keepClear = QRect());
     // The top edge for a popover of that height beside the anchor, within the area.
     static int topFor(const QRect &anchor, int height, ArrowEdge preferred, const QRect &area);
     QWidget *content() const { return m_content; }

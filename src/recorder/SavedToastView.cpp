@@ -248,7 +248,17 @@ void SavedToastView::openCategoryPicker()
                                       [this](const AnyCategory &category) { chooseCategory(category); });
     m_categoryPopover = new RecorderPopover(picker, popoverBackground(), this);
     connect(m_categoryPopover, &RecorderPopover::closed, this, [this] { setCategoryPickerShown(false); });
-    m_categoryPopover->openFor(m_categoryChip, RecorderPopover::ArrowEdge::top, this);
+    m_categoryPopover->openFor(m_categoryChip, RecorderPopover::ArrowEdge::top, popoverKeepClear());
+}
+
+QRect SavedToastView::popoverKeepClear() const
+{
+    // The toast and what the layout shows beside it (the pill with "Saved" and its hint): the
+    // parent's children, which leaves out windows such as the popovers themselves.
+    const QWidget *layout = parentWidget();
+    if (!layout)
+        return QRect(mapToGlobal(QPoint(0, 0)), size());
+    return layout->childrenRect().translated(layout->mapToGlobal(QPoint(0, 0)));
 }
 
 void SavedToastView::closeCategoryPicker()
@@ -271,7 +281,7 @@ void SavedToastView::openScreenshotPicker()
     auto *picker = new ScreenshotModePicker(m_model, [this] { closeScreenshotPicker(); });
     m_screenshotPopover = new RecorderPopover(picker, recorderstyle::color(u"1a1200"), this);
     connect(m_screenshotPopover, &RecorderPopover::closed, this, [this] { setScreenshotPickerShown(false); });
-    m_screenshotPopover->openFor(m_cameraButton, RecorderPopover::ArrowEdge::top, this);
+    m_screenshotPopover->openFor(m_cameraButton, RecorderPopover::ArrowEdge::top, popoverKeepClear());
 }
 
 void SavedToastView::closeScreenshotPicker()

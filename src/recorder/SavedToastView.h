@@ -67,6 +67,8 @@ private:
     void restart();
     void setCategoryPickerShown(bool shown);
     void setScreenshotPickerShown(bool shown);
+    // On screen, what the toast's popovers must leave uncovered.
+    QRect popoverKeepClear() const;
 
     RecorderModel &m_model;
     Note m_note;

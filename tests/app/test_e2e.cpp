@@ -22,6 +22,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <X11/Xlib.h>
+
 namespace {
 
 QByteArray readFile(const QString &path)
@@ -273,22 +275,30 @@ TEST_F(EndToEnd, QuickDictationPastesIntoAnotherWindowAndStoresNothing)
     EXPECT_TRUE(recordings().isEmpty()) << "the quick dictation's audio file was kept";
 }
 
-// The window's geometry (x, y, width, height) of each visible window named "Vellicot".
-QList<QRect> vellicotWindows()
+// The X window of each visible window named "Vellicot".
+QStringList vellicotWindowIds()
 {
-    QList<QRect> result;
     QProcess search;
     search.start(QStringLiteral("xdotool"),
                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                   QStringLiteral("^Vellicot$")});
     search.waitForFinished(3000);
+    QStringList ids;
     for (const QByteArray &id : search.readAllStandardOutput().split('\n')) {
-        if (id.trimmed().isEmpty())
-            continue;
+        if (!id.trimmed().isEmpty())
+            ids.append(QString::fromLatin1(id.trimmed()));
+    }
+    return ids;
+}
+
+// The window's geometry (x, y, width, height) of each visible window named "Vellicot".
+QList<QRect> vellicotWindows()
+{
+    QList<QRect> result;
+    for (const QString &id : vellicotWindowIds()) {
         QProcess geometry;
-        geometry.start(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromLatin1(id)});
+        geometry.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
         geometry.waitForFinished(3000);
         QHash<QByteArray, int> values;
         for (const QByteArray &line : geometry.readAllStandardOutput().split('\n')) {
@@ -300,6 +310,25 @@ QList<QRect> vellicotWindows()
             QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT")));
     }
     return result;
+}
+
+// Asks the window manager to close the window, as its title bar's close button does.
+bool requestClose(const QString &windowId)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = windowId.toULong();
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // asked for by the user
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XCloseDisplay(display);
+    return true;
 }
 
 class Quitting : public EndToEnd
@@ -395,6 +424,102 @@ TEST_F(Quitting, TheSessionEndingQuitsInOrder)
     ASSERT_TRUE(app.waitForStarted());
     waitForWindow();
     expectQuitsAfter([&] { app.terminate(); });
+}
+
+// Without a tray host the first close of the window says, in a note, that Vellicot keeps
+// running; the note's "Quit Vellicot" (the button after the focused "Keep Running") and Ctrl+Q
+// pressed in it end the application.
+struct NoteQuit
+{
+    const char *name;
+    QStringList keys;
+};
+
+void PrintTo(const NoteQuit &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class QuittingFromTheNote : public Quitting, public ::testing::WithParamInterface<NoteQuit>
+{
+};
+
+TEST_P(QuittingFromTheNote, EndsTheApplication)
+{
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    waitForWindow();
+    const QStringList windows = vellicotWindowIds();
+    ASSERT_EQ(windows.size(), 1);
+    ASSERT_TRUE(requestClose(windows.first()));
+    QString note;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QString &id : vellicotWindowIds()) {
+                if (!windows.contains(id))
+                    note = id;
+            }
+            return !note.isEmpty();
+        },
+        10000))
+        << "the close showed no note";
+    pause(300);
+    QDir().mkpath(QString::fromStdString(testpaths::binary("shots")));
+    run(QStringLiteral("maim"),
+        {QStringLiteral("-i"), note, QString::fromStdString(testpaths::binary("shots/close-note.png"))});
+    expectQuitsAfter([&] {
+        run(QStringLiteral("xdotool"),
+            QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"), note,
+                        QStringLiteral("key")} +
+                GetParam().keys);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QuittingFromTheNote,
+                         ::testing::Values(NoteQuit{"quitButton",
+                                                    {QStringLiteral("Tab"), QStringLiteral("space")}},
+                                           NoteQuit{"ctrlQ", {QStringLiteral("ctrl+q")}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The first start shows the onboarding in a window without a title bar to hold: a drag on its
+// background moves it.
+TEST_F(EndToEnd, TheOnboardingWindowMovesWhenDraggedByItsBackground)
+{
+    ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("config/Vellicot/Vellicot.json"))));
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    QRect before;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<QRect> windows = vellicotWindows();
+            before = windows.size() == 1 ? windows.first() : QRect();
+            return before.isValid();
+        },
+        15000));
+    pause(500);
+    before = vellicotWindows().value(0);
+    const QPoint start = before.topLeft() + QPoint(40, 40);
+    const QPoint drag(180, 120);
+    const auto pointerTo = [](const QPoint &at) {
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    };
+    pointerTo(start);
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+    // The window manager follows the pointer from when it takes the move over; the pointer
+    // keeps stirring at the end of the drag until the window has followed it there.
+    int stir = 0;
+    const bool followed = waitUntil(
+        [&] {
+            pointerTo(start + drag + QPoint(++stir % 2, 0));
+            const QRect now = vellicotWindows().value(0);
+            return now.left() - before.left() >= drag.x() - 1 && now.top() - before.top() >= drag.y() - 1;
+        },
+        10000);
+    run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(followed) << "the window stayed at " << before.x() << "," << before.y();
 }
 
 // Stock xterm has no Ctrl+Shift+V: it pastes with Shift+Insert, from the PRIMARY selection.

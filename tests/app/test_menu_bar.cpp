@@ -13,8 +13,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <functional>
 
 using Kind = RecordingState::Kind;
 
@@ -313,3 +317,78 @@ TEST_F(AppWindowTest, WithoutATrayTheFirstCloseExplainsAndAQuitClosesTheWindow)
     QCoreApplication::sendEvent(qApp, &quit);
     EXPECT_FALSE(window.isVisible()) << "the window refused the quit";
 }
+
+// Escape in the note means "Keep Running": the window goes, the application stays.
+TEST_F(AppWindowTest, EscapeInTheNoteKeepsRunning)
+{
+    make();
+    settings->setValue(AppWindow::onboardingCompleteKey, true);
+    AppWindow window(
+        *settings, [](QWidget *parent) { return new QWidget(parent); },
+        [](QWidget *parent) { return new QWidget(parent); });
+    window.setTrayAvailability([] { return false; });
+    window.show();
+    window.close();
+    ASSERT_TRUE(window.backgroundNote());
+    QTest::keyClick(window.backgroundNote(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.backgroundNote() && window.backgroundNote()->isVisible());
+}
+
+struct NoteQuitCase
+{
+    const char *name;
+    std::function<void(QMessageBox &note)> act;
+};
+
+void PrintTo(const NoteQuitCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class NoteQuits : public AppWindowTest, public ::testing::WithParamInterface<NoteQuitCase>
+{
+};
+
+// The note's quit button and Ctrl+Q in the note end the application's loop as the tray's row
+// does: the quit is not called off by the note, and the window closes.
+TEST_P(NoteQuits, EndTheApplication)
+{
+    make();
+    settings->setValue(AppWindow::onboardingCompleteKey, true);
+    AppWindow window(
+        *settings, [](QWidget *parent) { return new QWidget(parent); },
+        [](QWidget *parent) { return new QWidget(parent); });
+    window.setTrayAvailability([] { return false; });
+    window.show();
+    window.close();
+    QPointer<QMessageBox> note = window.backgroundNote();
+    ASSERT_TRUE(note);
+    QTimer::singleShot(0, note, [note] { GetParam().act(*note); });
+    // A quit that is called off leaves the loop running: end it as a failure, after long enough.
+    QTimer calledOff;
+    calledOff.setSingleShot(true);
+    QObject::connect(&calledOff, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    calledOff.start(15000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the quit was called off";
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(note);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NoteQuits,
+                         ::testing::Values(NoteQuitCase{"quitButton",
+                                                        [](QMessageBox &note) {
+                                                            for (QAbstractButton *button : note.buttons()) {
+                                                                if (button->text() ==
+                                                                    QStringLiteral("Quit Vellicot"))
+                                                                    QTest::mouseClick(button, Qt::LeftButton);
+                                                            }
+                                                        }},
+                                           NoteQuitCase{"ctrlQ",
+                                                        [](QMessageBox &note) {
+                                                            note.activateWindow();
+                                                            ASSERT_TRUE(QTest::qWaitForWindowActive(&note));
+                                                            QTest::keyClick(&note, Qt::Key_Q,
+                                                                            Qt::ControlModifier);
+                                                        }}),
+                         [](const auto &info) { return std::string(info.param.name); });

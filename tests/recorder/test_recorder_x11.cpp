@@ -10,6 +10,7 @@
 #include "platform/system/QtScreenInfo.h"
 #include "platform/x11/X11FloatingWindowDesktop.h"
 #include "recorder/FloatingNotchRecorderView.h"
+#include "recorder/FloatingPillStyle.h"
 #include "recorder/FloatingRecorderController.h"
 #include "recorder/FloatingRecorderPillView.h"
 #include "recorder/FloatingRecorderSurfaceView.h"
@@ -132,12 +133,14 @@ protected:
     }
 
     // What the display shows around the panel, for a reviewer (a desktop without a compositor).
-    void saveScreen(const QString &name)
+    // The panel and, when given, more of the screen around it (a popover it opened).
+    void saveScreen(const QString &name, const QRect &alsoShow = QRect())
     {
         QTest::qWait(300);
         const QString dir = QStringLiteral(VELLICOT_BINARY_DIR) + QStringLiteral("/shots/");
         QDir().mkpath(dir);
-        const QRect area = QRect(onScreen(), controller->panel()->size()).adjusted(-20, -20, 20, 20);
+        const QRect area =
+            QRect(onScreen(), controller->panel()->size()).united(alsoShow).adjusted(-20, -20, 20, 20);
         QGuiApplication::primaryScreen()
             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
             .save(dir + name);
@@ -435,6 +438,10 @@ TEST_F(RecorderOnX11, ToastPopoversOpenClearOfTheToastAtTheDefaultPlace)
     SavedToastView *toast = controller->panel()->surface()->pillView()->toast();
     ASSERT_TRUE(toast);
     const QRect toastOnScreen(toast->mapToGlobal(QPoint(0, 0)), toast->size());
+    // The pill above the toast: "Saved" and its hint.
+    const QWidget *pill = controller->panel()->surface()->pillView()->pill();
+    ASSERT_TRUE(pill);
+    const QRect pillOnScreen(pill->mapToGlobal(QPoint(0, 0)), pill->size());
     const auto openPopover = [] {
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (auto *popover = qobject_cast<RecorderPopover *>(window); popover && popover->isVisible())
@@ -454,6 +461,9 @@ TEST_F(RecorderOnX11, ToastPopoversOpenClearOfTheToastAtTheDefaultPlace)
                                                      << " against the toast at " << toastOnScreen.y();
         EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(area)) << which;
         EXPECT_LE(area.bottom(), toastOnScreen.top()) << which << " opens above, where there is room";
+        EXPECT_FALSE(area.intersects(pillOnScreen)) << which << ": " << area.y() << "+" << area.height()
+                                                    << " against the pill at " << pillOnScreen.y();
+        saveScreen(QStringLiteral("recorder-panel-x11-saved-%1-popover.png").arg(QLatin1String(which)), area);
         popover->close();
         QCoreApplication::processEvents();
     }

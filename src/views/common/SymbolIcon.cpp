@@ -59,7 +59,9 @@ const QHash<QString, QString> &symbolTable()
             {"cpu", "computer-symbolic"},
             {"externaldrive", "drive-harddisk-symbolic"},
             {"keyboard", "input-keyboard-symbolic"},
-            {"command", "preferences-desktop-keyboard-shortcuts-symbolic"},
+            // The Command key is the Super key here, which no Linux keyboard marks with the
+            // looped square: the keyboard itself says "a key".
+            {"command", "input-keyboard-symbolic"},
             // Navigation and actions
             {"square.grid.2x2.fill", "view-grid-symbolic"},
             {"gearshape", "emblem-system-symbolic"},
@@ -408,24 +410,6 @@ const QHash<QString, SymbolPainter> &drawnSymbols()
              pen.stroke(polyline({{0.14, 0.2}, {0.58, 0.2}}));
              pen.stroke(polyline({{0.82, 0.42}, {0.82, 0.82}}));
              pen.stroke(polyline({{0.62 + 0.0, 0.62}, {1.0 - 0.0, 0.62}}));
-         }},
-        {QStringLiteral("command"),
-         [](const Pen &pen) {
-             // The looped square of the command key.
-             QPainterPath path;
-             path.moveTo(0.36, 0.36);
-             path.lineTo(0.64, 0.36);
-             path.lineTo(0.64, 0.64);
-             path.lineTo(0.36, 0.64);
-             path.closeSubpath();
-             for (const auto &[x, y, start] : {std::tuple{0.24, 0.24, 0.0}, std::tuple{0.76, 0.24, 270.0},
-                                               std::tuple{0.76, 0.76, 180.0}, std::tuple{0.24, 0.76, 90.0}}) {
-                 QPainterPath loop;
-                 loop.arcMoveTo(QRectF(x - 0.12, y - 0.12, 0.24, 0.24), start);
-                 loop.arcTo(QRectF(x - 0.12, y - 0.12, 0.24, 0.24), start, 270);
-                 path.addPath(loop);
-             }
-             pen.stroke(path);
          }},
         {QStringLiteral("cpu"),
          [](const Pen &pen) {

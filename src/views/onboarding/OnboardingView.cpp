@@ -21,6 +21,7 @@
 #include "views/onboarding/OnboardingProgressDots.h"
 #include "views/onboarding/OnboardingShortcutStep.h"
 
+#include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -69,6 +70,8 @@ OnboardingView::OnboardingView(AppState &appState, QWidget *parent)
         if (state == Qt::ApplicationActive)
             refreshPermissions();
     });
+    // Sees the double-clicks meant for the pages' buttons (see eventFilter).
+    qApp->installEventFilter(this);
     if (PermissionsManager *permissions = m_appState.permissionsManager())
         connect(permissions, &PermissionsManager::changed, this, &OnboardingView::rebuildPermissionPage,
                 Qt::QueuedConnection);
@@ -80,6 +83,19 @@ void OnboardingView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_background->setGeometry(rect());
     m_foreground->setGeometry(rect());
+}
+
+bool OnboardingView::eventFilter(QObject *watched, QEvent *event)
+{
+    // One page at a time: the second press of a double-click comes as a double-click event,
+    // which a button takes for a press of its own. Arriving after the page under the first
+    // press has been replaced, it would press the new page's button.
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (button && isAncestorOf(button))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OnboardingView::goToStep(int step)

@@ -167,6 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
         SymbolShapeCase{"tagHasItsHole", "tag.fill", {0.5, 0.5}, {0.28, 0.32}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// "Use Right Super" wears the symbol of the right-Command tap: on this desktop that key is
+// Super, shown as the keyboard, never as the Mac's looped square.
+TEST(SymbolIcon, TheCommandKeyIsShownAsAKeyboardKey)
+{
+    const QColor ink(0x1a, 0x18, 0x14);
+    EXPECT_EQ(SymbolIcon::pixmap(QStringLiteral("command"), 20, ink).toImage(),
+              SymbolIcon::pixmap(QStringLiteral("keyboard"), 20, ink).toImage());
+}
+
 // Every symbol name the layouts use, for the picture of the whole table.
 const char *const everySymbol[] = {
     "arrow.counterclockwise",

@@ -15,8 +15,10 @@
 #include "views/onboarding/OnboardingSpring.h"
 #include "views/settings/ShortcutRecorder.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QVariantAnimation>
 
 #include <functional>
@@ -118,6 +120,37 @@ TEST_F(OnboardingFlowTest, ADoubleClickMovesOnePage)
     clickAt(cta()->mapTo(view.get(), cta()->rect().center()));
     EXPECT_EQ(view->step(), 2);
     recorderanimation::setInstant(true);
+}
+
+// The desktop's own double-click: the second press comes within the platform's interval of
+// the first, on the page that the first click brought in, and stays there.
+TEST_F(OnboardingFlowTest, TheSecondPressOfADoubleClickPressesNothing)
+{
+    makeView();
+    view->goToStep(1);
+    settle();
+    QWindow *window = view->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint at = cta()->mapTo(view.get(), cta()->rect().center());
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    // Event times, not the clock, make a double-click: well after any earlier press.
+    const int first = QTest::lastMouseTimestamp + 10 * interval;
+    const auto click = [&](int pressedAt) {
+        qt_handleMouseEvent(window, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, {}, pressedAt);
+        qt_handleMouseEvent(window, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, {}, pressedAt + 40);
+        settle();
+    };
+    click(first);
+    ASSERT_EQ(view->step(), 2);
+    ASSERT_TRUE(cta()->geometry().contains(cta()->parentWidget()->mapFrom(view.get(), at)))
+        << "the second press lands on the new page's button";
+    click(first + interval - 50);
+    EXPECT_EQ(view->step(), 2) << "the second press of the double-click pressed the next page's button";
+    click(first + 3 * interval);
+    EXPECT_EQ(view->step(), 3) << "a click of its own goes through";
+    QTest::lastMouseTimestamp = first + 4 * interval;
 }
 
 TEST_F(OnboardingFlowTest, PagesAndDotsSitCentred)
