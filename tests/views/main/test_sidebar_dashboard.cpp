@@ -1,3 +1,4 @@
+#include "TestPrinters.h"
 #include "ViewsFixture.h"
 
 #include "services/capture/PermissionsManager.h"
@@ -24,10 +25,10 @@
 #include <QApplication>
 #include <QFrame>
 #include <QTimer>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace {
+
+using testsupport::PrintTo;
 
 class Sidebar : public ViewsFixture
 {
@@ -237,33 +238,12 @@ TEST_F(Dashboard, StatisticsOfTheStoredNotes)
     EXPECT_EQ(after.recentNotes().first().transcriptRaw, QStringLiteral("four"));
 }
 
-// Copies of a stored note under new identifiers, written straight into the database file
-// (saving each through the store would re-read the growing list every time).
-void copyStoredNote(const QString &databasePath, const QUuid &id, int copies)
-{
-    SQLite::Database db(databasePath.toStdString(), SQLite::OPEN_READWRITE);
-    QStringList columns;
-    SQLite::Statement info(db, "PRAGMA table_info(note)");
-    while (info.executeStep())
-        columns.append(QString::fromStdString(info.getColumn(1).getString()));
-    QStringList values = columns;
-    values[columns.indexOf(QStringLiteral("id"))] =
-        QStringLiteral("printf('%08X-0000-4000-8000-%012X', i, i)");
-    const QString sql =
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                       "%1) INSERT INTO note (%2) SELECT %3 FROM note, n WHERE note.id = '%4'")
-            .arg(copies)
-            .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
-                 id.toString(QUuid::WithoutBraces).toUpper());
-    db.exec(sql.toStdString());
-}
-
 // A category's count is shown whole, however many digits it has.
 TEST_F(Dashboard, LargeCountsAreShownWhole)
 {
     const Note idea = saveText(QStringLiteral("an idea"), 1, NoteCategory::idea);
     saveText(QStringLiteral("a task"), 2, NoteCategory::task);
-    copyStoredNote(dir.filePath(QStringLiteral("vellicot.sqlite")), idea.id, 1499);
+    copyStoredNote(idea.id, 1499);
     runTask(store().reloadNotes());
     MainWindowView view(*app, *profile, clock);
     view.resize(760, 640);
@@ -300,7 +280,7 @@ TEST_F(Dashboard, RecentRowsCarryTheirDividers)
     const QPoint bottomMiddle(first.width() / 2, first.height() - 1);
     EXPECT_NE(first.pixelColor(bottomMiddle), last.pixelColor(bottomMiddle));
     auto *badge = rows.first()->findChild<CategoryBadge *>();
-    auto *text = rows.first()->findChild<KitLabel *>();
+    auto *text = rows.first()->findChild<KitLabel *>(QStringLiteral("recentText"));
     ASSERT_TRUE(badge && text);
     EXPECT_EQ(badge->mapTo(rows.first(), QPoint()).y(), text->mapTo(rows.first(), QPoint()).y() + 1);
 }
