@@ -290,7 +290,9 @@ void DashboardView::rebuild()
 {
     const QList<Note> notes = m_store.notes();
     const DashboardStats stats(notes, m_texts);
-    const DashboardStats *known = &stats;
+    // Until the first read of the notes has ended, an empty list is not an empty library: the
+    // page shows no figures rather than zeros and the invitation to a first capture.
+    const DashboardStats *known = m_store.hasLoaded() ? &stats : nullptr;
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(content);

@@ -259,6 +259,55 @@ TEST_F(Dashboard, LargeCountsAreShownWhole)
               4);
 }
 
+struct LoadCase
+{
+    const char *name;
+    int stored;
+    const char *sentence;
+};
+
+class DashboardLoading : public ViewsFixture, public ::testing::WithParamInterface<LoadCase>
+{
+};
+
+// Until the first read of the notes has ended the page shows no figures, neither zeros nor the
+// invitation to a first capture; then it shows what was read.
+TEST_P(DashboardLoading, ShowsNoFiguresUntilTheNotesAreRead)
+{
+    writeNotes(GetParam().stored);
+    MainWindowView view(*app, *profile, clock);
+    view.resize(1100, 720);
+    view.show();
+    ASSERT_FALSE(store().hasLoaded());
+    const auto sentence = [&] {
+        return view.dashboard()->findChild<QWidget *>(QStringLiteral("heroBanner"))->accessibleName();
+    };
+    const auto shown = [&](const QString &text) {
+        const QList<KitLabel *> labels = view.dashboard()->findChildren<KitLabel *>();
+        return std::any_of(labels.cbegin(), labels.cend(),
+                           [&](const KitLabel *label) { return label->text() == text; });
+    };
+    EXPECT_EQ(sentence(), QString());
+    for (const char *figure : {"notes", "words", "time"})
+        EXPECT_EQ(view.dashboard()
+                      ->findChild<KitLabel *>(QStringLiteral("statValue-") + QLatin1String(figure))
+                      ->text(),
+                  QStringLiteral("\u2026"))
+            << figure;
+    EXPECT_FALSE(shown(QStringLiteral("No notes yet")));
+    EXPECT_FALSE(shown(QStringLiteral("0s")));
+
+    ASSERT_TRUE(waitUntil([&] { return store().hasLoaded(); }));
+    EXPECT_EQ(sentence(), QString::fromLatin1(GetParam().sentence));
+    EXPECT_EQ(view.dashboard()->findChild<KitLabel *>(QStringLiteral("statValue-notes"))->text(),
+              QString::number(GetParam().stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DashboardLoading,
+                         ::testing::Values(LoadCase{"empty", 0, "Start capturing your first thought"},
+                                           LoadCase{"three", 3, "You've captured 3 thoughts with Vellicot"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // The recent captures touch one another, each carrying the line over its bottom edge (the
 // last none), and a badge sits one point below the text beside it.
 TEST_F(Dashboard, RecentRowsCarryTheirDividers)
