@@ -275,9 +275,9 @@ class DashboardLoading : public ViewsFixture, public ::testing::WithParamInterfa
 TEST_P(DashboardLoading, ShowsNoFiguresUntilTheNotesAreRead)
 {
     writeNotes(GetParam().stored);
+    // The window is built before its first read of the notes, which showing it starts.
     MainWindowView view(*app, *profile, clock);
     view.resize(1100, 720);
-    view.show();
     ASSERT_FALSE(store().hasLoaded());
     const auto sentence = [&] {
         return view.dashboard()->findChild<QWidget *>(QStringLiteral("heroBanner"))->accessibleName();
@@ -297,6 +297,7 @@ TEST_P(DashboardLoading, ShowsNoFiguresUntilTheNotesAreRead)
     EXPECT_FALSE(shown(QStringLiteral("No notes yet")));
     EXPECT_FALSE(shown(QStringLiteral("0s")));
 
+    view.show();
     ASSERT_TRUE(waitUntil([&] { return store().hasLoaded(); }));
     EXPECT_EQ(sentence(), QString::fromLatin1(GetParam().sentence));
     EXPECT_EQ(view.dashboard()->findChild<KitLabel *>(QStringLiteral("statValue-notes"))->text(),
