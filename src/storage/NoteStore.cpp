@@ -172,6 +172,7 @@ QCoro::Task<> NoteStore::reloadNotes()
         co_return;
     self->m_readFinished = true;
     self->m_readFailed = false;
+    self->m_loaded = true;
     self->m_unreadable = read->unreadable;
     self->m_notes = std::move(read->notes);
     if (read->unreadable > 0) {

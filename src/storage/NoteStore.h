@@ -40,6 +40,9 @@ public:
     explicit NoteStore(std::shared_ptr<Database> database, QObject *parent = nullptr);
 
     QList<Note> notes() const { return m_notes; }
+    // Whether a read of the notes has succeeded: until then an empty list says nothing about
+    // the library, which may still be on its way from the file.
+    bool hasLoaded() const { return m_loaded; }
     std::shared_ptr<Database> database() const { return m_database; }
     // What the user must know about the last read of the notes, naming the file: that it
     // failed (the list kept what it had), or how many rows could not be read and are left out
@@ -87,5 +90,6 @@ private:
     QString m_loadProblem;
     int m_unreadable = 0;
     bool m_readFinished = false;
+    bool m_loaded = false;
     bool m_readFailed = false;
 };

@@ -4,17 +4,17 @@
 #include "storage/NoteStore.h"
 #include "views/common/ButtonFrame.h"
 #include "views/common/CardFrame.h"
+#include "views/common/ColumnsLayout.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaletteRoles.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
-#include "views/main/CategoryBadge.h"
 #include "views/main/DashboardStats.h"
 #include "views/main/NoteTextIndex.h"
+#include "views/main/RecentCaptureRow.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QLocale>
@@ -34,7 +34,7 @@ constexpr qreal cardRadius = 14;
 constexpr qreal sectionTracking = 0.9;
 constexpr int bannerHeight = 100;
 constexpr int countWidth = 22;
-constexpr qreal recentDividerOpacity = 0.5;
+constexpr int nameColumnWidth = 76;
 
 CardFrame *cardPanel()
 {
@@ -45,16 +45,19 @@ CardFrame *cardPanel()
     return card;
 }
 
-// The orange banner with two faint circles and the count of captured thoughts.
+// The orange banner with two faint circles and the count of captured thoughts; no sentence
+// while the count is not known.
 class HeroBanner : public QWidget
 {
 public:
-    explicit HeroBanner(int noteCount, QWidget *parent = nullptr)
+    explicit HeroBanner(std::optional<int> noteCount, QWidget *parent = nullptr)
         : QWidget(parent)
         , m_noteCount(noteCount)
     {
+        setObjectName(QStringLiteral("heroBanner"));
         setFixedHeight(bannerHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleName(sentence());
     }
 
 protected:
@@ -83,16 +86,12 @@ protected:
 
         // The sentence wraps when the banner is narrow, centred in its height.
         const QRectF textArea = bounds.adjusted(28, 28, -28, -28);
-        const QString lead = QStringLiteral("You've captured ");
-        const QString count = QStringLiteral("%1 thoughts").arg(m_noteCount);
-        const QString sentence = m_noteCount == 0 ? QStringLiteral("Start capturing your first thought")
-                                                  : lead + count + QStringLiteral(" with Vellicot");
-        QTextLayout layout(sentence,
-                           ViewFont::font(21, m_noteCount == 0 ? Weight::semibold : Weight::regular));
-        if (m_noteCount > 0) {
+        const bool empty = m_noteCount == 0;
+        QTextLayout layout(sentence(), ViewFont::font(21, empty ? Weight::semibold : Weight::regular));
+        if (m_noteCount && !empty) {
             QTextLayout::FormatRange heavyRun;
-            heavyRun.start = int(lead.size());
-            heavyRun.length = int(count.size());
+            heavyRun.start = int(lead().size());
+            heavyRun.length = int(countRun().size());
             heavyRun.format.setFont(ViewFont::font(21, Weight::heavy));
             layout.setFormats({heavyRun});
         }
@@ -112,7 +111,19 @@ protected:
     }
 
 private:
-    int m_noteCount;
+    static QString lead() { return QStringLiteral("You've captured "); }
+    QString countRun() const { return QStringLiteral("%1 thoughts").arg(m_noteCount.value_or(0)); }
+
+    QString sentence() const
+    {
+        if (!m_noteCount)
+            return QString();
+        if (*m_noteCount == 0)
+            return QStringLiteral("Start capturing your first thought");
+        return lead() + countRun() + QStringLiteral(" with Vellicot");
+    }
+
+    std::optional<int> m_noteCount;
 };
 
 // A symbol centred on a tinted rounded square.
@@ -201,56 +212,57 @@ QWidget *statCard(const QString &icon, const ColorPair &iconFill, qreal iconFill
     return card;
 }
 
-// The big figure of a card, shrinking to 70 % of its size when the card is too narrow.
-class FigureLabel : public KitLabel
+// A figure on one line, shrinking to 70 % of its size where its card is too narrow. It asks
+// for room at that smallest size, so the cards make way (take another row) before it is cut.
+class FittingLabel : public KitLabel
 {
 public:
-    explicit FigureLabel(const QString &text)
-        : KitLabel(text, ViewFont::font(28, Weight::heavy), ViewColors::primaryText)
+    FittingLabel(const QString &text, qreal fullSize, const ColorPair &color)
+        : KitLabel(text, ViewFont::font(fullSize, Weight::heavy), color)
+        , m_fullSize(fullSize)
+        , m_height(QFontMetrics(font()).height())
     {
-        setMinimumWidth(0);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(QFontMetrics(font()).height());
-        // Past 70 % of its size a figure that still does not fit ends in an ellipsis.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFixedHeight(m_height);
         setMaximumLines(1);
     }
+
+    QSize sizeHint() const override { return QSize(widthAt(m_fullSize), m_height); }
+    QSize minimumSizeHint() const override { return QSize(widthAt(m_fullSize * smallestFactor), m_height); }
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        KitLabel::resizeEvent(event);
-        constexpr qreal fullSize = 28;
-        constexpr qreal smallestFactor = 0.7;
-        qreal size = fullSize;
-        while (size > fullSize * smallestFactor &&
-               QFontMetrics(ViewFont::font(size, Weight::heavy)).horizontalAdvance(text()) > width())
-            size -= 1;
+        // One line as tall as at the full size, whatever size the figure is drawn at: the
+        // wrapping label's own height adjustment has nothing to do here.
+        QLabel::resizeEvent(event);
+        qreal size = m_fullSize;
+        while (size > m_fullSize * smallestFactor && widthAt(size) > contentsRect().width())
+            size = qMax(m_fullSize * smallestFactor, size - 1);
         setFont(ViewFont::font(size, Weight::heavy));
-    }
-};
-
-// A recent capture: the whole row takes clicks; a faint line lies over its bottom edge when
-// another row follows, inside the row rather than as a layout item of its own.
-class RecentRow : public ButtonFrame
-{
-public:
-    explicit RecentRow(bool dividerBelow)
-        : m_dividerBelow(dividerBelow)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_dividerBelow)
-            return;
-        QPainter painter(this);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), ViewColors::divider.color(recentDividerOpacity));
     }
 
 private:
-    bool m_dividerBelow;
+    static constexpr qreal smallestFactor = 0.7;
+
+    int widthAt(qreal size) const
+    {
+        return QFontMetrics(ViewFont::font(size, Weight::heavy)).horizontalAdvance(text()) +
+            contentsMargins().left() + contentsMargins().right();
+    }
+
+    qreal m_fullSize;
+    int m_height;
 };
+
+// A card's figure, or an ellipsis while the notes are not loaded yet.
+FittingLabel *figure(const QString &name, const std::optional<QString> &text)
+{
+    auto *label = new FittingLabel(text.value_or(QStringLiteral("\u2026")), 28, ViewColors::primaryText);
+    label->setObjectName(QStringLiteral("statValue-") + name);
+    return label;
+}
 
 } // namespace
 
@@ -278,74 +290,86 @@ void DashboardView::rebuild()
 {
     const QList<Note> notes = m_store.notes();
     const DashboardStats stats(notes, m_texts);
+    // Until the first read of the notes has ended, an empty list is not an empty library: the
+    // page shows no figures rather than zeros and the invitation to a first capture.
+    const DashboardStats *known = m_store.hasLoaded() ? &stats : nullptr;
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
     layout->setSpacing(pageSpacing);
-    layout->addWidget(new HeroBanner(stats.noteCount()));
-    layout->addWidget(buildStatCards(stats));
-    auto *panels = new QHBoxLayout;
-    panels->setSpacing(14);
-    panels->addWidget(buildBreakdownPanel(stats), 1, Qt::AlignTop);
-    panels->addWidget(buildRecentPanel(stats), 1, Qt::AlignTop);
-    layout->addLayout(panels);
+    layout->addWidget(new HeroBanner(known ? std::optional<int>(known->noteCount()) : std::nullopt));
+    layout->addWidget(buildStatCards(known));
+    // Side by side while each keeps the width its rows need, else one above the other.
+    auto *panels = new QWidget;
+    auto *panelColumns = new ColumnsLayout(2, panels);
+    panelColumns->setSpacing(14);
+    panelColumns->setEqualRowHeights(false);
+    panelColumns->addWidget(buildBreakdownPanel(known));
+    panelColumns->addWidget(buildRecentPanel(known));
+    layout->addWidget(panels);
     layout->addStretch();
     setWidget(content);
     m_content = content;
 }
 
-QWidget *DashboardView::buildStatCards(const DashboardStats &stats)
+QWidget *DashboardView::buildStatCards(const DashboardStats *stats)
 {
+    const auto known = [stats](auto text) {
+        return stats ? std::optional<QString>(text(*stats)) : std::nullopt;
+    };
+    const std::optional<int> words = stats ? stats->totalWordCount() : std::nullopt;
     auto *row = new QWidget;
-    auto *grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(0);
+    // Four in a row, or two rows of two where four would cut a figure.
+    auto *columns = new ColumnsLayout(4, row);
+    columns->setSpacing(12);
     const ColorPair iconYellow(QStringLiteral("c89020"), QStringLiteral("a07000"));
-    grid->addWidget(statCard(QStringLiteral("mic.fill"), ViewColors::brandYellow, 0.18, iconYellow,
-                             QStringLiteral("Notes Captured"),
-                             new FigureLabel(QString::number(stats.noteCount())),
-                             QStringLiteral("recordings saved")),
-                    0, 0);
-    grid->addWidget(
+    columns->addWidget(statCard(QStringLiteral("mic.fill"), ViewColors::brandYellow, 0.18, iconYellow,
+                                QStringLiteral("Notes Captured"),
+                                figure(QStringLiteral("notes"), known([](const DashboardStats &figures) {
+                                           return QString::number(figures.noteCount());
+                                       })),
+                                QStringLiteral("recordings saved")));
+    columns->addWidget(
         statCard(QStringLiteral("text.alignleft"), ViewColors::brandOrange, 0.12, ViewColors::brandOrange,
                  QStringLiteral("Words Transcribed"),
-                 new FigureLabel(stats.totalWordCount() ? QLocale().toString(*stats.totalWordCount())
-                                                        : QStringLiteral("\u2026")),
-                 QStringLiteral("words captured")),
-        0, 1);
-    grid->addWidget(statCard(QStringLiteral("timer"), ViewColors::brandTeal, 0.12, ViewColors::brandTeal,
-                             QStringLiteral("Recording Time"), new FigureLabel(stats.recordingTimeText()),
-                             QStringLiteral("total recorded")),
-                    0, 2);
-
-    QWidget *top = nullptr;
-    if (const std::optional<NoteCategory> category = stats.topCategory()) {
-        const AnyCategory any = AnyCategory::system(*category);
-        top = new QWidget;
-        auto *topLayout = new QHBoxLayout(top);
-        topLayout->setContentsMargins(0, 0, 0, 0);
-        topLayout->setSpacing(6);
-        topLayout->addWidget(new SymbolView(any.sfSymbol(), 14, ViewColors::brandBlue));
-        auto *name =
-            new KitLabel(any.displayName(), ViewFont::font(17, Weight::heavy), ViewColors::brandBlue);
-        name->setMaximumLines(1);
-        topLayout->addWidget(name, 1);
-        top->setFixedHeight(QFontMetrics(ViewFont::font(28, Weight::heavy)).height());
-    } else {
-        top =
-            new KitLabel(QStringLiteral("\u2014"), ViewFont::font(24, Weight::heavy), ViewColors::mutedText);
-        top->setFixedHeight(QFontMetrics(ViewFont::font(28, Weight::heavy)).height());
-    }
-    top->setObjectName(QStringLiteral("topCategory"));
-    grid->addWidget(statCard(QStringLiteral("chart.bar.fill"), ViewColors::brandBlue, 0.12,
-                             ViewColors::brandBlue, QStringLiteral("Top Category"), top,
-                             QStringLiteral("most captured")),
-                    0, 3);
-    for (int column = 0; column < 4; ++column)
-        grid->setColumnStretch(column, 1);
+                 figure(QStringLiteral("words"),
+                        words ? std::optional<QString>(QLocale().toString(*words)) : std::nullopt),
+                 QStringLiteral("words captured")));
+    columns->addWidget(statCard(QStringLiteral("timer"), ViewColors::brandTeal, 0.12, ViewColors::brandTeal,
+                                QStringLiteral("Recording Time"),
+                                figure(QStringLiteral("time"), known([](const DashboardStats &figures) {
+                                           return figures.recordingTimeText();
+                                       })),
+                                QStringLiteral("total recorded")));
+    columns->addWidget(statCard(QStringLiteral("chart.bar.fill"), ViewColors::brandBlue, 0.12,
+                                ViewColors::brandBlue, QStringLiteral("Top Category"),
+                                topCategoryValue(stats), QStringLiteral("most captured")));
     return row;
+}
+
+QWidget *DashboardView::topCategoryValue(const DashboardStats *stats)
+{
+    const std::optional<NoteCategory> category = stats ? stats->topCategory() : std::nullopt;
+    QWidget *value = nullptr;
+    if (category) {
+        const AnyCategory any = AnyCategory::system(*category);
+        value = new QWidget;
+        auto *layout = new QHBoxLayout(value);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        layout->addWidget(new SymbolView(any.sfSymbol(), 14, ViewColors::brandBlue));
+        auto *name = new FittingLabel(any.displayName(), 17, ViewColors::brandBlue);
+        name->setObjectName(QStringLiteral("topCategoryName"));
+        layout->addWidget(name, 1);
+    } else {
+        // No single top category, or none known yet.
+        value = new KitLabel(stats ? QStringLiteral("\u2014") : QStringLiteral("\u2026"),
+                             ViewFont::font(24, Weight::heavy), ViewColors::mutedText);
+    }
+    value->setObjectName(QStringLiteral("topCategory"));
+    value->setFixedHeight(QFontMetrics(ViewFont::font(28, Weight::heavy)).height());
+    return value;
 }
 
 QWidget *DashboardView::panel(const QString &title, QVBoxLayout *&body)
@@ -361,18 +385,32 @@ QWidget *DashboardView::panel(const QString &title, QVBoxLayout *&body)
     return card;
 }
 
-QWidget *DashboardView::buildBreakdownPanel(const DashboardStats &stats)
+// What a panel without rows says: that there are no notes, or nothing yet while they load.
+QWidget *DashboardView::panelNote(const DashboardStats *stats)
+{
+    return new KitLabel(stats ? QStringLiteral("No notes yet") : QStringLiteral("\u2026"), ViewFont::font(13),
+                        ViewColors::mutedText);
+}
+
+QWidget *DashboardView::buildBreakdownPanel(const DashboardStats *stats)
 {
     QVBoxLayout *body = nullptr;
     QWidget *card = panel(QStringLiteral("By Category"), body);
-    const QList<DashboardStats::CategoryCount> counts = stats.categoryCounts();
+    const QList<DashboardStats::CategoryCount> counts =
+        stats ? stats->categoryCounts() : QList<DashboardStats::CategoryCount>();
     if (counts.isEmpty()) {
-        body->addWidget(
-            new KitLabel(QStringLiteral("No notes yet"), ViewFont::font(13), ViewColors::mutedText));
+        body->addWidget(panelNote(stats));
         return card;
     }
     body->setSpacing(8);
     const int largest = counts.first().count;
+    // The names share one column, 76 points wide or as wide as the longest name needs.
+    const QFont nameFont = ViewFont::font(12, Weight::medium);
+    int nameWidth = nameColumnWidth;
+    for (const DashboardStats::CategoryCount &entry : counts)
+        nameWidth =
+            qMax(nameWidth,
+                 QFontMetrics(nameFont).horizontalAdvance(AnyCategory::system(entry.category).displayName()));
     for (const DashboardStats::CategoryCount &entry : counts) {
         const AnyCategory any = AnyCategory::system(entry.category);
         const ColorPair color = ColorPair::fixed(any.colorHex());
@@ -382,10 +420,9 @@ QWidget *DashboardView::buildBreakdownPanel(const DashboardStats &stats)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(9);
         layout->addWidget(new IconTile(any.sfSymbol(), 11, color, color, 0.12, 22, 6));
-        auto *name =
-            new KitLabel(any.displayName(), ViewFont::font(12, Weight::medium), ViewColors::secondaryText);
-        name->setFixedWidth(76);
-        name->setMaximumLines(1);
+        auto *name = new KitLabel(any.displayName(), nameFont, ViewColors::secondaryText);
+        name->setObjectName(QStringLiteral("categoryName-") + rawValue(entry.category));
+        name->setFixedWidth(nameWidth);
         layout->addWidget(name);
         layout->addWidget(new ShareBar(color, qreal(entry.count) / largest), 1);
         auto *count = new KitLabel(QString::number(entry.count), ViewFont::font(12, Weight::bold),
@@ -404,41 +441,21 @@ QWidget *DashboardView::buildBreakdownPanel(const DashboardStats &stats)
     return card;
 }
 
-QWidget *DashboardView::buildRecentPanel(const DashboardStats &stats)
+QWidget *DashboardView::buildRecentPanel(const DashboardStats *stats)
 {
     QVBoxLayout *body = nullptr;
     QWidget *card = panel(QStringLiteral("Recent Captures"), body);
-    const QList<Note> recent = stats.recentNotes();
+    const QList<Note> recent = stats ? stats->recentNotes() : QList<Note>();
     if (recent.isEmpty()) {
-        body->addWidget(
-            new KitLabel(QStringLiteral("No notes yet"), ViewFont::font(13), ViewColors::mutedText));
+        body->addWidget(panelNote(stats));
         return card;
     }
     body->setSpacing(0);
     const QList<CustomCategory> customCategories = m_profile.customCategories();
     for (const Note &note : recent) {
-        auto *row = new RecentRow(note.id != recent.last().id);
-        row->setObjectName(QStringLiteral("recentRow"));
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 10, 0, 10);
-        layout->setSpacing(9);
-        layout->setAlignment(Qt::AlignTop);
-        // The badge sits one point lower than the text beside it.
-        auto *badgeBox = new QWidget;
-        auto *badgeLayout = new QVBoxLayout(badgeBox);
-        badgeLayout->setContentsMargins(0, 1, 0, 0);
-        badgeLayout->addWidget(new CategoryBadge(note.resolvedCategory(customCategories)));
-        layout->addWidget(badgeBox, 0, Qt::AlignTop);
-        auto *text = new KitLabel(m_texts.texts(note).displayText, ViewFont::font(12, Weight::medium),
-                                  ViewColors::secondaryText);
-        text->setMaximumLines(2);
-        text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        layout->addWidget(text, 1, Qt::AlignTop);
-        auto *duration = new KitLabel(DashboardStats::recentDurationText(note.durationSeconds),
-                                      ViewFont::font(11), ViewColors::mutedText);
-        duration->setContentsMargins(0, 1, 0, 0);
-        duration->setMaximumLines(1);
-        layout->addWidget(duration, 0, Qt::AlignTop);
+        auto *row = new RecentCaptureRow(
+            note.resolvedCategory(customCategories), m_texts.texts(note).displayText,
+            DashboardStats::recentDurationText(note.durationSeconds), note.id != recent.last().id);
         const QUuid id = note.id;
         connect(row, &ButtonFrame::clicked, this, [this, id] { Q_EMIT selectNote(id); });
         body->addWidget(row);

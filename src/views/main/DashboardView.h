@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class DashboardStats;
 class NoteStore;
 class NoteTextIndex;
 class QVBoxLayout;
@@ -30,10 +31,13 @@ Q_SIGNALS:
 
 private:
     void rebuild();
-    QWidget *buildStatCards(const class DashboardStats &stats);
-    QWidget *buildBreakdownPanel(const class DashboardStats &stats);
-    QWidget *buildRecentPanel(const class DashboardStats &stats);
+    // Each part is built from the figures, or without them (null) while the notes are loading.
+    QWidget *buildStatCards(const DashboardStats *stats);
+    QWidget *topCategoryValue(const DashboardStats *stats);
+    QWidget *buildBreakdownPanel(const DashboardStats *stats);
+    QWidget *buildRecentPanel(const DashboardStats *stats);
     QWidget *panel(const QString &title, QVBoxLayout *&body);
+    QWidget *panelNote(const DashboardStats *stats);
 
     NoteStore &m_store;
     NoteTextIndex &m_texts;

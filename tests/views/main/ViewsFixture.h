@@ -26,6 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QWidget>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 // An AppState on the platform fakes over a real database file of its own, with notes stored
 // through the real note store, and pictures of views written to build/shots.
@@ -91,6 +93,46 @@ protected:
     Note saveText(const QString &text, int minutesAgo = 0, NoteCategory category = NoteCategory::idea)
     {
         return save(note(text, clock.now().addSecs(-60 * qint64(minutesAgo)), category));
+    }
+
+    // Rows "note 1" to "note <count>" written straight into the database file, as an earlier
+    // run left them, with "Heron" in every 97th cleaned transcript; the store sees them at its
+    // next read.
+    void writeNotes(int count)
+    {
+        if (count <= 0)
+            return;
+        SQLite::Database raw(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
+                             SQLite::OPEN_READWRITE);
+        raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                 std::to_string(count) +
+                 ") INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) "
+                 "SELECT printf('%08d-0000-4000-8000-000000000000', i), i, "
+                 "'note ' || i, "
+                 "CASE WHEN i % 97 = 0 THEN 'a grey Heron ' || i ELSE 'note ' || i END FROM n");
+    }
+
+    // Copies of a stored note under new identifiers, written straight into the database file
+    // (saving each through the store would re-read the growing list every time); the store
+    // sees them at its next read.
+    void copyStoredNote(const QUuid &id, int copies)
+    {
+        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        QStringList columns;
+        SQLite::Statement info(db, "PRAGMA table_info(note)");
+        while (info.executeStep())
+            columns.append(QString::fromStdString(info.getColumn(1).getString()));
+        QStringList values = columns;
+        values[columns.indexOf(QStringLiteral("id"))] =
+            QStringLiteral("printf('%08X-0000-4000-8000-%012X', i, i)");
+        const QString sql =
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                           "%1) INSERT INTO note (%2) SELECT %3 FROM note, n WHERE note.id = '%4'")
+                .arg(copies)
+                .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
+                     id.toString(QUuid::WithoutBraces).toUpper());
+        db.exec(sql.toStdString());
     }
 
     // A small file at `name` (relative to the test's folder, or absolute).

@@ -6,25 +6,14 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
-#include <SQLiteCpp/Database.h>
-
 namespace {
 
 class LargeLibrary : public ViewsFixture
 {
 protected:
-    // Rows written straight into the file: "note <i>", with "Heron" in every 97th cleaned
-    // transcript.
     void fillLibrary(int count)
     {
-        SQLite::Database raw(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
-                             SQLite::OPEN_READWRITE);
-        raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                 std::to_string(count) +
-                 ") INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) "
-                 "SELECT printf('%08d-0000-4000-8000-000000000000', i), i, "
-                 "'note ' || i, "
-                 "CASE WHEN i % 97 = 0 THEN 'a grey Heron ' || i ELSE 'note ' || i END FROM n");
+        writeNotes(count);
         runTask(store().reloadNotes());
     }
 };

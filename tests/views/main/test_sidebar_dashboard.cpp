@@ -1,3 +1,4 @@
+#include "TestPrinters.h"
 #include "ViewsFixture.h"
 
 #include "services/capture/PermissionsManager.h"
@@ -24,10 +25,10 @@
 #include <QApplication>
 #include <QFrame>
 #include <QTimer>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace {
+
+using testsupport::PrintTo;
 
 class Sidebar : public ViewsFixture
 {
@@ -237,33 +238,12 @@ TEST_F(Dashboard, StatisticsOfTheStoredNotes)
     EXPECT_EQ(after.recentNotes().first().transcriptRaw, QStringLiteral("four"));
 }
 
-// Copies of a stored note under new identifiers, written straight into the database file
-// (saving each through the store would re-read the growing list every time).
-void copyStoredNote(const QString &databasePath, const QUuid &id, int copies)
-{
-    SQLite::Database db(databasePath.toStdString(), SQLite::OPEN_READWRITE);
-    QStringList columns;
-    SQLite::Statement info(db, "PRAGMA table_info(note)");
-    while (info.executeStep())
-        columns.append(QString::fromStdString(info.getColumn(1).getString()));
-    QStringList values = columns;
-    values[columns.indexOf(QStringLiteral("id"))] =
-        QStringLiteral("printf('%08X-0000-4000-8000-%012X', i, i)");
-    const QString sql =
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                       "%1) INSERT INTO note (%2) SELECT %3 FROM note, n WHERE note.id = '%4'")
-            .arg(copies)
-            .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
-                 id.toString(QUuid::WithoutBraces).toUpper());
-    db.exec(sql.toStdString());
-}
-
 // A category's count is shown whole, however many digits it has.
 TEST_F(Dashboard, LargeCountsAreShownWhole)
 {
     const Note idea = saveText(QStringLiteral("an idea"), 1, NoteCategory::idea);
     saveText(QStringLiteral("a task"), 2, NoteCategory::task);
-    copyStoredNote(dir.filePath(QStringLiteral("vellicot.sqlite")), idea.id, 1499);
+    copyStoredNote(idea.id, 1499);
     runTask(store().reloadNotes());
     MainWindowView view(*app, *profile, clock);
     view.resize(760, 640);
@@ -278,6 +258,56 @@ TEST_F(Dashboard, LargeCountsAreShownWhole)
     EXPECT_EQ(view.dashboard()->findChild<KitLabel *>(QStringLiteral("categoryCount-idea"))->text().size(),
               4);
 }
+
+struct LoadCase
+{
+    const char *name;
+    int stored;
+    const char *sentence;
+};
+
+class DashboardLoading : public ViewsFixture, public ::testing::WithParamInterface<LoadCase>
+{
+};
+
+// Until the first read of the notes has ended the page shows no figures, neither zeros nor the
+// invitation to a first capture; then it shows what was read.
+TEST_P(DashboardLoading, ShowsNoFiguresUntilTheNotesAreRead)
+{
+    writeNotes(GetParam().stored);
+    // The window is built before its first read of the notes, which showing it starts.
+    MainWindowView view(*app, *profile, clock);
+    view.resize(1100, 720);
+    ASSERT_FALSE(store().hasLoaded());
+    const auto sentence = [&] {
+        return view.dashboard()->findChild<QWidget *>(QStringLiteral("heroBanner"))->accessibleName();
+    };
+    const auto shown = [&](const QString &text) {
+        const QList<KitLabel *> labels = view.dashboard()->findChildren<KitLabel *>();
+        return std::any_of(labels.cbegin(), labels.cend(),
+                           [&](const KitLabel *label) { return label->text() == text; });
+    };
+    EXPECT_EQ(sentence(), QString());
+    for (const char *figure : {"notes", "words", "time"})
+        EXPECT_EQ(view.dashboard()
+                      ->findChild<KitLabel *>(QStringLiteral("statValue-") + QLatin1String(figure))
+                      ->text(),
+                  QStringLiteral("\u2026"))
+            << figure;
+    EXPECT_FALSE(shown(QStringLiteral("No notes yet")));
+    EXPECT_FALSE(shown(QStringLiteral("0s")));
+
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return store().hasLoaded(); }));
+    EXPECT_EQ(sentence(), QString::fromLatin1(GetParam().sentence));
+    EXPECT_EQ(view.dashboard()->findChild<KitLabel *>(QStringLiteral("statValue-notes"))->text(),
+              QString::number(GetParam().stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DashboardLoading,
+                         ::testing::Values(LoadCase{"empty", 0, "Start capturing your first thought"},
+                                           LoadCase{"three", 3, "You've captured 3 thoughts with Vellicot"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The recent captures touch one another, each carrying the line over its bottom edge (the
 // last none), and a badge sits one point below the text beside it.
@@ -300,7 +330,7 @@ TEST_F(Dashboard, RecentRowsCarryTheirDividers)
     const QPoint bottomMiddle(first.width() / 2, first.height() - 1);
     EXPECT_NE(first.pixelColor(bottomMiddle), last.pixelColor(bottomMiddle));
     auto *badge = rows.first()->findChild<CategoryBadge *>();
-    auto *text = rows.first()->findChild<KitLabel *>();
+    auto *text = rows.first()->findChild<KitLabel *>(QStringLiteral("recentText"));
     ASSERT_TRUE(badge && text);
     EXPECT_EQ(badge->mapTo(rows.first(), QPoint()).y(), text->mapTo(rows.first(), QPoint()).y() + 1);
 }
