@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "FeedServer.h"
 #include "RestyleCheck.h"
 #include "SettingsTestSupport.h"
 
@@ -34,6 +35,8 @@
 namespace {
 
 constexpr int panelWidth = 760;
+// What the main window's sidebar and its divider take of the window's width.
+constexpr int sidebarWidth = 230 + 1;
 
 class SettingsPanelTest : public AppStateFixture
 {
@@ -265,6 +268,57 @@ TEST_F(SettingsPanelTest, CheckForUpdatesReportsInTheCard)
     EXPECT_EQ(card->statusText(), controller->statusMessage());
 }
 
+// Beside the sidebar of a wide window the status has room for one line.
+TEST_F(SettingsPanelTest, TheUpdateStatusTakesOneLineInAWideWindow)
+{
+    settings->setValue(UpdateManager::feedURLKey, QStringLiteral("https://updates.example.org/appcast.xml"));
+    make();
+    auto panel = open();
+    KitLabel *status = panel->updatesCard()->statusLine();
+    ASSERT_EQ(status->text(), QStringLiteral("Automatic update checks are off"));
+    for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        settingsshots::setAppearance(choice);
+        panel->resize(1100 - sidebarWidth, 900);
+        QCoreApplication::processEvents();
+        EXPECT_LT(status->height(), 2 * status->fontMetrics().height()) << "wrapped";
+        settingsshots::saveOnPanel(panel->section(QStringLiteral("Updates")),
+                                   QStringLiteral("settings-updates-off-1100-") + choice);
+    }
+    settingsshots::setAppearance(QStringLiteral("light"));
+}
+
+// A check that finds a newer release offers its page, opened in the browser.
+TEST_F(SettingsPanelTest, AnAvailableUpdateOffersItsReleasePage)
+{
+    feedserver::FeedServer server;
+    const QUrl page(QStringLiteral("https://vellicot.example.org/releases/99.0"));
+    server.body = feedserver::appcast(feedserver::item("99.0", page.toEncoded()));
+    settings->setValue(UpdateManager::feedURLKey, server.url().toString());
+    // The check compares the feed with the running application's version.
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELLICOT_PROJECT_VERSION));
+    make();
+    auto panel = open();
+    UpdatesCard *card = panel->updatesCard();
+    EXPECT_FALSE(card->releaseButton()->isVisible());
+    QTest::mouseClick(card->checkButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return card->releaseButton()->isVisible(); }))
+        << card->statusText().toStdString();
+    EXPECT_EQ(card->statusText(), QStringLiteral("Vellicot 99.0 is available."));
+    for (const int window : {760, 1100}) {
+        for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            settingsshots::setAppearance(choice);
+            panel->resize(window - sidebarWidth, 900);
+            QCoreApplication::processEvents();
+            settingsshots::saveOnPanel(panel->section(QStringLiteral("Updates")),
+                                       QStringLiteral("settings-updates-available-%1-").arg(window) + choice);
+        }
+    }
+    settingsshots::setAppearance(QStringLiteral("light"));
+    QTest::mouseClick(card->releaseButton(), Qt::LeftButton);
+    EXPECT_EQ(urlOpener.opened, QList<QUrl>{page});
+    QCoreApplication::setApplicationVersion(QString());
+}
+
 // "Automatic update checks are enabled" only while it is so: a feed is set and the checks run.
 TEST_F(SettingsPanelTest, TheUpdatesCardSaysWhetherAutomaticChecksRun)
 {
@@ -294,7 +348,6 @@ TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
     editor->advancedToggle()->click();
     ASSERT_TRUE(editor->isAdvancedShown());
 
-    constexpr int sidebar = 230 + 1;
     struct Window
     {
         const char *name;
@@ -305,7 +358,7 @@ TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
         for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
             SCOPED_TRACE(std::string(window.name) + " " + choice.toStdString());
             settingsshots::setAppearance(choice);
-            panel->resize(window.width - sidebar, 900);
+            panel->resize(window.width - sidebarWidth, 900);
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
 
