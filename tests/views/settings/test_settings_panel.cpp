@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -388,8 +389,17 @@ TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
                 }
             }
 
-            // The editor's controls lie fully inside the templates card.
+            // The templates list fills its column, no strip beside it, and shows whole names.
             TemplatesPanel *card = panel->templatesPanel();
+            QListWidget *list = card->list();
+            EXPECT_EQ(list->width(), list->parentWidget()->width()) << "a strip beside the list";
+            for (KitLabel *name : list->findChildren<KitLabel *>()) {
+                if (name->isVisibleTo(list))
+                    EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->text()))
+                        << name->text().toStdString();
+            }
+
+            // The editor's controls lie fully inside the templates card.
             const std::pair<const char *, QWidget *> named[] = {
                 {"name", editor->nameField()},          {"output format", editor->formatPicker()},
                 {"add apps", editor->addAppsButton()},  {"window title", editor->windowPatternField()},
