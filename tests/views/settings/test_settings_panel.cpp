@@ -221,21 +221,51 @@ TEST_F(SettingsPanelTest, MicrophoneRequestGoesThroughThePermissionsManager)
               QList<PermissionsBackend::PrivacyPane>{PermissionsBackend::PrivacyPane::microphone});
 }
 
-TEST_F(SettingsPanelTest, ScreenRecordingAndPasteCards)
+// Where the desktop has no page to open (X11 without XTEST), the paste card offers none.
+TEST_F(SettingsPanelTest, ThePasteCardOffersSettingsOnlyWhereTheDesktopHasThem)
+{
+    permissions.accessibilityTrusted = false;
+    struct Desktop
+    {
+        const char *name;
+        bool hasSettingsPages;
+        QString button;
+    };
+    const Desktop desktops[] = {
+        {"with a settings page", true, QStringLiteral("Open Settings")},
+        {"without one", false, QString()},
+    };
+    make();
+    for (const Desktop &desktop : desktops) {
+        SCOPED_TRACE(desktop.name);
+        permissions.hasSettingsPages = desktop.hasSettingsPages;
+        auto panel = open();
+        PermissionCard *paste = panel->permissionsSection()->accessibilityCard();
+        EXPECT_EQ(paste->statusText(), QStringLiteral("Not granted — text is still copied to clipboard"));
+        EXPECT_EQ(paste->button()->isVisible() ? paste->button()->text() : QString(), desktop.button);
+        if (desktop.hasSettingsPages) {
+            QTest::mouseClick(paste->button(), Qt::LeftButton);
+            EXPECT_EQ(permissions.accessibilityPrompts, 1);
+        } else {
+            for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+                settingsshots::setAppearance(choice);
+                settingsshots::saveOnPanel(panel->section(QStringLiteral("Permissions")),
+                                           QStringLiteral("settings-permissions-no-xtest-") + choice);
+            }
+            settingsshots::setAppearance(QStringLiteral("light"));
+        }
+    }
+}
+
+TEST_F(SettingsPanelTest, ScreenRecordingCard)
 {
     permissions.screenCaptureGranted = false;
-    permissions.accessibilityTrusted = false;
     permissions.grantScreenCaptureOnRequest = true;
     make();
     auto panel = open();
     PermissionsSection *section = panel->permissionsSection();
     EXPECT_EQ(section->screenRecordingCard()->statusText(),
               QStringLiteral("Not granted — screenshots need permission"));
-    EXPECT_EQ(section->accessibilityCard()->statusText(),
-              QStringLiteral("Not granted — text is still copied to clipboard"));
-    EXPECT_EQ(section->accessibilityCard()->button()->text(), QStringLiteral("Open Settings"));
-    QTest::mouseClick(section->accessibilityCard()->button(), Qt::LeftButton);
-    EXPECT_EQ(permissions.accessibilityPrompts, 1);
 
     QTest::mouseClick(section->screenRecordingCard()->button(), Qt::LeftButton);
     EXPECT_EQ(permissions.screenCaptureRequests, 1);
