@@ -18,6 +18,7 @@ class QNetworkAccessManager;
 class Scheduler;
 class ScreenCaptureTool;
 class ScreenInfo;
+class UrlOpener;
 class FloatingWindowDesktop;
 class Settings;
 class SpeechEngine;
@@ -47,6 +48,8 @@ struct AppPlatform
     Settings *settings = nullptr;
     UserProfile *profile = nullptr;
     QNetworkAccessManager *network = nullptr;
+    // Null: no web address is offered to be opened.
+    UrlOpener *urlOpener = nullptr;
     // Null: the Whisper engine on models from the model hub.
     std::shared_ptr<SpeechEngine> speechEngine;
     // Empty: the database file of the user's data folder.

@@ -5,6 +5,7 @@
 #include "model/UserProfile.h"
 #include "platform/audio/MicrophoneInput.h"
 #include "platform/process/MaimScreenCaptureTool.h"
+#include "platform/qt/DesktopUrlOpener.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/sound/CanberraEventSounds.h"
 #include "platform/system/QtScreenInfo.h"
@@ -71,6 +72,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create()
     desktop->m_clock = std::make_unique<SystemClock>();
     desktop->m_scheduler = std::make_unique<QtScheduler>();
     desktop->m_network = std::make_unique<QNetworkAccessManager>();
+    desktop->m_urlOpener = std::make_unique<DesktopUrlOpener>();
     auto engine = std::make_shared<WhisperSpeechEngine>();
     acceptLocalHubChecksums(engine->downloader());
     desktop->m_speechEngine = engine;
@@ -99,6 +101,7 @@ AppPlatform DesktopPlatform::platform() const
     p.settings = &Settings::shared();
     p.profile = &UserProfile::shared();
     p.network = m_network.get();
+    p.urlOpener = m_urlOpener.get();
     p.speechEngine = m_speechEngine;
     return p;
 }

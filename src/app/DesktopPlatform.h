@@ -36,5 +36,6 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<UrlOpener> m_urlOpener;
     std::shared_ptr<SpeechEngine> m_speechEngine;
 };

@@ -31,6 +31,4 @@ public:
     // Whether the desktop has such a page, so a view can offer to open it or say what else
     // the user can do.
     virtual bool hasPrivacySettings(PrivacyPane /*pane*/) const { return false; }
-    // Shows the application's own executable in the file manager.
-    virtual void revealApplication() = 0;
 };

@@ -18,6 +18,7 @@
 #include "platform/fake/FakePermissionsBackend.h"
 #include "platform/fake/FakeScreenCaptureTool.h"
 #include "platform/fake/FakeScreenInfo.h"
+#include "platform/fake/FakeUrlOpener.h"
 #include "services/capture/AudioCapture.h"
 #include "services/speech/Transcriber.h"
 #include "storage/NoteStore.h"
@@ -64,6 +65,7 @@ protected:
         p.keyGrabber = &grabber;
         p.keyMonitor = &monitor;
         p.screens = &screens;
+        p.urlOpener = &urlOpener;
         p.clock = &clock;
         p.scheduler = &scheduler;
         p.settings = settings.get();
@@ -129,6 +131,7 @@ protected:
     FakeKeyGrabber grabber;
     FakeKeyMonitor monitor;
     FakeScreenInfo screens;
+    FakeUrlOpener urlOpener;
     FakeClock clock;
     ManualScheduler scheduler{clock};
     std::unique_ptr<Settings> settings;

@@ -21,7 +21,6 @@ public:
     int accessibilityPrompts = 0;
     int screenCaptureRequests = 0;
     int activations = 0;
-    int reveals = 0;
     QList<PrivacyPane> openedPanes;
     // Whether the desktop has a settings page to open for the permissions.
     bool hasSettingsPages = false;
@@ -57,5 +56,4 @@ public:
     void activateApplication() override { ++activations; }
     void openPrivacySettings(PrivacyPane pane) override { openedPanes.append(pane); }
     bool hasPrivacySettings(PrivacyPane) const override { return hasSettingsPages; }
-    void revealApplication() override { ++reveals; }
 };

@@ -1,11 +1,7 @@
 #include "platform/x11/X11PermissionsBackend.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <optional>
 
@@ -106,12 +102,4 @@ void X11PermissionsBackend::openPrivacySettings(PrivacyPane pane)
 bool X11PermissionsBackend::hasPrivacySettings(PrivacyPane pane) const
 {
     return pane == PrivacyPane::microphone && soundSettingsProgram().has_value();
-}
-
-void X11PermissionsBackend::revealApplication()
-{
-    // Opening the folder is what every file manager supports; selecting the file would
-    // need each manager's own interface.
-    const QString folder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

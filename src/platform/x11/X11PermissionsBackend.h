@@ -18,5 +18,4 @@ public:
     // settings are opened where one of the known programs is installed.
     void openPrivacySettings(PrivacyPane pane) override;
     bool hasPrivacySettings(PrivacyPane pane) const override;
-    void revealApplication() override;
 };

@@ -40,9 +40,9 @@ bool PermissionsManager::requestScreenCaptureAccess()
     return m_backend->requestScreenCapture();
 }
 
-void PermissionsManager::revealAppInFinder()
+bool PermissionsManager::canOpenAccessibilitySettings() const
 {
-    m_backend->revealApplication();
+    return m_backend->hasPrivacySettings(PermissionsBackend::PrivacyPane::accessibility);
 }
 
 bool PermissionsManager::canOpenMicrophoneSettings() const

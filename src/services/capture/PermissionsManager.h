@@ -31,11 +31,11 @@ public:
     // Lets the desktop ask for accessibility trust and opens its settings page, where it
     // has one. The published state changes only at the next refresh.
     void openAccessibilitySettings();
+    // Whether the desktop has such a page, so a view offers to open it only where it can.
+    bool canOpenAccessibilitySettings() const;
     // Asks the desktop for screen-capture access; the published state changes only at the
     // next refresh.
     bool requestScreenCaptureAccess();
-    // Shows the application's executable in the file manager.
-    void revealAppInFinder();
     // The desktop's microphone (sound) settings, where it has them; the published state
     // changes at the next refresh (the window refreshes when it becomes active again).
     bool canOpenMicrophoneSettings() const;

@@ -209,6 +209,16 @@ QPainterPath plusPath(qreal scale = 1.0)
     return path;
 }
 
+QPainterPath arrowDownPath(qreal scale = 1.0)
+{
+    const auto at = [scale](qreal x, qreal y) {
+        return QPointF(0.5 + (x - 0.5) * scale, 0.5 + (y - 0.5) * scale);
+    };
+    QPainterPath path = polyline({at(0.5, 0.12), at(0.5, 0.86)});
+    path.addPath(polyline({at(0.2, 0.56), at(0.5, 0.86), at(0.8, 0.56)}));
+    return path;
+}
+
 QPainterPath documentPath()
 {
     return polyline({{0.22, 0.08}, {0.62, 0.08}, {0.80, 0.26}, {0.80, 0.92}, {0.22, 0.92}, {0.22, 0.08}});
@@ -257,6 +267,11 @@ const QHash<QString, SymbolPainter> &drawnSymbols()
          [](const Pen &pen) {
              pen.stroke(circle());
              pen.stroke(xPath(0.55));
+         }},
+        {QStringLiteral("arrow.down.circle.fill"),
+         [](const Pen &pen) {
+             pen.fill(circle(0.02));
+             pen.cut(arrowDownPath(0.62));
          }},
         {QStringLiteral("plus.circle.fill"),
          [](const Pen &pen) {

@@ -116,6 +116,7 @@ void OnboardingAccessibilityStep::rebuild()
     const std::unique_ptr<QWidget> shown(m_content);
     OnboardingBadge *shownBadge = m_badge;
     m_card = nullptr;
+    m_action = nullptr;
     m_skip = nullptr;
     m_content = new QWidget(this);
     layout()->addWidget(m_content);
@@ -151,11 +152,10 @@ void OnboardingAccessibilityStep::rebuild()
                 Qt::QueuedConnection); // the button is deleted by the rebuild it starts
         break;
     case Form::guiding:
-        m_action = new OnboardingCTAButton(QStringLiteral("Show Vellicot in Files"), m_content);
-        connect(m_action, &OnboardingCTAButton::clicked, this, [this]() { m_actions.onRevealInFinder(); });
         break;
     }
-    buttons->addWidget(m_action, 0, Qt::AlignHCenter);
+    if (m_action)
+        buttons->addWidget(m_action, 0, Qt::AlignHCenter);
     if (current != Form::granted) {
         m_skip = new OnboardingLinkButton(QStringLiteral("Skip for now"), m_content);
         connect(m_skip, &OnboardingLinkButton::clicked, this, [this]() { m_actions.onSkip(); });

@@ -9,8 +9,9 @@ class OnboardingCTAButton;
 class OnboardingLinkButton;
 
 // The page for the accessibility permission that pasting at the cursor needs. After "Enable
-// Access" has been pressed once it guides the user with numbered steps, for the case that the
-// application is missing from the system's list, until access is granted.
+// Access" has been pressed once it guides the user with numbered steps until access is
+// granted. Pasting needs the display's XTEST extension, which no settings page or file
+// manager can turn on, so the guide offers no button besides "Skip for now".
 class OnboardingAccessibilityStep : public QWidget
 {
     Q_OBJECT
@@ -18,7 +19,6 @@ public:
     struct Actions
     {
         std::function<void()> onOpenSettings;
-        std::function<void()> onRevealInFinder;
         std::function<void()> onContinue;
         std::function<void()> onSkip;
     };
@@ -33,6 +33,7 @@ public:
     Form form() const;
     void enableAccess();
 
+    // None in the guiding form.
     OnboardingCTAButton *actionButton() const { return m_action; }
     OnboardingLinkButton *skipButton() const { return m_skip; }
     QWidget *instructionsCard() const { return m_card; }

@@ -327,7 +327,6 @@ QWidget *OnboardingView::makeAccessibilityPage()
     PermissionsManager *permissions = m_appState.permissionsManager();
     OnboardingAccessibilityStep::Actions actions;
     actions.onOpenSettings = [permissions]() { permissions->openAccessibilitySettings(); };
-    actions.onRevealInFinder = [permissions]() { permissions->revealAppInFinder(); };
     actions.onContinue = [this]() { goToStep(shortcuts); };
     actions.onSkip = [this]() { goToStep(shortcuts); };
     return new OnboardingAccessibilityStep(permissions->accessibilityGranted(), actions, m_foreground);

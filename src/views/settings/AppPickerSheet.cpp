@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int idRole = Qt::UserRole;
-constexpr int selectedRole = Qt::UserRole + 1;
 constexpr qreal headlineSize = 13;
 constexpr qreal rowTextSize = 13;
 constexpr qreal searchBackgroundOpacity = 0.07;
@@ -46,7 +45,7 @@ public:
             painter->fillRect(option.rect, ViewColors::secondaryText.color(0.08));
         const QRect content = option.rect.adjusted(rowPadding, 0, -rowPadding, 0);
         const int markSide = SymbolIcon::pixelSizeForFont(rowTextSize);
-        const bool chosen = index.data(selectedRole).toBool();
+        const bool chosen = index.data(AppPickerSheet::chosenRole).toBool();
         painter->setFont(ViewFont::font(rowTextSize));
         painter->setPen(ViewColors::primaryText.color());
         const QRect textRect = content.adjusted(0, 0, -(markSide + rowPadding), 0);
@@ -155,7 +154,7 @@ bool AppPickerSheet::isLoading() const
 
 void AppPickerSheet::toggleApp(const QString &id)
 {
-    m_selection = InstalledApplications::toggle(m_selection, id);
+    m_selection = InstalledApplications::toggle(m_selection, id, m_apps);
     refreshList();
     Q_EMIT selectionChanged(m_selection);
 }
@@ -198,7 +197,8 @@ void AppPickerSheet::refreshList()
     for (const InstalledApplications::Entry &entry : filteredApps()) {
         auto *item = new QListWidgetItem(entry.name, m_list);
         item->setData(idRole, entry.id);
-        item->setData(selectedRole, m_selection.contains(entry.id));
+        item->setData(AppPickerSheet::chosenRole,
+                      InstalledApplications::isChosen(m_selection, m_apps, entry));
         item->setToolTip(entry.id);
     }
 }

@@ -21,6 +21,8 @@ class AppPickerSheet : public QDialog
 public:
     static constexpr int sheetWidth = 300;
     static constexpr int sheetHeight = 440;
+    // The list items' role that says whether the row's application is chosen.
+    static constexpr int chosenRole = Qt::UserRole + 1;
 
     // The folders of desktop entries to read; the XDG application folders by default.
     AppPickerSheet(const QStringList &selection, const QStringList &folders, QWidget *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "views/settings/InstalledApplications.h"
 
+#include "model/LinuxApplicationIds.h"
 #include "platform/RunningApplications.h"
 #include "platform/xdg/DesktopEntries.h"
 
@@ -21,6 +22,22 @@ const QString desktopSuffix = QStringLiteral(".desktop");
 bool isListed(const DesktopEntries::Entry &entry)
 {
     return entry.valid && entry.type == QLatin1String("Application") && !entry.hidden;
+}
+
+bool goesBy(const InstalledApplications::Entry &entry, const QString &id)
+{
+    return entry.id == id || entry.otherIds.contains(id);
+}
+
+bool sharesAnId(const QStringList &selection, const QStringList &ids)
+{
+    return std::any_of(ids.cbegin(), ids.cend(),
+                       [&selection](const QString &id) { return selection.contains(id); });
+}
+
+bool goesByAnyOf(const InstalledApplications::Entry &entry, const QStringList &ids)
+{
+    return ids.contains(entry.id) || sharesAnId(ids, entry.otherIds);
 }
 
 } // namespace
@@ -61,7 +78,8 @@ QList<InstalledApplications::Entry> InstalledApplications::scan(const QStringLis
             if (id.isEmpty() || seen.contains(id))
                 continue;
             seen.insert(id);
-            entries.append({id, file.name});
+            const QString fileId = fileName.chopped(desktopSuffix.size());
+            entries.append({id, file.name, fileId == id ? QStringList() : QStringList{fileId}});
         }
     }
     for (const RunningApplication &application : running) {
@@ -69,7 +87,7 @@ QList<InstalledApplications::Entry> InstalledApplications::scan(const QStringLis
         if (id.isEmpty() || application.name.isEmpty() || seen.contains(id) || id == ownId)
             continue;
         seen.insert(id);
-        entries.append({id, application.name});
+        entries.append({id, application.name, application.otherIds});
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -100,13 +118,41 @@ QString InstalledApplications::fallbackName(const QString &id)
     return result;
 }
 
-QString InstalledApplications::displayName(const QList<Entry> &entries, const QString &id)
+QString InstalledApplications::listedName(const QList<Entry> &entries, const QString &id)
 {
     for (const Entry &entry : entries) {
-        if (entry.id == id)
+        if (goesBy(entry, id))
             return entry.name;
     }
-    return fallbackName(id);
+    return {};
+}
+
+QString InstalledApplications::displayName(const QList<Entry> &entries, const QString &id)
+{
+    const QString name = listedName(entries, id);
+    return name.isEmpty() ? fallbackName(id) : name;
+}
+
+QStringList InstalledApplications::sameApplication(const QList<Entry> &entries, const QString &id)
+{
+    QStringList ids = LinuxApplicationIds::sameApplication(id);
+    if (ids.isEmpty())
+        ids = {id};
+    for (const Entry &entry : entries) {
+        if (!goesByAnyOf(entry, ids))
+            continue;
+        for (const QString &alias : QStringList{entry.id} + entry.otherIds) {
+            if (!ids.contains(alias))
+                ids.append(alias);
+        }
+    }
+    return ids;
+}
+
+bool InstalledApplications::isChosen(const QStringList &selection, const QList<Entry> &entries,
+                                     const Entry &entry)
+{
+    return sharesAnId(selection, sameApplication(entries, entry.id));
 }
 
 QList<InstalledApplications::Entry> InstalledApplications::filter(const QList<Entry> &entries,
@@ -122,11 +168,15 @@ QList<InstalledApplications::Entry> InstalledApplications::filter(const QList<En
     return result;
 }
 
-QStringList InstalledApplications::toggle(QStringList selection, const QString &id)
+QStringList InstalledApplications::toggle(QStringList selection, const QString &id,
+                                          const QList<Entry> &entries)
 {
-    if (selection.contains(id))
-        selection.removeAll(id);
-    else
+    const QStringList ids = sameApplication(entries, id);
+    if (!sharesAnId(selection, ids)) {
         selection.append(id);
+        return selection;
+    }
+    for (const QString &alias : ids)
+        selection.removeAll(alias);
     return selection;
 }

@@ -19,6 +19,9 @@ public:
     {
         QString id;
         QString name;
+        // Further ids the application goes by (its desktop file's id), without id: a template
+        // may name it by any of them, as its windows are matched by them too.
+        QStringList otherIds = {};
         bool operator==(const Entry &other) const = default;
     };
 
@@ -43,11 +46,22 @@ public:
 
     // The name shown for an id nothing lists: its last dot-separated part, capitalised.
     static QString fallbackName(const QString &id);
-    // The name of the id in entries, else fallbackName.
+    // The name of the entry that goes by the id (as its id or one of its other ids); empty
+    // when none does.
+    static QString listedName(const QList<Entry> &entries, const QString &id);
+    // listedName, else fallbackName.
     static QString displayName(const QList<Entry> &entries, const QString &id);
+
+    // Every id of the application that id names: the ids the table of known applications
+    // gives it (else id alone), with all ids of each entry that goes by one of them. So a
+    // template's ids are shown, ticked and removed one application at a time.
+    static QStringList sameApplication(const QList<Entry> &entries, const QString &id);
 
     // Entries whose name contains the text, ignoring case; all of them for an empty text.
     static QList<Entry> filter(const QList<Entry> &entries, const QString &searchText);
-    // Removes every occurrence of the id, or appends it when absent.
-    static QStringList toggle(QStringList selection, const QString &id);
+    // Whether the selection names the entry's application by any of its ids.
+    static bool isChosen(const QStringList &selection, const QList<Entry> &entries, const Entry &entry);
+    // Removes every id of the id's application (sameApplication), or appends the id when the
+    // selection names that application by none of them.
+    static QStringList toggle(QStringList selection, const QString &id, const QList<Entry> &entries = {});
 };

@@ -82,10 +82,11 @@ void PermissionsSection::refresh()
 
     const bool paste = permissions->accessibilityGranted();
     const ColorPair &pasteColor = paste ? SettingsPalette::brandTeal : SettingsPalette::rowSubtitle;
-    m_accessibility->setState(pasteColor,
-                              paste ? QStringLiteral("Access granted — auto-paste enabled")
-                                    : QStringLiteral("Not granted — text is still copied to clipboard"),
-                              pasteColor, paste ? QString() : openSettingsTitle);
+    m_accessibility->setState(
+        pasteColor,
+        paste ? QStringLiteral("Access granted — auto-paste enabled")
+              : QStringLiteral("Not granted — text is still copied to clipboard"),
+        pasteColor, paste || !permissions->canOpenAccessibilitySettings() ? QString() : openSettingsTitle);
 }
 
 void PermissionsSection::handleMicrophoneButton()

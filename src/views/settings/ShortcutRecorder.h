@@ -35,7 +35,8 @@ public:
     ~ShortcutRecorder() override;
 
     QString shortcutName() const { return m_name; }
-    // Shown when the shortcut has no usable binding, e.g. "Click to set".
+    // Shown when the shortcut has no binding; "Not set" unless the owner says otherwise, the
+    // word the sidebar uses for such a shortcut.
     void setPlaceholderText(const QString &text);
     void setLook(const Look &look);
 
@@ -73,7 +74,7 @@ private:
 
     QPointer<GlobalShortcuts> m_shortcuts;
     QString m_name;
-    QString m_placeholder;
+    QString m_placeholder = QStringLiteral("Not set");
     QString m_heldText;
     QString m_refusal;
     Look m_look;

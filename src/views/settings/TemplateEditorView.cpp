@@ -54,13 +54,6 @@ constexpr FormatText formatTexts[] = {
     {CleanupStyle::email, "Email", "Wrapped with a greeting (Hi,) and sign-off (Best, [your name])."},
 };
 
-// The ids that name the same application as id (id alone for one the table does not know).
-QStringList sameApplication(const QString &id)
-{
-    const QStringList known = LinuxApplicationIds::sameApplication(id);
-    return known.isEmpty() ? QStringList{id} : known;
-}
-
 KitLabel *heading(const QString &text, QWidget *parent)
 {
     auto *label = new KitLabel(text, ViewFont::font(headingSize, ViewFont::Weight::semibold),
@@ -356,7 +349,7 @@ void TemplateEditorView::setWindowPattern(const QString &text)
 
 void TemplateEditorView::removeTriggerApp(const QString &bundleID)
 {
-    for (const QString &id : sameApplication(bundleID))
+    for (const QString &id : InstalledApplications::sameApplication(m_applicationNames, bundleID))
         m_draft.triggerBundleIDs.removeAll(id);
     refreshChips();
     refresh();
@@ -420,18 +413,13 @@ void TemplateEditorView::refreshChips()
         // A built-in template lists one application under each id it goes by.
         if (shown.contains(id))
             continue;
-        const QStringList ids = sameApplication(id);
+        const QStringList ids = InstalledApplications::sameApplication(m_applicationNames, id);
         shown += ids;
+        // The installed entry found for any id the template names, else the known name.
         QString name;
         for (const QString &alias : ids) {
-            if (m_draft.triggerBundleIDs.contains(alias) && name.isEmpty()) {
-                for (const InstalledApplications::Entry &entry : std::as_const(m_applicationNames)) {
-                    if (entry.id == alias) {
-                        name = entry.name;
-                        break;
-                    }
-                }
-            }
+            if (m_draft.triggerBundleIDs.contains(alias) && name.isEmpty())
+                name = InstalledApplications::listedName(m_applicationNames, alias);
         }
         if (name.isEmpty())
             name = LinuxApplicationIds::applicationName(id);

@@ -74,9 +74,10 @@ TemplatesPanel::TemplatesPanel(TemplateStore &store, QWidget *parent)
     header->addWidget(m_newButton);
     column->addLayout(header);
     column->addWidget(new DividerLine(Qt::Horizontal, listColumn));
-    // In a narrow window the list gives up width before the editor is cut off.
-    m_list->setMinimumWidth(listMinimumWidth);
-    m_list->setMaximumWidth(listWidth);
+    // The column is as wide as its list, so no strip is left beside it; in a narrow window
+    // the list gives up width before the editor is cut off.
+    listColumn->setMinimumWidth(listMinimumWidth);
+    listColumn->setMaximumWidth(listWidth);
     m_list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -46,6 +46,7 @@ public:
     TemplateEditorView *editor() const;
     bool isPlaceholderShown() const;
     PaintedButton *newTemplateButton() const { return m_newButton; }
+    QListWidget *list() const { return m_list; }
     // The desktop-entry folders the editor's application picker reads.
     void setApplicationFolders(const QStringList &folders);
     // Where the application picker finds the running applications; may be null.

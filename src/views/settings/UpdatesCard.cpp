@@ -1,5 +1,6 @@
 #include "views/settings/UpdatesCard.h"
 
+#include "platform/UrlOpener.h"
 #include "services/updates/UpdateManager.h"
 #include "services/updates/UpdaterController.h"
 #include "views/common/KitLabel.h"
@@ -36,13 +37,15 @@ const ColorPair buttonFill{QStringLiteral("2a2216"), QStringLiteral("fff1df")};
 
 } // namespace
 
-UpdatesCard::UpdatesCard(UpdateManager &updateManager, QWidget *parent)
+UpdatesCard::UpdatesCard(UpdateManager &updateManager, UrlOpener *urlOpener, QWidget *parent)
     : SettingsCard(parent)
     , m_updateManager(updateManager)
+    , m_urlOpener(urlOpener)
     , m_versionLine(new KitLabel(QString(), ViewFont::font(versionSize, ViewFont::Weight::bold),
                                  SettingsPalette::rowTitle, this))
     , m_statusLine(new KitLabel(QString(), ViewFont::font(statusSize), SettingsPalette::secondaryText, this))
     , m_checkButton(new PaintedButton(QStringLiteral("Check for Updates"), this))
+    , m_releaseButton(new PaintedButton(QStringLiteral("View Release"), this))
 {
     auto *text = new WrappingColumn(this);
     auto *column = new QVBoxLayout(text);
@@ -53,18 +56,21 @@ UpdatesCard::UpdatesCard(UpdateManager &updateManager, QWidget *parent)
     m_statusLine->setWordWrap(true);
     column->addWidget(m_statusLine);
     m_versionLine->setText(QStringLiteral("Vellicot ") + appVersionString());
+
+    for (PaintedButton *button : {m_releaseButton, m_checkButton}) {
+        button->setTextFont(ViewFont::font(buttonTextSize, ViewFont::Weight::bold));
+        button->setContentColor(SettingsPalette::brandOrange);
+        button->setFill(buttonFill);
+        button->setShape(PaintedButton::Shape::roundedRect, buttonRadius);
+        button->setPadding(QMargins(buttonPadding, 0, buttonPadding, 0));
+        button->setContentHeight(buttonHeight);
+    }
+    connect(m_checkButton, &PaintedButton::clicked, this, &UpdatesCard::checkForUpdates);
+    connect(m_releaseButton, &PaintedButton::clicked, this, &UpdatesCard::openReleasePage);
     showStatus();
 
-    m_checkButton->setTextFont(ViewFont::font(buttonTextSize, ViewFont::Weight::bold));
-    m_checkButton->setContentColor(SettingsPalette::brandOrange);
-    m_checkButton->setFill(buttonFill);
-    m_checkButton->setShape(PaintedButton::Shape::roundedRect, buttonRadius);
-    m_checkButton->setPadding(QMargins(buttonPadding, 0, buttonPadding, 0));
-    m_checkButton->setContentHeight(buttonHeight);
-    connect(m_checkButton, &PaintedButton::clicked, this, &UpdatesCard::checkForUpdates);
-
     addItems({new IconTile(QStringLiteral("arrow.triangle.2.circlepath"), SettingsPalette::brandOrange, this),
-              text, nullptr, m_checkButton});
+              text, nullptr, m_releaseButton, m_checkButton});
 }
 
 QString UpdatesCard::appVersionString(const QString &version, const QString &build)
@@ -105,8 +111,19 @@ QString UpdatesCard::statusText() const
     return m_statusLine->text();
 }
 
+void UpdatesCard::openReleasePage()
+{
+    if (m_checked && m_urlOpener)
+        m_urlOpener->open(m_updateManager.updaterController()->releasePageURL());
+}
+
 void UpdatesCard::showStatus()
 {
+    // The release page, once a check found one: the feed gives it only as a safe address.
+    const bool hasReleasePage = m_checked && m_urlOpener &&
+        m_updateManager.updaterController()->state() == UpdaterController::State::updateAvailable &&
+        m_updateManager.updaterController()->releasePageURL().isValid();
+    m_releaseButton->setVisible(hasReleasePage);
     // The controller is asked for only once the user checked: asking makes and starts it.
     if (m_checked) {
         const UpdaterController *controller = m_updateManager.updaterController();

@@ -57,7 +57,7 @@ VellicotSettingsPanel::VellicotSettingsPanel(AppState &appState, QWidget *parent
     frame->setAutoFillBackground(false);
 
     if (UpdateManager *updates = appState.updateManager()) {
-        m_updates = new UpdatesCard(*updates);
+        m_updates = new UpdatesCard(*updates, appState.platform().urlOpener);
         addSection(QStringLiteral("Updates"), m_updates);
     }
     m_profile = new ProfileCard(profile);

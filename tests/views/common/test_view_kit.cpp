@@ -157,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         SymbolShapeCase{"checkCircleHasItsCircle", "checkmark.circle.fill", {0.5, 0.08}, {0.438, 0.674}},
         SymbolShapeCase{"xmarkCircleHasItsCircle", "xmark.circle.fill", {0.12, 0.5}, {0.5, 0.5}},
         SymbolShapeCase{"plusCircleHasItsCircle", "plus.circle", {0.5, 0.07}, {0.3, 0.3}},
+        SymbolShapeCase{"downloadCircleHasItsCircle", "arrow.down.circle.fill", {0.12, 0.5}, {0.5, 0.45}},
         // A chevron is an open stroke, not a filled triangle.
         SymbolShapeCase{"chevronLeftIsOpen", "chevron.left", {0.30, 0.5}, {0.6, 0.5}},
         SymbolShapeCase{"chevronDownIsOpen", "chevron.down", {0.5, 0.70}, {0.5, 0.45}},

@@ -365,7 +365,10 @@ TEST_F(OnboardingFlowTest, AccessibilityGuidesAfterEnableAndFollowsTheRefreshOnA
     press(cta());
     EXPECT_EQ(page->form(), OnboardingAccessibilityStep::Form::guiding);
     EXPECT_EQ(permissions.accessibilityPrompts, 1);
-    EXPECT_EQ(ctaTitle(), QStringLiteral("Show Vellicot in Files"));
+    // XTEST is the display's: no settings page or folder would help, so none is offered.
+    EXPECT_EQ(cta(), nullptr) << ctaTitle().toStdString();
+    ASSERT_NE(link(), nullptr);
+    EXPECT_EQ(link()->text(), QStringLiteral("Skip for now"));
     ASSERT_NE(page->instructionsCard(), nullptr);
     QString guide;
     for (auto *label : page->instructionsCard()->findChildren<OnboardingLabel *>())
@@ -373,9 +376,6 @@ TEST_F(OnboardingFlowTest, AccessibilityGuidesAfterEnableAndFollowsTheRefreshOnA
     EXPECT_TRUE(guide.contains(QStringLiteral("XTEST"))) << guide.toStdString();
     EXPECT_FALSE(guide.contains(QStringLiteral("Accessibility list"))) << "no such list on Linux";
     shoot(QStringLiteral("accessibility-guiding"));
-    press(cta());
-    EXPECT_EQ(permissions.reveals, 1);
-    EXPECT_EQ(view->step(), 3);
 
     // The user trusts the application in the system settings and comes back.
     permissions.accessibilityTrusted = true;

@@ -32,10 +32,13 @@ TEST(InstalledApplications, ScanReadsEntriesAsDataInFolderOrder)
         QStringLiteral("vellicot"));
     // Hidden, nameless and non-application entries are left out; the first folder's Slack
     // wins over the second's; within a folder the first file name wins ("code-url-handler"
-    // sorts before "code."); a nested folder is not read; names sort ignoring case.
+    // sorts before "code.", and its file id is kept as another id of the application); a nested
+    // folder is not read; names sort ignoring case.
     EXPECT_EQ(entries,
               (QList<Entry>{
-                  {QStringLiteral("code"), QStringLiteral("Code - URL Handler")},
+                  {QStringLiteral("code"),
+                   QStringLiteral("Code - URL Handler"),
+                   {QStringLiteral("code-url-handler")}},
                   {QStringLiteral("org.gnome.Evolution"), QStringLiteral("Evolution")},
                   {QStringLiteral("firefox-esr"), QStringLiteral("Firefox ESR")},
                   {QStringLiteral("org.example.Running"), QStringLiteral("Running Tool")},

@@ -313,6 +313,36 @@ TEST_F(ShortcutCards, BackspaceRefusesADefaultTheOtherShortcutHolds)
     EXPECT_EQ(shortcuts.binding(ShortcutsSection::quickDictationName), ctrlK);
 }
 
+// A stored quick-dictation shortcut equal to the record one is cleared at start; from the next
+// start on it is simply unset, and the field says so as the sidebar does.
+TEST_F(SettingsCards, AShortcutClearedByAClashReadsNotSetFromTheNextStart)
+{
+    const KeyBinding both{49, KeyBinding::shiftFlag | KeyBinding::altFlag};
+    settings.setValue(ShortcutsSection::quickDictationName, both.toStoredString());
+    FakeKeyGrabber grabber;
+    struct Start
+    {
+        const char *name;
+        QString shown;
+    };
+    const Start starts[] = {
+        {"the start that clears it", QStringLiteral("Used by the other shortcut")},
+        {"the next start", QStringLiteral("Not set")},
+    };
+    for (const Start &start : starts) {
+        SCOPED_TRACE(start.name);
+        GlobalShortcuts shortcuts{grabber, settings};
+        shortcuts.registerShortcut(ShortcutsSection::startRecordingName, both);
+        shortcuts.registerShortcut(ShortcutsSection::quickDictationName, both);
+        ShortcutsSection section(shortcuts, profile);
+        section.show();
+        EXPECT_EQ(section.recorder(ShortcutsSection::quickDictationName)->displayText(), start.shown);
+        if (start.shown == QStringLiteral("Not set"))
+            settingsshots::saveLightAndDark(&section, QStringLiteral("settings-shortcuts-not-set"),
+                                            cardWidth);
+    }
+}
+
 struct StartKeyRow
 {
     const char *name;

@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "FeedServer.h"
 #include "RestyleCheck.h"
 #include "SettingsTestSupport.h"
 
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,6 +36,8 @@
 namespace {
 
 constexpr int panelWidth = 760;
+// What the main window's sidebar and its divider take of the window's width.
+constexpr int sidebarWidth = 230 + 1;
 
 class SettingsPanelTest : public AppStateFixture
 {
@@ -217,21 +221,51 @@ TEST_F(SettingsPanelTest, MicrophoneRequestGoesThroughThePermissionsManager)
               QList<PermissionsBackend::PrivacyPane>{PermissionsBackend::PrivacyPane::microphone});
 }
 
-TEST_F(SettingsPanelTest, ScreenRecordingAndPasteCards)
+// Where the desktop has no page to open (X11 without XTEST), the paste card offers none.
+TEST_F(SettingsPanelTest, ThePasteCardOffersSettingsOnlyWhereTheDesktopHasThem)
+{
+    permissions.accessibilityTrusted = false;
+    struct Desktop
+    {
+        const char *name;
+        bool hasSettingsPages;
+        QString button;
+    };
+    const Desktop desktops[] = {
+        {"with a settings page", true, QStringLiteral("Open Settings")},
+        {"without one", false, QString()},
+    };
+    make();
+    for (const Desktop &desktop : desktops) {
+        SCOPED_TRACE(desktop.name);
+        permissions.hasSettingsPages = desktop.hasSettingsPages;
+        auto panel = open();
+        PermissionCard *paste = panel->permissionsSection()->accessibilityCard();
+        EXPECT_EQ(paste->statusText(), QStringLiteral("Not granted — text is still copied to clipboard"));
+        EXPECT_EQ(paste->button()->isVisible() ? paste->button()->text() : QString(), desktop.button);
+        if (desktop.hasSettingsPages) {
+            QTest::mouseClick(paste->button(), Qt::LeftButton);
+            EXPECT_EQ(permissions.accessibilityPrompts, 1);
+        } else {
+            for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+                settingsshots::setAppearance(choice);
+                settingsshots::saveOnPanel(panel->section(QStringLiteral("Permissions")),
+                                           QStringLiteral("settings-permissions-no-xtest-") + choice);
+            }
+            settingsshots::setAppearance(QStringLiteral("light"));
+        }
+    }
+}
+
+TEST_F(SettingsPanelTest, ScreenRecordingCard)
 {
     permissions.screenCaptureGranted = false;
-    permissions.accessibilityTrusted = false;
     permissions.grantScreenCaptureOnRequest = true;
     make();
     auto panel = open();
     PermissionsSection *section = panel->permissionsSection();
     EXPECT_EQ(section->screenRecordingCard()->statusText(),
               QStringLiteral("Not granted — screenshots need permission"));
-    EXPECT_EQ(section->accessibilityCard()->statusText(),
-              QStringLiteral("Not granted — text is still copied to clipboard"));
-    EXPECT_EQ(section->accessibilityCard()->button()->text(), QStringLiteral("Open Settings"));
-    QTest::mouseClick(section->accessibilityCard()->button(), Qt::LeftButton);
-    EXPECT_EQ(permissions.accessibilityPrompts, 1);
 
     QTest::mouseClick(section->screenRecordingCard()->button(), Qt::LeftButton);
     EXPECT_EQ(permissions.screenCaptureRequests, 1);
@@ -265,6 +299,57 @@ TEST_F(SettingsPanelTest, CheckForUpdatesReportsInTheCard)
     EXPECT_EQ(card->statusText(), controller->statusMessage());
 }
 
+// Beside the sidebar of a wide window the status has room for one line.
+TEST_F(SettingsPanelTest, TheUpdateStatusTakesOneLineInAWideWindow)
+{
+    settings->setValue(UpdateManager::feedURLKey, QStringLiteral("https://updates.example.org/appcast.xml"));
+    make();
+    auto panel = open();
+    KitLabel *status = panel->updatesCard()->statusLine();
+    ASSERT_EQ(status->text(), QStringLiteral("Automatic update checks are off"));
+    for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        settingsshots::setAppearance(choice);
+        panel->resize(1100 - sidebarWidth, 900);
+        QCoreApplication::processEvents();
+        EXPECT_LT(status->height(), 2 * status->fontMetrics().height()) << "wrapped";
+        settingsshots::saveOnPanel(panel->section(QStringLiteral("Updates")),
+                                   QStringLiteral("settings-updates-off-1100-") + choice);
+    }
+    settingsshots::setAppearance(QStringLiteral("light"));
+}
+
+// A check that finds a newer release offers its page, opened in the browser.
+TEST_F(SettingsPanelTest, AnAvailableUpdateOffersItsReleasePage)
+{
+    feedserver::FeedServer server;
+    const QUrl page(QStringLiteral("https://vellicot.example.org/releases/99.0"));
+    server.body = feedserver::appcast(feedserver::item("99.0", page.toEncoded()));
+    settings->setValue(UpdateManager::feedURLKey, server.url().toString());
+    // The check compares the feed with the running application's version.
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELLICOT_PROJECT_VERSION));
+    make();
+    auto panel = open();
+    UpdatesCard *card = panel->updatesCard();
+    EXPECT_FALSE(card->releaseButton()->isVisible());
+    QTest::mouseClick(card->checkButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return card->releaseButton()->isVisible(); }))
+        << card->statusText().toStdString();
+    EXPECT_EQ(card->statusText(), QStringLiteral("Vellicot 99.0 is available."));
+    for (const int window : {760, 1100}) {
+        for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            settingsshots::setAppearance(choice);
+            panel->resize(window - sidebarWidth, 900);
+            QCoreApplication::processEvents();
+            settingsshots::saveOnPanel(panel->section(QStringLiteral("Updates")),
+                                       QStringLiteral("settings-updates-available-%1-").arg(window) + choice);
+        }
+    }
+    settingsshots::setAppearance(QStringLiteral("light"));
+    QTest::mouseClick(card->releaseButton(), Qt::LeftButton);
+    EXPECT_EQ(urlOpener.opened, QList<QUrl>{page});
+    QCoreApplication::setApplicationVersion(QString());
+}
+
 // "Automatic update checks are enabled" only while it is so: a feed is set and the checks run.
 TEST_F(SettingsPanelTest, TheUpdatesCardSaysWhetherAutomaticChecksRun)
 {
@@ -294,7 +379,6 @@ TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
     editor->advancedToggle()->click();
     ASSERT_TRUE(editor->isAdvancedShown());
 
-    constexpr int sidebar = 230 + 1;
     struct Window
     {
         const char *name;
@@ -305,7 +389,7 @@ TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
         for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
             SCOPED_TRACE(std::string(window.name) + " " + choice.toStdString());
             settingsshots::setAppearance(choice);
-            panel->resize(window.width - sidebar, 900);
+            panel->resize(window.width - sidebarWidth, 900);
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
 
@@ -335,8 +419,17 @@ TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
                 }
             }
 
-            // The editor's controls lie fully inside the templates card.
+            // The templates list fills its column, no strip beside it, and shows whole names.
             TemplatesPanel *card = panel->templatesPanel();
+            QListWidget *list = card->list();
+            EXPECT_EQ(list->width(), list->parentWidget()->width()) << "a strip beside the list";
+            for (KitLabel *name : list->findChildren<KitLabel *>()) {
+                if (name->isVisibleTo(list))
+                    EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->text()))
+                        << name->text().toStdString();
+            }
+
+            // The editor's controls lie fully inside the templates card.
             const std::pair<const char *, QWidget *> named[] = {
                 {"name", editor->nameField()},          {"output format", editor->formatPicker()},
                 {"add apps", editor->addAppsButton()},  {"window title", editor->windowPatternField()},

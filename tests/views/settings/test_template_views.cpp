@@ -13,10 +13,12 @@
 #include "views/settings/TemplatesPanel.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -282,6 +284,38 @@ TEST_F(TemplateEditorTest, OneChipPerApplicationOfABuiltIn)
         << "removing the chip removes every id of the application";
 }
 
+// Older versions stored a Flatpak by its desktop file's id; its entry is listed by the window
+// class its windows report. Both name one application: one name, one tick, one id.
+TEST_F(TemplateEditorTest, AnApplicationStoredByItsDesktopFileIdIsNamedAndTicked)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("com.example.FlatChat.desktop")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Flat Chat\nStartupWMClass=flatchat\n");
+    file.close();
+    Template tmpl = customTemplate(QStringLiteral("Chat"));
+    tmpl.triggerBundleIDs = {QStringLiteral("com.example.FlatChat")};
+    TemplateEditorView editor(*store, tmpl);
+    editor.setApplicationFolders({folder.path()});
+    ASSERT_TRUE(waitUntil([&] { return chipNames(editor) == QStringList{QStringLiteral("Flat Chat")}; }))
+        << chipNames(editor).join(u',').toStdString();
+
+    AppPickerSheet *picker = editor.openAppPicker();
+    ASSERT_TRUE(waitUntil([&] { return !picker->isLoading(); }));
+    ASSERT_EQ(picker->list()->count(), 1);
+    EXPECT_TRUE(picker->list()->item(0)->data(AppPickerSheet::chosenRole).toBool()) << "ticked";
+    for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        settingsshots::setAppearance(choice);
+        settingsshots::save(picker, QStringLiteral("settings-app-picker-file-id-") + choice);
+    }
+    settingsshots::setAppearance(QStringLiteral("light"));
+    picker->toggleApp(QStringLiteral("flatchat"));
+    EXPECT_TRUE(editor.draft().triggerBundleIDs.isEmpty()) << "unticking removes the stored id";
+    picker->toggleApp(QStringLiteral("flatchat"));
+    EXPECT_EQ(editor.draft().triggerBundleIDs, QStringList{QStringLiteral("flatchat")});
+    picker->close();
+}
+
 TEST_F(TemplateEditorTest, PickerSearchAndToggle)
 {
     AppPickerSheet picker({QStringLiteral("slack"), QStringLiteral("not.installed.App")}, testEntryFolders());
@@ -408,7 +442,10 @@ TEST_F(TemplatePickerTest, PanelAndEditorPictures)
         return static_cast<AppChip *>(panel.editor()->chips()->items().first())->displayName() ==
             QStringLiteral("Slack");
     }));
+    // Shown, so the list lays its rows out at its width as on screen.
     panel.resize(720, 620);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
         settingsshots::setAppearance(choice);
         settingsshots::save(&panel, QStringLiteral("settings-template-editor-") + choice);
