@@ -1,5 +1,7 @@
 #include "platform/xdg/DesktopEntries.h"
 
+#include "WithoutWaiting.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,14 +9,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <future>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -24,27 +21,6 @@ QString writeEntry(const QDir &folder, const QString &fileName, const QByteArray
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
     return file.fileName();
-}
-
-// Runs work on a thread of its own. When it is still waiting after a while, whatever it waits
-// for is let go by unblock, so a failing test ends instead of hanging.
-template<typename Work, typename Unblock>
-auto withoutWaiting(Work work, Unblock unblock)
-{
-    auto result = std::async(std::launch::async, work);
-    if (result.wait_for(5s) == std::future_status::timeout) {
-        ADD_FAILURE() << "the reader waited on the file";
-        unblock();
-    }
-    return result.get();
-}
-
-// Opening a FIFO's write end lets a reader that waits on it go on.
-void releaseFifo(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0)
-        ::close(fd);
 }
 
 } // namespace

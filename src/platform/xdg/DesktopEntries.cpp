@@ -1,8 +1,9 @@
 #include "platform/xdg/DesktopEntries.h"
 
+#include "model/RegularFile.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -11,43 +12,12 @@
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // Far above any real entry; a larger file is not one.
 constexpr qint64 largestEntryBytes = 256 * 1024;
 // Room for any real application's name in a chip or a list row.
 constexpr qsizetype longestDisplayName = 64;
-
-// The bytes of a regular file of at most maxBytes; none for anything else. A FIFO, a device
-// or a socket named like an entry would block the reader or never end, so the file is opened
-// without waiting and its type checked on the open descriptor before anything is read.
-std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat status
-    {
-    };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    // The file may have grown since it was measured.
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes)
-        return std::nullopt;
-    return bytes;
-}
 
 // Characters that change how the rest of a line is laid out or drawn: the bidirectional
 // embeddings, overrides and isolates, and the direction marks.
@@ -68,7 +38,7 @@ bool isTrue(const QString &value)
 DesktopEntries::Entry DesktopEntries::read(const QString &path)
 {
     Entry entry;
-    const std::optional<QByteArray> bytes = readRegularFile(path, largestEntryBytes);
+    const std::optional<QByteArray> bytes = RegularFile::read(path, largestEntryBytes);
     if (!bytes)
         return entry;
     const QString localeName = QLocale().name();                         // "de_DE"
