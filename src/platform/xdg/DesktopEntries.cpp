@@ -27,6 +27,16 @@ bool isBidiControl(char32_t c)
         c == 0x061c;
 }
 
+// Format characters that draw nothing, so "Flat\u200bChat" looks like "FlatChat": the
+// zero-width space, the word joiner and invisible operators, the byte order mark, the soft
+// hyphen, the Mongolian vowel separator and the tag characters. The zero-width joiner and
+// non-joiner stay: scripts and emoji need them to be drawn right.
+bool isInvisibleFormat(char32_t c)
+{
+    return c == 0x200b || (c >= 0x2060 && c <= 0x2064) || c == 0xfeff || c == 0x00ad || c == 0x180e ||
+        (c >= 0xe0000 && c <= 0xe007f);
+}
+
 bool isTrue(const QString &value)
 {
     return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
@@ -86,8 +96,8 @@ QString DesktopEntries::displayName(const QString &name)
     QString cleaned;
     cleaned.reserve(name.size());
     for (const char32_t c : name.toUcs4()) {
-        if (QChar::category(c) == QChar::Other_Control || isBidiControl(c) || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
+        if (QChar::category(c) == QChar::Other_Control || isBidiControl(c) || isInvisibleFormat(c) ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             continue;
         cleaned += QString::fromUcs4(&c, 1);
     }
