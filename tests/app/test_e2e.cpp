@@ -223,6 +223,52 @@ TEST_F(EndToEnd, ASecondStartHandsOverToTheRunningOneAndEnds)
         5000));
 }
 
+// The bus name reaches only copies on the same session bus. A copy on a bus of its own (another
+// login, dbus-run-session) must still not open the notes a running copy keeps: it says so and
+// ends with a failure status, and the running copy's notes stay as they were.
+TEST_F(EndToEnd, ASecondCopyOnAnotherBusLeavesTheNotesToTheRunningOne)
+{
+    startApp();
+    const QString database = dataFolder() + QStringLiteral("/vellicot.sqlite");
+    {
+        SQLite::Database db(database.toStdString(), SQLite::OPEN_READWRITE);
+        db.setBusyTimeout(5000);
+        db.exec("INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) VALUES "
+                "('AAAAAAAA-0000-4000-8000-000000000001', 5, 'kept', 'kept')");
+    }
+    const QByteArray before = readFile(database);
+    ASSERT_TRUE(run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Vellicot$"), QStringLiteral("windowminimize")}));
+    pause(500);
+
+    QProcess second;
+    second.setProcessEnvironment(appEnvironment());
+    second.start(QStringLiteral("dbus-run-session"),
+                 {QStringLiteral("--"), QString::fromStdString(testpaths::binary("src/app/vellicot"))});
+    ASSERT_TRUE(second.waitForStarted());
+    const auto endSecond = qScopeGuard([&] {
+        second.kill();
+        second.waitForFinished(5000);
+    });
+    // Its dialog is the one visible window named "Vellicot"; dismissing it ends the start.
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                 QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                 QStringLiteral("key"), QStringLiteral("Return")});
+            return second.waitForFinished(300);
+        },
+        15000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains(
+        "another copy of Vellicot (process " + QByteArray::number(app.processId()) + ") keeps its notes"));
+    EXPECT_EQ(app.state(), QProcess::Running);
+    EXPECT_EQ(readFile(database), before);
+    EXPECT_EQ(notes().size(), 1);
+}
+
 TEST_F(EndToEnd, ADatabaseThatCannotBeOpenedIsExplainedAndEndsTheStart)
 {
     QDir().mkpath(dataFolder());
