@@ -158,6 +158,33 @@ protected:
         return result;
     }
 
+    // Minimizes the window of the copy that runs, so that the only visible window named
+    // "Vellicot" is whatever a later start shows.
+    static bool minimizeTheWindow()
+    {
+        const bool minimized =
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                 QStringLiteral("^Vellicot$"), QStringLiteral("windowminimize")});
+        pause(500);
+        return minimized;
+    }
+
+    // Presses Return in the visible window named "Vellicot" (a start's modal message) until
+    // the process has ended.
+    static bool dismissDialogUntilEnded(QProcess &process)
+    {
+        return waitUntil(
+            [&]() {
+                run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                     QStringLiteral("key"), QStringLiteral("Return")});
+                return process.waitForFinished(300);
+            },
+            15000);
+    }
+
     QStringList recordings() const
     {
         return QDir(dataFolder() + QStringLiteral("/Audio")).entryList(QDir::Files);
@@ -199,10 +226,7 @@ TEST_F(EndToEnd, ShortcutCaptureStoresTheNoteWithItsAudioAndTheEnginesTranscript
 TEST_F(EndToEnd, ASecondStartHandsOverToTheRunningOneAndEnds)
 {
     startApp();
-    ASSERT_TRUE(run(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QStringLiteral("^Vellicot$"), QStringLiteral("windowminimize")}));
-    pause(500);
+    ASSERT_TRUE(minimizeTheWindow());
 
     QProcess second;
     second.setProcessEnvironment(appEnvironment());
@@ -237,10 +261,7 @@ TEST_F(EndToEnd, ASecondCopyOnAnotherBusLeavesTheNotesToTheRunningOne)
                 "('AAAAAAAA-0000-4000-8000-000000000001', 5, 'kept', 'kept')");
     }
     const QByteArray before = readFile(database);
-    ASSERT_TRUE(run(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QStringLiteral("^Vellicot$"), QStringLiteral("windowminimize")}));
-    pause(500);
+    ASSERT_TRUE(minimizeTheWindow());
 
     QProcess second;
     second.setProcessEnvironment(appEnvironment());
@@ -251,16 +272,7 @@ TEST_F(EndToEnd, ASecondCopyOnAnotherBusLeavesTheNotesToTheRunningOne)
         second.kill();
         second.waitForFinished(5000);
     });
-    // Its dialog is the one visible window named "Vellicot"; dismissing it ends the start.
-    ASSERT_TRUE(waitUntil(
-        [&]() {
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                 QStringLiteral("key"), QStringLiteral("Return")});
-            return second.waitForFinished(300);
-        },
-        15000));
+    ASSERT_TRUE(dismissDialogUntilEnded(second));
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(second.readAllStandardError().contains(
         "another copy of Vellicot (process " + QByteArray::number(app.processId()) + ") keeps its notes"));
@@ -282,15 +294,7 @@ TEST_F(EndToEnd, ADatabaseThatCannotBeOpenedIsExplainedAndEndsTheStart)
     app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
     ASSERT_TRUE(app.waitForStarted());
     // The modal names the problem; dismissing it ends the process with a failure status.
-    ASSERT_TRUE(waitUntil(
-        [this]() {
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                 QStringLiteral("key"), QStringLiteral("Return")});
-            return app.waitForFinished(300);
-        },
-        15000));
+    ASSERT_TRUE(dismissDialogUntilEnded(app));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 1);
     EXPECT_EQ(readFile(damaged.fileName()), garbage);
