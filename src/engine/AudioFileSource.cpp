@@ -27,10 +27,14 @@ std::string sndfileMessage(SNDFILE *file)
     return m;
 }
 
-std::string invalidHeader(const std::string &path)
+// libsndfile's own check of the header values it parsed (SFE_BAD_SF_INFO, "SF_INFO struct
+// incomplete"; its internal numbers are not in sndfile.h). A zero channel count and an unknown
+// format have messages of their own, so what trips it is a sample rate of 0 or one beyond 2^31.
+constexpr int kSndfileRejectedInfo = 24;
+
+std::string invalidHeader(const std::string &path, const std::string &fault)
 {
-    return "The audio file \"" + path +
-        "\" has an invalid header: its sample rate or channel count is impossible.";
+    return "The audio file \"" + path + "\" has an invalid header: " + fault + ".";
 }
 
 } // namespace
@@ -48,19 +52,18 @@ void AudioFileSource::open()
     SF_INFO info{};
     SNDFILE *file = sf_open(m_path.c_str(), SFM_READ, &info);
     if (!file) {
-        const int error = sf_error(nullptr);
-        // A header that names a sample rate of 0 or one beyond 2^31 makes libsndfile report an
-        // internal error about its own structure; to the user that file simply has a bad header.
-        if (error != SF_ERR_NO_ERROR && error != SF_ERR_UNRECOGNISED_FORMAT && error != SF_ERR_SYSTEM &&
-            error != SF_ERR_MALFORMED_FILE && error != SF_ERR_UNSUPPORTED_ENCODING)
-            throw EngineError(invalidHeader(m_path));
+        if (sf_error(nullptr) == kSndfileRejectedInfo)
+            throw EngineError(invalidHeader(m_path, "its sample rate is impossible"));
         throw EngineError("The audio file \"" + m_path + "\" cannot be read: " + sndfileMessage(nullptr) +
                           ".");
     }
     m_file = std::unique_ptr<SNDFILE, int (*)(SNDFILE *)>(file, sf_close);
-    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < kMinSampleRate ||
-        info.samplerate > kMaxSampleRate)
-        throw EngineError(invalidHeader(m_path));
+    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate)
+        throw EngineError(invalidHeader(
+            m_path, "its sample rate of " + std::to_string(info.samplerate) + " Hz is impossible"));
+    if (info.channels < 1 || info.channels > kMaxChannels)
+        throw EngineError(invalidHeader(
+            m_path, "its channel count of " + std::to_string(info.channels) + " is impossible"));
     m_channels = info.channels;
     m_rate = info.samplerate;
     m_block.resize(static_cast<size_t>(m_channels) * kBlockFrames);

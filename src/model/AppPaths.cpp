@@ -15,6 +15,11 @@ QString databaseFile()
     return dataDirectory() + QStringLiteral("/vellicot.sqlite");
 }
 
+QString dataFolderLockFile()
+{
+    return dataDirectory() + QStringLiteral("/vellicot.lock");
+}
+
 QString audioDirectory()
 {
     return dataDirectory() + QStringLiteral("/Audio");

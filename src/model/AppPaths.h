@@ -10,6 +10,8 @@ namespace AppPaths {
 
 QString dataDirectory();
 QString databaseFile();
+// Held by the one process that keeps the notes of the data folder.
+QString dataFolderLockFile();
 QString audioDirectory();
 QString screenshotsDirectory();
 QString modelCacheDirectory();

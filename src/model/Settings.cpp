@@ -2,30 +2,37 @@
 
 #include "model/JsonSettingsFormat.h"
 #include "model/PrivateFiles.h"
+#include "model/RegularFile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QtDebug>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// Far above any real settings file (a few kilobytes); a larger one is not this program's.
+constexpr qint64 largestSettingsBytes = 16 * 1024 * 1024;
+
+} // namespace
 
 Settings &Settings::shared()
 {
+    // The one file, without QSettings' fallbacks in other folders: every file read at the
+    // start is checked first.
     static Settings *instance =
-        new Settings(std::make_unique<QSettings>(JsonSettingsFormat::format(), QSettings::UserScope,
-                                                 QStringLiteral("Vellicot"), QStringLiteral("Vellicot")));
+        new Settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                     QStringLiteral("/Vellicot/Vellicot.json"));
     return *instance;
 }
 
 Settings::Settings(const QString &filePath, QObject *parent)
     : QObject(parent)
-    , m_settings(std::make_unique<QSettings>(filePath, JsonSettingsFormat::format()))
-{
-    keepPrivate();
-    keepUnreadableFile();
-}
-
-Settings::Settings(std::unique_ptr<QSettings> settings)
-    : m_settings(std::move(settings))
+    , m_settings(std::make_unique<QSettings>(readablePath(filePath), JsonSettingsFormat::format()))
 {
     keepPrivate();
     keepUnreadableFile();
@@ -40,6 +47,30 @@ void Settings::keepPrivate()
     PrivateFiles::makeFolder(QFileInfo(m_settings->fileName()).absolutePath());
     if (QFileInfo::exists(m_settings->fileName()))
         PrivateFiles::restrictFile(m_settings->fileName());
+}
+
+// QSettings reads the whole file as it is made, and waits for whatever it opens: a FIFO in the
+// file's place would hold the start for good, a huge file fill the memory. Such a file is moved
+// aside, whole, and the settings start from their defaults. When it cannot be moved, they are
+// kept in a private temporary folder until the program ends, so the start still goes on.
+QString Settings::readablePath(const QString &filePath)
+{
+    const QString refusal = RegularFile::refusal(filePath, largestSettingsBytes);
+    if (refusal.isEmpty())
+        return filePath;
+    const QString aside =
+        filePath + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentSecsSinceEpoch());
+    // rename(2) itself: QFile::rename falls back to copying, which would open the FIFO.
+    if (::rename(QFile::encodeName(filePath).constData(), QFile::encodeName(aside).constData()) == 0) {
+        qWarning("Settings file %s %s; it was moved to %s and defaults are used", qPrintable(filePath),
+                 qPrintable(refusal), qPrintable(aside));
+        return filePath;
+    }
+    m_temporaryFolder = std::make_unique<QTemporaryDir>();
+    qWarning("Settings file %s %s and cannot be moved aside; defaults are used and changes are kept only "
+             "until Vellicot quits",
+             qPrintable(filePath), qPrintable(refusal));
+    return m_temporaryFolder->filePath(QStringLiteral("Vellicot.json"));
 }
 
 // QSettings would overwrite a file it could not read at the next write; keep a copy so the

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QTemporaryDir;
+
 // The application's stored settings: QSettings (organisation "Vellicot") in the typed JSON
 // format, plus a signal per changed key, which QSettings lacks. Main thread only.
 class Settings : public QObject
@@ -17,7 +19,8 @@ public:
     // ~/.config/Vellicot/Vellicot.json (follows XDG_CONFIG_HOME); made on first use.
     static Settings &shared();
 
-    // Settings kept in the given file; for tests and tools.
+    // Settings kept in the given file; for tests and tools. A file that is no regular file or is
+    // far too large is never read: it is moved aside and the settings start from the defaults.
     explicit Settings(const QString &filePath, QObject *parent = nullptr);
     ~Settings() override;
 
@@ -34,9 +37,10 @@ Q_SIGNALS:
     void valueChanged(const QString &key);
 
 private:
-    explicit Settings(std::unique_ptr<QSettings> settings);
+    QString readablePath(const QString &filePath);
     void keepPrivate();
     void keepUnreadableFile();
 
+    std::unique_ptr<QTemporaryDir> m_temporaryFolder; // only when the file had to be left alone
     std::unique_ptr<QSettings> m_settings;
 };

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/AppWindow.h"
+#include "app/DataFolderLock.h"
 #include "app/DesktopPlatform.h"
 #include "app/MenuBarController.h"
 #include "app/SingleInstance.h"
@@ -30,6 +31,15 @@
 
 namespace {
 constexpr int exitCannotStart = 1;
+
+// Why the application does not run, on the terminal and in a dialog; the start's exit status.
+int refuseToStart(const QString &message)
+{
+    std::fprintf(stderr, "[Vellicot] %s\n", qPrintable(message));
+    QMessageBox::critical(nullptr, QStringLiteral("Vellicot"), message);
+    return exitCannotStart;
+}
+
 // The tray's picture of a running recording, at the tray's icon size.
 constexpr qreal trayIconSize = 22;
 } // namespace
@@ -54,16 +64,17 @@ std::optional<int> VellicotApp::start()
     switch (m_instance->claim()) {
     case SingleInstance::Role::secondary:
         return 0;
-    case SingleInstance::Role::unresponsive: {
-        const QString message = m_instance->unresponsiveMessage();
-        std::fprintf(stderr, "[Vellicot] %s\n", qPrintable(message));
-        QMessageBox::critical(nullptr, QStringLiteral("Vellicot"), message);
-        return exitCannotStart;
-    }
+    case SingleInstance::Role::unresponsive:
+        return refuseToStart(m_instance->unresponsiveMessage());
     case SingleInstance::Role::primary:
     case SingleInstance::Role::unchecked:
         break;
     }
+    // The bus name only reaches copies on the same session bus; the lock reaches every copy
+    // that keeps its notes in this folder, and is taken before the database is opened.
+    m_dataFolderLock = std::make_unique<DataFolderLock>(AppPaths::dataFolderLockFile());
+    if (!m_dataFolderLock->acquire())
+        return refuseToStart(m_dataFolderLock->refusalMessage());
 
     m_desktop = DesktopPlatform::create();
     if (!m_desktop) {
@@ -76,10 +87,7 @@ std::optional<int> VellicotApp::start()
     } catch (const DatabaseError &error) {
         // Never start half-initialised: without the notes database there is nothing to run.
         // The message names the file and what is wrong with it.
-        const QString message = error.message();
-        std::fprintf(stderr, "[Vellicot] %s\n", qPrintable(message));
-        QMessageBox::critical(nullptr, QStringLiteral("Vellicot"), message);
-        return exitCannotStart;
+        return refuseToStart(error.message());
     }
 
     AppState &appState = *m_appState;

@@ -9,6 +9,7 @@
 class AppState;
 class AppWindow;
 class AudioPlayerFactory;
+class DataFolderLock;
 class DesktopPlatform;
 class FileManager;
 class MenuBarController;
@@ -40,6 +41,8 @@ private:
     std::unique_ptr<AudioPlayerFactory> m_players;
     std::unique_ptr<FileManager> m_fileManager;
     std::unique_ptr<SingleInstance> m_instance;
+    // Declared before the coordinator, so it is released only after the database has closed.
+    std::unique_ptr<DataFolderLock> m_dataFolderLock;
     std::unique_ptr<TerminationSignals> m_terminationSignals;
     std::unique_ptr<DesktopPlatform> m_desktop;
     std::unique_ptr<AppState> m_appState;

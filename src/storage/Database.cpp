@@ -1,6 +1,7 @@
 #include "storage/Database.h"
 
 #include "model/PrivateFiles.h"
+#include "model/RegularFile.h"
 #include "storage/Migrations.h"
 #include "storage/QuickCheck.h"
 
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <limits>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -173,6 +175,17 @@ void Database::openOnWorker()
         throw DatabaseError(SQLITE_READONLY, unwritableFolderCause(folder, EACCES));
     if (QFileInfo::exists(m_path) && !PrivateFiles::ownerMayWrite(m_path))
         throw DatabaseError(SQLITE_READONLY, readOnlyFileCause);
+    // SQLite opens the file and, when they are there, its journals, and would wait for good on a
+    // FIFO in the place of any of them.
+    for (const QString &file :
+         {m_path, m_path + QStringLiteral("-journal"), m_path + QStringLiteral("-wal")}) {
+        const QString refusal = RegularFile::refusal(file, std::numeric_limits<qint64>::max());
+        if (!refusal.isEmpty()) {
+            throw DatabaseError(SQLITE_CANTOPEN,
+                                file == m_path ? QStringLiteral("it ") + refusal
+                                               : QStringLiteral("\"%1\" %2").arg(file, refusal));
+        }
+    }
     // Only this worker thread ever touches the connection: SQLite's own per-call locking
     // would be pure overhead on the full reads.
     auto db = std::make_unique<SQLite::Database>(

@@ -297,14 +297,14 @@ public:
         note.transcriptClean = *clean;
         note.formattedTranscriptData = blob(m_columns.formattedTranscriptData);
         const auto category = optionalText(m_columns.category);
-        if (!category)
+        if (!category || isZeroFilled(*category))
             fail("category");
         note.category = fromRawValue<NoteCategory>(*category).value_or(NoteCategory::uncategorized);
         if (!isNumber(m_columns.categoryConfidence))
             fail("categoryConfidence");
         note.categoryConfidence = float(sqlite3_column_double(m_statement, m_columns.categoryConfidence));
         const auto source = optionalText(m_columns.categorySource);
-        if (!source)
+        if (!source || isZeroFilled(*source))
             fail("categorySource");
         note.categorySource = fromRawValue<CategorySource>(*source).value_or(CategorySource::aiAuto);
         note.customCategoryId = uuid(m_columns.customCategoryId);
@@ -331,6 +331,12 @@ private:
             SQLITE_ERROR,
             QStringLiteral("Invalid note row \"%1\": column %2").arg(id, QLatin1StringView(column)));
     }
+
+    // Where a row's page is gone (a file cut short), SQLite reads the missing bytes as zeros:
+    // the row keeps its id, but every value stored after the cut is NUL bytes. Such a row is
+    // only half there. The category columns tell: they follow both transcripts in the row and
+    // never hold a NUL, while a transcript that is merely empty is a note like any other.
+    static bool isZeroFilled(const QString &enumerationText) { return enumerationText.contains(QChar(0)); }
 
     bool isNull(int column) const
     {

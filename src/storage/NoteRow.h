@@ -13,9 +13,9 @@ class Database;
 
 // The row form of a note in the "note" table and the queries on it. Runs on the database
 // thread. A row that cannot be made into a note at all (an id that is no UUID, a missing or
-// non-convertible value in a required column; possible only in a damaged file or one edited
-// from outside) throws DatabaseError naming the row when it is fetched alone; a full read
-// leaves it out.
+// non-convertible value in a required column, a row that a file cut short left half there;
+// possible only in a damaged file or one edited from outside) throws DatabaseError naming the
+// row when it is fetched alone; a full read leaves it out.
 namespace NoteRow {
 
 // The columns the encoder writes, in order; the legacy "screenshotPath" is never written.

@@ -160,6 +160,33 @@ protected:
         return result;
     }
 
+    // Minimizes the window of the copy that runs, so that the only visible window named
+    // "Vellicot" is whatever a later start shows.
+    static bool minimizeTheWindow()
+    {
+        const bool minimized =
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                 QStringLiteral("^Vellicot$"), QStringLiteral("windowminimize")});
+        pause(500);
+        return minimized;
+    }
+
+    // Presses Return in the visible window named "Vellicot" (a start's modal message) until
+    // the process has ended.
+    static bool dismissDialogUntilEnded(QProcess &process)
+    {
+        return waitUntil(
+            [&]() {
+                run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                     QStringLiteral("key"), QStringLiteral("Return")});
+                return process.waitForFinished(300);
+            },
+            15000);
+    }
+
     QStringList recordings() const
     {
         return QDir(dataFolder() + QStringLiteral("/Audio")).entryList(QDir::Files);
@@ -201,10 +228,7 @@ TEST_F(EndToEnd, ShortcutCaptureStoresTheNoteWithItsAudioAndTheEnginesTranscript
 TEST_F(EndToEnd, ASecondStartHandsOverToTheRunningOneAndEnds)
 {
     startApp();
-    ASSERT_TRUE(run(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QStringLiteral("^Vellicot$"), QStringLiteral("windowminimize")}));
-    pause(500);
+    ASSERT_TRUE(minimizeTheWindow());
 
     QProcess second;
     second.setProcessEnvironment(appEnvironment());
@@ -225,6 +249,40 @@ TEST_F(EndToEnd, ASecondStartHandsOverToTheRunningOneAndEnds)
         5000));
 }
 
+// The bus name reaches only copies on the same session bus. A copy on a bus of its own (another
+// login, dbus-run-session) must still not open the notes a running copy keeps: it says so and
+// ends with a failure status, and the running copy's notes stay as they were.
+TEST_F(EndToEnd, ASecondCopyOnAnotherBusLeavesTheNotesToTheRunningOne)
+{
+    startApp();
+    const QString database = dataFolder() + QStringLiteral("/vellicot.sqlite");
+    {
+        SQLite::Database db(database.toStdString(), SQLite::OPEN_READWRITE);
+        db.setBusyTimeout(5000);
+        db.exec("INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) VALUES "
+                "('AAAAAAAA-0000-4000-8000-000000000001', 5, 'kept', 'kept')");
+    }
+    const QByteArray before = readFile(database);
+    ASSERT_TRUE(minimizeTheWindow());
+
+    QProcess second;
+    second.setProcessEnvironment(appEnvironment());
+    second.start(QStringLiteral("dbus-run-session"),
+                 {QStringLiteral("--"), QString::fromStdString(testpaths::binary("src/app/vellicot"))});
+    ASSERT_TRUE(second.waitForStarted());
+    const auto endSecond = qScopeGuard([&] {
+        second.kill();
+        second.waitForFinished(5000);
+    });
+    ASSERT_TRUE(dismissDialogUntilEnded(second));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains(
+        "another copy of Vellicot (process " + QByteArray::number(app.processId()) + ") keeps its notes"));
+    EXPECT_EQ(app.state(), QProcess::Running);
+    EXPECT_EQ(readFile(database), before);
+    EXPECT_EQ(notes().size(), 1);
+}
+
 TEST_F(EndToEnd, ADatabaseThatCannotBeOpenedIsExplainedAndEndsTheStart)
 {
     QDir().mkpath(dataFolder());
@@ -238,15 +296,7 @@ TEST_F(EndToEnd, ADatabaseThatCannotBeOpenedIsExplainedAndEndsTheStart)
     app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
     ASSERT_TRUE(app.waitForStarted());
     // The modal names the problem; dismissing it ends the process with a failure status.
-    ASSERT_TRUE(waitUntil(
-        [this]() {
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                 QStringLiteral("key"), QStringLiteral("Return")});
-            return app.waitForFinished(300);
-        },
-        15000));
+    ASSERT_TRUE(dismissDialogUntilEnded(app));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 1);
     EXPECT_EQ(readFile(damaged.fileName()), garbage);

@@ -1,4 +1,6 @@
 // The full transcription call with the options the speech-model driver passes.
+#include "engine/AudioFileSource.h"
+#include "engine/EngineError.h"
 #include "engine/LogMel.h"
 #include "engine/MelStream.h"
 #include "engine/SampleBufferSource.h"
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 using namespace enginetest;
 
@@ -228,26 +232,96 @@ TEST(AudioInput, StreamedMelEqualsTheWholeRecordingMel)
     }
 }
 
-// A header naming an impossible sample rate gets a message about the header, not a library's
-// internal error.
-TEST(AudioInput, ImpossibleSampleRateIsAnInvalidHeader)
+// Little-endian WAV pieces, for headers no recorder writes.
+std::string le(uint32_t value, int bytes)
 {
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+    return out;
+}
+
+std::string chunk(const std::string &tag, const std::string &body, std::optional<uint32_t> size = {})
+{
+    return tag + le(size.value_or(static_cast<uint32_t>(body.size())), 4) + body +
+        (body.size() % 2 ? std::string(1, '\0') : std::string());
+}
+
+std::string fmtChunk(uint32_t rate, uint16_t channels = 1, uint16_t formatTag = 1)
+{
+    return chunk("fmt ",
+                 le(formatTag, 2) + le(channels, 2) + le(rate, 4) + le(rate * channels * 2, 4) +
+                     le(channels * 2u, 2) + le(16, 2));
+}
+
+std::string wav(const std::string &chunks)
+{
+    return "RIFF" + le(static_cast<uint32_t>(4 + chunks.size()), 4) + "WAVE" + chunks;
+}
+
+const std::string dataChunk = chunk("data", std::string(3200, '\0'));
+
+struct HeaderCase
+{
+    const char *name;
+    std::function<std::string()> bytes;
+    const char *says; // part of the message
+    bool blamesSampleRate;
+};
+
+void PrintTo(const HeaderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AudioHeader : public ::testing::TestWithParam<HeaderCase>
+{
+};
+
+// A damaged header is named by what is wrong with it: libsndfile's own words, and the sample
+// rate only when the rate is the fault.
+TEST_P(AudioHeader, IsReportedForWhatIsWrongWithIt)
+{
+    const HeaderCase &c = GetParam();
     TempDir dir;
-    const std::string wav = readFile(enginetest::data("engine/clip-short.wav"));
-    constexpr size_t kRateOffset = 24; // in the canonical "fmt " chunk of a WAV file
-    for (uint32_t rate : {0u, 4000000000u, 2000000u}) {
-        SCOPED_TRACE(rate);
-        std::string bytes = wav;
-        std::memcpy(bytes.data() + kRateOffset, &rate, sizeof rate);
-        const std::string path = dir.path("rate" + std::to_string(rate) + ".wav");
-        std::ofstream(path, std::ios::binary) << bytes;
-        try {
-            cachedEngine("ref-model.bin").transcribe(path, driverOptions());
-            FAIL() << "no error";
-        } catch (const engine::EngineError &e) {
-            EXPECT_NE(std::string(e.what()).find("invalid header"), std::string::npos) << e.what();
-        }
+    const std::string path = dir.path(std::string(c.name) + ".wav");
+    std::ofstream(path, std::ios::binary) << c.bytes();
+    try {
+        engine::AudioFileSource source(path);
+        FAIL() << "no error";
+    } catch (const engine::EngineError &e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        EXPECT_EQ(message.find("sample rate") != std::string::npos, c.blamesSampleRate) << message;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileFiles, AudioHeader,
+    ::testing::Values(
+        HeaderCase{"rate0", [] { return wav(fmtChunk(0) + dataChunk); }, "invalid header", true},
+        HeaderCase{"rate4000000000", [] { return wav(fmtChunk(4000000000u) + dataChunk); }, "invalid header",
+                   true},
+        HeaderCase{"rate2000000", [] { return wav(fmtChunk(2000000) + dataChunk); }, "2000000 Hz", true},
+        HeaderCase{"channels100", [] { return wav(fmtChunk(16000, 100) + dataChunk); },
+                   "channel count of 100", false},
+        HeaderCase{"noDataChunk", [] { return wav(fmtChunk(16000)); }, "No 'data' chunk", false},
+        HeaderCase{"twoFmtChunks", [] { return wav(fmtChunk(16000) + fmtChunk(16000) + dataChunk); },
+                   "No 'data' chunk", false},
+        HeaderCase{"unknownFormatTag", [] { return wav(fmtChunk(16000, 1, 0x1234) + dataChunk); },
+                   "Malformed 'fmt ' chunk", false},
+        HeaderCase{"manyJunkChunks",
+                   [] {
+                       std::string junk;
+                       for (int i = 0; i < 300000; ++i)
+                           junk += chunk("junk", {});
+                       return wav(fmtChunk(16000) + junk + dataChunk);
+                   },
+                   "No 'data' chunk", false},
+        HeaderCase{"hugeListChunk",
+                   [] { return wav(fmtChunk(16000) + chunk("LIST", "INFO", 0xfffffff0u) + dataChunk); },
+                   "No 'data' chunk", false}),
+    [](const ::testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,11 +2,16 @@
 #include "model/Template.h"
 #include "model/UserProfile.h"
 
+#include "WithoutWaiting.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -246,4 +251,47 @@ TEST_F(UserProfileTest, UnreadableSettingsFileIsKept)
     QFile copy(m_dir.filePath(copies[0]));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("{ this is not json"));
+}
+
+// Something put in the settings file's place is never read: a FIFO would hold the start for
+// good, a huge file fill the memory. It is moved aside, whole, the settings start from their
+// defaults, and the next write makes a settings file again.
+TEST_F(UserProfileTest, SettingsFileThatIsNoFileIsMovedAsideAndDefaultsAreUsed)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QString &)> make;
+    } rows[] = {
+        {"fifo", [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+        {"folder", [](const QString &at) { return QDir().mkdir(at); }},
+        {"larger than any settings file",
+         [](const QString &at) {
+             QFile file(at);
+             return file.open(QIODevice::WriteOnly) && file.resize(17 * 1024 * 1024);
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Vellicot.json"));
+        ASSERT_TRUE(row.make(file));
+        const bool autoPaste = withoutWaiting(
+            [&] {
+                Settings settings(file);
+                const bool value = UserProfile(settings).autoPaste();
+                settings.setValue(UserProfile::autoPasteKey, false);
+                settings.sync();
+                return value;
+            },
+            [&] { releaseFifo(file); });
+        EXPECT_TRUE(autoPaste);
+        EXPECT_TRUE(QFileInfo(file).isFile());
+        EXPECT_FALSE(Settings(file).value(UserProfile::autoPasteKey).toBool());
+        EXPECT_EQ(
+            QDir(dir.path())
+                .entryList({QStringLiteral("Vellicot.json.unreadable-*")}, QDir::AllEntries | QDir::System)
+                .size(),
+            1);
+    }
 }

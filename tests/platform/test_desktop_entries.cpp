@@ -1,5 +1,7 @@
 #include "platform/xdg/DesktopEntries.h"
 
+#include "WithoutWaiting.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,14 +9,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <future>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -24,27 +21,6 @@ QString writeEntry(const QDir &folder, const QString &fileName, const QByteArray
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
     return file.fileName();
-}
-
-// Runs work on a thread of its own. When it is still waiting after a while, whatever it waits
-// for is let go by unblock, so a failing test ends instead of hanging.
-template<typename Work, typename Unblock>
-auto withoutWaiting(Work work, Unblock unblock)
-{
-    auto result = std::async(std::launch::async, work);
-    if (result.wait_for(5s) == std::future_status::timeout) {
-        ADD_FAILURE() << "the reader waited on the file";
-        unblock();
-    }
-    return result.get();
-}
-
-// Opening a FIFO's write end lets a reader that waits on it go on.
-void releaseFifo(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0)
-        ::close(fd);
 }
 
 } // namespace
@@ -120,6 +96,14 @@ TEST(DesktopEntries, NamesAreCleanedForDisplay)
         {"terminal escape", QStringLiteral("Evil\x1b[31mRed"), QStringLiteral("Evil[31mRed")},
         {"right-to-left override", QStringLiteral("Invoice\u202etxt.exe"), QStringLiteral("Invoicetxt.exe")},
         {"isolates and marks", QStringLiteral("\u2067Left\u2069\u200f Right"), QStringLiteral("Left Right")},
+        {"zero-width space and byte order mark", QStringLiteral("Fl\u200bat\ufeff Chat\u2060"),
+         QStringLiteral("Flat Chat")},
+        {"tag characters", QStringLiteral("Flat\U000E0041\U000E007F Chat\U000E0001"),
+         QStringLiteral("Flat Chat")},
+        {"soft hyphen", QStringLiteral("Flat\u00adChat"), QStringLiteral("FlatChat")},
+        {"joiners that shape a script or an emoji kept",
+         QStringLiteral("\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645 \U0001F469\u200d\U0001F4BB"),
+         QStringLiteral("\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645 \U0001F469\u200d\U0001F4BB")},
         {"control characters and breaks", QStringLiteral("One\tTwo\u2028Three\u0085"),
          QStringLiteral("OneTwoThree")},
         {"white space collapsed", QStringLiteral("  Text   Editor "), QStringLiteral("Text Editor")},

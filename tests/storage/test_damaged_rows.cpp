@@ -14,7 +14,7 @@ namespace {
 class DamagedRows : public StorageFixture
 {
 protected:
-    // `count` notes saved through the store, each `words` words long, closed again.
+    // `count` ideas saved through the store, each `words` words long, closed again.
     void storeNotes(int count, int words)
     {
         auto database = openDatabase();
@@ -22,8 +22,11 @@ protected:
         QString text;
         for (int i = 0; i < words; ++i)
             text += QStringLiteral("word%1 ").arg(i);
-        for (int i = 0; i < count; ++i)
-            await(store.saveNote(makeNote(text + QString::number(i), 1000 + i)));
+        for (int i = 0; i < count; ++i) {
+            Note note = makeNote(text + QString::number(i), 1000 + i);
+            note.category = NoteCategory::idea;
+            await(store.saveNote(note));
+        }
     }
 
     QByteArray bytesOfNoteTable()
@@ -88,7 +91,9 @@ TEST_F(DamagedRows, UndecodableRowsAreLeftOutCountedAndNeverWritten)
     EXPECT_TRUE(after.startsWith(before));
 }
 
-// A file cut short loses the end of its last page: its rows come back half empty.
+// A file cut short loses the end of its last page, which SQLite reads as zeros: a row that
+// straddles the cut keeps its id but its transcript, category and the rest read as NUL bytes.
+// Such a half-read row is counted like the undecodable ones, never listed as an empty note.
 TEST_F(DamagedRows, FileCutShortShowsEveryRowThatCanBeRead)
 {
     storeNotes(60, 3);
@@ -103,6 +108,11 @@ TEST_F(DamagedRows, FileCutShortShowsEveryRowThatCanBeRead)
     EXPECT_GE(store.unreadableNotes(), 1);
     EXPECT_EQ(store.notes().size() + store.unreadableNotes(), 60);
     EXPECT_TRUE(store.loadProblem().contains(databasePath()));
+    for (const Note &note : store.notes()) {
+        EXPECT_TRUE(note.transcriptRaw.startsWith(QLatin1String("word0 word1 word2 ")))
+            << note.transcriptRaw.toStdString();
+        EXPECT_EQ(note.category, NoteCategory::idea) << note.transcriptRaw.toStdString();
+    }
 }
 
 // A row whose text continues on a damaged page stops SQLite's scan of the table at that row;

@@ -1,4 +1,5 @@
 #include "StorageFixture.h"
+#include "WithoutWaiting.h"
 
 #include "storage/NoteStore.h"
 #include "storage/TemplateStore.h"
@@ -112,6 +113,35 @@ TEST_F(DatabaseStartup, UnwritableFileIsRefusedNamingTheFileAndTheCause)
     }
     if (ran == 0)
         GTEST_SKIP() << "no way to make a file unwritable here";
+}
+
+// SQLite waits for good on a FIFO in the place of the file or of its journal; the start is
+// refused instead, naming the file.
+TEST_F(DatabaseStartup, FifoInPlaceOfTheFileOrItsJournalIsRefused)
+{
+    makeDatabaseWithNotes(3);
+    const QString moved = databasePath() + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(databasePath(), moved));
+    for (const QString &suffix : {QString(), QStringLiteral("-journal")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        if (!suffix.isEmpty())
+            ASSERT_TRUE(QFile::rename(moved, databasePath()));
+        const QString fifo = databasePath() + suffix;
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString message = withoutWaiting(
+            [this] {
+                try {
+                    openDatabase();
+                } catch (const DatabaseError &error) {
+                    return error.message();
+                }
+                return QString();
+            },
+            [&] { releaseFifo(fifo); });
+        EXPECT_TRUE(message.contains(fifo)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String("FIFO"))) << message.toStdString();
+        QFile::remove(fifo);
+    }
 }
 
 // Making the folder private used to set it to 0700, giving back the write permission the user

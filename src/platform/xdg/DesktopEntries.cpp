@@ -1,8 +1,9 @@
 #include "platform/xdg/DesktopEntries.h"
 
+#include "model/RegularFile.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -11,10 +12,6 @@
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // Far above any real entry; a larger file is not one.
@@ -22,39 +19,22 @@ constexpr qint64 largestEntryBytes = 256 * 1024;
 // Room for any real application's name in a chip or a list row.
 constexpr qsizetype longestDisplayName = 64;
 
-// The bytes of a regular file of at most maxBytes; none for anything else. A FIFO, a device
-// or a socket named like an entry would block the reader or never end, so the file is opened
-// without waiting and its type checked on the open descriptor before anything is read.
-std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat status
-    {
-    };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    // The file may have grown since it was measured.
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes)
-        return std::nullopt;
-    return bytes;
-}
-
 // Characters that change how the rest of a line is laid out or drawn: the bidirectional
 // embeddings, overrides and isolates, and the direction marks.
 bool isBidiControl(char32_t c)
 {
     return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x200e || c == 0x200f ||
         c == 0x061c;
+}
+
+// Format characters that draw nothing, so "Flat\u200bChat" looks like "FlatChat": the
+// zero-width space, the word joiner and invisible operators, the byte order mark, the soft
+// hyphen, the Mongolian vowel separator and the tag characters. The zero-width joiner and
+// non-joiner stay: scripts and emoji need them to be drawn right.
+bool isInvisibleFormat(char32_t c)
+{
+    return c == 0x200b || (c >= 0x2060 && c <= 0x2064) || c == 0xfeff || c == 0x00ad || c == 0x180e ||
+        (c >= 0xe0000 && c <= 0xe007f);
 }
 
 bool isTrue(const QString &value)
@@ -68,7 +48,7 @@ bool isTrue(const QString &value)
 DesktopEntries::Entry DesktopEntries::read(const QString &path)
 {
     Entry entry;
-    const std::optional<QByteArray> bytes = readRegularFile(path, largestEntryBytes);
+    const std::optional<QByteArray> bytes = RegularFile::read(path, largestEntryBytes);
     if (!bytes)
         return entry;
     const QString localeName = QLocale().name();                         // "de_DE"
@@ -116,8 +96,8 @@ QString DesktopEntries::displayName(const QString &name)
     QString cleaned;
     cleaned.reserve(name.size());
     for (const char32_t c : name.toUcs4()) {
-        if (QChar::category(c) == QChar::Other_Control || isBidiControl(c) || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
+        if (QChar::category(c) == QChar::Other_Control || isBidiControl(c) || isInvisibleFormat(c) ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             continue;
         cleaned += QString::fromUcs4(&c, 1);
     }

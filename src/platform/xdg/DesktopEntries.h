@@ -20,8 +20,9 @@ public:
     // a desktop entry gives an invalid entry; reading never waits on a writer.
     static Entry read(const QString &path);
 
-    // A name from outside as it may be shown: without control characters, line breaks and
-    // bidirectional controls (which can make "txt.exe" read as "exe.txt"), its white space
+    // A name from outside as it may be shown: without control characters, line breaks,
+    // bidirectional controls (which can make "txt.exe" read as "exe.txt") and format
+    // characters that draw nothing (so two names cannot look alike), its white space
     // collapsed, and a name of more than 64 characters cut there with an ellipsis.
     static QString displayName(const QString &name);
 

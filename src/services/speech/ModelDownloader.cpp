@@ -1,6 +1,7 @@
 #include "services/speech/ModelDownloader.h"
 
 #include "model/AppPaths.h"
+#include "model/RegularFile.h"
 #include "services/speech/DownloadCancellation.h"
 #include "services/speech/SpeechEngineError.h"
 
@@ -462,10 +463,13 @@ bool ModelDownloader::isVerified(const QString &filePath) const
     const QFileInfo info(filePath);
     if (!info.isFile())
         return false;
-    QFile record(filePath + kVerifiedSuffix);
-    if (!record.open(QIODevice::ReadOnly))
+    // A few dozen bytes when this program wrote it.
+    constexpr qint64 largestRecordBytes = 64 * 1024;
+    const std::optional<QByteArray> record =
+        RegularFile::read(filePath + kVerifiedSuffix, largestRecordBytes);
+    if (!record)
         return false;
-    const QJsonObject json = QJsonDocument::fromJson(record.readAll()).object();
+    const QJsonObject json = QJsonDocument::fromJson(*record).object();
     const QByteArray publishedSha1 = m_publishedSha1.value(info.fileName()).toLower();
     // Trusted while the file is untouched since it was checked, so 1.5 GB is not hashed at every start.
     return json.value(QLatin1String("size")).toInteger(-1) == info.size() &&

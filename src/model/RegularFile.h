@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Files the application reads from folders others can write to or that it does not control
+// (its settings, its database, desktop entries) are read only when they are regular files of a
+// bounded size. A FIFO, a socket or a device put in a file's place would block the reader for
+// good or never end, and a file far larger than any real one would fill the memory, so the
+// type is checked without waiting before anything is read.
+namespace RegularFile {
+
+// Why the file at path must not be read, as the end of a sentence ("is a FIFO", "is larger
+// than 16 MiB"); empty when it is a regular file of at most maxBytes or when nothing is there.
+// A symbolic link is judged by what it points at.
+QString refusal(const QString &path, qint64 maxBytes);
+
+// The bytes of a regular file of at most maxBytes; none for anything else or when it cannot be
+// read. The file is opened without waiting and its type checked on the open descriptor.
+std::optional<QByteArray> read(const QString &path, qint64 maxBytes);
+
+} // namespace RegularFile
