@@ -53,26 +53,30 @@ private:
 };
 
 // Runs the event loop, asleep between events, until the condition holds and the main thread
-// then stays quiet (under a millisecond of work in each of its polls) for quietMs: the
-// windows are idle again. The polls cost next to nothing, so the main thread's CPU time over
-// the wait is the work the windows did. False when that took more than two minutes.
-inline bool waitUntilIdle(const std::function<bool()> &done, int quietMs = 300)
+// then stays quiet (busy less than a quarter of each poll, so a stall monitor's own shots do
+// not count as work) for quietMs: the windows are idle again. Returns the main thread's CPU
+// time (threadCpuNs) when the quiet spell began, the end of the windows' work; -1 when that
+// took more than two minutes.
+inline qint64 waitUntilIdle(const std::function<bool()> &done, int quietMs = 300)
 {
     constexpr int pollMs = 20;
-    constexpr qint64 quietWorkNs = 1000000;
+    constexpr qint64 quietWorkNs = pollMs * 1000000 / 4;
     QEventLoop loop;
     QElapsedTimer quiet;
     QElapsedTimer total;
     quiet.start();
     total.start();
     qint64 cpuAtPoll = threadCpuNs();
+    qint64 cpuAtQuiet = cpuAtPoll;
     bool idle = false;
     QTimer poll;
     poll.setInterval(pollMs);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const qint64 cpu = threadCpuNs();
-        if (!done() || cpu - cpuAtPoll > quietWorkNs)
+        if (!done() || cpu - cpuAtPoll > quietWorkNs) {
             quiet.start();
+            cpuAtQuiet = threadCpuNs();
+        }
         cpuAtPoll = threadCpuNs();
         idle = quiet.elapsed() >= quietMs;
         if (idle || total.elapsed() > 120000)
@@ -80,5 +84,5 @@ inline bool waitUntilIdle(const std::function<bool()> &done, int quietMs = 300)
     });
     poll.start();
     loop.exec();
-    return idle;
+    return idle ? cpuAtQuiet : -1;
 }

@@ -322,41 +322,70 @@ void BM_LargeFirstKeystrokeStall(benchmark::State &state)
 }
 BENCHMARK(BM_LargeFirstKeystrokeStall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// One edit saved with the window open on the notes list: the longest main-thread stall from
-// the save to its re-read shown, the main thread's whole CPU time from the save until the
-// window is idle again (the list laid out and painted), and the peak memory against the
-// memory before it.
-void BM_LargeSaveStallAndMemory(benchmark::State &state)
+// The window open on the notes list, with every row laid out and every text worked out.
+struct OpenList
 {
-    Fixture &f = fixture();
-    MainWindowView view(*f.app, *f.profile, f.desktop.clock);
-    view.state().selectCategory(std::nullopt);
-    view.resize(1100, 720);
-    view.show();
-    const auto listReady = [&view] {
+    MainWindowView view;
+
+    explicit OpenList(Fixture &f)
+        : view(*f.app, *f.profile, f.desktop.clock)
+    {
+        view.state().selectCategory(std::nullopt);
+        view.resize(1100, 720);
+        view.show();
+        waitUntilIdle([this] { return ready(); });
+    }
+
+    bool ready() const
+    {
         const QListView *list = view.notesColumn()->listView();
         const QAbstractItemModel *rows = list->model();
         return !view.textIndex().isPreparing() && rows->rowCount() > 0 &&
             list->visualRect(rows->index(rows->rowCount() - 1, 0)).isValid();
-    };
-    waitUntilIdle(listReady);
-    Note note = f.app->noteStore()->notes().value(noteCount / 2);
-    int edit = 0;
+    }
+};
+
+// One more edit of a note in the middle of the list, saved; true once the store has it.
+class Edit
+{
+public:
+    explicit Edit(Fixture &f)
+        : m_app(*f.app)
+        , m_note(f.app->noteStore()->notes().value(noteCount / 2))
+    {
+    }
+
+    void save(bool &saved)
+    {
+        m_note.transcriptClean = QStringLiteral("Edited %1 ").arg(++m_edits) + m_note.transcriptRaw;
+        saved = false;
+        auto saving = m_app.noteStore()->saveNote(m_note);
+        QCoro::connect(std::move(saving), &m_app, [&saved] { saved = true; });
+    }
+
+private:
+    AppState &m_app;
+    Note m_note;
+    int m_edits = 0;
+};
+
+// One edit saved with the window open on the notes list: the longest main-thread stall from
+// the save to its re-read shown, and the peak memory against the memory before it.
+void BM_LargeSaveStallAndMemory(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    OpenList open(f);
+    Edit edit(f);
     double worstRatio = 0;
-    double worstCpuMs = 0;
     for (auto _ : state) {
-        note.transcriptClean = QStringLiteral("Edited %1 ").arg(++edit) + note.transcriptRaw;
         QApplication::processEvents();
         const double before = statusMb("VmRSS:");
         resetPeakMemory();
         StallMonitor monitor;
-        const qint64 cpuBefore = threadCpuNs();
         bool saved = false;
-        auto saving = f.app->noteStore()->saveNote(note);
-        QCoro::connect(std::move(saving), f.app.get(), [&saved] { saved = true; });
-        if (!waitUntilIdle([&] { return saved && listReady(); }))
+        edit.save(saved);
+        if (waitUntilIdle([&] { return saved && open.ready(); }) < 0)
             state.SkipWithError("the save did not end");
-        worstCpuMs = std::max(worstCpuMs, (threadCpuNs() - cpuBefore) / 1e6);
         state.SetIterationTime(monitor.longestMs() / 1000.0);
         monitor.report(state);
         const double peak = statusMb("VmHWM:");
@@ -365,9 +394,28 @@ void BM_LargeSaveStallAndMemory(benchmark::State &state)
         state.counters["peak_mb"] = peak;
     }
     state.counters["peak_ratio"] = worstRatio;
-    state.counters["main_cpu_ms"] = worstCpuMs;
 }
 BENCHMARK(BM_LargeSaveStallAndMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// One edit saved with the window open on the notes list: all the main thread's CPU time from
+// the save until the window is idle again, its list laid out and painted (no stall monitor
+// runs, whose own shots would count).
+void BM_LargeSaveMainThreadCpu(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    OpenList open(f);
+    Edit edit(f);
+    for (auto _ : state) {
+        const qint64 cpuBefore = threadCpuNs();
+        bool saved = false;
+        edit.save(saved);
+        const qint64 idleAt = waitUntilIdle([&] { return saved && open.ready(); });
+        if (idleAt < 0)
+            state.SkipWithError("the save did not end");
+        state.SetIterationTime((idleAt - cpuBefore) / 1e9);
+    }
+}
+BENCHMARK(BM_LargeSaveMainThreadCpu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

@@ -81,8 +81,8 @@ void BM_TrayPopupMade(benchmark::State &state)
         StallMonitor monitor;
         const qint64 cpuBefore = threadCpuNs();
         MenuBarMenuView view(*library.app);
-        waitUntilIdle([] { return true; });
-        state.SetIterationTime((threadCpuNs() - cpuBefore) / 1e9);
+        const qint64 idleAt = waitUntilIdle([] { return true; });
+        state.SetIterationTime((idleAt - cpuBefore) / 1e9);
         monitor.report(state);
     }
 }
@@ -109,9 +109,10 @@ void BM_TrayPopupLibraryChange(benchmark::State &state)
         bool saved = false;
         auto saving = library.app->noteStore()->saveNote(library.older);
         QCoro::connect(std::move(saving), library.app.get(), [&saved] { saved = true; });
-        if (!waitUntilIdle([&saved] { return saved; }))
+        const qint64 idleAt = waitUntilIdle([&saved] { return saved; });
+        if (idleAt < 0)
             state.SkipWithError("the save did not end");
-        state.SetIterationTime((threadCpuNs() - cpuBefore) / 1e9);
+        state.SetIterationTime((idleAt - cpuBefore) / 1e9);
         monitor.report(state);
     }
 }
