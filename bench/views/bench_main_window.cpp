@@ -3,7 +3,8 @@
 // list (filter, rows laid out and painted) in under 16 ms.
 // Large libraries (VELLICOT_BENCH_NOTES=100000): the main thread never stalls more than 100 ms
 // on opening the window, on the first search keystroke (while the text index is still being
-// built) or on a save; a save's peak memory is at most 1.2 times the memory before it.
+// built) or on a save; a save costs the main thread at most 100 ms of CPU time in all, until
+// the window is idle again; a save's peak memory is at most 1.2 times the memory before it.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/views/bench_main_window
 //   VELLICOT_BENCH_NOTES=100000 build/bench/views/bench_main_window --benchmark_filter=Large
 // The first rows shown after a click on "All Notes" (BM_OpenNotesFirstRows) are painted within
@@ -11,6 +12,7 @@
 #include "app/AppState.h"
 #include "DictationWords.h"
 #include "FakeDesktop.h"
+#include "MainThreadLoad.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
 #include "storage/Database.h"
@@ -24,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 
 #include <QApplication>
@@ -48,47 +49,6 @@ namespace {
 const int noteCount = qEnvironmentVariableIsSet("VELLICOT_BENCH_NOTES")
     ? qEnvironmentVariableIntValue("VELLICOT_BENCH_NOTES")
     : 10000;
-
-qint64 threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// The longest time the main thread went without running its event loop while it watched:
-// a timer that should fire every millisecond measures the gaps between its shots. On a
-// shared, busy machine a gap also holds the time the thread waited for a core, so the main
-// thread's own CPU time within each gap is measured too: that is the work that blocked it.
-class StallMonitor
-{
-public:
-    StallMonitor()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_sinceLast.nsecsElapsed());
-            m_longestBusy = std::max(m_longestBusy, threadCpuNs() - m_cpuAtLast);
-            m_sinceLast.start();
-            m_cpuAtLast = threadCpuNs();
-        });
-        m_sinceLast.start();
-        m_cpuAtLast = threadCpuNs();
-        m_timer.start();
-    }
-    // Includes the time since the last shot, so a stall still running counts.
-    double longestMs() const { return std::max(m_longest, m_sinceLast.nsecsElapsed()) / 1e6; }
-    double longestBusyMs() const { return std::max(m_longestBusy, threadCpuNs() - m_cpuAtLast) / 1e6; }
-    void report(benchmark::State &state) const { state.counters["main_cpu_stall_ms"] = longestBusyMs(); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceLast;
-    qint64 m_longest = 0;
-    qint64 m_cpuAtLast = 0;
-    qint64 m_longestBusy = 0;
-};
 
 // Resident and peak resident memory of the process, in MB (Linux).
 double statusMb(const char *field)
@@ -362,29 +322,69 @@ void BM_LargeFirstKeystrokeStall(benchmark::State &state)
 }
 BENCHMARK(BM_LargeFirstKeystrokeStall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// The window open on the notes list, with every row laid out and every text worked out.
+struct OpenList
+{
+    MainWindowView view;
+
+    explicit OpenList(Fixture &f)
+        : view(*f.app, *f.profile, f.desktop.clock)
+    {
+        view.state().selectCategory(std::nullopt);
+        view.resize(1100, 720);
+        view.show();
+        waitUntilIdle([this] { return ready(); });
+    }
+
+    bool ready() const
+    {
+        const QListView *list = view.notesColumn()->listView();
+        const QAbstractItemModel *rows = list->model();
+        return !view.textIndex().isPreparing() && rows->rowCount() > 0 &&
+            list->visualRect(rows->index(rows->rowCount() - 1, 0)).isValid();
+    }
+};
+
+// One more edit of a note in the middle of the list, saved; true once the store has it.
+class Edit
+{
+public:
+    explicit Edit(Fixture &f)
+        : m_app(*f.app)
+        , m_note(f.app->noteStore()->notes().value(noteCount / 2))
+    {
+    }
+
+    void save(bool &saved)
+    {
+        m_note.transcriptClean = QStringLiteral("Edited %1 ").arg(++m_edits) + m_note.transcriptRaw;
+        saved = false;
+        auto saving = m_app.noteStore()->saveNote(m_note);
+        QCoro::connect(std::move(saving), &m_app, [&saved] { saved = true; });
+    }
+
+private:
+    AppState &m_app;
+    Note m_note;
+    int m_edits = 0;
+};
+
 // One edit saved with the window open on the notes list: the longest main-thread stall from
 // the save to its re-read shown, and the peak memory against the memory before it.
 void BM_LargeSaveStallAndMemory(benchmark::State &state)
 {
     Fixture &f = fixture();
-    MainWindowView view(*f.app, *f.profile, f.desktop.clock);
-    view.state().selectCategory(std::nullopt);
-    view.resize(1100, 720);
-    view.show();
-    settleUntil([&] { return !view.textIndex().isPreparing(); });
-    Note note = f.app->noteStore()->notes().value(noteCount / 2);
-    int edit = 0;
+    OpenList open(f);
+    Edit edit(f);
     double worstRatio = 0;
     for (auto _ : state) {
-        note.transcriptClean = QStringLiteral("Edited %1 ").arg(++edit) + note.transcriptRaw;
         QApplication::processEvents();
         const double before = statusMb("VmRSS:");
         resetPeakMemory();
         StallMonitor monitor;
         bool saved = false;
-        auto saving = f.app->noteStore()->saveNote(note);
-        QCoro::connect(std::move(saving), f.app.get(), [&saved] { saved = true; });
-        if (!settleUntil([&] { return saved && !view.textIndex().isPreparing(); }))
+        edit.save(saved);
+        if (waitUntilIdle([&] { return saved && open.ready(); }) < 0)
             state.SkipWithError("the save did not end");
         state.SetIterationTime(monitor.longestMs() / 1000.0);
         monitor.report(state);
@@ -396,6 +396,26 @@ void BM_LargeSaveStallAndMemory(benchmark::State &state)
     state.counters["peak_ratio"] = worstRatio;
 }
 BENCHMARK(BM_LargeSaveStallAndMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// One edit saved with the window open on the notes list: all the main thread's CPU time from
+// the save until the window is idle again, its list laid out and painted (no stall monitor
+// runs, whose own shots would count).
+void BM_LargeSaveMainThreadCpu(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    OpenList open(f);
+    Edit edit(f);
+    for (auto _ : state) {
+        const qint64 cpuBefore = threadCpuNs();
+        bool saved = false;
+        edit.save(saved);
+        const qint64 idleAt = waitUntilIdle([&] { return saved && open.ready(); });
+        if (idleAt < 0)
+            state.SkipWithError("the save did not end");
+        state.SetIterationTime((idleAt - cpuBefore) / 1e9);
+    }
+}
+BENCHMARK(BM_LargeSaveMainThreadCpu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

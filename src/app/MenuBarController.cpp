@@ -8,12 +8,16 @@
 #include "model/UserProfile.h"
 #include "storage/NoteStore.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -38,6 +42,53 @@ QIcon drawnRecordingIcon()
     return QIcon(picture);
 }
 
+// The popup closes at a click outside it. Qt ends such a click with the popup, so after a row
+// that keeps the popup open ("Copied!") the next click in another of the application's windows
+// would do nothing there: it is passed on, whole, to the window under the pointer. The button's
+// own release cannot be relied on to follow: it can reach the popup's window while it closes
+// and be lost there, which would leave the button below held down.
+class TrayPopup : public QWidget
+{
+public:
+    TrayPopup()
+        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
+    {
+        // Passed on here, not by Qt as well.
+        setAttribute(Qt::WA_NoMouseReplay);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (rect().contains(event->position().toPoint())) {
+            QWidget::mousePressEvent(event);
+            return;
+        }
+        close();
+        const QPoint global = event->globalPosition().toPoint();
+        QWidget *target = QApplication::widgetAt(global);
+        QWindow *window = target ? target->window()->windowHandle() : nullptr;
+        if (!window)
+            return;
+        // Made and sent on a later turn, once the popup has let the pointer go; made then, since
+        // a mouse event's point follows the device until it is delivered.
+        QMetaObject::invokeMethod(
+            window,
+            [window = QPointer<QWindow>(window), global, button = event->button(),
+             modifiers = event->modifiers()] {
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    if (!window)
+                        return;
+                    const QPointF local = window->mapFromGlobal(global);
+                    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? button : Qt::NoButton;
+                    QMouseEvent click(type, local, local, global, button, buttons, modifiers);
+                    QCoreApplication::sendEvent(window, &click);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+};
+
 } // namespace
 
 MenuBarController::MenuBarController(AppState &appState, QObject *parent)
@@ -45,7 +96,7 @@ MenuBarController::MenuBarController(AppState &appState, QObject *parent)
     , m_appState(appState)
 {
     m_statusItem = std::make_unique<QSystemTrayIcon>();
-    m_popover = std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    m_popover = std::make_unique<TrayPopup>();
     m_popover->setWindowTitle(QStringLiteral("Vellicot"));
     m_popover->setFixedSize(MenuBarMenuView::popupWidth, MenuBarMenuView::popupHeight);
     auto *layout = new QVBoxLayout(m_popover.get());

@@ -4,6 +4,7 @@
 #include "app/Colors.h"
 #include "app/VellicotLogoMark.h"
 #include "model/AnyCategory.h"
+#include "model/NoiseMarkers.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "services/capture/PermissionsManager.h"
@@ -294,12 +295,14 @@ MenuBarMenuView::MenuBarMenuView(AppState &appState, QWidget *parent)
         Q_EMIT rowActivated();
     });
     connect(m_quitRow, &MenuRow::clicked, this, &MenuBarMenuView::quitRequested);
+    // The coordinator's change notice also relays the notes' and the permissions' changes; the
+    // preview of the newest note is made again only when the notes change.
     connect(&m_appState, &AppState::changed, this, &MenuBarMenuView::refresh);
-    connect(m_appState.noteStore(), &NoteStore::notesChanged, this, &MenuBarMenuView::refresh);
-    connect(m_appState.permissionsManager(), &PermissionsManager::changed, this, &MenuBarMenuView::refresh);
+    connect(m_appState.noteStore(), &NoteStore::notesChanged, this, &MenuBarMenuView::refreshLastCapture);
     connect(m_appState.globalShortcuts(), &GlobalShortcuts::statusChanged, this, &MenuBarMenuView::refresh);
     m_clockTimer.setInterval(1000);
     connect(&m_clockTimer, &QTimer::timeout, this, &MenuBarMenuView::updateStatusLine);
+    refreshLastCapture();
     refresh();
 }
 
@@ -435,17 +438,10 @@ void MenuBarMenuView::refresh()
     m_autoPasteDivider->setHidden(accessibility);
     m_autoPasteRow->setHidden(accessibility);
 
-    const QList<Note> notes = m_appState.noteStore()->notes();
-    m_lastCapture->setHidden(notes.isEmpty());
-    if (!notes.isEmpty()) {
-        const QString text = notes.first().displayText();
-        m_lastCaptureText->setText(
-            previewLines(text.simplified(), m_lastCaptureText->font(), popupWidth - 2 * rowPadding));
-        for (QLabel *label : {m_sectionHeader, m_lastCaptureText}) {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, secondaryText(this));
-            label->setPalette(p);
-        }
+    for (QLabel *label : {m_sectionHeader, m_lastCaptureText}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, secondaryText(this));
+        label->setPalette(p);
     }
     if (m_copiedLast)
         m_copyRow->setRow(QStringLiteral("checkmark"), QStringLiteral("Copied!"), BrandColor::teal(),
@@ -455,6 +451,26 @@ void MenuBarMenuView::refresh()
                           BrandColor::orange(), std::nullopt);
     m_quitRow->setRow(QStringLiteral("power"), QStringLiteral("Quit Vellicot"), secondaryText(this),
                       std::nullopt);
+}
+
+QString MenuBarMenuView::lastCapturePreview(const Note &note)
+{
+    // Only the start of the newest note can reach the lines shown, and it may be megabytes
+    // long: working out and laying out all of it would hold up the main thread at every change
+    // of the notes. No glyph is narrower than two pixels, so the start still overflows the last
+    // line whenever the whole text does.
+    constexpr int narrowestGlyph = 2;
+    const int width = popupWidth - 2 * rowPadding;
+    const qsizetype shown = previewLineCount * (width / narrowestGlyph) + 1;
+    const QString head = NoiseMarkers::displayTextHead(note.transcriptClean, note.transcriptRaw, shown);
+    return previewLines(head.left(shown).simplified(), pixelFont(previewSize), width);
+}
+
+void MenuBarMenuView::refreshLastCapture()
+{
+    const QList<Note> notes = m_appState.noteStore()->notes();
+    m_lastCapture->setHidden(notes.isEmpty());
+    m_lastCaptureText->setText(notes.isEmpty() ? QString() : lastCapturePreview(notes.first()));
 }
 
 void MenuBarMenuView::toggleRecording(bool quickDictation)

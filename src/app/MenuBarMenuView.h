@@ -63,6 +63,9 @@ public:
     QString lastCaptureText() const;
     QLabel *lastCaptureLabel() const { return m_lastCaptureText; }
 
+    // The lines the last capture shows of a note: at most two, the last one elided.
+    static QString lastCapturePreview(const Note &note);
+
     void toggleRecording(bool quickDictation);
     void copyLastTranscription(const Note &note);
     void refresh();
@@ -79,6 +82,7 @@ private:
     QWidget *makeHeader();
     QWidget *makeDivider();
     void updateStatusLine();
+    void refreshLastCapture();
 
     AppState &m_appState;
     bool m_copiedLast = false;

@@ -13,6 +13,10 @@ QString collapseWhitespace(const QString &text);
 // The display text of a note: the stripped clean transcript, or the stripped raw one
 // when that is empty.
 QString displayText(const QString &transcriptClean, const QString &transcriptRaw);
+// The start of the display text, at least minLength characters of it (all of it when it is
+// shorter), worked out from the start of the transcripts only: a preview of a note of any
+// length costs as much as one of a short note.
+QString displayTextHead(const QString &transcriptClean, const QString &transcriptRaw, qsizetype minLength);
 // The same choice of transcript as displayText, with the markers removed but the lines kept:
 // each line keeps its indentation, further runs of blanks and tabs become one blank, lines are
 // trimmed at their end, and empty lines at the start and the end are dropped. What an editor opens, so a list

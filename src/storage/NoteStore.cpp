@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 
 #include <algorithm>
@@ -69,6 +70,22 @@ void placeNote(QList<Note> &notes, const Note &note)
     const auto at = std::find_if(notes.cbegin(), notes.cend(),
                                  [&note](const Note &other) { return other.createdAt <= note.createdAt; });
     notes.insert(at - notes.cbegin(), note);
+}
+
+// A note read again as it was is taken from the list before, sharing its texts: after a save,
+// whoever compares the new list with the old one (the notes list, the text index) finds the
+// unchanged notes equal at once instead of comparing every transcript.
+void shareUnchanged(QList<Note> &notes, const QList<Note> &previous)
+{
+    QHash<QUuid, qsizetype> rows;
+    rows.reserve(previous.size());
+    for (qsizetype row = 0; row < previous.size(); ++row)
+        rows.insert(previous.at(row).id, row);
+    for (Note &note : notes) {
+        const auto found = rows.constFind(note.id);
+        if (found != rows.cend() && previous.at(*found) == note)
+            note = previous.at(*found);
+    }
 }
 
 } // namespace
@@ -151,9 +168,10 @@ QCoro::Task<> NoteStore::reloadNotes()
         QList<Note> notes;
         int unreadable = 0;
     };
-    auto reading = database->read([](SQLite::Database &db) {
+    auto reading = database->read([previous = m_notes](SQLite::Database &db) {
         Read read;
         read.notes = NoteRow::fetchAll(db, &read.unreadable);
+        shareUnchanged(read.notes, previous);
         return read;
     });
     std::optional<Read> read;

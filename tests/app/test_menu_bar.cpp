@@ -20,6 +20,9 @@
 
 #include <functional>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 using Kind = RecordingState::Kind;
 
 namespace {
@@ -41,6 +44,33 @@ Note storedNote(const QString &clean, const QString &raw)
     note.category = NoteCategory::idea;
     return note;
 }
+
+// A text of the given length of which only the first pages can be read: reading past them
+// ends the process. The readable pages hold the head, repeated to fill them.
+class GuardedText
+{
+public:
+    GuardedText(const QString &head, qsizetype length)
+    {
+        const qsizetype page = sysconf(_SC_PAGESIZE);
+        m_bytes = (length * qsizetype(sizeof(QChar)) + page - 1) / page * page;
+        m_memory = mmap(nullptr, size_t(m_bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        constexpr qsizetype readablePages = 4;
+        mprotect(m_memory, size_t(readablePages * page), PROT_READ | PROT_WRITE);
+        auto *characters = static_cast<QChar *>(m_memory);
+        const qsizetype readable = readablePages * page / qsizetype(sizeof(QChar));
+        for (qsizetype i = 0; i < readable; ++i)
+            characters[i] = head.at(i % head.size());
+        m_text = QString::fromRawData(characters, length);
+    }
+    ~GuardedText() { munmap(m_memory, size_t(m_bytes)); }
+    const QString &text() const { return m_text; }
+
+private:
+    void *m_memory = nullptr;
+    qsizetype m_bytes = 0;
+    QString m_text;
+};
 
 } // namespace
 
@@ -209,6 +239,22 @@ TEST_F(MenuBarTest, TheLastCapturePreviewKeepsToTwoLines)
     store(storedNote(QStringLiteral("Short"), QStringLiteral("Short")));
     EXPECT_EQ(view->lastCaptureText(), QStringLiteral("Short"));
     shoot(QStringLiteral("long-capture"));
+}
+
+// The newest note may be any length: its preview is made from the start of its text alone,
+// so it is still two lines, the last one elided.
+TEST(MenuBarPreview, AHugeNoteIsPreviewedFromItsStart)
+{
+    const QString sentence = QStringLiteral("Call the printer about the proofs. ");
+    Note huge = storedNote(QString(), QString());
+    const GuardedText text(sentence, 25 * 1000 * 1000);
+    huge.transcriptClean = text.text();
+    const QStringList lines = MenuBarMenuView::lastCapturePreview(huge).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.first().startsWith(sentence.trimmed()));
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+    const Note sameStart = storedNote(sentence.repeated(40), QString());
+    EXPECT_EQ(lines.join(QLatin1Char('\n')), MenuBarMenuView::lastCapturePreview(sameStart));
 }
 
 // The dividers are drawn in the popup's own text colour: in dark they are light lines.

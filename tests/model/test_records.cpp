@@ -271,3 +271,37 @@ TEST(NoiseMarkers, DisplayTextKeepingLinesKeepsTheShapeOfLists)
         EXPECT_EQ(NoiseMarkers::displayTextKeepingLines(c.clean, c.raw), c.expected);
     }
 }
+
+// The head of a long note's display text is exactly the start of the whole display text, also
+// where a marker or a run of blanks lies across the point where the head is cut.
+TEST(NoiseMarkers, DisplayTextHeadIsTheStartOfTheDisplayText)
+{
+    const QString words = QStringLiteral("word ").repeated(204); // 1020 characters
+    const QString noise = QStringLiteral("[silence] ").repeated(500);
+    const QString story = QStringLiteral("Buy milk and bread on the way home. ").repeated(100);
+    struct Case
+    {
+        const char *name;
+        QString clean;
+        QString raw;
+        qsizetype minLength;
+    };
+    const Case cases[] = {
+        {"short text whole", QStringLiteral("Buy milk [BLANK_AUDIO]"), QString(), 200},
+        {"marker across the cut", words + QStringLiteral("[ blank_audio ] tail ") + story, QString(), 200},
+        {"folded marker across the cut", words + QStringLiteral("(blan\u212a audio) tail ") + story,
+         QString(), 200},
+        {"blanks across the cut", words + QStringLiteral(" \t\n").repeated(400) + story, QString(), 200},
+        {"markers only at the start", noise + story, QString(), 200},
+        {"raw when the clean text is only markers", noise, story, 200},
+        {"no place to cut", QStringLiteral("blank ").repeated(1000), QString(), 10},
+        {"more than asked for the first time", story, QString(), 3000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString whole = NoiseMarkers::displayText(c.clean, c.raw);
+        const QString head = NoiseMarkers::displayTextHead(c.clean, c.raw, c.minLength);
+        EXPECT_TRUE(whole.startsWith(head));
+        EXPECT_TRUE(head.size() >= c.minLength || head == whole) << head.size();
+    }
+}

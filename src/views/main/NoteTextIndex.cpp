@@ -104,7 +104,10 @@ NoteTextSnapshot NoteTextIndex::snapshot() const
 const NoteTexts *NoteTextIndex::cached(const Note &note) const
 {
     const auto found = m_entries.constFind(note.id);
-    return found != m_entries.constEnd() && found->matches(note) ? &found->texts : nullptr;
+    if (found != m_entries.constEnd() && found->matches(note))
+        return &found->texts;
+    const auto meanwhile = m_onDemand.constFind(note.id);
+    return meanwhile != m_onDemand.constEnd() && meanwhile->matches(note) ? &meanwhile->texts : nullptr;
 }
 
 const NoteTexts &NoteTextIndex::texts(const Note &note)
@@ -114,6 +117,17 @@ const NoteTexts &NoteTextIndex::texts(const Note &note)
     if (known != m_entries.constEnd() && known->clean.constData() == note.transcriptClean.constData() &&
         known->raw.constData() == note.transcriptRaw.constData())
         return known->texts;
+    if (m_preparing) {
+        // The worker shares the table, and a write would copy all of it (a changed note asked
+        // for after a save, at a hundred thousand notes): what is worked out meanwhile waits
+        // beside the table until the worker is done.
+        if (known != m_entries.constEnd() && known->matches(note))
+            return known->texts;
+        auto meanwhile = m_onDemand.find(note.id);
+        if (meanwhile == m_onDemand.end() || !meanwhile->matches(note))
+            meanwhile = m_onDemand.insert(note.id, Entry::of(note));
+        return meanwhile->texts;
+    }
     auto found = m_entries.find(note.id);
     if (found == m_entries.end() || !found->matches(note)) {
         found = m_entries.insert(note.id, Entry::of(note));
@@ -186,7 +200,13 @@ void NoteTextIndex::start(const QList<Note> &notes)
 
 void NoteTextIndex::finish(Preparation done)
 {
+    for (auto it = done.found.constBegin(); it != done.found.constEnd(); ++it)
+        m_onDemand.remove(it.key());
     merge(std::move(done.found));
+    // What was worked out on demand meanwhile joins the table, which no worker shares now.
+    for (auto it = m_onDemand.constBegin(); it != m_onDemand.constEnd(); ++it)
+        m_entries.insert(it.key(), it.value());
+    m_onDemand.clear();
     // The list counted before is often the last hold on a library the store has replaced:
     // it is let go on the worker, where freeing every note of it does not hold up the window.
     textPool().start([replaced = std::exchange(m_countedNotes, std::move(done.notes))] {});

@@ -94,6 +94,8 @@ private:
     void merge(Entries done);
 
     Entries m_entries;
+    // Worked out on demand while a worker shares m_entries.
+    Entries m_onDemand;
     bool m_preparing = false;
     // The list handed over while another was being worked out.
     std::optional<QList<Note>> m_waiting;

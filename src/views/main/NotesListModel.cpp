@@ -1,15 +1,49 @@
 #include "views/main/NotesListModel.h"
 
+#include <algorithm>
+
 NotesListModel::NotesListModel(QObject *parent)
     : QAbstractListModel(parent)
 {
 }
 
+namespace {
+
+bool sameRows(const QList<Note> &before, const QList<Note> &after)
+{
+    return std::equal(before.cbegin(), before.cend(), after.cbegin(), after.cend(),
+                      [](const Note &a, const Note &b) { return a.id == b.id; });
+}
+
+// What a row shows of its note. The store hands unchanged notes over with their texts shared,
+// so comparing them costs next to nothing.
+bool sameLook(const Note &a, const Note &b)
+{
+    return a.createdAt == b.createdAt && a.title == b.title && a.category == b.category &&
+        a.customCategoryId == b.customCategoryId && a.transcriptClean == b.transcriptClean &&
+        a.transcriptRaw == b.transcriptRaw;
+}
+
+} // namespace
+
 void NotesListModel::setNotes(const QList<Note> &notes)
 {
-    beginResetModel();
+    if (!sameRows(m_notes, notes)) {
+        beginResetModel();
+        m_notes = notes;
+        endResetModel();
+        return;
+    }
+    // The same notes again (a save re-reads the whole list): only the rows that changed are
+    // told, so the view measures and paints them alone instead of laying out every row anew.
+    QList<int> changed;
+    for (int row = 0; row < notes.size(); ++row) {
+        if (!sameLook(m_notes.at(row), notes.at(row)))
+            changed.append(row);
+    }
     m_notes = notes;
-    endResetModel();
+    for (const int row : std::as_const(changed))
+        Q_EMIT dataChanged(index(row), index(row));
 }
 
 void NotesListModel::refreshRows(const QSet<QUuid> &ids, int role)

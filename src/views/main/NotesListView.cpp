@@ -42,6 +42,12 @@ void NotesListView::setModel(QAbstractItemModel *model)
     });
 }
 
+void NotesListView::startAtTop()
+{
+    m_pending.reset();
+    verticalScrollBar()->setValue(0);
+}
+
 std::optional<NotesListView::Anchor> NotesListView::topAnchor() const
 {
     // At the very top the list stays at the top, so a new note shows above the others.
@@ -170,14 +176,26 @@ void NotesListView::paintEvent(QPaintEvent *event)
 void NotesListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                 const QList<int> &roles)
 {
-    // The open row and the ticks change how a row looks, never its height.
+    // The open row and the ticks change how a row looks, never its height; a changed note is
+    // measured again, and the rows are laid out anew only when its height changed.
     const bool lookOnly = !roles.isEmpty() && std::all_of(roles.cbegin(), roles.cend(), [](int role) {
         return role == NotesListModel::ActiveRole || role == NotesListModel::MultiSelectedRole;
     });
-    if (lookOnly)
-        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
-    else
-        QListView::dataChanged(topLeft, bottomRight, roles);
+    if (!lookOnly && !rowsKeepTheirHeights(topLeft.row(), bottomRight.row()))
+        scheduleDelayedItemsLayout();
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+bool NotesListView::rowsKeepTheirHeights(int first, int last) const
+{
+    // A row not laid out yet is measured when its batch comes.
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        const QRect laidOut = rectForIndex(index);
+        if (laidOut.isValid() && sizeHintForIndex(index).height() != laidOut.height())
+            return false;
+    }
+    return true;
 }
 
 void NotesListView::resizeEvent(QResizeEvent *event)

@@ -24,6 +24,9 @@ public:
     // A lower bound of a row's height: how many rows a screenful can hold at most.
     void setMinimumRowHeight(int height);
     void setModel(QAbstractItemModel *model) override;
+    // The next list is another one (another category or date filter): it opens at its top
+    // instead of at the note that was at the top before.
+    void startAtTop();
     void doItemsLayout() override;
     QModelIndex indexAt(const QPoint &point) const override;
 
@@ -47,6 +50,8 @@ private:
     // Scrolls the anchor back to the top; false while its row is not laid out yet.
     bool restore(const Anchor &anchor);
     bool isLayingOut() const;
+    // Whether these rows, as laid out, are as high as they now measure.
+    bool rowsKeepTheirHeights(int first, int last) const;
     // The rows laid out so far that meet the area (viewport coordinates), top to bottom.
     QList<QModelIndex> laidOutRowsIn(const QRect &area) const;
     void paintLaidOutRows(const QRect &area);

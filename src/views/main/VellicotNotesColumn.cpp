@@ -117,8 +117,10 @@ VellicotNotesColumn::VellicotNotesColumn(AppState &appState, MainWindowState &wi
 
     connect(&m_windowState, &MainWindowState::selectedNoteIDChanged, this,
             [this] { m_model->setSelectedNoteID(m_windowState.selectedNoteID()); });
-    connect(&m_windowState, &MainWindowState::selectedAnyCategoryChanged, this,
-            &VellicotNotesColumn::refreshHeader);
+    connect(&m_windowState, &MainWindowState::selectedAnyCategoryChanged, this, [this] {
+        m_list->startAtTop();
+        refreshHeader();
+    });
     connect(&m_profile, &UserProfile::customCategoriesChanged, this, [this] {
         m_delegate->setCustomCategories(m_profile.customCategories());
         m_list->viewport()->update();
@@ -367,6 +369,8 @@ QString VellicotNotesColumn::defaultCombinedTitle() const
 
 void VellicotNotesColumn::setActiveFilter(NoteFilter filter)
 {
+    if (filter != m_activeFilter)
+        m_list->startAtTop();
     m_activeFilter = filter;
     refresh();
 }

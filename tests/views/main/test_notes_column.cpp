@@ -1,6 +1,7 @@
 #include "ViewsFixture.h"
 
 #include "model/AppPaths.h"
+#include "storage/NoteRow.h"
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
@@ -25,6 +26,7 @@
 #include <QStyle>
 #include <QTextLayout>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
 
 namespace {
 
@@ -140,6 +142,26 @@ protected:
         waitUntil([] { return false; }, 400);
     }
 
+    // Written straight into the file in one go, then read by the store.
+    void storeNotes(const QList<Note> &notes)
+    {
+        {
+            SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
+                                SQLite::OPEN_READWRITE);
+            SQLite::Transaction transaction(db);
+            for (const Note &n : notes)
+                NoteRow::save(db, n);
+            transaction.commit();
+        }
+        runTask(store().reloadNotes());
+    }
+
+    static bool laidOut(const QListView &list)
+    {
+        const int rows = list.model()->rowCount();
+        return rows > 0 && list.visualRect(list.model()->index(rows - 1, 0)).isValid();
+    }
+
     static QList<Note> manyNotes(int count)
     {
         QList<Note> notes;
@@ -191,6 +213,80 @@ TEST_F(NotesList, ClicksNeverMoveTheList)
     settle();
     EXPECT_TRUE(column().multiSelectedIDs().isEmpty());
     EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
+}
+
+// Another category or date filter is another list: it opens at its top, not at the scroll
+// offset the list before it was left at.
+TEST_F(NotesList, AnotherCategoryOrDateFilterOpensAtTheTop)
+{
+    storeNotes(manyNotes(1000));
+    struct Case
+    {
+        const char *name;
+        std::function<void(MainWindowView &)> change;
+    };
+    const Case cases[] = {
+        {"category",
+         [](MainWindowView &window) {
+             window.state().selectCategory(AnyCategory::system(NoteCategory::idea));
+         }},
+        {"date filter",
+         [](MainWindowView &window) { window.notesColumn()->setActiveFilter(NoteFilter::today); }},
+    };
+    window().resize(1100, 720);
+    window().show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window().state().selectCategory(std::nullopt);
+        column().setActiveFilter(NoteFilter::all);
+        QListView &list = *column().listView();
+        ASSERT_TRUE(waitUntil([&list] { return laidOut(list); }));
+        list.scrollTo(list.model()->index(300, 0), QAbstractItemView::PositionAtTop);
+        settle();
+        ASSERT_GT(list.verticalScrollBar()->value(), 0);
+
+        c.change(window());
+        ASSERT_TRUE(waitUntil([&list] { return laidOut(list); }));
+        settle();
+        EXPECT_EQ(list.verticalScrollBar()->value(), 0);
+        EXPECT_EQ(list.indexAt(QPoint(1, 1)).row(), 0);
+    }
+}
+
+// A save re-reads the whole library, but only the saved note's row is measured and painted
+// again: the list is laid out anew only when that row's height changed.
+TEST_F(NotesList, ASaveMeasuresOnlyTheSavedRow)
+{
+    const QList<Note> notes = manyNotes(1000);
+    storeNotes(notes);
+    window().resize(1100, 720);
+    window().show();
+    QListView &list = *column().listView();
+    ASSERT_TRUE(waitUntil([&list] { return laidOut(list); }));
+    struct Case
+    {
+        const char *name;
+        QString text;
+        bool taller;
+    };
+    const Case cases[] = {
+        {"same height", QStringLiteral("Thought 500: edited"), false},
+        {"taller", QStringLiteral("Thought 500: ") + QStringLiteral("and then some more words ").repeated(8),
+         true},
+    };
+    const QModelIndex saved = list.model()->index(500, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int heightBefore = list.visualRect(saved).height();
+        QSignalSpy resets(list.model(), &QAbstractItemModel::modelAboutToBeReset);
+        Note edited = notes.at(500);
+        edited.transcriptClean = edited.transcriptRaw = c.text;
+        save(edited);
+        EXPECT_EQ(resets.count(), 0) << "a new list, every row laid out again";
+        ASSERT_TRUE(waitUntil([&list] { return laidOut(list); }));
+        EXPECT_EQ(list.visualRect(saved).height() > heightBefore, c.taller);
+        EXPECT_EQ(column().dateFilteredNotes().at(500).transcriptClean, c.text);
+    }
 }
 
 // A long list is laid out a batch at a time over many turns of the event loop; its first
