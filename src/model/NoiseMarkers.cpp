@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <array>
@@ -20,25 +21,27 @@ QString fromIcu(const icu::UnicodeString &text)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
+struct NoisePattern
+{
+    QChar opener; // every marker of the pattern starts with it
+    std::unique_ptr<icu::RegexPattern> pattern;
+};
+
 struct Patterns
 {
-    std::array<std::unique_ptr<icu::RegexPattern>, 5> noise;
-    std::unique_ptr<icu::RegexPattern> whitespace;
-    std::unique_ptr<icu::RegexPattern> horizontalSpace;
+    std::array<NoisePattern, 5> noise;
 
     Patterns()
     {
-        static const char16_t *const sources[] = {
-            u"(?i)\\[\\s*blank[_\\-\\s]*audio\\s*\\]",
-            u"(?i)<\\s*blank[_\\-\\s]*audio\\s*>",
-            u"(?i)\\(\\s*blank[_\\-\\s]*audio\\s*\\)",
-            u"(?i)\\[\\s*silence\\s*\\]",
-            u"(?i)<\\s*silence\\s*>",
+        static const std::pair<char16_t, const char16_t *> sources[] = {
+            {u'[', u"(?i)\\[\\s*blank[_\\-\\s]*audio\\s*\\]"},
+            {u'<', u"(?i)<\\s*blank[_\\-\\s]*audio\\s*>"},
+            {u'(', u"(?i)\\(\\s*blank[_\\-\\s]*audio\\s*\\)"},
+            {u'[', u"(?i)\\[\\s*silence\\s*\\]"},
+            {u'<', u"(?i)<\\s*silence\\s*>"},
         };
         for (std::size_t i = 0; i < noise.size(); ++i)
-            noise[i] = compile(sources[i]);
-        whitespace = compile(u"\\s+");
-        horizontalSpace = compile(u"[\\h]+");
+            noise[i] = {QChar(sources[i].first), compile(sources[i].second)};
     }
 
     static std::unique_ptr<icu::RegexPattern> compile(const char16_t *source)
@@ -69,23 +72,67 @@ icu::UnicodeString replaceAll(const icu::RegexPattern *pattern, const icu::Unico
     return U_SUCCESS(status) ? result : text;
 }
 
+// Each marker becomes a blank. A transcript of a megabyte is read on the main thread when its
+// note is shown: the patterns run only when their first character occurs at all.
+QString withoutNoise(const QString &text)
+{
+    QString result = text;
+    for (const NoisePattern &noise : patterns().noise) {
+        if (result.contains(noise.opener))
+            result = fromIcu(replaceAll(noise.pattern.get(), toIcu(result)));
+    }
+    return result;
+}
+
+// Runs of white space as one blank, none at either end; white space in the sense of the
+// regular expressions' \s and of QString::trimmed (the Unicode White_Space property).
+QString collapsed(const QString &text, bool (*isSpace)(QChar))
+{
+    QString result(text.size(), Qt::Uninitialized);
+    QChar *out = result.data();
+    QChar *const start = out;
+    bool blankPending = false;
+    for (const QChar c : text) {
+        if (isSpace(c)) {
+            blankPending = out != start;
+            continue;
+        }
+        if (blankPending)
+            *out++ = QLatin1Char(' ');
+        blankPending = false;
+        *out++ = c;
+    }
+    result.truncate(out - start);
+    return result;
+}
+
+bool isWhiteSpace(QChar c)
+{
+    if (c.unicode() < 0x80)
+        return c == QLatin1Char(' ') || (c.unicode() >= 0x09 && c.unicode() <= 0x0d);
+    return u_isUWhiteSpace(c.unicode());
+}
+
+// \h: white space that is not a line break.
+bool isHorizontalSpace(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
 } // namespace
 
 namespace NoiseMarkers {
 
 QString collapseWhitespace(const QString &text)
 {
-    return fromIcu(replaceAll(patterns().whitespace.get(), toIcu(text))).trimmed();
+    return collapsed(text, isWhiteSpace);
 }
 
 QString strip(const QString &text)
 {
     if (text.isEmpty())
         return QString();
-    icu::UnicodeString current = toIcu(text);
-    for (const auto &pattern : patterns().noise)
-        current = replaceAll(pattern.get(), current);
-    return fromIcu(replaceAll(patterns().whitespace.get(), current)).trimmed();
+    return collapsed(withoutNoise(text), isWhiteSpace);
 }
 
 QString displayTextKeepingLines(const QString &transcriptClean, const QString &transcriptRaw)
@@ -98,10 +145,7 @@ QString displayTextKeepingLines(const QString &transcriptClean, const QString &t
         while (indent < line.size() &&
                (line[indent] == QLatin1Char(' ') || line[indent] == QLatin1Char('\t')))
             ++indent;
-        icu::UnicodeString current = toIcu(line.mid(indent));
-        for (const auto &pattern : patterns().noise)
-            current = replaceAll(pattern.get(), current);
-        const QString text = fromIcu(replaceAll(patterns().horizontalSpace.get(), current)).trimmed();
+        const QString text = collapsed(withoutNoise(line.mid(indent)), isHorizontalSpace).trimmed();
         line = text.isEmpty() ? QString() : line.left(indent) + text;
     }
     while (!lines.isEmpty() && lines.first().isEmpty())

@@ -24,8 +24,6 @@ constexpr qreal captionSize = 10;
 constexpr qreal captionTracking = 1.2;
 constexpr qreal originalFontSize = 13;
 constexpr qreal originalLineSpacing = 5;
-// Longer paragraphs are shown in pieces (see TranscriptText::longLineBreaks).
-constexpr qsizetype longestLine = 2000;
 // Wider than any pane: the box's own width is capped by the card.
 constexpr int widestOriginalBox = 4096;
 
@@ -197,15 +195,7 @@ void TranscriptCard::showPlainTranscript(const QString &text)
             view->setPlainContent(paragraph.mid(3));
         } else {
             view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
-            // A very long paragraph goes on screen in pieces that end at sentence ends.
-            QStringList pieces;
-            qsizetype from = 0;
-            for (const qsizetype at : TranscriptText::longLineBreaks(paragraph, longestLine)) {
-                pieces.append(TranscriptText::inlineOnlyMarkdown(paragraph.mid(from, at - from)));
-                from = at + 1;
-            }
-            pieces.append(TranscriptText::inlineOnlyMarkdown(paragraph.mid(from)));
-            view->setMarkdownContent(pieces.join(QStringLiteral("\n\n")));
+            view->setMarkdownContent(TranscriptText::inlineOnlyMarkdown(paragraph));
         }
         m_transcriptViews.append(view);
         m_paragraphs->addWidget(view);
@@ -223,8 +213,6 @@ void TranscriptCard::showOriginal(const Note &note)
             strikes.append({int(shown.size()), int(shown.size() + word.text.size())});
         shown += word.text + QLatin1Char(' ');
     }
-    for (const qsizetype at : TranscriptText::longLineBreaks(shown, longestLine))
-        shown[at] = QLatin1Char('\n'); // in place of a blank, so the struck ranges stay
     m_originalText->setPlainContent(shown);
     m_originalText->setStrikes(strikes, QColor(0xff, 0x3b, 0x30)); // the system red
     // As wide as its content, never wider than the card.

@@ -33,12 +33,6 @@ QList<OriginalWord> originalWords(const QString &raw, const QString &clean);
 // as written, and line breaks stay line breaks.
 QString inlineOnlyMarkdown(const QString &paragraph);
 
-// Where a very long line is best broken, so that no paragraph on screen holds more than
-// about `longest` characters: the blanks after sentence ends, else after words. Text
-// layout slows down sharply on paragraphs of tens of thousands of characters, and a
-// two-hour dictation is one paragraph of a hundred thousand.
-QList<qsizetype> longLineBreaks(const QString &text, qsizetype longest);
-
 // Words between single blanks; line breaks and tabs do not separate.
 qsizetype wordCount(const QString &text);
 // "1 word", "0 words", "12 words".

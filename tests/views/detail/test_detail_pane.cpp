@@ -8,6 +8,7 @@
 #include "storage/NoteStore.h"
 #include "views/common/DateText.h"
 #include "views/common/PaintedButton.h"
+#include "views/detail/CardText.h"
 #include "views/detail/CategoryChip.h"
 #include "views/detail/DetailActionBar.h"
 #include "views/detail/EditForm.h"
@@ -177,6 +178,40 @@ TEST_F(DetailPaneTest, TranscriptKinds)
     show(store(broken));
     EXPECT_FALSE(pane->transcriptCard()->showsRichText());
     EXPECT_EQ(pane->transcriptCard()->transcriptShown(), u"Plan"_s); // a level-one heading
+}
+
+// A paragraph of thousands of characters is one paragraph on screen, and selecting it copies
+// it as written: no line break of the pane's own making reaches the reader or the clipboard.
+// Saved after an edit that changes nothing, it is stored and shown as it was.
+TEST_F(DetailPaneTest, ALongParagraphIsShownCopiedAndSavedAsWritten)
+{
+    QString paragraph;
+    for (int i = 1; paragraph.size() < 5000; ++i)
+        paragraph += u"Sentence %1 of the plan goes on about the launch and the budget. "_s.arg(i);
+    paragraph.chop(1);
+    const QString raw = u"um "_s + paragraph;
+    const Note note = store(makeNote(paragraph, raw));
+    show(note);
+    auto copied = [](CardText *text) {
+        text->selectAll();
+        text->copy();
+        return QApplication::clipboard()->text();
+    };
+    auto *original = pane->transcriptCard()->findChild<CardText *>(u"originalTranscript"_s);
+    QList<CardText *> transcript = pane->transcriptCard()->findChildren<CardText *>();
+    transcript.removeOne(original);
+    ASSERT_EQ(transcript.size(), 1);
+    EXPECT_EQ(transcript.first()->document()->blockCount(), 1);
+    EXPECT_EQ(copied(transcript.first()).toStdString(), paragraph.toStdString());
+    EXPECT_EQ(original->document()->blockCount(), 1);
+    EXPECT_EQ(copied(original).toStdString(), (raw + u" "_s).toStdString()); // a blank after every word
+
+    pane->beginEditing();
+    typeAtEnd(u"x"_s);
+    QTest::keyClick(pane->editForm()->editor(), Qt::Key_Backspace);
+    finish(pane->saveEdits());
+    EXPECT_EQ(stored(note.id).transcriptClean.toStdString(), paragraph.toStdString());
+    EXPECT_EQ(pane->transcriptCard()->transcriptShown().toStdString(), paragraph.toStdString());
 }
 
 // A bullets note keeps its lines, and its nested items their indentation, through an edit;
