@@ -328,7 +328,9 @@ struct Fixture
     QAbstractButton *headerButton(const QString &name) const
     {
         for (QAbstractButton *button : pane()->findChildren<QAbstractButton *>()) {
-            if (button->isVisible() && (button->objectName() == name || button->toolTip() == name))
+            const bool named = button->objectName() == name ||
+                button->toolTip().compare(name, Qt::CaseInsensitive) == 0; // the compact row's
+            if (button->isVisible() && named)
                 return button;
         }
         qFatal("no %s button", qPrintable(name));

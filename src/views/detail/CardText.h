@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QTextBlock>
 #include <QTextEdit>
 
 // Selectable, read-only text of the transcript card: as tall as its text at the width it is
@@ -50,7 +51,9 @@ protected:
 
 private:
     QTextDocument *newDocument();
-    void showDocument(QTextDocument *document);
+    // Shows what the document holds; takes it over.
+    void showDocument(QTextDocument *content);
+    static void keepShapes(const QTextBlock &block, int length);
     void paintStrikes(const QRect &exposed);
     void fitHeight();
 
