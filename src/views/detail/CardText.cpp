@@ -3,6 +3,7 @@
 #include "services/text/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
@@ -117,6 +118,32 @@ bool CardText::setRichContent(QByteArrayView rtf)
     }
     showDocument(document);
     return true;
+}
+
+// A selection's text with its line breaks as they were written: QTextCursor gives paragraph
+// and line separators, and blanks that do not break as non-breaking spaces.
+QString CardText::written(QString selected) const
+{
+    selected.replace(QChar::ParagraphSeparator, m_pieces ? QLatin1Char(' ') : QLatin1Char('\n'));
+    selected.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    selected.replace(QChar::Nbsp, QLatin1Char(' '));
+    return selected;
+}
+
+QString CardText::writtenText() const
+{
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    return written(all.selectedText());
+}
+
+QMimeData *CardText::createMimeDataFromSelection() const
+{
+    if (!m_pieces)
+        return QTextEdit::createMimeDataFromSelection();
+    auto *data = new QMimeData;
+    data->setText(written(textCursor().selectedText()));
+    return data;
 }
 
 void CardText::setStrikes(const QList<Strike> &strikes, const QColor &color)

@@ -24,6 +24,8 @@ constexpr qreal captionSize = 10;
 constexpr qreal captionTracking = 1.2;
 constexpr qreal originalFontSize = 13;
 constexpr qreal originalLineSpacing = 5;
+// Longer paragraphs are laid out in pieces (see TranscriptText::longLineBreaks).
+constexpr qsizetype longestPiece = 50000;
 // Wider than any pane: the box's own width is capped by the card.
 constexpr int widestOriginalBox = 4096;
 
@@ -97,6 +99,7 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     m_originalText = new CardText(ViewFont::font(originalFontSize), originalLineSpacing, m_originalBox);
     m_originalText->setTextColor(DetailColors::originalText);
     m_originalText->setObjectName(QStringLiteral("originalTranscript"));
+    m_originalText->setPiecesOfOneParagraph(true);
     m_originalText->resize(qMax(0, width() - 2 * boxPadding), m_originalText->height());
     column->addWidget(m_originalText);
     m_layout->addWidget(m_originalBox, 0, Qt::AlignLeft);
@@ -125,7 +128,7 @@ QString TranscriptCard::transcriptShown() const
 {
     QStringList parts;
     for (const CardText *view : m_transcriptViews)
-        parts.append(view->toPlainText());
+        parts.append(view->writtenText());
     return parts.join(QStringLiteral("\n\n"));
 }
 
@@ -195,7 +198,15 @@ void TranscriptCard::showPlainTranscript(const QString &text)
             view->setPlainContent(paragraph.mid(3));
         } else {
             view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
-            view->setMarkdownContent(TranscriptText::inlineOnlyMarkdown(paragraph));
+            QStringList pieces;
+            qsizetype from = 0;
+            for (const qsizetype at : TranscriptText::longLineBreaks(paragraph, longestPiece)) {
+                pieces.append(TranscriptText::inlineOnlyMarkdown(paragraph.mid(from, at - from)));
+                from = at + 1;
+            }
+            pieces.append(TranscriptText::inlineOnlyMarkdown(paragraph.mid(from)));
+            view->setMarkdownContent(pieces.join(QStringLiteral("\n\n")));
+            view->setPiecesOfOneParagraph(true);
         }
         m_transcriptViews.append(view);
         m_paragraphs->addWidget(view);
@@ -213,6 +224,8 @@ void TranscriptCard::showOriginal(const Note &note)
             strikes.append({int(shown.size()), int(shown.size() + word.text.size())});
         shown += word.text + QLatin1Char(' ');
     }
+    for (const qsizetype at : TranscriptText::longLineBreaks(shown, longestPiece))
+        shown[at] = QLatin1Char('\n'); // in place of a blank, so the struck ranges stay
     m_originalText->setPlainContent(shown);
     m_originalText->setStrikes(strikes, QColor(0xff, 0x3b, 0x30)); // the system red
     // As wide as its content, never wider than the card.

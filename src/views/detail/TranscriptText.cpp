@@ -189,6 +189,38 @@ QString inlineOnlyMarkdown(const QString &paragraph)
     return lines.join(QStringLiteral("\\\n"));
 }
 
+QList<qsizetype> longLineBreaks(const QString &text, qsizetype longest)
+{
+    QList<qsizetype> breaks;
+    qsizetype lineStart = 0;
+    while (text.size() - lineStart > longest) {
+        const qsizetype limit = lineStart + longest;
+        const qsizetype earliest = lineStart + longest / 2;
+        qsizetype at = -1;
+        qsizetype afterWord = -1;
+        for (qsizetype i = limit; i > earliest; --i) {
+            if (text[i] != QLatin1Char(' '))
+                continue;
+            if (afterWord < 0)
+                afterWord = i;
+            const QChar before = text[i - 1];
+            if (before == QLatin1Char('.') || before == QLatin1Char('!') || before == QLatin1Char('?')) {
+                at = i;
+                break;
+            }
+        }
+        if (at < 0)
+            at = afterWord;
+        if (at < 0) {
+            lineStart = limit; // one long word: left whole
+            continue;
+        }
+        breaks.append(at);
+        lineStart = at + 1;
+    }
+    return breaks;
+}
+
 qsizetype wordCount(const QString &text)
 {
     // Counted in place: the toolbar counts a megabyte of text after every keystroke.
