@@ -1,50 +1,80 @@
-// The detail pane on long notes: a two-hour dictation is 100-150 KB of text. Goals, in
-// main-thread time (the times reported): showing a note of 200 KB in at most 250 ms and one of 1 MB in at
-// most 1 s; entering edit mode and saving within the same; scrolling a long note never takes more than 16 ms
-// for a frame (the "max_frame_ms" counter). Run offscreen: QT_QPA_PLATFORM=offscreen
-// build/bench/views/bench_detail_pane
+// Long notes in the main window, as a user meets them: a two-hour dictation is 100-150 KB of
+// text, a merged day of them a megabyte. Each case runs from the click (on the note's row, on
+// Edit, on Save) until the window is idle again: laid out, painted, and nothing left to do.
+// Goals, in main-thread CPU time (the times reported; "wall_ms" is the time until idle):
+// showing a note of 200 KB in at most 150 ms and one of 1 MB in at most 500 ms; entering edit
+// mode on a 1 MB note and saving it within 500 ms each; scrolling a long note never takes more
+// than 16 ms for a frame (the "max_frame_ms" counter).
+//
+// Notes come in two shapes: short paragraphs of about 600 characters, and long ones of about
+// 4,400 with a bullet list now and then; each plain and with rich text. The window is shown at
+// 1100x720 and 1400x900 (the "width" argument). Run it on the desktop, with its real fonts:
+//   scripts/test-session build/bench/views/bench_detail_pane
+// The tray's popup follows every change of the library, as in the application; to see what a
+// save costs without it: VELLICOT_BENCH_TRAY=0.
 #include "app/AppState.h"
+#include "app/MenuBarMenuView.h"
 #include "DictationWords.h"
 #include "FakeDesktop.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
+#include "platform/fake/FakeAudioPlayer.h"
+#include "platform/fake/FakeFileManager.h"
 #include "services/text/RichTextDocument.h"
 #include "services/text/RtfWriter.h"
 #include "storage/NoteStore.h"
+#include "views/detail/DetailActionBar.h"
 #include "views/detail/EditForm.h"
+#include "views/detail/media/NoteMediaSlots.h"
 #include "views/detail/NoteEditorView.h"
+#include "views/detail/TranscriptCard.h"
 #include "views/detail/VellicotDetailPane.h"
+#include "views/main/MainWindowState.h"
+#include "views/main/MainWindowView.h"
+#include "views/main/NotesListModel.h"
+#include "views/main/NoteTextIndex.h"
+#include "views/main/VellicotNotesColumn.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QIcon>
+#include <QListView>
 #include <QRandomGenerator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <map>
+#include <tuple>
 
 #include <time.h>
 
 namespace {
 
+enum Shape : int64_t { shortParagraphs = 0, longParagraphs = 1 };
 enum Kind : int64_t { plain = 0, rich = 1 };
 
-// Spoken words with the fillers the clean-up removes, in paragraphs of about 600 characters.
+// Spoken words with the fillers the clean-up removes. Long paragraphs are followed now and
+// then by a bullet list, as the editor writes one.
 struct Dictation
 {
     QString raw;
     QString clean;
 };
 
-Dictation dictation(qsizetype bytes)
+Dictation dictation(Shape shape, qsizetype bytes)
 {
     QRandomGenerator random(11);
+    const qsizetype paragraphLength = shape == longParagraphs ? 4400 : 600;
     Dictation d;
     qsizetype sinceBreak = 0;
+    int paragraphs = 0;
     while (d.clean.size() < bytes) {
         const QLatin1StringView word = randomDictationWord(random);
         if (random.bounded(9) == 0)
@@ -52,14 +82,107 @@ Dictation dictation(qsizetype bytes)
         d.raw += word + QLatin1Char(' ');
         d.clean += word;
         sinceBreak += word.size() + 1;
-        if (sinceBreak > 600 && word.endsWith(QLatin1Char('.'))) {
-            d.clean += QStringLiteral("\n\n");
-            sinceBreak = 0;
-        } else {
+        if (sinceBreak <= paragraphLength || !word.endsWith(QLatin1Char('.'))) {
             d.clean += QLatin1Char(' ');
+            continue;
+        }
+        d.clean += QStringLiteral("\n\n");
+        sinceBreak = 0;
+        if (shape == longParagraphs && ++paragraphs % 3 == 0) {
+            for (int item = 0; item < 5; ++item) {
+                const QString text = randomDictation(random, 8 + random.bounded(8));
+                d.raw += text + QLatin1Char(' ');
+                d.clean += QStringLiteral("\u2022 ") + text + QLatin1Char('\n');
+            }
+            d.clean += QLatin1Char('\n');
         }
     }
     return d;
+}
+
+double threadCpuSeconds()
+{
+    timespec spec{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
+    return double(spec.tv_sec) + double(spec.tv_nsec) / 1e9;
+}
+
+// Runs the event loop until `done` holds and the window has been idle for a while: no event
+// at all but this watch's own ticks. Tells when the last work ended, in main-thread CPU and
+// in wall time from the start. Waiting for the database thread counts as busy only through
+// the events it posts, so `done` names what has to have happened.
+class IdleWatch : public QObject
+{
+public:
+    static constexpr int quietMs = 100;
+
+    struct Spent
+    {
+        double cpuSeconds = 0;
+        double wallSeconds = 0;
+        bool settled = false;
+    };
+
+    static Spent after(const std::function<void()> &action, const std::function<bool()> &done)
+    {
+        IdleWatch watch;
+        return watch.run(action, done);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (!(event->type() == QEvent::Timer &&
+              static_cast<QTimerEvent *>(event)->timerId() == m_tick.timerId()))
+            m_busy = true;
+        return false;
+    }
+
+private:
+    Spent run(const std::function<void()> &action, const std::function<bool()> &done)
+    {
+        QEventLoop loop;
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(2);
+        qint64 lastBusyNs = 0;
+        double lastBusyCpu = 0;
+        QElapsedTimer wall;
+        QObject::connect(&m_tick, &QTimer::timeout, &loop, [&] {
+            if (m_busy) {
+                lastBusyNs = wall.nsecsElapsed();
+                lastBusyCpu = threadCpuSeconds();
+                m_busy = false;
+            } else if (wall.nsecsElapsed() - lastBusyNs > qint64(quietMs) * 1000000 && done()) {
+                loop.quit();
+            }
+            if (wall.elapsed() > 60000)
+                loop.quit();
+        });
+        qApp->installEventFilter(this);
+        const double cpuStart = threadCpuSeconds();
+        wall.start();
+        action();
+        lastBusyNs = wall.nsecsElapsed();
+        lastBusyCpu = threadCpuSeconds();
+        m_tick.start();
+        loop.exec();
+        m_tick.stop();
+        qApp->removeEventFilter(this);
+        return {lastBusyCpu - cpuStart, lastBusyNs / 1e9, done()};
+    }
+
+    QTimer m_tick;
+    bool m_busy = false;
+};
+
+void settle(const std::function<bool()> &done = [] { return true; })
+{
+    IdleWatch::after([] {}, done);
+}
+
+QSize windowSize(int64_t width)
+{
+    return width >= 1400 ? QSize(1400, 900) : QSize(1100, 720);
 }
 
 struct Fixture
@@ -68,9 +191,14 @@ struct Fixture
     std::unique_ptr<Settings> settings;
     std::unique_ptr<UserProfile> profile;
     FakeDesktop desktop;
+    FakeAudioPlayerFactory players;
+    FakeFileManager fileManager;
     std::unique_ptr<AppState> app;
-    std::unique_ptr<VellicotDetailPane> pane;
-    std::map<std::pair<int64_t, int64_t>, Note> notes;
+    std::unique_ptr<QWidget> trayPopup;
+    std::unique_ptr<MainWindowView> window;
+    std::map<std::tuple<int64_t, int64_t, int64_t>, Note> notes;
+    Note ordinary;
+    int stored = 0;
 
     Fixture()
     {
@@ -78,63 +206,136 @@ struct Fixture
         profile = std::make_unique<UserProfile>(*settings);
         app = std::make_unique<AppState>(
             desktop.platform(*settings, *profile, dir.filePath(QStringLiteral("vellicot.sqlite"))));
-        pane = std::make_unique<VellicotDetailPane>(*app);
-        pane->resize(760, 640);
-        pane->show();
-        QApplication::processEvents();
+        // Built and hidden, as the application keeps it: it follows the library all the same.
+        if (qgetenv("VELLICOT_BENCH_TRAY") != "0")
+            trayPopup = std::make_unique<MenuBarMenuView>(*app);
+        QRandomGenerator random(5);
+        for (int i = 0; i < 30; ++i) {
+            Note note;
+            note.transcriptRaw = note.transcriptClean = randomDictation(random, 40 + random.bounded(200));
+            ordinary = store(note);
+        }
+        window = std::make_unique<MainWindowView>(*app, *profile, desktop.clock);
+        const DetailMediaSlots media = makeNoteMediaSlots(&players, {&desktop.clipboard, &fileManager});
+        window->setDetailPaneFactory({
+            [this, media](QWidget *parent) { return new VellicotDetailPane(*app, media, parent); },
+            [](QWidget *pane, const std::optional<Note> &note) {
+                static_cast<VellicotDetailPane *>(pane)->setNote(note);
+            },
+        });
+        window->state().selectCategory(std::nullopt);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("the window was not shown");
+        settle();
     }
 
-    // A stored note of about `kilobytes` KB, plain or with its rich text.
-    Note note(int64_t kind, int64_t kilobytes)
+    // Stored as the newest note.
+    Note store(Note note)
     {
-        auto &slot = notes[{kind, kilobytes}];
-        if (!slot.id.isNull())
-            return slot;
-        const Dictation d = dictation(kilobytes * 1024);
-        slot.id = QUuid::createUuid();
-        slot.createdAt = QDateTime::currentDateTimeUtc();
-        slot.durationSeconds = 7200;
-        slot.transcriptRaw = d.raw;
-        slot.transcriptClean = d.clean;
-        slot.category = NoteCategory::meeting;
-        if (kind == rich)
-            slot.formattedTranscriptData = RtfWriter::write(RichTextDocument::fromPlainText(
-                QString(d.clean).replace(QStringLiteral("\n\n"), QStringLiteral("\n"))));
+        note.id = QUuid::createUuid();
+        note.createdAt = QDateTime::currentDateTimeUtc().addSecs(++stored);
+        note.durationSeconds = 7200;
+        note.category = NoteCategory::meeting;
         bool saved = false;
-        auto saving = app->noteStore()->saveNote(slot);
+        auto saving = app->noteStore()->saveNote(note);
         QCoro::connect(std::move(saving), app.get(), [&saved] { saved = true; });
         if (!QTest::qWaitFor([&saved] { return saved; }, 60000))
             qFatal("the note was not stored");
+        return note;
+    }
+
+    // A stored note of about `kilobytes` KB, plain or with its rich text.
+    Note note(int64_t shape, int64_t kind, int64_t kilobytes)
+    {
+        auto &slot = notes[{shape, kind, kilobytes}];
+        if (!slot.id.isNull())
+            return slot;
+        const Dictation d = dictation(Shape(shape), kilobytes * 1024);
+        Note note;
+        note.transcriptRaw = d.raw;
+        note.transcriptClean = d.clean;
+        if (kind == rich)
+            note.formattedTranscriptData = RtfWriter::write(RichTextDocument::fromPlainText(
+                QString(d.clean).replace(QStringLiteral("\n\n"), QStringLiteral("\n"))));
+        slot = store(note);
+        settle([this] { return !window->textIndex().isPreparing(); });
         return slot;
     }
 
-    // Shows the note and waits until it is laid out and painted.
-    void show(const std::optional<Note> &note)
+    void resize(int64_t width)
     {
-        pane->setNote(note);
-        QApplication::processEvents();
-        pane->repaint();
-    }
-};
-
-// Main-thread time: what the window cannot spend on input and painting. The database works
-// on a thread of its own meanwhile.
-class MainThreadTimer
-{
-public:
-    MainThreadTimer() { restart(); }
-    void restart() { m_start = now(); }
-    double seconds() const { return now() - m_start; }
-
-private:
-    static double now()
-    {
-        timespec spec{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
-        return double(spec.tv_sec) + double(spec.tv_nsec) / 1e9;
+        const QSize size = windowSize(width);
+        if (window->size() == size)
+            return;
+        window->resize(size);
+        settle();
     }
 
-    double m_start = 0;
+    VellicotDetailPane *pane() const { return static_cast<VellicotDetailPane *>(window->detailPane()); }
+
+    bool shows(const Note &note) const
+    {
+        const TranscriptCard *card = pane()->transcriptCard();
+        return card && card->noteId() == note.id && card->isVisible() && !pane()->isEditing();
+    }
+
+    // The press and release on the row's text, where a user clicks.
+    void clickRow(const Note &note)
+    {
+        QListView *list = window->notesColumn()->listView();
+        const auto *model = static_cast<const NotesListModel *>(list->model());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->noteAt(row).id != note.id)
+                continue;
+            const QRect rect = list->visualRect(model->index(row, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              QPoint(rect.center().x() + 40, rect.center().y()));
+            return;
+        }
+        qFatal("the note has no row");
+    }
+
+    void scrollToRow(const Note &note)
+    {
+        QListView *list = window->notesColumn()->listView();
+        const auto *model = static_cast<const NotesListModel *>(list->model());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->noteAt(row).id == note.id)
+                list->scrollTo(model->index(row, 0));
+        }
+        settle();
+    }
+
+    // Another note is open, and the row of `note` in view.
+    void openOther(const Note &note)
+    {
+        scrollToRow(ordinary);
+        clickRow(ordinary);
+        settle([&] { return shows(ordinary); });
+        scrollToRow(note);
+    }
+
+    void open(const Note &note)
+    {
+        if (shows(note))
+            return;
+        openOther(note);
+        clickRow(note);
+        settle([&] { return shows(note); });
+    }
+
+    QAbstractButton *headerButton(const QString &name) const
+    {
+        for (QAbstractButton *button : pane()->findChildren<QAbstractButton *>()) {
+            const bool named = button->objectName() == name ||
+                button->toolTip().compare(name, Qt::CaseInsensitive) == 0; // the compact row's
+            if (button->isVisible() && named)
+                return button;
+        }
+        qFatal("no %s button", qPrintable(name));
+        return nullptr;
+    }
 };
 
 std::unique_ptr<Fixture> sharedFixture;
@@ -146,61 +347,67 @@ Fixture &fixture()
     return *sharedFixture;
 }
 
+void record(benchmark::State &state, const IdleWatch::Spent &spent)
+{
+    state.SetIterationTime(spent.cpuSeconds);
+    state.counters["wall_ms"] = spent.wallSeconds * 1e3;
+    if (!spent.settled)
+        state.SkipWithError("the window did not settle");
+}
+
+// From the click on the note's row, with another note open.
 void BM_ShowNote(benchmark::State &state)
 {
     Fixture &f = fixture();
-    const Note note = f.note(state.range(0), state.range(1));
+    f.resize(state.range(3));
+    const Note note = f.note(state.range(0), state.range(1), state.range(2));
     for (auto _ : state) {
-        f.show(std::nullopt);
-        MainThreadTimer timer;
-        f.show(note);
-        state.SetIterationTime(timer.seconds());
+        f.openOther(note);
+        record(state, IdleWatch::after([&] { f.clickRow(note); }, [&] { return f.shows(note); }));
     }
 }
 
+// From the click on Edit until the editor shows the note.
 void BM_BeginEditing(benchmark::State &state)
 {
     Fixture &f = fixture();
-    const Note note = f.note(state.range(0), state.range(1));
-    f.show(note);
+    f.resize(state.range(3));
+    const Note note = f.note(state.range(0), state.range(1), state.range(2));
     for (auto _ : state) {
-        MainThreadTimer timer;
-        f.pane->beginEditing();
-        QApplication::processEvents();
-        f.pane->repaint();
-        state.SetIterationTime(timer.seconds());
-        f.pane->cancelEditing();
-        QApplication::processEvents();
+        f.open(note);
+        QAbstractButton *edit = f.headerButton(QStringLiteral("edit"));
+        record(state,
+               IdleWatch::after([&] { QTest::mouseClick(edit, Qt::LeftButton); },
+                                [&] { return f.pane()->isEditing(); }));
+        QTest::mouseClick(f.headerButton(QStringLiteral("cancel")), Qt::LeftButton);
+        settle([&] { return f.shows(note); });
     }
 }
 
-// One character typed at the end, then Save until the pane shows the note again.
+// One character typed at the end, then from the click on Save until the window shows the
+// note again and the library's new state is everywhere.
 void BM_TypeAndSave(benchmark::State &state)
 {
     Fixture &f = fixture();
-    Note note = f.note(state.range(0), state.range(1));
-    f.show(note);
+    f.resize(state.range(3));
+    // A note of its own, the newest: the tray's preview shows it.
+    const Note note = f.store(f.note(state.range(0), state.range(1), state.range(2)));
     double typingMax = 0;
     for (auto _ : state) {
-        f.pane->beginEditing();
-        QApplication::processEvents();
-        NoteEditorView *editor = f.pane->editForm()->editor();
+        f.open(note);
+        QTest::mouseClick(f.headerButton(QStringLiteral("edit")), Qt::LeftButton);
+        settle([&] { return f.pane()->isEditing(); });
+        NoteEditorView *editor = f.pane()->editForm()->editor();
         QTextCursor cursor = editor->textCursor();
         cursor.movePosition(QTextCursor::End);
         editor->setTextCursor(cursor);
-        MainThreadTimer timer;
-        QTest::keyClick(editor, Qt::Key_X);
-        QApplication::processEvents();
-        typingMax = std::max(typingMax, timer.seconds() * 1e3);
-        timer.restart();
-        bool saved = false;
-        auto saving = f.pane->saveEdits();
-        QCoro::connect(std::move(saving), f.app.get(), [&saved] { saved = true; });
-        while (!saved)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        QApplication::processEvents();
-        f.pane->repaint();
-        state.SetIterationTime(timer.seconds());
+        const IdleWatch::Spent typing =
+            IdleWatch::after([&] { QTest::keyClick(editor, Qt::Key_X); }, [] { return true; });
+        typingMax = std::max(typingMax, typing.cpuSeconds * 1e3);
+        QAbstractButton *save = f.headerButton(QStringLiteral("save"));
+        record(state,
+               IdleWatch::after([&] { QTest::mouseClick(save, Qt::LeftButton); },
+                                [&] { return f.shows(note) && !f.window->textIndex().isPreparing(); }));
     }
     state.counters["typing_ms"] = typingMax;
 }
@@ -209,45 +416,84 @@ void BM_TypeAndSave(benchmark::State &state)
 void BM_ScrollFrame(benchmark::State &state)
 {
     Fixture &f = fixture();
-    f.show(f.note(state.range(0), state.range(1)));
-    QScrollArea *scroll = f.pane->findChild<QScrollArea *>();
+    f.resize(state.range(3));
+    f.open(f.note(state.range(0), state.range(1), state.range(2)));
+    QScrollArea *scroll = f.pane()->findChild<QScrollArea *>();
     QScrollBar *bar = scroll->verticalScrollBar();
     bar->setValue(0);
     double maxFrame = 0;
     for (auto _ : state) {
-        MainThreadTimer timer;
+        const double start = threadCpuSeconds();
         const int next = bar->value() + 3 * bar->singleStep() * 20;
         bar->setValue(next > bar->maximum() ? 0 : next);
         scroll->viewport()->repaint();
         QApplication::processEvents();
-        const double ms = timer.seconds() * 1e3;
+        const double ms = (threadCpuSeconds() - start) * 1e3;
         maxFrame = std::max(maxFrame, ms);
         state.SetIterationTime(ms / 1e3);
     }
     state.counters["max_frame_ms"] = maxFrame;
 }
 
-void sizes(benchmark::internal::Benchmark *b)
+void allCases(benchmark::internal::Benchmark *b, std::initializer_list<int64_t> kilobytes)
 {
-    b->ArgNames({"rich", "KB"});
-    for (int64_t kind : {plain, rich}) {
-        for (int64_t kb : {25, 200, 1024})
-            b->Args({kind, kb});
+    b->ArgNames({"long", "rich", "KB", "width"});
+    for (int64_t width : {1100, 1400}) {
+        for (int64_t shape : {shortParagraphs, longParagraphs}) {
+            for (int64_t kind : {plain, rich}) {
+                for (int64_t kb : kilobytes)
+                    b->Args({shape, kind, kb, width});
+            }
+        }
     }
+}
+
+void showSizes(benchmark::internal::Benchmark *b)
+{
+    allCases(b, {200, 1024});
+}
+
+void megabyte(benchmark::internal::Benchmark *b)
+{
+    allCases(b, {1024});
 }
 
 } // namespace
 
-BENCHMARK(BM_ShowNote)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_BeginEditing)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_TypeAndSave)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_ScrollFrame)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+// Medians of five: the machine these run on is often busy with other work.
+BENCHMARK(BM_ShowNote)
+    ->Apply(showSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_BeginEditing)
+    ->Apply(megabyte)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_TypeAndSave)
+    ->Apply(megabyte)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_ScrollFrame)->Apply(megabyte)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        qWarning("Not on the desktop (%s): the figures leave out what drawing to the screen costs.",
+                 qPrintable(QGuiApplication::platformName()));
     QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
     QIcon::setThemeName(QStringLiteral("Adwaita"));
+    // A blinking caret would keep the window from ever being idle.
+    QApplication::setCursorFlashTime(0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     sharedFixture.reset();

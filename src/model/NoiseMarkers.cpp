@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
 
@@ -21,25 +22,27 @@ QString fromIcu(const icu::UnicodeString &text)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
+struct NoisePattern
+{
+    QChar opener; // every marker of the pattern starts with it
+    std::unique_ptr<icu::RegexPattern> pattern;
+};
+
 struct Patterns
 {
-    std::array<std::unique_ptr<icu::RegexPattern>, 5> noise;
-    std::unique_ptr<icu::RegexPattern> whitespace;
-    std::unique_ptr<icu::RegexPattern> horizontalSpace;
+    std::array<NoisePattern, 5> noise;
 
     Patterns()
     {
-        static const char16_t *const sources[] = {
-            u"(?i)\\[\\s*blank[_\\-\\s]*audio\\s*\\]",
-            u"(?i)<\\s*blank[_\\-\\s]*audio\\s*>",
-            u"(?i)\\(\\s*blank[_\\-\\s]*audio\\s*\\)",
-            u"(?i)\\[\\s*silence\\s*\\]",
-            u"(?i)<\\s*silence\\s*>",
+        static const std::pair<char16_t, const char16_t *> sources[] = {
+            {u'[', u"(?i)\\[\\s*blank[_\\-\\s]*audio\\s*\\]"},
+            {u'<', u"(?i)<\\s*blank[_\\-\\s]*audio\\s*>"},
+            {u'(', u"(?i)\\(\\s*blank[_\\-\\s]*audio\\s*\\)"},
+            {u'[', u"(?i)\\[\\s*silence\\s*\\]"},
+            {u'<', u"(?i)<\\s*silence\\s*>"},
         };
         for (std::size_t i = 0; i < noise.size(); ++i)
-            noise[i] = compile(sources[i]);
-        whitespace = compile(u"\\s+");
-        horizontalSpace = compile(u"[\\h]+");
+            noise[i] = {QChar(sources[i].first), compile(sources[i].second)};
     }
 
     static std::unique_ptr<icu::RegexPattern> compile(const char16_t *source)
@@ -70,38 +73,83 @@ icu::UnicodeString replaceAll(const icu::RegexPattern *pattern, const icu::Unico
     return U_SUCCESS(status) ? result : text;
 }
 
-// Every character a noise marker or a run of white space can hold before its last one (and
-// the markers' closing brackets), in any case. A text cut right after any other character
-// parts no marker and no run of blanks, so the cut text strips to the start of what the
-// whole text strips to.
-const icu::UnicodeSet &markerCharacters()
+// Each marker becomes a blank. A transcript of a megabyte is read on the main thread when its
+// note is shown: the patterns run only when their first character occurs at all.
+QString withoutNoise(const QString &text)
 {
-    static const icu::UnicodeSet set = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::UnicodeSet characters(
-            icu::UnicodeString(u"[[:White_Space:][:Z:][:Cc:][:Cf:][:Cs:]\\[\\]<>()_\\-blankudiosec]"),
-            status);
-        characters.closeOver(USET_CASE_INSENSITIVE);
-        characters.freeze();
-        return characters;
-    }();
-    return set;
+    QString result = text;
+    for (const NoisePattern &noise : patterns().noise) {
+        if (result.contains(noise.opener))
+            result = fromIcu(replaceAll(noise.pattern.get(), toIcu(result)));
+    }
+    return result;
 }
 
-QString strippedHead(const QString &text, qsizetype minLength)
+// Runs of white space as one blank, none at either end; white space in the sense of the
+// regular expressions' \s and of QString::trimmed (the Unicode White_Space property).
+QString collapsed(const QString &text, bool (*isSpace)(QChar))
 {
-    for (qsizetype length = qMax<qsizetype>(2 * minLength, 1024); length < text.size(); length *= 4) {
-        qsizetype cut = length;
-        while (cut < text.size() && markerCharacters().contains(text.at(cut - 1).unicode()))
-            ++cut;
-        if (cut >= text.size())
-            break;
-        QString head = NoiseMarkers::strip(text.left(cut));
-        if (head.size() >= minLength)
-            return head;
+    QString result(text.size(), Qt::Uninitialized);
+    QChar *out = result.data();
+    QChar *const start = out;
+    bool blankPending = false;
+    for (const QChar c : text) {
+        if (isSpace(c)) {
+            blankPending = out != start;
+            continue;
+        }
+        if (blankPending)
+            *out++ = QLatin1Char(' ');
+        blankPending = false;
+        *out++ = c;
     }
-    return NoiseMarkers::strip(text);
+    result.truncate(out - start);
+    return result;
 }
+
+bool isWhiteSpace(QChar c)
+{
+    if (c.unicode() < 0x80)
+        return c == QLatin1Char(' ') || (c.unicode() >= 0x09 && c.unicode() <= 0x0d);
+    return u_isUWhiteSpace(c.unicode());
+}
+
+// \h: white space that is not a line break.
+bool isHorizontalSpace(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    // Every character a noise marker or a run of white space can hold before its last one (and
+    // the markers' closing brackets), in any case. A text cut right after any other character
+    // parts no marker and no run of blanks, so the cut text strips to the start of what the
+    // whole text strips to.
+    const icu::UnicodeSet &markerCharacters()
+    {
+        static const icu::UnicodeSet set = [] {
+            UErrorCode status = U_ZERO_ERROR;
+            icu::UnicodeSet characters(
+                icu::UnicodeString(u"[[:White_Space:][:Z:][:Cc:][:Cf:][:Cs:]\\[\\]<>()_\\-blankudiosec]"),
+                status);
+            characters.closeOver(USET_CASE_INSENSITIVE);
+            characters.freeze();
+            return characters;
+        }();
+        return set;
+    }
+
+    QString strippedHead(const QString &text, qsizetype minLength)
+    {
+        for (qsizetype length = qMax<qsizetype>(2 * minLength, 1024); length < text.size(); length *= 4) {
+            qsizetype cut = length;
+            while (cut < text.size() && markerCharacters().contains(text.at(cut - 1).unicode()))
+                ++cut;
+            if (cut >= text.size())
+                break;
+            QString head = NoiseMarkers::strip(text.left(cut));
+            if (head.size() >= minLength)
+                return head;
+        }
+        return NoiseMarkers::strip(text);
+    }
 
 } // namespace
 
@@ -109,17 +157,14 @@ namespace NoiseMarkers {
 
 QString collapseWhitespace(const QString &text)
 {
-    return fromIcu(replaceAll(patterns().whitespace.get(), toIcu(text))).trimmed();
+    return collapsed(text, isWhiteSpace);
 }
 
 QString strip(const QString &text)
 {
     if (text.isEmpty())
         return QString();
-    icu::UnicodeString current = toIcu(text);
-    for (const auto &pattern : patterns().noise)
-        current = replaceAll(pattern.get(), current);
-    return fromIcu(replaceAll(patterns().whitespace.get(), current)).trimmed();
+    return collapsed(withoutNoise(text), isWhiteSpace);
 }
 
 QString displayTextKeepingLines(const QString &transcriptClean, const QString &transcriptRaw)
@@ -132,10 +177,7 @@ QString displayTextKeepingLines(const QString &transcriptClean, const QString &t
         while (indent < line.size() &&
                (line[indent] == QLatin1Char(' ') || line[indent] == QLatin1Char('\t')))
             ++indent;
-        icu::UnicodeString current = toIcu(line.mid(indent));
-        for (const auto &pattern : patterns().noise)
-            current = replaceAll(pattern.get(), current);
-        const QString text = fromIcu(replaceAll(patterns().horizontalSpace.get(), current)).trimmed();
+        const QString text = collapsed(withoutNoise(line.mid(indent)), isHorizontalSpace).trimmed();
         line = text.isEmpty() ? QString() : line.left(indent) + text;
     }
     while (!lines.isEmpty() && lines.first().isEmpty())

@@ -3,12 +3,15 @@
 #include "services/text/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QtMath>
 
@@ -19,6 +22,7 @@ namespace {
 // Measuring stops a little past the limit; a longer line is wider than any box anyway.
 constexpr qsizetype measureChunk = 256;
 constexpr qsizetype maxKnownWidths = 8;
+constexpr int longParagraph = 10000;
 
 } // namespace
 
@@ -56,24 +60,41 @@ QTextDocument *CardText::newDocument()
     return document;
 }
 
-void CardText::showDocument(QTextDocument *document)
+void CardText::showDocument(QTextDocument *content)
 {
-    // One pass over every paragraph, before anything is laid out. The paragraphs of one text
-    // follow each other without a gap: a long one may have been cut into several.
-    QTextCursor all(document);
-    all.select(QTextCursor::Document);
+    // One pass over every paragraph, before anything is laid out.
     QTextBlockFormat spacing;
     spacing.setTopMargin(0);
     spacing.setBottomMargin(0);
     if (m_lineSpacing > 0)
         spacing.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    QTextCursor all(content);
+    all.select(QTextCursor::Document);
     all.mergeBlockFormat(spacing);
-    // Laid out at the width it will be shown at, once.
-    document->setTextWidth(width());
+    // QTextEdit lays out a document it is given at once, and again at its own width: it is
+    // given an empty one, which the content then enters in one step, laid out once.
+    QTextDocument *shown = newDocument();
+    QTextCursor(shown).setBlockFormat(content->firstBlock().blockFormat());
+    keepShapes(shown->firstBlock(), content->firstBlock().length());
     m_heights.clear();
-    // The document shown before is this editor's child: setDocument deletes it.
-    setDocument(document);
+    const QPointer<QTextDocument> previous = document();
+    setDocument(shown);
+    if (previous != shown)
+        delete previous;
+    if (!content->isEmpty())
+        QTextCursor(shown).insertFragment(QTextDocumentFragment(content));
+    delete content;
+    for (QTextBlock block = shown->firstBlock().next(); block.isValid(); block = block.next())
+        keepShapes(block, block.length());
     fitHeight();
+}
+
+// A paragraph many screens long keeps its shaped text: painting a few of its lines, or
+// placing the caret in it, would otherwise shape all of it again each time.
+void CardText::keepShapes(const QTextBlock &block, int length)
+{
+    if (length > longParagraph)
+        block.layout()->setCacheEnabled(true);
 }
 
 void CardText::setPlainContent(const QString &text)
@@ -99,6 +120,32 @@ bool CardText::setRichContent(QByteArrayView rtf)
     }
     showDocument(document);
     return true;
+}
+
+// A selection's text with its line breaks as they were written: QTextCursor gives paragraph
+// and line separators, and blanks that do not break as non-breaking spaces.
+QString CardText::written(QString selected) const
+{
+    selected.replace(QChar::ParagraphSeparator, m_pieces ? QLatin1Char(' ') : QLatin1Char('\n'));
+    selected.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    selected.replace(QChar::Nbsp, QLatin1Char(' '));
+    return selected;
+}
+
+QString CardText::writtenText() const
+{
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    return written(all.selectedText());
+}
+
+QMimeData *CardText::createMimeDataFromSelection() const
+{
+    if (!m_pieces)
+        return QTextEdit::createMimeDataFromSelection();
+    auto *data = new QMimeData;
+    data->setText(written(textCursor().selectedText()));
+    return data;
 }
 
 void CardText::setStrikes(const QList<Strike> &strikes, const QColor &color)

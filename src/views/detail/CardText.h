@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QTextBlock>
 #include <QTextEdit>
 
 // Selectable, read-only text of the transcript card: as tall as its text at the width it is
@@ -33,6 +34,11 @@ public:
     void setMarkdownContent(const QString &markdown);
     // False, and the content left as it was, when the bytes do not read as RTF.
     bool setRichContent(QByteArrayView rtf);
+    // The blocks are pieces of one paragraph, cut where it had a blank so that a very long
+    // one lays out fast: copied, or read back, they join with that blank again.
+    void setPiecesOfOneParagraph(bool pieces) { m_pieces = pieces; }
+    // The text as written: what a copy of all of it gives.
+    QString writtenText() const;
     // Ranges in ascending order.
     void setStrikes(const QList<Strike> &strikes, const QColor &color);
     // The width of the longest line unwrapped, for boxes as wide as their content; measured
@@ -46,11 +52,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     QTextDocument *newDocument();
-    void showDocument(QTextDocument *document);
+    // Shows what the document holds; takes it over.
+    void showDocument(QTextDocument *content);
+    QString written(QString selected) const;
+    static void keepShapes(const QTextBlock &block, int length);
     void paintStrikes(const QRect &exposed);
     void fitHeight();
 
@@ -59,5 +69,6 @@ private:
     ColorPair m_color;
     QList<Strike> m_strikes;
     QColor m_strikeColor;
+    bool m_pieces = false;
     mutable QHash<int, int> m_heights; // by width, for the content shown
 };

@@ -25,8 +25,8 @@ constexpr qreal captionSize = 10;
 constexpr qreal captionTracking = 1.2;
 constexpr qreal originalFontSize = 13;
 constexpr qreal originalLineSpacing = 5;
-// Longer paragraphs are shown in pieces (see TranscriptText::longLineBreaks).
-constexpr qsizetype longestLine = 2000;
+// Longer paragraphs are laid out in pieces (see TranscriptText::longLineBreaks).
+constexpr qsizetype longestPiece = 50000;
 // Wider than any pane: the box's own width is capped by the card.
 constexpr int widestOriginalBox = 4096;
 
@@ -120,6 +120,7 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     m_originalText = new CardText(ViewFont::font(originalFontSize), originalLineSpacing, m_originalBox);
     m_originalText->setTextColor(DetailColors::originalText);
     m_originalText->setObjectName(QStringLiteral("originalTranscript"));
+    m_originalText->setPiecesOfOneParagraph(true);
     m_originalText->resize(qMax(0, width() - 2 * boxPadding), m_originalText->height());
     column->addWidget(m_originalText);
     auto *originalRow = new QHBoxLayout;
@@ -151,7 +152,7 @@ QString TranscriptCard::transcriptShown() const
 {
     QStringList parts;
     for (const CardText *view : m_transcriptViews)
-        parts.append(view->toPlainText());
+        parts.append(view->writtenText());
     return parts.join(QStringLiteral("\n\n"));
 }
 
@@ -221,15 +222,15 @@ void TranscriptCard::showPlainTranscript(const QString &text)
             view->setPlainContent(paragraph.mid(3));
         } else {
             view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
-            // A very long paragraph goes on screen in pieces that end at sentence ends.
             QStringList pieces;
             qsizetype from = 0;
-            for (const qsizetype at : TranscriptText::longLineBreaks(paragraph, longestLine)) {
+            for (const qsizetype at : TranscriptText::longLineBreaks(paragraph, longestPiece)) {
                 pieces.append(TranscriptText::inlineOnlyMarkdown(paragraph.mid(from, at - from)));
                 from = at + 1;
             }
             pieces.append(TranscriptText::inlineOnlyMarkdown(paragraph.mid(from)));
             view->setMarkdownContent(pieces.join(QStringLiteral("\n\n")));
+            view->setPiecesOfOneParagraph(true);
         }
         m_transcriptViews.append(view);
         m_paragraphs->addWidget(view);
@@ -247,7 +248,7 @@ void TranscriptCard::showOriginal(const Note &note)
             strikes.append({int(shown.size()), int(shown.size() + word.text.size())});
         shown += word.text + QLatin1Char(' ');
     }
-    for (const qsizetype at : TranscriptText::longLineBreaks(shown, longestLine))
+    for (const qsizetype at : TranscriptText::longLineBreaks(shown, longestPiece))
         shown[at] = QLatin1Char('\n'); // in place of a blank, so the struck ranges stay
     m_originalText->setPlainContent(shown);
     m_originalText->setStrikes(strikes, QColor(0xff, 0x3b, 0x30)); // the system red

@@ -37,7 +37,7 @@ QString trimLineFeeds(const QString &text)
     return text.mid(start, end - start);
 }
 
-QString trimPunctuation(const QString &word)
+QStringView trimmedOfPunctuation(QStringView word)
 {
     qsizetype start = 0;
     qsizetype end = word.size();
@@ -45,7 +45,23 @@ QString trimPunctuation(const QString &word)
         ++start;
     while (end > start && word[end - 1].isPunct())
         --end;
-    return word.mid(start, end - start);
+    return word.sliced(start, end - start);
+}
+
+// Whether a raw word, in lower case, is the clean word (already in lower case).
+bool sameKey(QStringView raw, QStringView lowerClean)
+{
+    if (raw.size() != lowerClean.size())
+        return raw.toString().toLower() == lowerClean;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char16_t c = raw[i].unicode();
+        if (c >= 0x80)
+            return raw.toString().toLower() == lowerClean;
+        const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        if (lower != lowerClean[i].unicode())
+            return false;
+    }
+    return true;
 }
 
 QString withoutPrefix(const IcuRegex &regex, const QString &text)
@@ -82,11 +98,6 @@ QStringList sentences(const QString &text)
             kept.append(piece);
     }
     return kept;
-}
-
-QStringList wordsAtBlanks(const QString &text)
-{
-    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 bool endsMarker(const QString &line, qsizetype at)
@@ -171,16 +182,20 @@ QStringList paragraphs(const QString &text)
 
 QList<OriginalWord> originalWords(const QString &raw, const QString &clean)
 {
-    QStringList cleanWords = wordsAtBlanks(clean.toLower());
-    for (QString &word : cleanWords)
-        word = trimPunctuation(word);
+    // A transcript can hold a hundred thousand words: they are looked at in place.
+    const QString lowerClean = clean.toLower();
+    QList<QStringView> cleanWords;
+    for (const QStringView word : QStringView(lowerClean).tokenize(QLatin1Char(' '), Qt::SkipEmptyParts))
+        cleanWords.append(trimmedOfPunctuation(word));
     QList<OriginalWord> words;
+    words.reserve(raw.count(QLatin1Char(' ')) + 1);
     qsizetype cursor = 0;
-    for (const QString &word : wordsAtBlanks(raw)) {
-        const bool kept = cursor < cleanWords.size() && trimPunctuation(word.toLower()) == cleanWords[cursor];
+    for (const QStringView word : QStringView(raw).tokenize(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const bool kept =
+            cursor < cleanWords.size() && sameKey(trimmedOfPunctuation(word), cleanWords[cursor]);
         if (kept)
             ++cursor;
-        words.append({word, !kept});
+        words.append({word.toString(), !kept});
     }
     return words;
 }
@@ -237,7 +252,15 @@ QList<qsizetype> longLineBreaks(const QString &text, qsizetype longest)
 
 qsizetype wordCount(const QString &text)
 {
-    return wordsAtBlanks(text).size();
+    // Counted in place: the toolbar counts a megabyte of text after every keystroke.
+    qsizetype count = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool blank = c == QLatin1Char(' ');
+        count += !blank && !inWord;
+        inWord = !blank;
+    }
+    return count;
 }
 
 QString wordCountLabel(qsizetype count)

@@ -33,10 +33,10 @@ QList<OriginalWord> originalWords(const QString &raw, const QString &clean);
 // as written, and line breaks stay line breaks.
 QString inlineOnlyMarkdown(const QString &paragraph);
 
-// Where a very long line is best broken, so that no paragraph on screen holds more than
-// about `longest` characters: the blanks after sentence ends, else after words. Text
-// layout slows down sharply on paragraphs of tens of thousands of characters, and a
-// two-hour dictation is one paragraph of a hundred thousand.
+// Where a paragraph too long to lay out in one piece is cut, so that no piece holds more than
+// about `longest` characters: at the blanks after sentence ends, else after words. Qt lays
+// out and paints a paragraph of a megabyte several times slower than the same text in pieces
+// of tens of thousands; a plain note's display text is one paragraph, however long.
 QList<qsizetype> longLineBreaks(const QString &text, qsizetype longest);
 
 // Words between single blanks; line breaks and tabs do not separate.

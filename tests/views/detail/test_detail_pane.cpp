@@ -180,6 +180,46 @@ TEST_F(DetailPaneTest, TranscriptKinds)
     EXPECT_EQ(pane->transcriptCard()->transcriptShown(), u"Plan"_s); // a level-one heading
 }
 
+// A paragraph of thousands of characters is one paragraph on screen, and selecting it copies
+// it as written: no line break of the pane's own making reaches the reader or the clipboard,
+// also where a paragraph of tens of thousands is laid out in pieces. Saved after an edit that
+// changes nothing, it is stored and shown as it was.
+TEST_F(DetailPaneTest, ALongParagraphIsShownCopiedAndSavedAsWritten)
+{
+    auto copied = [](CardText *text) {
+        text->selectAll();
+        text->copy();
+        return QApplication::clipboard()->text().toStdString();
+    };
+    for (const qsizetype length : {5000, 60000}) {
+        SCOPED_TRACE(length);
+        QString paragraph;
+        for (int i = 1; paragraph.size() < length; ++i)
+            paragraph += u"Sentence %1 of the plan goes on about the launch and the budget. "_s.arg(i);
+        paragraph.chop(1);
+        const QString raw = u"um "_s + paragraph;
+        const Note note = store(makeNote(paragraph, raw));
+        show(note);
+        auto *original = pane->transcriptCard()->findChild<CardText *>(u"originalTranscript"_s);
+        QList<CardText *> transcript = pane->transcriptCard()->findChildren<CardText *>();
+        transcript.removeOne(original);
+        ASSERT_EQ(transcript.size(), 1);
+        if (length < 10000) {
+            EXPECT_EQ(transcript.first()->document()->blockCount(), 1);
+            EXPECT_EQ(original->document()->blockCount(), 1);
+        }
+        EXPECT_EQ(copied(transcript.first()), paragraph.toStdString());
+        EXPECT_EQ(copied(original), (raw + u" "_s).toStdString()); // a blank after every word
+
+        pane->beginEditing();
+        typeAtEnd(u"x"_s);
+        QTest::keyClick(pane->editForm()->editor(), Qt::Key_Backspace);
+        finish(pane->saveEdits());
+        EXPECT_EQ(stored(note.id).transcriptClean.toStdString(), paragraph.toStdString());
+        EXPECT_EQ(pane->transcriptCard()->transcriptShown().toStdString(), paragraph.toStdString());
+    }
+}
+
 // A bullets note keeps its lines, and its nested items their indentation, through an edit;
 // Save trims the title and marks the category as the user's, changed or not, and leaves an
 // untouched text as it is stored.
