@@ -3,7 +3,9 @@
 
 #include "app/MenuBarController.h"
 
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 // The tray item on a real display with a tray host (trayer): the icon embeds, and a click on
@@ -17,8 +19,10 @@ TEST_F(AppStateFixture, TrayIconEmbedsAndAClickOpensThePopup)
 
     make();
     MenuBarController controller(*app);
-    ASSERT_TRUE(waitUntil([&]() { return controller.statusItem()->geometry().isValid(); }, 5000));
-    QTest::qWait(1000); // the tray host places the icon after it embeds it
+    // The tray host embeds the icon, then places it at its bar's right end.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(
+        waitUntil([&]() { return controller.statusItem()->geometry().left() > screen.center().x(); }, 5000));
     const QRect icon = controller.statusItem()->geometry();
     EXPECT_GT(icon.width(), 0);
     EXPECT_FALSE(controller.popover()->isVisible());
