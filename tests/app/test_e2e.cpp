@@ -1,3 +1,4 @@
+#include "Sanitizers.h"
 #include "services/speech/TestHub.h"
 #include "TestPaths.h"
 #include "TrayHost.h"
@@ -233,7 +234,7 @@ TEST_F(EndToEnd, ASecondStartHandsOverToTheRunningOneAndEnds)
     QProcess second;
     second.setProcessEnvironment(appEnvironment());
     second.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(testsupport::timeLimit(10000)));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(app.state(), QProcess::Running);
     // The running copy brought its window back.
@@ -394,14 +395,16 @@ protected:
         EndToEnd::TearDown();
     }
 
-    // The process ends within 2 s of `action`, on its own, with status 0.
+    // The process ends within 2 s of `action` (longer under the sanitizers), on its own, with
+    // status 0.
     void expectQuitsAfter(const std::function<void()> &action)
     {
         QElapsedTimer timer;
         timer.start();
         action();
         // waitForFinished is false for a process that has already ended.
-        const bool ended = app.waitForFinished(2000) || app.state() == QProcess::NotRunning;
+        const bool ended =
+            app.waitForFinished(testsupport::timeLimit(2000)) || app.state() == QProcess::NotRunning;
         EXPECT_TRUE(ended) << "still running " << timer.elapsed() << " ms later";
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app.exitCode(), 0);
@@ -447,12 +450,15 @@ TEST_F(Quitting, TheTrayRowQuits)
             run(QStringLiteral("xdotool"),
                 {QStringLiteral("mousemove"), QStringLiteral("1908"), QStringLiteral("16"),
                  QStringLiteral("click"), QStringLiteral("1")});
-            pause(700);
-            for (const QRect &window : vellicotWindows()) {
-                if (window.size() == QSize(280, 380))
-                    popup = window;
-            }
-            return popup.isValid();
+            return waitUntil(
+                [&] {
+                    for (const QRect &window : vellicotWindows()) {
+                        if (window.size() == QSize(280, 380))
+                            popup = window;
+                    }
+                    return popup.isValid();
+                },
+                700);
         },
         15000));
     // With no notes and synthetic input available: header, divider, the two recording rows,

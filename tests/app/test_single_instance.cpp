@@ -1,3 +1,5 @@
+#include "Sanitizers.h"
+
 #include "app/SingleInstance.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +28,7 @@ void PrintTo(const HolderRow &row, std::ostream *os)
 
 bool waitForLine(QProcess &process, const QByteArray &line)
 {
-    while (process.waitForReadyRead(10000)) {
+    while (process.waitForReadyRead(testsupport::timeLimit(10000))) {
         while (process.canReadLine()) {
             if (process.readLine().trimmed() == line)
                 return true;

@@ -4,8 +4,10 @@
 #include "app/MenuBarController.h"
 #include "app/MenuBarMenuView.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
@@ -20,8 +22,10 @@ TEST_F(AppStateFixture, TrayIconEmbedsAndAClickOpensThePopup)
 
     make();
     MenuBarController controller(*app);
-    ASSERT_TRUE(waitUntil([&]() { return controller.statusItem()->geometry().isValid(); }, 5000));
-    QTest::qWait(1000); // the tray host places the icon after it embeds it
+    // The tray host embeds the icon, then places it at its bar's right end.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(
+        waitUntil([&]() { return controller.statusItem()->geometry().left() > screen.center().x(); }, 5000));
     const QRect icon = controller.statusItem()->geometry();
     EXPECT_GT(icon.width(), 0);
     EXPECT_FALSE(controller.popover()->isVisible());

@@ -382,8 +382,11 @@ TEST_F(RecorderOnX11, ShowsOverAFocusedFullScreenWindowWithoutTakingTheFocus)
 
     enter(fixtures::recording());
     ASSERT_TRUE(waitFor([this] { return controller->panel()->isVisible(); }));
+    const auto overThePlayer = [&] {
+        return stackingIndex(controller->panel()->winId()) > stackingIndex(player.windowId());
+    };
+    EXPECT_TRUE(waitFor(overThePlayer));
     QTest::qWait(300);
-    EXPECT_GT(stackingIndex(controller->panel()->winId()), stackingIndex(player.windowId()));
     EXPECT_EQ(activeWindow(), player.windowId());
     // The window manager raises the full-screen window again when it is clicked; the panel
     // comes back over it with the next state.
@@ -391,8 +394,8 @@ TEST_F(RecorderOnX11, ShowsOverAFocusedFullScreenWindowWithoutTakingTheFocus)
                           QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(200);
     enter(fixtures::processing());
+    EXPECT_TRUE(waitFor(overThePlayer));
     QTest::qWait(300);
-    EXPECT_GT(stackingIndex(controller->panel()->winId()), stackingIndex(player.windowId()));
     EXPECT_EQ(activeWindow(), player.windowId());
     saveScreen(QStringLiteral("recorder-panel-x11-over-fullscreen.png"));
 }

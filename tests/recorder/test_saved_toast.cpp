@@ -1,5 +1,6 @@
 #include "RecorderFixtures.h"
 #include "ScriptedRecorderModel.h"
+#include "WaitUntil.h"
 
 #include "recorder/LabelChip.h"
 #include "recorder/RecorderAnimation.h"
@@ -207,10 +208,11 @@ TEST_F(SavedToast, ChangesFadeInOverAMoment)
     EXPECT_EQ(build->fillColor(), buildBefore);
     EXPECT_EQ(brief->foreground(), briefBefore);
 
-    QTest::qWait(300);
-    EXPECT_EQ(copy->fill(), recorderstyle::color(u"2f7f74", 0.12));
-    EXPECT_EQ(build->fillColor(), recorderstyle::color(u"4f6fb5"));
-    EXPECT_EQ(brief->foreground(), recorderstyle::color(u"2f7f74"));
+    EXPECT_TRUE(waitUntil([&] {
+        return copy->fill() == recorderstyle::color(u"2f7f74", 0.12) &&
+            build->fillColor() == recorderstyle::color(u"4f6fb5") &&
+            brief->foreground() == recorderstyle::color(u"2f7f74");
+    })) << "each ends at its new colour";
     recorderanimation::setInstant(true);
 }
 

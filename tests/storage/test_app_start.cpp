@@ -1,3 +1,5 @@
+#include "Sanitizers.h"
+
 #include "storage/Migrations.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +44,8 @@ TEST(AppStart, CreatesTheDatabaseInAnEmptyHome)
     app.start(QString::fromUtf8(VELLICOT_BINARY_DIR "/src/app/vellicot"), {});
     ASSERT_TRUE(app.waitForStarted(10000));
     const QString database = home.filePath(QStringLiteral(".local/share/Vellicot/vellicot.sqlite"));
-    const bool seeded = QTest::qWaitFor([&] { return templateCount(database) == 10; }, 20000);
+    const bool seeded =
+        QTest::qWaitFor([&] { return templateCount(database) == 10; }, testsupport::timeLimit(20000));
     app.terminate();
     app.waitForFinished(10000);
     ASSERT_TRUE(seeded) << app.readAllStandardError().toStdString();

@@ -17,4 +17,14 @@ inline constexpr bool builtWithAddressSanitizer = false;
 inline constexpr bool builtWithAddressSanitizer = false;
 #endif
 
+// The sanitizers make the code under test several times slower, and a busy machine slows it
+// further, so every wall-clock limit of a test is this much longer in that build. Elsewhere a
+// limit stays what the product promises (a quit within 2 s).
+inline constexpr int sanitizerSlowdown = builtWithAddressSanitizer ? 5 : 1;
+
+constexpr int timeLimit(int ms)
+{
+    return ms * sanitizerSlowdown;
+}
+
 } // namespace testsupport

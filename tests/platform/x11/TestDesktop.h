@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitUntil.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
@@ -12,7 +14,7 @@ namespace testdesktop {
 
 inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
 {
-    return QTest::qWaitFor(condition, timeoutMs);
+    return waitUntil(condition, timeoutMs);
 }
 
 // Runs a program and waits for it to end; true on exit code 0.

@@ -116,7 +116,9 @@ TEST_F(OnboardingFlowTest, ADoubleClickMovesOnePage)
     clickAt(continueButton);
     EXPECT_EQ(view->step(), 1) << "the page coming in took a click";
 
-    QTest::qWait(400);
+    // Once in place, the page takes input where its button is.
+    ASSERT_TRUE(waitUntil(
+        [this] { return view->childAt(cta()->mapTo(view.get(), cta()->rect().center())) == cta(); }));
     clickAt(cta()->mapTo(view.get(), cta()->rect().center()));
     EXPECT_EQ(view->step(), 2);
     recorderanimation::setInstant(true);
