@@ -10,6 +10,7 @@
 // The first rows shown after a click on "All Notes" (BM_OpenNotesFirstRows) are painted within
 // a frame or two of the click at any library size.
 #include "app/AppState.h"
+#include "BenchApplication.h"
 #include "DictationWords.h"
 #include "FakeDesktop.h"
 #include "MainThreadLoad.h"
@@ -421,20 +422,5 @@ BENCHMARK(BM_LargeSaveMainThreadCpu)->Unit(benchmark::kMillisecond)->UseManualTi
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    QApplication::setOrganizationName(QStringLiteral("Vellicot"));
-    QApplication::setApplicationName(QStringLiteral("Vellicot"));
-    QApplication application(argc, argv);
-    QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
-    QIcon::setThemeName(QStringLiteral("Adwaita"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sharedFixture.reset();
-    return 0;
+    return runViewBenchmarks(argc, argv, [] { sharedFixture.reset(); });
 }

@@ -4,6 +4,7 @@
 // Run offscreen: build/bench/views/bench_tray_popup
 #include "app/AppState.h"
 #include "app/MenuBarMenuView.h"
+#include "BenchApplication.h"
 #include "DictationWords.h"
 #include "FakeDesktop.h"
 #include "MainThreadLoad.h"
@@ -128,19 +129,5 @@ BENCHMARK(BM_TrayPopupLibraryChange)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    QApplication::setOrganizationName(QStringLiteral("Vellicot"));
-    QApplication::setApplicationName(QStringLiteral("Vellicot"));
-    QApplication application(argc, argv);
-    QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
-    QIcon::setThemeName(QStringLiteral("Adwaita"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runViewBenchmarks(argc, argv);
 }
