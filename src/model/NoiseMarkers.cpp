@@ -118,38 +118,40 @@ bool isWhiteSpace(QChar c)
 bool isHorizontalSpace(QChar c)
 {
     return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-    // Every character a noise marker or a run of white space can hold before its last one (and
-    // the markers' closing brackets), in any case. A text cut right after any other character
-    // parts no marker and no run of blanks, so the cut text strips to the start of what the
-    // whole text strips to.
-    const icu::UnicodeSet &markerCharacters()
-    {
-        static const icu::UnicodeSet set = [] {
-            UErrorCode status = U_ZERO_ERROR;
-            icu::UnicodeSet characters(
-                icu::UnicodeString(u"[[:White_Space:][:Z:][:Cc:][:Cf:][:Cs:]\\[\\]<>()_\\-blankudiosec]"),
-                status);
-            characters.closeOver(USET_CASE_INSENSITIVE);
-            characters.freeze();
-            return characters;
-        }();
-        return set;
-    }
+}
 
-    QString strippedHead(const QString &text, qsizetype minLength)
-    {
-        for (qsizetype length = qMax<qsizetype>(2 * minLength, 1024); length < text.size(); length *= 4) {
-            qsizetype cut = length;
-            while (cut < text.size() && markerCharacters().contains(text.at(cut - 1).unicode()))
-                ++cut;
-            if (cut >= text.size())
-                break;
-            QString head = NoiseMarkers::strip(text.left(cut));
-            if (head.size() >= minLength)
-                return head;
-        }
-        return NoiseMarkers::strip(text);
+// Every character a noise marker or a run of white space can hold before its last one (and
+// the markers' closing brackets), in any case. A text cut right after any other character
+// parts no marker and no run of blanks, so the cut text strips to the start of what the
+// whole text strips to.
+const icu::UnicodeSet &markerCharacters()
+{
+    static const icu::UnicodeSet set = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeSet characters(
+            icu::UnicodeString(u"[[:White_Space:][:Z:][:Cc:][:Cf:][:Cs:]\\[\\]<>()_\\-blankudiosec]"),
+            status);
+        characters.closeOver(USET_CASE_INSENSITIVE);
+        characters.freeze();
+        return characters;
+    }();
+    return set;
+}
+
+QString strippedHead(const QString &text, qsizetype minLength)
+{
+    for (qsizetype length = qMax<qsizetype>(2 * minLength, 1024); length < text.size(); length *= 4) {
+        qsizetype cut = length;
+        while (cut < text.size() && markerCharacters().contains(text.at(cut - 1).unicode()))
+            ++cut;
+        if (cut >= text.size())
+            break;
+        QString head = NoiseMarkers::strip(text.left(cut));
+        if (head.size() >= minLength)
+            return head;
     }
+    return NoiseMarkers::strip(text);
+}
 
 } // namespace
 
