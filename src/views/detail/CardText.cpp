@@ -3,6 +3,7 @@
 #include "services/text/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFocusEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
@@ -23,6 +24,8 @@ namespace {
 constexpr qsizetype measureChunk = 256;
 constexpr qsizetype maxKnownWidths = 8;
 constexpr int longParagraph = 10000;
+// Enough lines of a long text to tell its height to within a line or two in a hundred.
+constexpr qsizetype heightSample = 8000;
 
 } // namespace
 
@@ -62,6 +65,11 @@ QTextDocument *CardText::newDocument()
 
 void CardText::showDocument(QTextDocument *content)
 {
+    if (m_waitingForView) {
+        m_waitingForView = false;
+        m_waiting.clear();
+        watchAncestors(false);
+    }
     // One pass over every paragraph, before anything is laid out.
     QTextBlockFormat spacing;
     spacing.setTopMargin(0);
@@ -86,6 +94,8 @@ void CardText::showDocument(QTextDocument *content)
     delete content;
     for (QTextBlock block = shown->firstBlock().next(); block.isValid(); block = block.next())
         keepShapes(block, block.length());
+    // A layout of the shown widget may have measured the empty document meanwhile.
+    m_heights.clear();
     fitHeight();
 }
 
@@ -102,6 +112,103 @@ void CardText::setPlainContent(const QString &text)
     QTextDocument *document = newDocument();
     document->setPlainText(text);
     showDocument(document);
+}
+
+void CardText::setPlainContentWhenNear(const QString &text)
+{
+    showDocument(newDocument());
+    m_waiting = text;
+    m_waitingForView = true;
+    m_heights.clear();
+    watchAncestors(true);
+    fitHeight();
+    showIfNear();
+}
+
+// Scrolling moves the scrolled widget, not this one: each ancestor up to the scroll area's
+// viewport tells of its moves and resizes.
+void CardText::watchAncestors(bool watch)
+{
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (watch)
+            ancestor->installEventFilter(this);
+        else
+            ancestor->removeEventFilter(this);
+        if (qobject_cast<QAbstractScrollArea *>(ancestor->parentWidget()))
+            break; // the viewport
+    }
+}
+
+bool CardText::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_waitingForView &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        showIfNear();
+    return QTextEdit::eventFilter(watched, event);
+}
+
+void CardText::moveEvent(QMoveEvent *event)
+{
+    QTextEdit::moveEvent(event);
+    showIfNear();
+}
+
+void CardText::showEvent(QShowEvent *event)
+{
+    QTextEdit::showEvent(event);
+    showIfNear();
+}
+
+void CardText::focusInEvent(QFocusEvent *event)
+{
+    if (m_waitingForView)
+        setPlainContent(m_waiting);
+    QTextEdit::focusInEvent(event);
+}
+
+// Near: within one height of the view above or below it; the view is the viewport of the
+// scroll area it is in, else its window.
+void CardText::showIfNear()
+{
+    if (!m_waitingForView || !isVisible())
+        return;
+    QWidget *view = window();
+    for (QWidget *widget = this; widget && widget != view; widget = widget->parentWidget()) {
+        if (qobject_cast<QAbstractScrollArea *>(widget->parentWidget()) && widget != this) {
+            view = widget;
+            break;
+        }
+        // Until its layouts have settled, where it sits says nothing: one not placed yet sits
+        // at the top, and one whose boxes have not grown to it yet overflows them.
+        const bool scrolled = qobject_cast<QAbstractScrollArea *>(widget->parentWidget()->parentWidget());
+        if (!widget->testAttribute(Qt::WA_Moved) ||
+            (!scrolled && !widget->parentWidget()->rect().contains(widget->geometry())))
+            return;
+    }
+    const QRect near = view->rect().adjusted(0, -view->height(), 0, view->height());
+    if (near.intersects(QRect(mapTo(view, QPoint(0, 0)), size())))
+        setPlainContent(m_waiting);
+}
+
+int CardText::estimatedHeight(int width) const
+{
+    if (m_waiting.isEmpty())
+        return 0;
+    QTextDocument sample;
+    sample.setUndoRedoEnabled(false);
+    sample.setDefaultFont(m_font);
+    sample.setDocumentMargin(0);
+    const QString part = m_waiting.left(heightSample);
+    sample.setPlainText(part);
+    if (m_lineSpacing > 0) {
+        QTextBlockFormat spacing;
+        spacing.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
+        QTextCursor all(&sample);
+        all.select(QTextCursor::Document);
+        all.mergeBlockFormat(spacing);
+    }
+    sample.setTextWidth(width);
+    return qCeil(sample.size().height() * m_waiting.size() / part.size()) + 1;
 }
 
 void CardText::setMarkdownContent(const QString &markdown)
@@ -134,6 +241,8 @@ QString CardText::written(QString selected) const
 
 QString CardText::writtenText() const
 {
+    if (m_waitingForView)
+        return m_pieces ? QString(m_waiting).replace(QLatin1Char('\n'), QLatin1Char(' ')) : m_waiting;
     QTextCursor all(document());
     all.select(QTextCursor::Document);
     return written(all.selectedText());
@@ -159,13 +268,21 @@ int CardText::idealWidth(int limit) const
 {
     const QFontMetricsF metrics(m_font);
     qreal widest = 0;
-    for (QTextBlock block = document()->begin(); block.isValid() && widest < limit; block = block.next()) {
-        const QString text = block.text();
+    const auto measure = [&](QStringView text) {
         qreal line = 0;
         for (qsizetype from = 0; from < text.size() && line < limit; from += measureChunk)
-            line += metrics.horizontalAdvance(text.mid(from, measureChunk));
+            line += metrics.horizontalAdvance(text.mid(from, measureChunk).toString());
         widest = std::max(widest, line);
+    };
+    if (m_waitingForView) {
+        for (const QStringView text : QStringView(m_waiting).tokenize(QLatin1Char('\n'))) {
+            if (widest >= limit)
+                break;
+            measure(text);
+        }
     }
+    for (QTextBlock block = document()->begin(); block.isValid() && widest < limit; block = block.next())
+        measure(block.text());
     return qMin(limit, qCeil(widest) + 2);
 }
 
@@ -194,6 +311,11 @@ int CardText::heightForWidth(int width) const
         return *known;
     if (m_heights.size() >= maxKnownWidths)
         m_heights.clear();
+    if (m_waitingForView) {
+        const int height = estimatedHeight(width);
+        m_heights.insert(width, height);
+        return height;
+    }
     QTextDocument *doc = document();
     // Setting the width lays the whole text out again, even when it is the same.
     if (doc->textWidth() != width)

@@ -30,6 +30,12 @@ public:
 
     void setTextColor(const ColorPair &color);
     void setPlainContent(const QString &text);
+    // The same, laid out only once the text comes within a screen of the part of its scroll
+    // area in view (or gets the focus): a megabyte takes a good part of a second. Until then
+    // it is as tall as a sample of it says the whole will be, and it is the last thing in its
+    // scroll area, so the height it then takes moves nothing the user sees.
+    void setPlainContentWhenNear(const QString &text);
+    bool isWaitingToBeSeen() const { return m_waitingForView; }
     // Inline Markdown (see TranscriptText::inlineOnlyMarkdown).
     void setMarkdownContent(const QString &markdown);
     // False, and the content left as it was, when the bytes do not read as RTF.
@@ -54,6 +60,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QTextDocument *newDocument();
@@ -63,6 +73,9 @@ private:
     static void keepShapes(const QTextBlock &block, int length);
     void paintStrikes(const QRect &exposed);
     void fitHeight();
+    void watchAncestors(bool watch);
+    void showIfNear();
+    int estimatedHeight(int width) const;
 
     QFont m_font;
     qreal m_lineSpacing = 0;
@@ -70,5 +83,7 @@ private:
     QList<Strike> m_strikes;
     QColor m_strikeColor;
     bool m_pieces = false;
+    QString m_waiting; // the text not laid out yet
+    bool m_waitingForView = false;
     mutable QHash<int, int> m_heights; // by width, for the content shown
 };

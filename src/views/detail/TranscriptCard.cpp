@@ -29,6 +29,9 @@ constexpr qreal originalLineSpacing = 5;
 constexpr qsizetype longestPiece = 50000;
 // Wider than any pane: the box's own width is capped by the card.
 constexpr int widestOriginalBox = 4096;
+// Past this the raw transcript, below the whole of the transcript, is laid out only once it
+// is scrolled near: a shorter one costs little.
+constexpr qsizetype originalLaidOutWhenNear = 100000;
 
 KitLabel *caption(const QString &text, QWidget *parent)
 {
@@ -250,7 +253,10 @@ void TranscriptCard::showOriginal(const Note &note)
     }
     for (const qsizetype at : TranscriptText::longLineBreaks(shown, longestPiece))
         shown[at] = QLatin1Char('\n'); // in place of a blank, so the struck ranges stay
-    m_originalText->setPlainContent(shown);
+    if (shown.size() > originalLaidOutWhenNear)
+        m_originalText->setPlainContentWhenNear(shown);
+    else
+        m_originalText->setPlainContent(shown);
     m_originalText->setStrikes(strikes, QColor(0xff, 0x3b, 0x30)); // the system red
     // As wide as its content and its caption, never wider than the card.
     m_originalBox->setMaximumWidth(

@@ -32,12 +32,16 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimeZone>
 
 #include <SQLiteCpp/Database.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -218,6 +222,47 @@ TEST_F(DetailPaneTest, ALongParagraphIsShownCopiedAndSavedAsWritten)
         EXPECT_EQ(stored(note.id).transcriptClean.toStdString(), paragraph.toStdString());
         EXPECT_EQ(pane->transcriptCard()->transcriptShown().toStdString(), paragraph.toStdString());
     }
+}
+
+// The raw transcript of a day's dictation is laid out only once it is scrolled near: until
+// then it is as tall as its text will be, and when it is laid out the view stays where it was.
+// Then it shows and copies whole.
+TEST_F(DetailPaneTest, AVeryLongOriginalTranscriptIsLaidOutWhenScrolledTo)
+{
+    QString paragraph;
+    for (int i = 1; paragraph.size() < 150000; ++i)
+        paragraph += u"Sentence %1 of the plan goes on about the launch and the budget. "_s.arg(i);
+    paragraph.chop(1);
+    const QString raw = u"um "_s + paragraph;
+    show(store(makeNote(paragraph, raw)));
+    auto *original = pane->transcriptCard()->findChild<CardText *>(u"originalTranscript"_s);
+    auto *scroll = pane->findChild<QScrollArea *>();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    const auto boxTop = [&] { return original->mapTo(scroll->widget(), QPoint(0, 0)).y(); };
+    // The scroll bar has taken its share of the width, and every text its height at the rest.
+    const auto settled = [&] {
+        const QList<CardText *> texts = pane->transcriptCard()->findChildren<CardText *>();
+        return bar->isVisible() && std::ranges::all_of(texts, [](CardText *text) {
+                   return text->height() == text->heightForWidth(text->width()) &&
+                       text->parentWidget()->rect().contains(text->geometry());
+               });
+    };
+    ASSERT_TRUE(waitUntil(settled));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(original->document()->isEmpty()) << "laid out while far below the view";
+    const int estimated = original->height();
+
+    const int top = boxTop();
+    bar->setValue(top - scroll->viewport()->height() / 2);
+    const int value = bar->value();
+    ASSERT_TRUE(waitUntil([&] { return !original->document()->isEmpty() && settled(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_EQ(boxTop(), top);
+    EXPECT_NEAR(original->height(), estimated, original->height() / 50);
+    original->selectAll();
+    original->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), (raw + u" "_s).toStdString());
 }
 
 // A bullets note keeps its lines, and its nested items their indentation, through an edit;
