@@ -4,7 +4,8 @@
 // Goals, in main-thread CPU time (the times reported; "wall_ms" is the time until idle):
 // showing a note of 200 KB in at most 150 ms and one of 1 MB in at most 500 ms; entering edit
 // mode on a 1 MB note and saving it within 500 ms each; scrolling a long note never takes more
-// than 16 ms for a frame (the "max_frame_ms" counter).
+// than 16 ms for a frame (the "max_frame_ms" counter). The original transcript below a long
+// note is laid out only when it is scrolled near: BM_ScrollToOriginal tells what that costs.
 //
 // Notes come in two shapes: short paragraphs of about 600 characters, and long ones of about
 // 4,400 with a bullet list now and then; each plain and with rich text. The window is shown at
@@ -435,6 +436,27 @@ void BM_ScrollFrame(benchmark::State &state)
     state.counters["max_frame_ms"] = maxFrame;
 }
 
+// The jump from the top of a freshly opened note to the end of its transcript, where the
+// original transcript below it comes into view (and is laid out then), until the window is idle.
+void BM_ScrollToOriginal(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    f.resize(state.range(3));
+    const Note note = f.note(state.range(0), state.range(1), state.range(2));
+    for (auto _ : state) {
+        f.openOther(note);
+        f.clickRow(note);
+        settle([&] { return f.shows(note); });
+        auto *original =
+            f.pane()->transcriptCard()->findChild<QWidget *>(QStringLiteral("originalTranscript"));
+        QScrollArea *scroll = f.pane()->findChild<QScrollArea *>();
+        const int top = original->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        record(state,
+               IdleWatch::after([&] { scroll->verticalScrollBar()->setValue(top - scroll->height() / 2); },
+                                [] { return true; }));
+    }
+}
+
 void allCases(benchmark::internal::Benchmark *b, std::initializer_list<int64_t> kilobytes)
 {
     b->ArgNames({"long", "rich", "KB", "width"});
@@ -476,6 +498,13 @@ BENCHMARK(BM_BeginEditing)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
 BENCHMARK(BM_TypeAndSave)
+    ->Apply(megabyte)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_ScrollToOriginal)
     ->Apply(megabyte)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
