@@ -74,7 +74,7 @@ int runOne(const std::string &name, int threads)
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
     const std::vector<float> pcm = engine::WhisperEngine::readAudio(clip);
 
-    engine::MelSpectrogram mel;
+    engine::LogMelEnergies mel;
     const double melMs = medianMs(5, [&] { mel = engine->logMel(pcm); });
     engine->encode(mel, 0); // warm-up
     const double encMs = medianMs(3, [&] { engine->encode(mel, 0); });
@@ -123,7 +123,7 @@ int profileEncoder(const std::string &name, int threads)
     engine::ThreadPool pool(threads);
     engine::Encoder encoder(*model, pool);
     const auto pcm = engine::WhisperEngine::readAudio(std::string(VELLICOT_ENGINE_DATA) + "/clip-long.wav");
-    const engine::MelSpectrogram mel =
+    const engine::LogMelEnergies mel =
         engine::LogMel::compute(pcm, model->melFilters, model->hparams.nMels, &pool);
     std::vector<float> window(static_cast<size_t>(mel.bandCount) * 2 * model->hparams.nAudioCtx);
     engine::LogMel::window(mel, 0, 2 * model->hparams.nAudioCtx, window.data());

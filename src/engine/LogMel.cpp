@@ -59,11 +59,11 @@ void LogMel::rawBlock(const float *padded, int count, const std::vector<float> &
         out[i] = std::log10(std::max(bands[i], 1e-10f));
 }
 
-MelSpectrogram LogMel::compute(const std::vector<float> &pcm, const std::vector<float> &filters,
+LogMelEnergies LogMel::compute(const std::vector<float> &pcm, const std::vector<float> &filters,
                                int bandCount, ThreadPool *pool)
 {
     const size_t n = pcm.size();
-    MelSpectrogram mel;
+    LogMelEnergies mel;
     mel.bandCount = bandCount;
     mel.frameCount = frameCount(n);
     mel.audioFrameCount = audioFrameCount(n);
@@ -103,7 +103,7 @@ MelSpectrogram LogMel::compute(const std::vector<float> &pcm, const std::vector<
     return mel;
 }
 
-void LogMel::window(const MelSpectrogram &mel, int seek, int frames, float *out)
+void LogMel::window(const LogMelEnergies &mel, int seek, int frames, float *out)
 {
     for (int m = 0; m < mel.bandCount; ++m) {
         const float *src = mel.data.data() + static_cast<size_t>(m) * mel.frameCount;

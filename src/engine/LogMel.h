@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MelSpectrogram.h"
+#include "engine/LogMelEnergies.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -45,10 +45,10 @@ public:
         return static_cast<int>(1 + (static_cast<long long>(samples) + kPadding - kFftSize) / kHop);
     }
 
-    static MelSpectrogram compute(const std::vector<float> &pcm, const std::vector<float> &filters,
+    static LogMelEnergies compute(const std::vector<float> &pcm, const std::vector<float> &filters,
                                   int bandCount, ThreadPool *pool = nullptr);
     // Frames [seek, seek + frames) of every band; frames past the end are 0.
-    static void window(const MelSpectrogram &mel, int seek, int frames, float *out);
+    static void window(const LogMelEnergies &mel, int seek, int frames, float *out);
 };
 
 } // namespace engine

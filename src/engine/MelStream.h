@@ -9,7 +9,7 @@ namespace engine {
 class SampleSource;
 class ThreadPool;
 
-// The log-mel spectrogram of a recording, computed window by window from a sample source, with
+// The log-mel energies of a recording, computed window by window from a sample source, with
 // the same values as the whole-recording front end (LogMel::compute). The values are clamped
 // below the loudest frame of the whole recording, so the source is walked once for that first;
 // afterwards only the samples and frames of the current window are held, however long the recording.

@@ -106,15 +106,15 @@ std::vector<float> WhisperEngine::readAudio(const std::string &path)
     return AudioFileSource::readAll(path);
 }
 
-MelSpectrogram WhisperEngine::logMel(const std::vector<float> &pcm16k) const
+LogMelEnergies WhisperEngine::logMel(const std::vector<float> &pcm16k) const
 {
     return LogMel::compute(pcm16k, m_model->melFilters, m_model->hparams.nMels, m_pool.get());
 }
 
-void WhisperEngine::encode(const MelSpectrogram &mel, int seek)
+void WhisperEngine::encode(const LogMelEnergies &mel, int seek)
 {
     if (mel.bandCount != m_model->hparams.nMels)
-        throw EngineError("The spectrogram does not have the model's number of mel bands.");
+        throw EngineError("The log-mel energies do not have the model's number of mel bands.");
     const int frames = 2 * m_model->hparams.nAudioCtx;
     m_window.resize(static_cast<size_t>(mel.bandCount) * frames);
     LogMel::window(mel, seek, frames, m_window.data());

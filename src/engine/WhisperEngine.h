@@ -3,7 +3,7 @@
 #include "engine/DecodingOptions.h"
 #include "engine/EngineError.h"
 #include "engine/Languages.h"
-#include "engine/MelSpectrogram.h"
+#include "engine/LogMelEnergies.h"
 #include "engine/ModelInfo.h"
 #include "engine/TranscriptionResult.h"
 
@@ -39,9 +39,9 @@ public:
     void setThreads(int threads);
     int threads() const { return m_threads; }
     static std::vector<float> readAudio(const std::string &path); // the whole file, mono, 16 kHz
-    MelSpectrogram logMel(const std::vector<float> &pcm16k) const;
+    LogMelEnergies logMel(const std::vector<float> &pcm16k) const;
     // Encodes one window of frames from `seek` on and keeps the result for the following decode calls.
-    void encode(const MelSpectrogram &mel, int seek);
+    void encode(const LogMelEnergies &mel, int seek);
     // Decodes `tokens` at positions 0.. (clearing the self-attention cache); returns the last token's logits.
     std::vector<float> decodeLogits(const std::vector<int> &tokens);
     // Decodes one more token after the previous decode call, keeping the cache; returns its logits.

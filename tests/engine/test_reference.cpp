@@ -50,7 +50,7 @@ TEST_P(ClipReference, LogMelMatchesWithinTolerance)
     engine::WhisperEngine &e = cachedEngine("ref-model.bin");
     const std::vector<float> samples = pcm();
     ASSERT_EQ(samples.size(), static_cast<size_t>(ref()["n_samples"].asInt()));
-    const engine::MelSpectrogram mel = e.logMel(samples);
+    const engine::LogMelEnergies mel = e.logMel(samples);
     EXPECT_EQ(mel.frameCount, ref()["mel_n_len_total"].asInt());
     EXPECT_EQ(mel.audioFrameCount, ref()["n_len_org"].asInt());
 

@@ -218,7 +218,7 @@ TEST(AudioInput, StreamedMelEqualsTheWholeRecordingMel)
     std::vector<float> filters(static_cast<size_t>(bandCount) * engine::LogMel::kBins);
     for (size_t i = 0; i < filters.size(); ++i)
         filters[i] = static_cast<float>((i * 7919) % 1000) / 50000.0f;
-    const engine::MelSpectrogram whole = engine::LogMel::compute(pcm, filters, bandCount);
+    const engine::LogMelEnergies whole = engine::LogMel::compute(pcm, filters, bandCount);
     engine::SampleBufferSource source(pcm);
     engine::MelStream stream(source, filters, bandCount, nullptr);
     ASSERT_EQ(stream.frameCount(), whole.frameCount);

@@ -85,7 +85,7 @@ int main(int argc, char **argv)
         if (!dumpMel.empty() || !dumpLogits.empty()) {
             // Only the dumps need the whole recording in memory at once.
             const std::vector<float> pcm = engine::WhisperEngine::readAudio(audioPath);
-            const engine::MelSpectrogram mel = whisper->logMel(pcm);
+            const engine::LogMelEnergies mel = whisper->logMel(pcm);
             const engine::ModelInfo info = whisper->info();
             if (!dumpMel.empty()) {
                 std::vector<float> window(static_cast<size_t>(mel.bandCount) * 3000);

@@ -6,7 +6,7 @@ namespace engine {
 
 // The log-mel energies of one recording, band after band: the value of `band` at `frame` is
 // data[band * frameCount + frame]. Frames are 10 ms apart.
-struct MelSpectrogram
+struct LogMelEnergies
 {
     int bandCount = 0;
     // All frames kept: the recording and then 30 s of silence, so every 30 s window the
