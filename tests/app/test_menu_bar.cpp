@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -294,6 +295,18 @@ TEST(MenuBarTooltip, SaysWhereTheNotesAre)
 
 class AppWindowTest : public AppStateFixture
 {
+protected:
+    // A window past onboarding, on a desktop with no tray host.
+    std::unique_ptr<AppWindow> makeWindowWithoutTray()
+    {
+        make();
+        settings->setValue(AppWindow::onboardingCompleteKey, true);
+        auto window = std::make_unique<AppWindow>(
+            *settings, [](QWidget *parent) { return new QWidget(parent); },
+            [](QWidget *parent) { return new QWidget(parent); });
+        window->setTrayAvailability([] { return false; });
+        return window;
+    }
 };
 
 TEST_F(AppWindowTest, FinishingOnboardingSwitchesTheSameWindowAndAppearsAgain)
@@ -336,12 +349,8 @@ TEST_F(AppWindowTest, FinishingOnboardingSwitchesTheSameWindowAndAppearsAgain)
 // to quit it; later closes just hide. A quit, however it comes, is never held up by the window.
 TEST_F(AppWindowTest, WithoutATrayTheFirstCloseExplainsAndAQuitClosesTheWindow)
 {
-    make();
-    settings->setValue(AppWindow::onboardingCompleteKey, true);
-    AppWindow window(
-        *settings, [](QWidget *parent) { return new QWidget(parent); },
-        [](QWidget *parent) { return new QWidget(parent); });
-    window.setTrayAvailability([] { return false; });
+    std::unique_ptr<AppWindow> shown = makeWindowWithoutTray();
+    AppWindow &window = *shown;
     window.show();
     window.close();
     ASSERT_TRUE(window.backgroundNote());
@@ -367,12 +376,8 @@ TEST_F(AppWindowTest, WithoutATrayTheFirstCloseExplainsAndAQuitClosesTheWindow)
 // Escape in the note means "Keep Running": the window goes, the application stays.
 TEST_F(AppWindowTest, EscapeInTheNoteKeepsRunning)
 {
-    make();
-    settings->setValue(AppWindow::onboardingCompleteKey, true);
-    AppWindow window(
-        *settings, [](QWidget *parent) { return new QWidget(parent); },
-        [](QWidget *parent) { return new QWidget(parent); });
-    window.setTrayAvailability([] { return false; });
+    std::unique_ptr<AppWindow> shown = makeWindowWithoutTray();
+    AppWindow &window = *shown;
     window.show();
     window.close();
     ASSERT_TRUE(window.backgroundNote());
@@ -400,12 +405,8 @@ class NoteQuits : public AppWindowTest, public ::testing::WithParamInterface<Not
 // does: the quit is not called off by the note, and the window closes.
 TEST_P(NoteQuits, EndTheApplication)
 {
-    make();
-    settings->setValue(AppWindow::onboardingCompleteKey, true);
-    AppWindow window(
-        *settings, [](QWidget *parent) { return new QWidget(parent); },
-        [](QWidget *parent) { return new QWidget(parent); });
-    window.setTrayAvailability([] { return false; });
+    std::unique_ptr<AppWindow> shown = makeWindowWithoutTray();
+    AppWindow &window = *shown;
     window.show();
     window.close();
     QPointer<QMessageBox> note = window.backgroundNote();
