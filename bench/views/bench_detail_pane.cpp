@@ -17,6 +17,7 @@
 #include "app/MenuBarMenuView.h"
 #include "DictationWords.h"
 #include "FakeDesktop.h"
+#include "MainThreadLoad.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
 #include "platform/fake/FakeAudioPlayer.h"
@@ -53,8 +54,6 @@
 #include <functional>
 #include <map>
 #include <tuple>
-
-#include <time.h>
 
 namespace {
 
@@ -103,9 +102,7 @@ Dictation dictation(Shape shape, qsizetype bytes)
 
 double threadCpuSeconds()
 {
-    timespec spec{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spec);
-    return double(spec.tv_sec) + double(spec.tv_nsec) / 1e9;
+    return double(threadCpuNs()) / 1e9;
 }
 
 // Runs the event loop until `done` holds and the window has been idle for a while: no event
