@@ -11,38 +11,6 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
-// The tray item on a real display with a tray host (trayer): the icon embeds, and a click on
-// it opens the popup under it.
-TEST_F(AppStateFixture, TrayIconEmbedsAndAClickOpensThePopup)
-{
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run inside scripts/test-session";
-    QProcess trayer;
-    ASSERT_TRUE(startTrayHost(trayer));
-    ASSERT_TRUE(waitUntil([]() { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000));
-
-    make();
-    MenuBarController controller(*app);
-    // The tray host embeds the icon, then places it at its bar's right end.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    ASSERT_TRUE(
-        waitUntil([&]() { return controller.statusItem()->geometry().left() > screen.center().x(); }, 5000));
-    const QRect icon = controller.statusItem()->geometry();
-    EXPECT_GT(icon.width(), 0);
-    EXPECT_FALSE(controller.popover()->isVisible());
-
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(icon.center().x()),
-                       QString::number(icon.center().y()), QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(waitUntil([&]() { return controller.popover()->isVisible(); }, 5000));
-    EXPECT_EQ(controller.popover()->size(), QSize(280, 380));
-    EXPECT_GE(controller.popover()->geometry().top(), icon.bottom());
-
-    controller.togglePopover();
-    EXPECT_FALSE(controller.popover()->isVisible());
-    trayer.terminate();
-    trayer.waitForFinished(3000);
-}
-
 namespace {
 
 void clickAt(const QPoint &point)
@@ -53,6 +21,61 @@ void clickAt(const QPoint &point)
 }
 
 } // namespace
+
+// The tray item on a real display with a tray host (trayer), whose bar runs along the top
+// right of the screen.
+class TrayHostFixture : public AppStateFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppStateFixture::SetUp();
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run inside scripts/test-session";
+        ASSERT_TRUE(startTrayHost(trayer));
+        ASSERT_TRUE(waitUntil([]() { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000));
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        trayer.terminate();
+        trayer.waitForFinished(3000);
+        AppStateFixture::TearDown();
+    }
+
+    // Makes the controller and waits until the tray host has embedded its icon and placed it
+    // at its bar's right end.
+    bool makeEmbedded()
+    {
+        make();
+        controller = std::make_unique<MenuBarController>(*app);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return waitUntil([&]() { return controller->statusItem()->geometry().left() > screen.center().x(); },
+                         5000);
+    }
+
+    QRect icon() const { return controller->statusItem()->geometry(); }
+    QWidget &popover() const { return *controller->popover(); }
+
+    QProcess trayer;
+    std::unique_ptr<MenuBarController> controller;
+};
+
+// The icon embeds, and a click on it opens the popup under it.
+TEST_F(TrayHostFixture, TrayIconEmbedsAndAClickOpensThePopup)
+{
+    ASSERT_TRUE(makeEmbedded());
+    EXPECT_GT(icon().width(), 0);
+    EXPECT_FALSE(popover().isVisible());
+
+    clickAt(icon().center());
+    ASSERT_TRUE(waitUntil([&]() { return popover().isVisible(); }, 5000));
+    EXPECT_EQ(popover().size(), QSize(280, 380));
+    EXPECT_GE(popover().geometry().top(), icon().bottom());
+
+    controller->togglePopover();
+    EXPECT_FALSE(popover().isVisible());
+}
 
 // The popup stays open to say "Copied!"; a click in another window of the application then
 // acts there at once, and the popup closes.
