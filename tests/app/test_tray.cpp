@@ -1,9 +1,12 @@
 #include "AppStateFixture.h"
+#include "TestPaths.h"
+#include "TestPrinters.h"
 #include "TrayHost.h"
 
 #include "app/MenuBarController.h"
 #include "app/MenuBarMenuView.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
@@ -13,12 +16,41 @@
 
 namespace {
 
-void clickAt(const QPoint &point)
+void clickAt(const QPoint &point, int button = 1)
 {
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                       QStringLiteral("click"), QStringLiteral("1")});
+                       QStringLiteral("click"), QString::number(button)});
 }
+
+void saveScreenShot(const QRect &area, const QString &name)
+{
+    const QString folder = QString::fromStdString(testpaths::binary("shots/"));
+    QDir().mkpath(folder);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(folder + name + QStringLiteral(".png"));
+}
+
+// Counts the times a window is shown: a popup closed and opened again by one click is shown
+// twice, however quickly it went.
+class ShowCounter : public QObject
+{
+public:
+    explicit ShowCounter(QWidget *window) { window->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -76,6 +108,53 @@ TEST_F(TrayHostFixture, TrayIconEmbedsAndAClickOpensThePopup)
     controller->togglePopover();
     EXPECT_FALSE(popover().isVisible());
 }
+
+// A click on the icon while the popup is open closes it, and it stays closed: the click is not
+// passed on to the icon (a window of this application on an XEmbed tray), which would open it
+// again. The next click opens it. Either button opens and closes it.
+struct IconClicks
+{
+    const char *name;
+    int opening;
+    int closing;
+};
+
+using testsupport::PrintTo;
+
+class IconClicksFixture : public TrayHostFixture, public ::testing::WithParamInterface<IconClicks>
+{
+};
+
+TEST_P(IconClicksFixture, ASecondClickOnTheIconClosesThePopupForGood)
+{
+    ASSERT_TRUE(makeEmbedded());
+    const ShowCounter shows(&popover());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect corner(screen.right() - 400, screen.top(), 400, 440);
+
+    clickAt(icon().center(), GetParam().opening);
+    ASSERT_TRUE(waitUntil([&]() { return popover().isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover()));
+    saveScreenShot(corner, QStringLiteral("tray-popup-open-%1").arg(QLatin1String(GetParam().name)));
+
+    clickAt(icon().center(), GetParam().closing);
+    EXPECT_TRUE(waitUntil([&]() { return !popover().isVisible(); }, 5000));
+    // Long enough for a click passed on to have reached the icon and opened the popup again.
+    QTest::qWait(testsupport::timeLimit(1000));
+    EXPECT_FALSE(popover().isVisible()) << "the closing click opened the popup again";
+    EXPECT_EQ(shows.count(), 1) << "the closing click opened the popup again";
+    saveScreenShot(corner, QStringLiteral("tray-popup-closed-%1").arg(QLatin1String(GetParam().name)));
+
+    clickAt(icon().center(), GetParam().opening);
+    EXPECT_TRUE(waitUntil([&]() { return popover().isVisible(); }, 5000));
+    EXPECT_EQ(shows.count(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, IconClicksFixture,
+                         ::testing::Values(IconClicks{"left_clicks", 1, 1}, IconClicks{"right_clicks", 3, 3},
+                                           IconClicks{"left_opens_right_closes", 1, 3},
+                                           IconClicks{"right_opens_left_closes", 3, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The popup stays open to say "Copied!"; a click in another window of the application then
 // acts there at once, and the popup closes.
