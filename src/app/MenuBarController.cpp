@@ -47,11 +47,15 @@ QIcon drawnRecordingIcon()
 // would do nothing there: it is passed on, whole, to the window under the pointer. The button's
 // own release cannot be relied on to follow: it can reach the popup's window while it closes
 // and be lost there, which would leave the button below held down.
+// A click on the tray icon only closes the popup, as a click on an open menu's button does: on
+// an XEmbed tray the icon is a window of this application, and the click passed on to it would
+// open the popup again.
 class TrayPopup : public QWidget
 {
 public:
-    TrayPopup()
+    explicit TrayPopup(const QSystemTrayIcon &icon)
         : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
+        , m_icon(icon)
     {
         // Passed on here, not by Qt as well.
         setAttribute(Qt::WA_NoMouseReplay);
@@ -66,6 +70,13 @@ protected:
         }
         close();
         const QPoint global = event->globalPosition().toPoint();
+        if (!m_icon.geometry().contains(global))
+            passOn(*event, global);
+    }
+
+private:
+    static void passOn(const QMouseEvent &event, const QPoint &global)
+    {
         QWidget *target = QApplication::widgetAt(global);
         QWindow *window = target ? target->window()->windowHandle() : nullptr;
         if (!window)
@@ -74,8 +85,8 @@ protected:
         // a mouse event's point follows the device until it is delivered.
         QMetaObject::invokeMethod(
             window,
-            [window = QPointer<QWindow>(window), global, button = event->button(),
-             modifiers = event->modifiers()] {
+            [window = QPointer<QWindow>(window), global, button = event.button(),
+             modifiers = event.modifiers()] {
                 for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
                     if (!window)
                         return;
@@ -87,6 +98,8 @@ protected:
             },
             Qt::QueuedConnection);
     }
+
+    const QSystemTrayIcon &m_icon;
 };
 
 } // namespace
@@ -96,7 +109,7 @@ MenuBarController::MenuBarController(AppState &appState, QObject *parent)
     , m_appState(appState)
 {
     m_statusItem = std::make_unique<QSystemTrayIcon>();
-    m_popover = std::make_unique<TrayPopup>();
+    m_popover = std::make_unique<TrayPopup>(*m_statusItem);
     m_popover->setWindowTitle(QStringLiteral("Vellicot"));
     m_popover->setFixedSize(MenuBarMenuView::popupWidth, MenuBarMenuView::popupHeight);
     auto *layout = new QVBoxLayout(m_popover.get());

@@ -1,9 +1,12 @@
 #include "AppStateFixture.h"
+#include "TestPaths.h"
+#include "TestPrinters.h"
 #include "TrayHost.h"
 
 #include "app/MenuBarController.h"
 #include "app/MenuBarMenuView.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
@@ -11,48 +14,147 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
-// The tray item on a real display with a tray host (trayer): the icon embeds, and a click on
-// it opens the popup under it.
-TEST_F(AppStateFixture, TrayIconEmbedsAndAClickOpensThePopup)
-{
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run inside scripts/test-session";
-    QProcess trayer;
-    ASSERT_TRUE(startTrayHost(trayer));
-    ASSERT_TRUE(waitUntil([]() { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000));
-
-    make();
-    MenuBarController controller(*app);
-    // The tray host embeds the icon, then places it at its bar's right end.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    ASSERT_TRUE(
-        waitUntil([&]() { return controller.statusItem()->geometry().left() > screen.center().x(); }, 5000));
-    const QRect icon = controller.statusItem()->geometry();
-    EXPECT_GT(icon.width(), 0);
-    EXPECT_FALSE(controller.popover()->isVisible());
-
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(icon.center().x()),
-                       QString::number(icon.center().y()), QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(waitUntil([&]() { return controller.popover()->isVisible(); }, 5000));
-    EXPECT_EQ(controller.popover()->size(), QSize(280, 380));
-    EXPECT_GE(controller.popover()->geometry().top(), icon.bottom());
-
-    controller.togglePopover();
-    EXPECT_FALSE(controller.popover()->isVisible());
-    trayer.terminate();
-    trayer.waitForFinished(3000);
-}
-
 namespace {
 
-void clickAt(const QPoint &point)
+void clickAt(const QPoint &point, int button = 1)
 {
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
-                       QStringLiteral("click"), QStringLiteral("1")});
+                       QStringLiteral("click"), QString::number(button)});
 }
 
+void saveScreenShot(const QRect &area, const QString &name)
+{
+    const QString folder = QString::fromStdString(testpaths::binary("shots/"));
+    QDir().mkpath(folder);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(folder + name + QStringLiteral(".png"));
+}
+
+// Counts the times a window is shown: a popup closed and opened again by one click is shown
+// twice, however quickly it went.
+class ShowCounter : public QObject
+{
+public:
+    explicit ShowCounter(QWidget *window) { window->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
 } // namespace
+
+// The tray item on a real display with a tray host (trayer), whose bar runs along the top
+// right of the screen.
+class TrayHostFixture : public AppStateFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppStateFixture::SetUp();
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run inside scripts/test-session";
+        ASSERT_TRUE(startTrayHost(trayer));
+        ASSERT_TRUE(waitUntil([]() { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000));
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        trayer.terminate();
+        trayer.waitForFinished(3000);
+        AppStateFixture::TearDown();
+    }
+
+    // Makes the controller and waits until the tray host has embedded its icon and placed it
+    // at its bar's right end.
+    bool makeEmbedded()
+    {
+        make();
+        controller = std::make_unique<MenuBarController>(*app);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return waitUntil([&]() { return controller->statusItem()->geometry().left() > screen.center().x(); },
+                         5000);
+    }
+
+    QRect icon() const { return controller->statusItem()->geometry(); }
+    QWidget &popover() const { return *controller->popover(); }
+
+    QProcess trayer;
+    std::unique_ptr<MenuBarController> controller;
+};
+
+// The icon embeds, and a click on it opens the popup under it.
+TEST_F(TrayHostFixture, TrayIconEmbedsAndAClickOpensThePopup)
+{
+    ASSERT_TRUE(makeEmbedded());
+    EXPECT_GT(icon().width(), 0);
+    EXPECT_FALSE(popover().isVisible());
+
+    clickAt(icon().center());
+    ASSERT_TRUE(waitUntil([&]() { return popover().isVisible(); }, 5000));
+    EXPECT_EQ(popover().size(), QSize(280, 380));
+    EXPECT_GE(popover().geometry().top(), icon().bottom());
+
+    controller->togglePopover();
+    EXPECT_FALSE(popover().isVisible());
+}
+
+// A click on the icon while the popup is open closes it, and it stays closed: the click is not
+// passed on to the icon (a window of this application on an XEmbed tray), which would open it
+// again. The next click opens it. Either button opens and closes it.
+struct IconClicks
+{
+    const char *name;
+    int opening;
+    int closing;
+};
+
+using testsupport::PrintTo;
+
+class IconClicksFixture : public TrayHostFixture, public ::testing::WithParamInterface<IconClicks>
+{
+};
+
+TEST_P(IconClicksFixture, ASecondClickOnTheIconClosesThePopupForGood)
+{
+    ASSERT_TRUE(makeEmbedded());
+    const ShowCounter shows(&popover());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect corner(screen.right() - 400, screen.top(), 400, 440);
+
+    clickAt(icon().center(), GetParam().opening);
+    ASSERT_TRUE(waitUntil([&]() { return popover().isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover()));
+    saveScreenShot(corner, QStringLiteral("tray-popup-open-%1").arg(QLatin1String(GetParam().name)));
+
+    clickAt(icon().center(), GetParam().closing);
+    EXPECT_TRUE(waitUntil([&]() { return !popover().isVisible(); }, 5000));
+    // Long enough for a click passed on to have reached the icon and opened the popup again.
+    QTest::qWait(testsupport::timeLimit(1000));
+    EXPECT_FALSE(popover().isVisible()) << "the closing click opened the popup again";
+    EXPECT_EQ(shows.count(), 1) << "the closing click opened the popup again";
+    saveScreenShot(corner, QStringLiteral("tray-popup-closed-%1").arg(QLatin1String(GetParam().name)));
+
+    clickAt(icon().center(), GetParam().opening);
+    EXPECT_TRUE(waitUntil([&]() { return popover().isVisible(); }, 5000));
+    EXPECT_EQ(shows.count(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, IconClicksFixture,
+                         ::testing::Values(IconClicks{"left_clicks", 1, 1}, IconClicks{"right_clicks", 3, 3},
+                                           IconClicks{"left_opens_right_closes", 1, 3},
+                                           IconClicks{"right_opens_left_closes", 3, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The popup stays open to say "Copied!"; a click in another window of the application then
 // acts there at once, and the popup closes.
