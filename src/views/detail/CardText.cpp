@@ -1,6 +1,7 @@
 #include "views/detail/CardText.h"
 
 #include "services/text/RtfReader.h"
+#include "views/detail/DragSelectScroll.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
@@ -44,6 +45,7 @@ CardText::CardText(const QFont &font, qreal lineSpacing, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     keepScrollBarsStill();
+    new DragSelectScroll(this);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

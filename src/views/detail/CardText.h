@@ -11,8 +11,8 @@
 
 // Selectable, read-only text of the transcript card: exactly as tall as its text at the width
 // it is given, no frame, no scroll bars, no background. It never scrolls inside itself: the
-// wheel scrolls the area it sits in. The text colour follows the appearance.
-// Ranges can be struck through with a line of their own colour.
+// wheel, and a drag-select past what shows, scroll the area it sits in. The text colour
+// follows the appearance. Ranges can be struck through with a line of their own colour.
 //
 // A transcript can run to a megabyte: each content is built whole in a fresh document before
 // it is shown, so it is laid out once, and its height is worked out once per width.

@@ -187,6 +187,14 @@ protected:
         return text->viewport()->mapToGlobal(QPoint(x, int(line.y() + line.height() / 2)));
     }
 
+    // Where the pointer leaves the pane's visible part at its bottom, well inside the window.
+    QPoint belowThePane(const CardText *text) const
+    {
+        const QWidget *shown = scroll->viewport();
+        const QPoint bottom = shown->mapToGlobal(QPoint(0, shown->height() + 24));
+        return {text->mapToGlobal(QPoint(text->width() / 2, 0)).x(), bottom.y()};
+    }
+
     void saveShots(const QString &name)
     {
         for (const QString &look : {u"light"_s, u"dark"_s}) {
@@ -243,8 +251,9 @@ TEST_P(ReadingTextInWindow, TheWheelOverATextScrollsThePane)
 }
 
 // A drag-select run past a text's right edge selects to the line's end and moves nothing: the
-// text looks as it did, its first letters in place.
-TEST_P(ReadingTextInWindow, ADragSelectPastATextMovesNothingInside)
+// text looks as it did, its first letters in place. Run past the bottom of what the pane
+// shows, it scrolls the pane and selects on into the lines that come up.
+TEST_P(ReadingTextInWindow, ADragSelectPastATextScrollsOnlyThePane)
 {
     for (CardText *text : {transcript, original}) {
         SCOPED_TRACE(text == original ? "the original transcript" : "the transcript");
@@ -263,6 +272,22 @@ TEST_P(ReadingTextInWindow, ADragSelectPastATextMovesNothingInside)
         cursor.clearSelection();
         text->setTextCursor(cursor);
         EXPECT_TRUE(text->grab().toImage() == still) << "the text moved inside its box";
+
+        if (GetParam().text == NoteText::oneLine)
+            continue;
+        bringIntoView(text);
+        const int before = paneBar()->value();
+        const QPoint press = firstLine(text);
+        const int unscrolledEnd =
+            text->cursorForPosition(text->viewport()->mapFromGlobal(belowThePane(text))).position();
+        ASSERT_TRUE(xdotool(moveTo(press) + QStringList{u"mousedown"_s, u"1"_s} +
+                            moveTo(press + QPoint(0, 20)) + moveTo(belowThePane(text)) +
+                            QStringList{u"sleep"_s, u"0.8"_s, u"mouseup"_s, u"1"_s}));
+        waitUntil([] { return false; }, 100);
+        EXPECT_GT(paneBar()->value(), before) << "the pane scrolls down";
+        EXPECT_GT(text->textCursor().selectionEnd(), unscrolledEnd)
+            << "the selection reaches the lines that came up";
+        EXPECT_EQ(offItsPlace(text), "");
     }
     saveShots(u"drag"_s);
 }
