@@ -1,6 +1,7 @@
 #include "views/detail/CardText.h"
 
 #include "services/text/RtfReader.h"
+#include "views/detail/DragSelectScroll.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
@@ -15,6 +16,7 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QtMath>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -42,10 +44,30 @@ CardText::CardText(const QFont &font, qreal lineSpacing, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    keepScrollBarsStill();
+    new DragSelectScroll(this);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     showDocument(newDocument());
+}
+
+// QTextEdit gives its scroll bars the room by which its document outgrew its viewport when it
+// last compared the two: at another width, or before the height was fitted to the text, which
+// the resize here does without comparing again. That stale room let the wheel, a drag-select
+// and the caret slide the text inside its box, under the caption and off its left edge. The
+// viewport is as large as the document, so there is nothing to scroll.
+void CardText::keepScrollBarsStill()
+{
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QAbstractSlider::rangeChanged, bar, [bar] { bar->setRange(0, 0); });
+}
+
+// The wheel scrolls whatever the text sits in. Ctrl with it would otherwise zoom this text
+// alone, out of the size its box was fitted to.
+void CardText::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
 }
 
 void CardText::setTextColor(const ColorPair &color)
@@ -320,7 +342,7 @@ int CardText::heightForWidth(int width) const
     // Setting the width lays the whole text out again, even when it is the same.
     if (doc->textWidth() != width)
         doc->setTextWidth(width);
-    const int height = qCeil(doc->size().height()) + 1;
+    const int height = qCeil(doc->size().height());
     m_heights.insert(width, height);
     return height;
 }

@@ -9,9 +9,10 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
-// Selectable, read-only text of the transcript card: as tall as its text at the width it is
-// given, no frame, no scroll bars, no background. The text colour follows the appearance.
-// Ranges can be struck through with a line of their own colour.
+// Selectable, read-only text of the transcript card: exactly as tall as its text at the width
+// it is given, no frame, no scroll bars, no background. It never scrolls inside itself: the
+// wheel, and a drag-select past what shows, scroll the area it sits in. The text colour
+// follows the appearance. Ranges can be struck through with a line of their own colour.
 //
 // A transcript can run to a megabyte: each content is built whole in a fresh document before
 // it is shown, so it is laid out once, and its height is worked out once per width.
@@ -63,9 +64,11 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void keepScrollBarsStill();
     QTextDocument *newDocument();
     // Shows what the document holds; takes it over.
     void showDocument(QTextDocument *content);
