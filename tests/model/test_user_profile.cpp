@@ -295,3 +295,43 @@ TEST_F(UserProfileTest, SettingsFileThatIsNoFileIsMovedAsideAndDefaultsAreUsed)
             1);
     }
 }
+
+namespace {
+
+mode_t rightsOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+
+} // namespace
+
+// A settings file kept elsewhere behind a link (among the user's other configuration) is read
+// through it, but what the link names keeps its rights: it may be anybody's file.
+TEST_F(UserProfileTest, SettingsFileThatIsALinkKeepsTheRightsOfWhatItNames)
+{
+    const QString target = m_dir.filePath(QStringLiteral("dotfiles/Vellicot.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+    {
+        Settings stored(target);
+        stored.setValue(UserProfile::nameKey, QStringLiteral("Ada"));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    const QString link = m_dir.filePath(QStringLiteral("Vellicot/Vellicot.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    {
+        Settings settings(link);
+        EXPECT_EQ(UserProfile(settings).name(), QStringLiteral("Ada"));
+        settings.setValue(UserProfile::autoPasteKey, false);
+        settings.sync();
+    }
+    EXPECT_EQ(rightsOf(target), 0644u);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(Settings(target).value(UserProfile::autoPasteKey).toBool());
+    EXPECT_EQ(rightsOf(QFileInfo(link).absolutePath()), 0700u);
+}
