@@ -37,9 +37,10 @@ bool DataFolderLock::acquire()
     if (!PrivateFiles::makeFolder(QFileInfo(m_lockFile).absolutePath()))
         return true;
     // Without waiting, in case a FIFO stands there; never handed to a child process, which
-    // would keep the lock after this one ends.
+    // would keep the lock after this one ends; never through a symbolic link, which would have
+    // the process id written over whatever file it names.
     const int fd = ::open(QFile::encodeName(m_lockFile).constData(),
-                          O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+                          O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
     if (fd < 0)
         return nothingElseInItsPlace();
     struct stat status
@@ -74,7 +75,8 @@ bool DataFolderLock::acquire()
 
 bool DataFolderLock::nothingElseInItsPlace()
 {
-    const QString refusal = RegularFile::refusal(m_lockFile, std::numeric_limits<qint64>::max());
+    const QString refusal =
+        RegularFile::refusal(m_lockFile, std::numeric_limits<qint64>::max(), RegularFile::Links::Refused);
     if (refusal.isEmpty())
         return true;
     m_refusalMessage =

@@ -24,7 +24,8 @@ public:
 
 private:
     // When the lock file cannot be opened as one: false, with the message, when something else
-    // (a FIFO, a folder) stands in its place; true when nothing does, as there is nothing to lock.
+    // (a FIFO, a folder, a symbolic link) stands in its place; true when nothing does, as there
+    // is nothing to lock.
     bool nothingElseInItsPlace();
     // " (process 1234)" as the holder noted it; empty when it did not.
     QString holderDescription() const;

@@ -6,7 +6,14 @@
 #include <soxr.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
 
 namespace engine {
 
@@ -37,6 +44,160 @@ std::string invalidHeader(const std::string &path, const std::string &fault)
     return "The audio file \"" + path + "\" has an invalid header: " + fault + ".";
 }
 
+// The sample rate as the file's header states it. libsndfile refuses a rate it cannot hold
+// without saying which, and bends some it takes (an AIFF rate of 0 comes back as 1), so the
+// message about an impossible rate takes the value from the header itself: the "fmt " chunk of
+// a WAV file, the "desc" chunk of a CAF file, the "COMM" chunk of an AIFF file.
+class DeclaredSampleRate
+{
+public:
+    static std::optional<double> of(const std::string &path)
+    {
+        DeclaredSampleRate header(path);
+        const std::string form = header.text(4);
+        if (form == "RIFF" || form == "RF64")
+            return header.wav();
+        if (form == "caff")
+            return header.caf();
+        if (form == "FORM")
+            return header.aiff();
+        return std::nullopt;
+    }
+
+private:
+    // Chunks looked at before giving up: the rate comes first or nearly so in any real file.
+    static constexpr int kChunksSearched = 64;
+
+    explicit DeclaredSampleRate(const std::string &path)
+        : m_file(path, std::ios::binary)
+    {
+    }
+
+    std::optional<double> wav()
+    {
+        skip(4);
+        if (text(4) != "WAVE")
+            return std::nullopt;
+        for (int i = 0; i < kChunksSearched && m_file; ++i) {
+            const std::string id = text(4);
+            const uint64_t size = littleEndian(4);
+            if (id == "fmt ") {
+                skip(4); // format tag and channel count
+                const uint64_t rate = littleEndian(4);
+                return m_file ? std::optional<double>(static_cast<double>(rate)) : std::nullopt;
+            }
+            skip(size + size % 2);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<double> caf()
+    {
+        skip(4); // version and flags
+        if (text(4) != "desc")
+            return std::nullopt;
+        skip(8);
+        const uint64_t bits = bigEndian(8);
+        double rate = 0;
+        std::memcpy(&rate, &bits, sizeof rate);
+        return m_file ? std::optional<double>(rate) : std::nullopt;
+    }
+
+    std::optional<double> aiff()
+    {
+        skip(4);
+        const std::string form = text(4);
+        if (form != "AIFF" && form != "AIFC")
+            return std::nullopt;
+        for (int i = 0; i < kChunksSearched && m_file; ++i) {
+            const std::string id = text(4);
+            const uint64_t size = bigEndian(4);
+            if (id == "COMM") {
+                skip(8); // channels, frames, bits per sample
+                return extendedFloat();
+            }
+            skip(size + size % 2);
+        }
+        return std::nullopt;
+    }
+
+    // IEEE 754 80-bit extended: sign and 15-bit exponent, then a 64-bit mantissa whose top bit
+    // is the integer part.
+    std::optional<double> extendedFloat()
+    {
+        const uint64_t signAndExponent = bigEndian(2);
+        const uint64_t mantissa = bigEndian(8);
+        const int exponent = static_cast<int>(signAndExponent & 0x7fff);
+        if (!m_file || exponent == 0x7fff)
+            return std::nullopt;
+        const double magnitude = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+        return signAndExponent & 0x8000 ? -magnitude : magnitude;
+    }
+
+    std::string text(int count)
+    {
+        std::string out(static_cast<size_t>(count), '\0');
+        m_file.read(out.data(), count);
+        return m_file ? out : std::string();
+    }
+
+    uint64_t littleEndian(int count)
+    {
+        const std::string bytes = text(count);
+        uint64_t value = 0;
+        for (size_t i = bytes.size(); i-- > 0;)
+            value = value << 8 | static_cast<unsigned char>(bytes[i]);
+        return value;
+    }
+
+    uint64_t bigEndian(int count)
+    {
+        uint64_t value = 0;
+        for (const char byte : text(count))
+            value = value << 8 | static_cast<unsigned char>(byte);
+        return value;
+    }
+
+    void skip(uint64_t count)
+    {
+        if (count > static_cast<uint64_t>(std::numeric_limits<std::streamoff>::max()))
+            m_file.setstate(std::ios::failbit);
+        else
+            m_file.seekg(static_cast<std::streamoff>(count), std::ios::cur);
+    }
+
+    std::ifstream m_file;
+};
+
+// "0", "44100", "-5", "0.4": as written, with an exponent only beyond 10^15.
+std::string rateText(double rate)
+{
+    char buffer[64];
+    const auto format = std::fabs(rate) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
+    const std::to_chars_result end = std::to_chars(std::begin(buffer), std::end(buffer), rate, format);
+    return std::string(buffer, end.ptr);
+}
+
+bool possibleRate(double rate)
+{
+    return rate >= kMinSampleRate && rate <= kMaxSampleRate;
+}
+
+// The header's own rate when it is what makes the file unusable; none when it looks possible,
+// as then something else in the header was taken for it.
+std::optional<double> impossibleDeclaredRate(const std::string &path)
+{
+    const std::optional<double> rate = DeclaredSampleRate::of(path);
+    return rate && !possibleRate(*rate) ? rate : std::nullopt;
+}
+
+std::string impossibleRate(const std::string &path, std::optional<double> rate)
+{
+    if (!rate || !std::isfinite(*rate))
+        return invalidHeader(path, "its sample rate is impossible");
+    return invalidHeader(path, "its sample rate of " + rateText(*rate) + " Hz is impossible");
+}
+
 } // namespace
 
 AudioFileSource::AudioFileSource(const std::string &path)
@@ -53,14 +214,13 @@ void AudioFileSource::open()
     SNDFILE *file = sf_open(m_path.c_str(), SFM_READ, &info);
     if (!file) {
         if (sf_error(nullptr) == kSndfileRejectedInfo)
-            throw EngineError(invalidHeader(m_path, "its sample rate is impossible"));
+            throw EngineError(impossibleRate(m_path, impossibleDeclaredRate(m_path)));
         throw EngineError("The audio file \"" + m_path + "\" cannot be read: " + sndfileMessage(nullptr) +
                           ".");
     }
     m_file = std::unique_ptr<SNDFILE, int (*)(SNDFILE *)>(file, sf_close);
-    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate)
-        throw EngineError(invalidHeader(
-            m_path, "its sample rate of " + std::to_string(info.samplerate) + " Hz is impossible"));
+    if (!possibleRate(info.samplerate))
+        throw EngineError(impossibleRate(m_path, impossibleDeclaredRate(m_path).value_or(info.samplerate)));
     if (info.channels < 1 || info.channels > kMaxChannels)
         throw EngineError(invalidHeader(
             m_path, "its channel count of " + std::to_string(info.channels) + " is impossible"));

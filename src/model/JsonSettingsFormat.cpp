@@ -1,6 +1,7 @@
 #include "model/JsonSettingsFormat.h"
 
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <QDataStream>
 #include <QIODevice>
@@ -137,8 +138,11 @@ bool write(QIODevice &device, const QSettings::SettingsMap &map)
     for (auto it = map.begin(); it != map.end(); ++it)
         root.insert(it.key(), encode(it.value()));
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    // QSettings writes through a file renamed into place: the mode set here is the file's.
-    if (auto *file = qobject_cast<QFileDevice *>(&device))
+    // QSettings writes through a file renamed into place: the mode set here is the file's. Behind
+    // a symbolic link that is the file the link names, which keeps its rights: it may be
+    // anybody's.
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    if (file && !QFileInfo(file->fileName()).isSymLink())
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return device.write(bytes) == bytes.size();
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace PrivateFiles {
@@ -14,18 +15,22 @@ constexpr QFileDevice::Permissions folderPermissions = QFileDevice::ReadOwner | 
 constexpr mode_t groupAndOthers = S_IRWXG | S_IRWXO;
 
 // Takes the group's and others' rights away and leaves the owner's as they are: a folder or
-// file the user made read-only stays read-only.
+// file the user made read-only stays read-only. A symbolic link is left as it is: the file it
+// names may be anybody's (a system file, when the program runs as the superuser), and a link
+// itself has no rights to take away on Linux.
 bool tighten(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat info
     {
     };
-    if (::stat(name.constData(), &info) != 0)
+    if (::lstat(name.constData(), &info) != 0 || S_ISLNK(info.st_mode))
         return false;
     if ((info.st_mode & groupAndOthers) == 0)
         return true;
-    return ::chmod(name.constData(), info.st_mode & 07777 & ~groupAndOthers) == 0;
+    // Refused rather than followed should a link have taken the file's place since.
+    return ::fchmodat(AT_FDCWD, name.constData(), info.st_mode & 07777 & ~groupAndOthers,
+                      AT_SYMLINK_NOFOLLOW) == 0;
 }
 } // namespace
 

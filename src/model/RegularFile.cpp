@@ -19,6 +19,8 @@ QString typeRefusal(mode_t mode)
         return QStringLiteral("is a folder, not a file");
     if (S_ISCHR(mode) || S_ISBLK(mode))
         return QStringLiteral("is a device, not a file");
+    if (S_ISLNK(mode))
+        return QStringLiteral("is a symbolic link, not a file");
     return QStringLiteral("is not a regular file");
 }
 
@@ -31,13 +33,15 @@ QString sizeRefusal(qint64 maxBytes)
 
 namespace RegularFile {
 
-QString refusal(const QString &path, qint64 maxBytes)
+QString refusal(const QString &path, qint64 maxBytes, Links links)
 {
     // stat, not open: opening some devices already does something.
+    const QByteArray name = QFile::encodeName(path);
     struct stat status
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if ((links == Links::Followed ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status)) !=
+        0)
         return {};
     if (!S_ISREG(status.st_mode))
         return typeRefusal(status.st_mode);

@@ -11,12 +11,102 @@
 #include <QtDebug>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 // Far above any real settings file (a few kilobytes); a larger one is not this program's.
 constexpr qint64 largestSettingsBytes = 16 * 1024 * 1024;
+
+// Names tried for one file set aside before giving up; each start that finds the file
+// unreadable takes one, and several may come within the same second.
+constexpr int setAsideNameCount = 1000;
+
+// Where an unreadable settings file, or its copy, went; error is 0 when it went there.
+struct SetAside
+{
+    QString name;
+    int error = 0;
+};
+
+// "Vellicot.json.unreadable-1700000000", then "...-1700000000-2", "...-3" for the next ones of
+// that second.
+QString setAsideName(const QString &filePath, qint64 seconds, int attempt)
+{
+    const QString name = filePath + QStringLiteral(".unreadable-") + QString::number(seconds);
+    return attempt == 0 ? name : name + QLatin1Char('-') + QString::number(attempt + 1);
+}
+
+// Tries the names in turn, never taking one that is there already. place makes the file
+// under the given name and gives 0 or the error; EEXIST moves on to the next name.
+SetAside setAside(const QString &filePath, const std::function<int(const QByteArray &)> &place)
+{
+    const qint64 seconds = QDateTime::currentSecsSinceEpoch();
+    for (int attempt = 0; attempt < setAsideNameCount; ++attempt) {
+        const QString name = setAsideName(filePath, seconds, attempt);
+        const int error = place(QFile::encodeName(name));
+        if (error != EEXIST)
+            return {name, error};
+    }
+    return {QString(), EEXIST};
+}
+
+// rename(2) itself: QFile::rename falls back to copying, which would open the FIFO. A file
+// system that cannot rename without replacing gets a second name and loses the first.
+SetAside moveAside(const QString &filePath)
+{
+    const QByteArray from = QFile::encodeName(filePath);
+    return setAside(filePath, [&from](const QByteArray &to) {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL)
+            return errno;
+        if (::link(from.constData(), to.constData()) != 0)
+            return errno;
+        ::unlink(from.constData());
+        return 0;
+    });
+}
+
+int writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno != EINTR)
+            return errno;
+        written += std::max<ssize_t>(count, 0);
+    }
+    return 0;
+}
+
+// A new file, private from the start, holding what the settings file holds now; a file that
+// could not be written whole is removed again.
+SetAside copyAside(const QString &filePath)
+{
+    const std::optional<QByteArray> bytes = RegularFile::read(filePath, largestSettingsBytes);
+    if (!bytes)
+        return {QString(), EIO};
+    return setAside(filePath, [&bytes](const QByteArray &to) {
+        const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return errno;
+        int error = writeAll(fd, *bytes);
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0)
+            ::unlink(to.constData());
+        return error;
+    });
+}
 
 } // namespace
 
@@ -58,33 +148,43 @@ QString Settings::readablePath(const QString &filePath)
     const QString refusal = RegularFile::refusal(filePath, largestSettingsBytes);
     if (refusal.isEmpty())
         return filePath;
-    const QString aside =
-        filePath + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentSecsSinceEpoch());
-    // rename(2) itself: QFile::rename falls back to copying, which would open the FIFO.
-    if (::rename(QFile::encodeName(filePath).constData(), QFile::encodeName(aside).constData()) == 0) {
+    const SetAside aside = moveAside(filePath);
+    if (aside.error == 0) {
         qWarning("Settings file %s %s; it was moved to %s and defaults are used", qPrintable(filePath),
-                 qPrintable(refusal), qPrintable(aside));
+                 qPrintable(refusal), qPrintable(aside.name));
         return filePath;
     }
-    m_temporaryFolder = std::make_unique<QTemporaryDir>();
-    qWarning("Settings file %s %s and cannot be moved aside; defaults are used and changes are kept only "
-             "until Vellicot quits",
-             qPrintable(filePath), qPrintable(refusal));
-    return m_temporaryFolder->filePath(QStringLiteral("Vellicot.json"));
+    qWarning(
+        "Settings file %s %s and cannot be moved aside (%s); defaults are used and changes are kept only "
+        "until Vellicot quits",
+        qPrintable(filePath), qPrintable(refusal), std::strerror(aside.error));
+    return temporaryFilePath();
 }
 
 // QSettings would overwrite a file it could not read at the next write; keep a copy so the
-// user's old values are not lost without a trace.
+// user's old values are not lost without a trace. Without a copy the file itself is kept, and
+// the settings live in a temporary folder instead.
 void Settings::keepUnreadableFile()
 {
     if (m_settings->status() != QSettings::FormatError)
         return;
-    const QString copy = m_settings->fileName() + QStringLiteral(".unreadable-") +
-        QString::number(QDateTime::currentSecsSinceEpoch());
-    QFile::copy(m_settings->fileName(), copy);
-    PrivateFiles::restrictFile(copy);
-    qWarning("Settings file %s could not be read; defaults are used and a copy was kept as %s",
-             qPrintable(m_settings->fileName()), qPrintable(copy));
+    const QString filePath = m_settings->fileName();
+    const SetAside copy = copyAside(filePath);
+    if (copy.error == 0) {
+        qWarning("Settings file %s could not be read; defaults are used and a copy was kept as %s",
+                 qPrintable(filePath), qPrintable(copy.name));
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(temporaryFilePath(), JsonSettingsFormat::format());
+    qWarning("Settings file %s could not be read and could not be copied (%s); it was left as it was, "
+             "defaults are used and changes are kept only until Vellicot quits",
+             qPrintable(filePath), std::strerror(copy.error));
+}
+
+QString Settings::temporaryFilePath()
+{
+    m_temporaryFolder = std::make_unique<QTemporaryDir>();
+    return m_temporaryFolder->filePath(QStringLiteral("Vellicot.json"));
 }
 
 QVariant Settings::value(const QString &key) const

@@ -40,6 +40,8 @@ private:
     QString readablePath(const QString &filePath);
     void keepPrivate();
     void keepUnreadableFile();
+    // A file in a new private temporary folder, for settings that cannot be kept in their own.
+    QString temporaryFilePath();
 
     std::unique_ptr<QTemporaryDir> m_temporaryFolder; // only when the file had to be left alone
     std::unique_ptr<QSettings> m_settings;

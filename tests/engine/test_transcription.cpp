@@ -261,12 +261,51 @@ std::string wav(const std::string &chunks)
 
 const std::string dataChunk = chunk("data", std::string(3200, '\0'));
 
+// Big-endian CAF and AIFF pieces.
+std::string be(uint64_t value, int bytes)
+{
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+    return out;
+}
+
+// One second of 16-bit mono PCM, little-endian, at the given rate.
+std::string caf(double rate)
+{
+    uint64_t rateBits = 0;
+    std::memcpy(&rateBits, &rate, sizeof rate);
+    const std::string desc = be(rateBits, 8) + "lpcm" + be(2, 4) + be(2, 4) + be(1, 4) + be(1, 4) + be(16, 4);
+    const std::string data = be(0, 4) + std::string(3200, '\0');
+    return "caff" + be(1, 2) + be(0, 2) + "desc" + be(desc.size(), 8) + desc + "data" + be(data.size(), 8) +
+        data;
+}
+
+// The rate as an 80-bit extended float, as AIFF stores it; whole rates only.
+std::string aiff(uint64_t rate)
+{
+    int exponent = 0;
+    uint64_t mantissa = rate;
+    while (mantissa && !(mantissa >> 63)) {
+        mantissa <<= 1;
+        ++exponent;
+    }
+    const std::string extended =
+        rate ? be(static_cast<uint64_t>(16383 + 63 - exponent), 2) + be(mantissa, 8) : std::string(10, '\0');
+    const std::string comm = be(1, 2) + be(1600, 4) + be(16, 2) + extended;
+    const std::string ssnd = be(0, 4) + be(0, 4) + std::string(3200, '\0');
+    const std::string body =
+        "AIFF" + ("COMM" + be(comm.size(), 4) + comm) + ("SSND" + be(ssnd.size(), 4) + ssnd);
+    return "FORM" + be(body.size(), 4) + body;
+}
+
 struct HeaderCase
 {
     const char *name;
     std::function<std::string()> bytes;
     const char *says; // part of the message
     bool blamesSampleRate;
+    const char *extension = ".wav";
 };
 
 void PrintTo(const HeaderCase &c, std::ostream *os)
@@ -284,7 +323,7 @@ TEST_P(AudioHeader, IsReportedForWhatIsWrongWithIt)
 {
     const HeaderCase &c = GetParam();
     TempDir dir;
-    const std::string path = dir.path(std::string(c.name) + ".wav");
+    const std::string path = dir.path(std::string(c.name) + c.extension);
     std::ofstream(path, std::ios::binary) << c.bytes();
     try {
         engine::AudioFileSource source(path);
@@ -300,9 +339,21 @@ TEST_P(AudioHeader, IsReportedForWhatIsWrongWithIt)
 INSTANTIATE_TEST_SUITE_P(
     HostileFiles, AudioHeader,
     ::testing::Values(
-        HeaderCase{"rate0", [] { return wav(fmtChunk(0) + dataChunk); }, "invalid header", true},
-        HeaderCase{"rate4000000000", [] { return wav(fmtChunk(4000000000u) + dataChunk); }, "invalid header",
-                   true},
+        HeaderCase{"rate0", [] { return wav(fmtChunk(0) + dataChunk); },
+                   "invalid header: its sample rate of 0 Hz", true},
+        HeaderCase{"rate4000000000", [] { return wav(fmtChunk(4000000000u) + dataChunk); },
+                   "invalid header: its sample rate of 4000000000 Hz", true},
+        HeaderCase{"cafRate0", [] { return caf(0); }, "invalid header: its sample rate of 0 Hz", true,
+                   ".caf"},
+        HeaderCase{"cafRate1e12", [] { return caf(1e12); }, "its sample rate of 1000000000000 Hz", true,
+                   ".caf"},
+        HeaderCase{"cafRateNegative", [] { return caf(-44100); }, "its sample rate of -44100 Hz", true,
+                   ".caf"},
+        HeaderCase{"cafRateNotANumber", [] { return caf(std::nan("")); }, "its sample rate is impossible",
+                   true, ".caf"},
+        HeaderCase{"aiffRate0", [] { return aiff(0); }, "its sample rate of 0 Hz", true, ".aiff"},
+        HeaderCase{"aiffRate4000000000", [] { return aiff(4000000000u); }, "its sample rate of 4000000000 Hz",
+                   true, ".aiff"},
         HeaderCase{"rate2000000", [] { return wav(fmtChunk(2000000) + dataChunk); }, "2000000 Hz", true},
         HeaderCase{"channels100", [] { return wav(fmtChunk(16000, 100) + dataChunk); },
                    "channel count of 100", false},

@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -295,3 +300,229 @@ TEST_F(UserProfileTest, SettingsFileThatIsNoFileIsMovedAsideAndDefaultsAreUsed)
             1);
     }
 }
+
+namespace {
+
+mode_t rightsOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+
+// The warnings logged while it lives, which is how the settings tell what became of a file
+// they could not read.
+class LoggedWarnings
+{
+public:
+    LoggedWarnings()
+    {
+        s_messages = &m_messages;
+        m_previous = qInstallMessageHandler(&LoggedWarnings::keep);
+    }
+    ~LoggedWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_messages = nullptr;
+    }
+    LoggedWarnings(const LoggedWarnings &) = delete;
+    LoggedWarnings &operator=(const LoggedWarnings &) = delete;
+
+    // The last warning about the settings file (others, such as Qt's own, may come between).
+    QString last() const
+    {
+        for (auto message = m_messages.crbegin(); message != m_messages.crend(); ++message) {
+            if (message->startsWith(QStringLiteral("Settings file ")))
+                return *message;
+        }
+        return {};
+    }
+
+    // The file set aside that the last warning names; empty when it names none.
+    QString lastSetAside() const
+    {
+        static const QRegularExpression setAside(QStringLiteral("\\S+\\.unreadable-[0-9-]+"));
+        return setAside.match(last()).captured();
+    }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg && s_messages)
+            s_messages->append(message);
+    }
+
+    static inline QStringList *s_messages = nullptr;
+    QStringList m_messages;
+    QtMessageHandler m_previous = nullptr;
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Enough of a file to tell which start's content it holds.
+QByteArray headOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
+}
+
+bool write(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+// A settings file kept elsewhere behind a link (among the user's other configuration) is read
+// through it, but what the link names keeps its rights: it may be anybody's file.
+TEST_F(UserProfileTest, SettingsFileThatIsALinkKeepsTheRightsOfWhatItNames)
+{
+    const QString target = m_dir.filePath(QStringLiteral("dotfiles/Vellicot.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+    {
+        Settings stored(target);
+        stored.setValue(UserProfile::nameKey, QStringLiteral("Ada"));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    const QString link = m_dir.filePath(QStringLiteral("Vellicot/Vellicot.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    {
+        Settings settings(link);
+        EXPECT_EQ(UserProfile(settings).name(), QStringLiteral("Ada"));
+        settings.setValue(UserProfile::autoPasteKey, false);
+        settings.sync();
+    }
+    EXPECT_EQ(rightsOf(target), 0644u);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(Settings(target).value(UserProfile::autoPasteKey).toBool());
+    EXPECT_EQ(rightsOf(QFileInfo(link).absolutePath()), 0700u);
+}
+
+struct SetAsideCase
+{
+    const char *name;
+    // What makes a settings file unreadable, holding the given content.
+    std::function<bool(const QString &, const QByteArray &)> make;
+    const char *becomes; // the start of what the warning says of the file
+};
+
+void PrintTo(const SetAsideCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const SetAsideCase notJson{
+    "notJson", [](const QString &at, const QByteArray &content) { return write(at, "{ " + content); },
+    "could not be read"};
+const SetAsideCase tooLarge{"tooLarge",
+                            [](const QString &at, const QByteArray &content) {
+                                QFile file(at);
+                                return file.open(QIODevice::WriteOnly) &&
+                                    file.write(content) == content.size() && file.resize(17 * 1024 * 1024);
+                            },
+                            "is larger than"};
+
+class UnreadableSettingsFile : public ::testing::TestWithParam<SetAsideCase>
+{
+};
+
+// Starts that find the settings file unreadable within one second each keep it under a name
+// of their own, and each warning names the file that holds what that start found.
+TEST_P(UnreadableSettingsFile, EachOneSetAsideWithinASecondKeepsANameOfItsOwn)
+{
+    const SetAsideCase &c = GetParam();
+    constexpr int starts = 8;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Vellicot.json"));
+    // From the start of a second, so that the starts share it.
+    for (const qint64 second = QDateTime::currentSecsSinceEpoch();
+         QDateTime::currentSecsSinceEpoch() == second;)
+        QThread::msleep(5);
+    QSet<QString> named;
+    for (int start = 0; start < starts; ++start) {
+        const QByteArray content = "start " + QByteArray::number(start);
+        ASSERT_TRUE(c.make(file, content));
+        LoggedWarnings warnings;
+        Settings settings(file);
+        EXPECT_TRUE(warnings.last().contains(QLatin1String(c.becomes))) << warnings.last().toStdString();
+        const QString kept = warnings.lastSetAside();
+        EXPECT_TRUE(headOf(kept).contains(content)) << warnings.last().toStdString();
+        named.insert(kept);
+        QFile::remove(file);
+    }
+    EXPECT_EQ(named.size(), starts);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Vellicot.json.unreadable-*")}).size(), starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettingsFile, ::testing::Values(notJson, tooLarge),
+                         [](const ::testing::TestParamInfo<SetAsideCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+struct NowhereCase
+{
+    const char *name;
+    const SetAsideCase *file;
+    // Otherwise the file's name leaves no room for ".unreadable-" and the time after it.
+    bool readOnlyFolder;
+    const char *says;
+};
+
+void PrintTo(const NowhereCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnreadableSettingsFileWithNowhereToGo : public ::testing::TestWithParam<NowhereCase>
+{
+};
+
+// When the file cannot be set aside, the warning says so and names no file; the file is left
+// as it was, also after the settings change, which then last until Vellicot quits.
+TEST_P(UnreadableSettingsFileWithNowhereToGo, IsLeftAsItWasAndTheWarningSaysSo)
+{
+    const NowhereCase &c = GetParam();
+    if (c.readOnlyFolder && ::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into a read-only folder all the same; the rows with a name too "
+                        "long for a copy take the same path";
+    QTemporaryDir dir;
+    const QString file = c.readOnlyFolder
+        ? dir.filePath(QStringLiteral("Vellicot.json"))
+        : dir.filePath(QString(240, QLatin1Char('s')) + QStringLiteral(".json"));
+    ASSERT_TRUE(c.file->make(file, "the user's old values"));
+    const QByteArray before = contentOf(file);
+    if (c.readOnlyFolder) {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
+    }
+    LoggedWarnings warnings;
+    {
+        Settings settings(file);
+        EXPECT_TRUE(UserProfile(settings).autoPaste());
+        settings.setValue(UserProfile::autoPasteKey, false);
+        settings.sync();
+        EXPECT_FALSE(UserProfile(settings).autoPaste());
+    }
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    EXPECT_TRUE(warnings.last().contains(QLatin1String(c.says))) << warnings.last().toStdString();
+    EXPECT_EQ(warnings.lastSetAside(), QString()) << warnings.last().toStdString();
+    EXPECT_EQ(contentOf(file), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.unreadable-*")}), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, UnreadableSettingsFileWithNowhereToGo,
+    ::testing::Values(NowhereCase{"notJsonInAReadOnlyFolder", &notJson, true, "could not be copied"},
+                      NowhereCase{"notJsonWithANameTooLongForACopy", &notJson, false, "could not be copied"},
+                      NowhereCase{"tooLargeInAReadOnlyFolder", &tooLarge, true, "cannot be moved aside"},
+                      NowhereCase{"tooLargeWithANameTooLongForACopy", &tooLarge, false,
+                                  "cannot be moved aside"}),
+    [](const ::testing::TestParamInfo<NowhereCase> &info) { return std::string(info.param.name); });
