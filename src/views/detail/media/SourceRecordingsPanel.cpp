@@ -9,9 +9,9 @@
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/detail/media/PlayFailureText.h"
 
 #include <QBoxLayout>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -233,6 +233,12 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
                                  ViewColors::secondaryText, rowWidget);
     preview->setMaximumLines(1);
     text->addWidget(preview);
+    auto *failure = new KitLabel(QString(), ViewFont::font(12, ViewFont::Weight::medium),
+                                 ViewColors::secondaryText, rowWidget);
+    failure->setWordWrap(true);
+    failure->hide();
+    text->addWidget(failure);
+    m_failureLabels.append(failure);
     row->addLayout(text, 1);
 
     auto *play = new PaintedButton(QString(), rowWidget);
@@ -257,17 +263,18 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
 
 void SourceRecordingsPanel::togglePlay(const NoteSourceRecording &recording)
 {
+    showFailure(-1, QString());
     if (m_playingID == recording.id) {
         stopPlayback();
         return;
     }
     stopPlayback();
-    const QString path = recording.audioURL.toLocalFile();
-    if (!QFileInfo::exists(path))
+    QString reason;
+    std::unique_ptr<AudioPlayer> player = m_players->open(recording.audioURL.toLocalFile(), &reason);
+    if (!player) {
+        showFailure(m_recordings.indexOf(recording), reason);
         return;
-    std::unique_ptr<AudioPlayer> player = m_players->open(path);
-    if (!player)
-        return;
+    }
     // A recording that plays to its end gives its row the play symbol back.
     connect(player.get(), &AudioPlayer::finished, this, &SourceRecordingsPanel::stopPlayback);
     player->play();
@@ -297,5 +304,21 @@ void SourceRecordingsPanel::refreshButtons()
         const bool playing = m_playingID == m_recordings[i].id;
         m_playButtons[i]->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
         m_playButtons[i]->setToolTip(playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
+    }
+}
+
+QString SourceRecordingsPanel::failureText(qsizetype row) const
+{
+    const KitLabel *label = m_failureLabels.value(row);
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+// One row at a time tells why its recording did not play: the one clicked last.
+void SourceRecordingsPanel::showFailure(qsizetype row, const QString &reason)
+{
+    for (qsizetype i = 0; i < m_failureLabels.size(); ++i) {
+        const bool failed = i == row;
+        m_failureLabels[i]->setText(failed ? playFailureText(reason) : QString());
+        m_failureLabels[i]->setVisible(failed);
     }
 }
