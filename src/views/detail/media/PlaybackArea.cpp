@@ -56,8 +56,9 @@ PlaybackArea::PlaybackArea(NotePlayback *playback, QWidget *parent)
     controls->setSpacing(kControlSpacing);
     controls->addWidget(m_play, 0, Qt::AlignVCenter);
     controls->addWidget(m_restart, 0, Qt::AlignVCenter);
-    // The note takes the rest of the row and keeps to its right end, so it breaks into lines only
-    // where the row is too short for it.
+    // The buttons keep to the row's start; a note shown takes the rest of the row, at its right
+    // end, so it breaks into lines only where the row is too short for it.
+    controls->addStretch();
     controls->addWidget(m_status, 1, Qt::AlignVCenter);
 
     auto *layout = new QVBoxLayout(this);

@@ -428,6 +428,9 @@ TEST_F(MediaInPane, APlayThatFailsSaysWhyUntilAnotherNoteOrAPlay)
 
     pane.setNote(other);
     EXPECT_EQ(status(), QString()) << "another note opens";
+    QTest::qWait(20);
+    EXPECT_LT(area->restartButton()->geometry().right(), area->width() / 2)
+        << "the buttons keep to the start";
     pane.setNote(broken);
     EXPECT_EQ(status(), QString());
     QTest::mouseClick(area->playButton(), Qt::LeftButton);
