@@ -58,8 +58,6 @@ private:
 class FakeAudioPlayerFactory : public AudioPlayerFactory
 {
 public:
-    static inline const QString missingReason = QStringLiteral("the file is missing");
-
     void addFile(const QString &path, double duration)
     {
         m_durations.insert(path, duration);
@@ -72,7 +70,7 @@ public:
         ++m_openCount;
         if (!m_durations.contains(path) || (m_onDisk.contains(path) && !QFileInfo::exists(path))) {
             if (reason)
-                *reason = missingReason;
+                *reason = QStringLiteral("the file is missing");
             return nullptr;
         }
         auto player = std::make_unique<FakeAudioPlayer>(m_durations.value(path));

@@ -11,12 +11,11 @@ class QBoxLayout;
 // out. So neither the caption nor the count is cut.
 class CaptionHeader : public QWidget
 {
-public:
-    enum class Shape { oneLine, countBelow, withoutSymbol };
+    Q_OBJECT
 
+public:
     CaptionHeader(QWidget *symbol, KitLabel *caption, QWidget *count, int spacing, QWidget *parent = nullptr);
 
-    Shape shape() const { return m_shape; }
     // As narrow as the narrowest shape: the caption's longest word or the count, whichever is wider.
     QSize minimumSizeHint() const override;
 
@@ -25,6 +24,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    enum class Shape { oneLine, countBelow, withoutSymbol };
+
     int longestWordWidth() const;
     int horizontalMargins() const;
     void fitWidth();
