@@ -32,6 +32,7 @@ class AudioPlayerFactory
 {
 public:
     virtual ~AudioPlayerFactory() = default;
-    // Null when the file is missing or is not audio that can be decoded.
-    virtual std::unique_ptr<AudioPlayer> open(const QString &path) = 0;
+    // Null when the file is missing or is not audio that can be decoded; `reason`, when given,
+    // then always says why, in a few words for the user ("the file is missing").
+    virtual std::unique_ptr<AudioPlayer> open(const QString &path, QString *reason) = 0;
 };

@@ -8,9 +8,13 @@
 
 #include <sndfile.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -59,6 +63,54 @@ private:
     int m_channels;
     bool m_ended = false;
 };
+
+// Why the file could not be opened at all, from the system's error number.
+QString openFailure(int error)
+{
+    if (error == ENOENT)
+        return QStringLiteral("the file is missing");
+    return QStringLiteral("the file cannot be opened (%1)")
+        .arg(QString::fromStdString(std::generic_category().message(error)));
+}
+
+// Why libsndfile read no audio from an open file.
+QString decodeFailure()
+{
+    switch (sf_error(nullptr)) {
+    case SF_ERR_UNRECOGNISED_FORMAT:
+        return QStringLiteral("the file is not audio");
+    case SF_ERR_MALFORMED_FILE:
+        return QStringLiteral("the audio file is damaged");
+    case SF_ERR_UNSUPPORTED_ENCODING:
+        return QStringLiteral("its audio encoding is not supported");
+    default:
+        return QStringLiteral("the file cannot be read (%1)").arg(QString::fromUtf8(sf_strerror(nullptr)));
+    }
+}
+
+// Why a file libsndfile opened cannot be played here; empty when it can.
+QString playbackFailure(const SF_INFO &info, const QAudioDevice &device, const QAudioFormat &format)
+{
+    if (info.samplerate <= 0 || info.channels <= 0)
+        return QStringLiteral("the file's header is invalid (sample rate %1, %2 channels)")
+            .arg(info.samplerate)
+            .arg(info.channels);
+    if (info.frames <= 0)
+        return QStringLiteral("the recording holds no sound");
+    if (device.isNull())
+        return QStringLiteral("there is no sound output");
+    if (!device.isFormatSupported(format))
+        return QStringLiteral("the sound output cannot play %1 Hz audio with %2 channels")
+            .arg(info.samplerate)
+            .arg(info.channels);
+    return QString();
+}
+
+void setReason(QString *reason, const QString &text)
+{
+    if (reason)
+        *reason = text;
+}
 
 } // namespace
 
@@ -146,20 +198,31 @@ private:
     std::function<void()> m_onEnd;
 };
 
-std::unique_ptr<SndfileAudioPlayer> SndfileAudioPlayer::open(const QString &path)
+std::unique_ptr<SndfileAudioPlayer> SndfileAudioPlayer::open(const QString &path, QString *reason)
 {
-    SF_INFO info{};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
+    // Opened here rather than by libsndfile, whose report of a system error loses the error
+    // number; the cost is the same: one open and the header read.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        setReason(reason, openFailure(errno));
         return nullptr;
+    }
+    SF_INFO info{};
+    // libsndfile closes the descriptor with the file, and also when it fails to open it.
+    SNDFILE *file = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
+    if (!file) {
+        setReason(reason, decodeFailure());
+        return nullptr;
+    }
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     QAudioFormat format;
     format.setSampleRate(info.samplerate);
     format.setChannelCount(info.channels);
     format.setSampleFormat(QAudioFormat::Float);
-    if (info.frames <= 0 || info.samplerate <= 0 || info.channels <= 0 || device.isNull() ||
-        !device.isFormatSupported(format)) {
+    const QString failure = playbackFailure(info, device, format);
+    if (!failure.isEmpty()) {
         sf_close(file);
+        setReason(reason, failure);
         return nullptr;
     }
     auto player =

@@ -15,8 +15,9 @@ class SndfileAudioPlayer : public AudioPlayer
     Q_OBJECT
 
 public:
-    // Null when the file is missing or unreadable, or no output device takes its format.
-    static std::unique_ptr<SndfileAudioPlayer> open(const QString &path);
+    // Null when the file is missing or unreadable, or no output device takes its format;
+    // `reason`, when given, then says why.
+    static std::unique_ptr<SndfileAudioPlayer> open(const QString &path, QString *reason = nullptr);
     ~SndfileAudioPlayer() override;
 
     double duration() const override;
@@ -49,5 +50,8 @@ private:
 class SndfileAudioPlayerFactory : public AudioPlayerFactory
 {
 public:
-    std::unique_ptr<AudioPlayer> open(const QString &path) override { return SndfileAudioPlayer::open(path); }
+    std::unique_ptr<AudioPlayer> open(const QString &path, QString *reason) override
+    {
+        return SndfileAudioPlayer::open(path, reason);
+    }
 };

@@ -2,9 +2,11 @@
 
 #include "platform/AudioPlayer.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -51,17 +53,26 @@ private:
     int m_playCount = 0;
 };
 
-// Opens only the files a test registered, with the length it gave them.
+// Opens only the files a test registered, with the length it gave them; a registered file
+// that was on disk then opens only while it is still there.
 class FakeAudioPlayerFactory : public AudioPlayerFactory
 {
 public:
-    void addFile(const QString &path, double duration) { m_durations.insert(path, duration); }
+    void addFile(const QString &path, double duration)
+    {
+        m_durations.insert(path, duration);
+        if (QFileInfo::exists(path))
+            m_onDisk.insert(path);
+    }
 
-    std::unique_ptr<AudioPlayer> open(const QString &path) override
+    std::unique_ptr<AudioPlayer> open(const QString &path, QString *reason) override
     {
         ++m_openCount;
-        if (!m_durations.contains(path))
+        if (!m_durations.contains(path) || (m_onDisk.contains(path) && !QFileInfo::exists(path))) {
+            if (reason)
+                *reason = QStringLiteral("the file is missing");
             return nullptr;
+        }
         auto player = std::make_unique<FakeAudioPlayer>(m_durations.value(path));
         m_players.append(player.get());
         return player;
@@ -80,6 +91,7 @@ public:
 
 private:
     QHash<QString, double> m_durations;
+    QSet<QString> m_onDisk;
     QList<QPointer<FakeAudioPlayer>> m_players;
     int m_openCount = 0;
 };

@@ -24,6 +24,7 @@
 #include "views/detail/DetailColors.h"
 #include "views/detail/DetailEmptyState.h"
 #include "views/detail/EditForm.h"
+#include "views/detail/FittingTextLabel.h"
 #include "views/detail/MarkdownExport.h"
 #include "views/detail/NoteEditorView.h"
 #include "views/detail/TranscriptCard.h"
@@ -250,8 +251,8 @@ QWidget *VellicotDetailPane::buildHeader()
     m_chip = new CategoryChip(CategoryChip::normalChevronSize, normal);
     m_chip->setCustomCategories([this] { return customCategories(); });
     m_dateLine =
-        new KitLabel(QString(), ViewFont::font(11, ViewFont::Weight::bold), ViewColors::mutedText, normal);
-    m_dateLine->setMaximumLines(1);
+        new FittingTextLabel(ViewFont::font(11, ViewFont::Weight::bold), ViewColors::mutedText, normal);
+    m_dateLine->setObjectName(QStringLiteral("dateLine"));
     meta->addWidget(m_chip);
     meta->addWidget(m_dateLine, 1);
     normalColumn->addLayout(meta);
@@ -465,8 +466,15 @@ void VellicotDetailPane::refreshHeader()
     m_title->setText(titled ? *m_note->title : QStringLiteral("Untitled note"));
     m_chip->setCategory(m_note->resolvedCategory(customCategories()));
     fitChip();
-    m_dateLine->setText(DateText::abbreviatedDateShortTime(m_note->createdAt) + QStringLiteral(" \u00b7 ") +
-                        formatDuration(m_note->durationSeconds));
+    // Where the header is narrow the date shortens, down to the duration alone, which is never cut.
+    const QString duration = formatDuration(m_note->durationSeconds);
+    const QString separator = QStringLiteral(" \u00b7 ");
+    m_dateLine->setForms({
+        DateText::abbreviatedDateShortTime(m_note->createdAt) + separator + duration,
+        DateText::monthDayTime(m_note->createdAt) + separator + duration,
+        DateText::fromSkeleton(m_note->createdAt, QStringLiteral("MMMd")) + separator + duration,
+        duration,
+    });
 }
 
 // The action bar may take the whole header beside the title block, which needs no width of
@@ -548,7 +556,7 @@ QString VellicotDetailPane::titleText() const
 
 QString VellicotDetailPane::dateLineText() const
 {
-    return m_dateLine->text();
+    return m_dateLine->fullText();
 }
 
 bool VellicotDetailPane::showsAudioArea() const

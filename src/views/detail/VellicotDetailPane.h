@@ -23,6 +23,7 @@ class AppState;
 class CategoryChip;
 class DetailActionBar;
 class EditForm;
+class FittingTextLabel;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
 class KitLabel;
@@ -155,7 +156,7 @@ private:
     QStackedWidget *m_rightBlocks = nullptr;
     QStackedWidget *m_bodies = nullptr;
     KitLabel *m_title = nullptr;
-    KitLabel *m_dateLine = nullptr;
+    FittingTextLabel *m_dateLine = nullptr;
     CategoryChip *m_chip = nullptr;
     CategoryChip *m_editChip = nullptr;
     DetailActionBar *m_actionBar = nullptr;

@@ -21,12 +21,18 @@ void NotePlayback::togglePlayback(const QString &audioPath)
         return;
     }
     if (!m_player) {
-        std::unique_ptr<AudioPlayer> player = m_players->open(audioPath);
-        if (!player)
+        QString reason;
+        std::unique_ptr<AudioPlayer> player = m_players->open(audioPath, &reason);
+        if (!player) {
+            // Nothing plays, but the user learns why rather than meeting a button that does nothing.
+            m_failureReason = reason;
+            Q_EMIT stateChanged();
             return;
+        }
         m_player = std::move(player);
         m_duration = m_player->duration();
     }
+    m_failureReason.clear();
     m_player->setCurrentTime(m_currentTime);
     m_player->play();
     m_isPlaying = true;
@@ -84,5 +90,6 @@ void NotePlayback::resetForNote()
     m_isPlaying = false;
     m_currentTime = 0;
     m_duration = 0;
+    m_failureReason.clear();
     Q_EMIT stateChanged();
 }

@@ -18,6 +18,7 @@ class NotePlayback : public QObject
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY stateChanged)
     Q_PROPERTY(double currentTime READ currentTime NOTIFY stateChanged)
     Q_PROPERTY(double duration READ duration NOTIFY stateChanged)
+    Q_PROPERTY(QString failureReason READ failureReason NOTIFY stateChanged)
 
 public:
     static constexpr int kTickMs = 100;
@@ -30,6 +31,9 @@ public:
     bool isPlaying() const { return m_isPlaying; }
     double currentTime() const { return m_currentTime; }
     double duration() const { return m_duration; }
+    // Why the last play could not start, in the player's words; empty once a play starts or
+    // another note is shown.
+    QString failureReason() const { return m_failureReason; }
 
     // Plays or pauses the audio file at `audioPath`; an empty path does nothing.
     void togglePlayback(const QString &audioPath);
@@ -52,4 +56,5 @@ private:
     bool m_isPlaying = false;
     double m_currentTime = 0;
     double m_duration = 0;
+    QString m_failureReason;
 };

@@ -6,6 +6,7 @@
 #include "views/common/ViewFont.h"
 #include "views/detail/media/AudioWaveformTimelineView.h"
 #include "views/detail/media/NotePlayback.h"
+#include "views/detail/media/PlayFailureText.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -26,12 +27,11 @@ PlaybackArea::PlaybackArea(NotePlayback *playback, QWidget *parent)
     , m_timeline(new AudioWaveformTimelineView(this))
     , m_play(new PaintedButton(QString(), this))
     , m_restart(new PaintedButton(QString(), this))
-    , m_unavailable(new KitLabel(QStringLiteral("Audio not available"), ViewFont::font(11),
-                                 ViewColors::mutedText, this))
+    , m_status(new KitLabel(QString(), ViewFont::font(11), ViewColors::mutedText, this))
 {
     // Beside the buttons of the narrowest pane the note wraps rather than reaching past it.
-    m_unavailable->setWordWrap(true);
-    m_unavailable->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_status->setWordWrap(true);
+    m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_play->setFixedSize(kPlaySide, kPlaySide);
     m_play->setShape(PaintedButton::Shape::roundedRect, 9);
     m_play->setSymbolPixelSize(14);
@@ -56,8 +56,10 @@ PlaybackArea::PlaybackArea(NotePlayback *playback, QWidget *parent)
     controls->setSpacing(kControlSpacing);
     controls->addWidget(m_play, 0, Qt::AlignVCenter);
     controls->addWidget(m_restart, 0, Qt::AlignVCenter);
+    // The buttons keep to the row's start; a note shown takes the rest of the row, at its right
+    // end, so it breaks into lines only where the row is too short for it.
     controls->addStretch();
-    controls->addWidget(m_unavailable, 0, Qt::AlignVCenter);
+    controls->addWidget(m_status, 1, Qt::AlignVCenter);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -89,8 +91,20 @@ void PlaybackArea::refresh()
     m_play->setFill(ViewColors::brandOrange, available ? kPlayFillOpacity : kPlayFillOpacityWithoutAudio);
     m_play->setEnabled(available);
     m_restart->setEnabled(available);
-    m_unavailable->setVisible(!available);
+    const QString status = statusText();
+    if (m_status->text() != status)
+        m_status->setText(status);
+    m_status->setVisible(!status.isEmpty());
     m_timeline->setDuration(m_playback->duration() > 0 ? m_playback->duration() : double(m_noteDuration));
     m_timeline->setCurrentTime(m_playback->currentTime());
     m_play->update();
+}
+
+QString PlaybackArea::statusText() const
+{
+    if (!audioAvailable())
+        return QStringLiteral("Audio not available");
+    if (!m_playback->failureReason().isEmpty())
+        return playFailureText(m_playback->failureReason());
+    return QString();
 }

@@ -28,6 +28,8 @@ public:
 
 private:
     void refresh();
+    // "Audio not available", why the last play failed, or nothing.
+    QString statusText() const;
 
     NotePlayback *m_playback;
     QString m_audioPath;
@@ -35,5 +37,5 @@ private:
     AudioWaveformTimelineView *m_timeline;
     PaintedButton *m_play;
     PaintedButton *m_restart;
-    KitLabel *m_unavailable;
+    KitLabel *m_status;
 };

@@ -7,9 +7,9 @@
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/detail/media/CaptionHeader.h"
 #include "views/detail/media/ScreenshotPreviewView.h"
 
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -97,28 +97,17 @@ void ScreenshotTimelineView::makeCard()
 
 QWidget *ScreenshotTimelineView::makeHeader()
 {
-    auto *header = new QWidget(this);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(
-        new SymbolView(QStringLiteral("timeline.selection"), 12, ViewColors::brandOrange, 0, header));
-    auto *caption =
-        new KitLabel(QStringLiteral("Screenshots"), ViewFont::caption(11, ViewFont::Weight::bold, 1.1),
-                     ViewColors::mutedText, header);
-    // In the narrowest pane the word gives way, not the count beside it.
-    caption->setMaximumLines(1);
-    row->addWidget(caption);
-    m_count = new PaintedButton(QString(), header);
+    auto *symbol = new SymbolView(QStringLiteral("timeline.selection"), 12, ViewColors::brandOrange, 0);
+    auto *caption = new KitLabel(QStringLiteral("Screenshots"),
+                                 ViewFont::caption(11, ViewFont::Weight::bold, 1.1), ViewColors::mutedText);
+    m_count = new PaintedButton(QString());
     m_count->setTextFont(ViewFont::monospaced(11, ViewFont::Weight::bold));
     m_count->setContentColor(ViewColors::brandOrange);
     m_count->setFill(ViewColors::selectedFill);
     m_count->setShape(PaintedButton::Shape::roundedRect, 5);
     m_count->setPadding(QMargins(6, 2, 6, 2));
     m_count->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(m_count);
-    row->addStretch();
-    return header;
+    return new CaptionHeader(symbol, caption, m_count, 8, this);
 }
 
 QWidget *ScreenshotTimelineView::makeStrip()

@@ -9,9 +9,11 @@
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/detail/media/CaptionHeader.h"
+#include "views/detail/media/PlayFailureText.h"
+#include "views/detail/WholeTextWidth.h"
 
 #include <QBoxLayout>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,10 +63,10 @@ private:
     QList<qreal> m_values;
 };
 
-// A recording's row. Where the pane is too narrow for the row's one line, its parts stack:
-// the date line under the title, the play button under the text, both texts wrapping, so no
-// name or duration is cut and nothing runs past the pane; the little waveform, an ornament,
-// stays out then.
+// A recording's row. On one line the title and its date line sit side by side; where that is
+// too wide, the date line goes under the title; where even that is too wide, the row stacks:
+// the play button under the text, both texts wrapping and the little waveform, an ornament,
+// left out. So no duration is cut and nothing runs past the pane.
 class RecordingRow : public QWidget
 {
 public:
@@ -82,10 +84,10 @@ public:
     void setParts(const Parts &parts)
     {
         m_parts = parts;
-        m_titleWidth = std::min(QFontMetrics(parts.title->font()).horizontalAdvance(parts.title->text()) + 1,
-                                kLongestTitleWidth);
-        m_stacked = true;
-        setStacked(false);
+        m_titleWidth = std::min(wholeTextWidth(parts.title->font(), parts.title->text()), kLongestTitleWidth);
+        m_dateWidth = wholeTextWidth(parts.date->font(), parts.date->text());
+        m_shape = Shape::stacked;
+        setShape(Shape::oneLine);
     }
 
     // The row can always stack into the narrowest pane.
@@ -101,36 +103,49 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        if (m_parts.row)
-            setStacked(width() < oneLineWidth());
+        if (!m_parts.row)
+            return;
+        if (width() >= besideControls(m_titleWidth + m_parts.titleLine->spacing() + m_dateWidth))
+            setShape(Shape::oneLine);
+        else if (width() >= besideControls(std::max(m_titleWidth, m_dateWidth)))
+            setShape(Shape::dateUnderTitle);
+        else
+            setShape(Shape::stacked);
     }
 
 private:
-    // The title whole, the play button and the ornament beside it; the date line gives way.
-    int oneLineWidth() const
+    enum class Shape { oneLine, dateUnderTitle, stacked };
+
+    // The row's width with text of this width beside the play button and the ornament.
+    int besideControls(int textWidth) const
     {
         const QMargins margins = m_parts.row->contentsMargins();
-        return margins.left() + m_titleWidth + m_parts.row->spacing() + kPlaySide + kOrnamentSpacing +
+        return margins.left() + textWidth + m_parts.row->spacing() + kPlaySide + kOrnamentSpacing +
             kMiniWaveformFrame.width() + margins.right();
     }
 
-    void setStacked(bool stacked)
+    void setShape(Shape shape)
     {
-        if (stacked == m_stacked)
+        if (shape == m_shape)
             return;
-        m_stacked = stacked;
-        const auto direction = stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
-        m_parts.row->setDirection(direction);
-        m_parts.titleLine->setDirection(direction);
+        m_shape = shape;
+        const bool stacked = shape == Shape::stacked;
+        const auto direction = [](bool down) {
+            return down ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        };
+        m_parts.row->setDirection(direction(stacked));
+        m_parts.titleLine->setDirection(direction(shape != Shape::oneLine));
         m_parts.ornament->setVisible(!stacked);
         m_parts.title->setMaximumLines(stacked ? 0 : 1);
         m_parts.title->setMinimumWidth(stacked ? 0 : m_titleWidth);
         m_parts.date->setMaximumLines(stacked ? 0 : 1);
+        m_parts.date->setMinimumWidth(stacked ? 0 : m_dateWidth);
     }
 
     Parts m_parts{};
     int m_titleWidth = 0;
-    bool m_stacked = false;
+    int m_dateWidth = 0;
+    Shape m_shape = Shape::stacked;
 };
 
 } // namespace
@@ -183,20 +198,10 @@ SourceRecordingsPanel::~SourceRecordingsPanel()
 
 QWidget *SourceRecordingsPanel::makeHeader()
 {
-    auto *header = new QWidget(this);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(kSidePadding, 14, kSidePadding, 8);
-    row->setSpacing(8);
-
-    row->addWidget(new SymbolView(QStringLiteral("waveform"), 11, ViewColors::brandOrange, 0, header));
-    auto *caption =
-        new KitLabel(QStringLiteral("Source recordings"), ViewFont::caption(10, ViewFont::Weight::heavy, 1.2),
-                     ViewColors::mutedText, header);
-    // In the narrowest pane the caption gives way, not the count beside it.
-    caption->setMaximumLines(1);
-    row->addWidget(caption);
-
-    auto *count = new PaintedButton(QString::number(m_recordings.size()), header);
+    auto *symbol = new SymbolView(QStringLiteral("waveform"), 11, ViewColors::brandOrange, 0);
+    auto *caption = new KitLabel(QStringLiteral("Source recordings"),
+                                 ViewFont::caption(10, ViewFont::Weight::heavy, 1.2), ViewColors::mutedText);
+    auto *count = new PaintedButton(QString::number(m_recordings.size()));
     count->setTextFont(ViewFont::font(11, ViewFont::Weight::heavy));
     count->setContentColor(ViewColors::brandOrange);
     count->setFill(ViewColors::brandOrange, 0.1);
@@ -204,8 +209,8 @@ QWidget *SourceRecordingsPanel::makeHeader()
     count->setPadding(QMargins(7, 0, 7, 0));
     count->setContentHeight(22);
     count->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(count);
-    row->addStretch();
+    auto *header = new CaptionHeader(symbol, caption, count, 8, this);
+    header->setContentsMargins(kSidePadding, 14, kSidePadding, 8);
     return header;
 }
 
@@ -224,7 +229,8 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
                                ViewColors::primaryText, rowWidget);
     auto *date = new KitLabel(rowDateLine(recording), ViewFont::font(11, ViewFont::Weight::semibold),
                               ViewColors::mutedText, rowWidget);
-    // On one line the title keeps its room; the date line gives way first.
+    date->setObjectName(QStringLiteral("recordingDate"));
+    // The date line is as wide as the row's shape makes it; a long title does not widen it.
     date->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleLine->addWidget(title);
     titleLine->addWidget(date, 1);
@@ -233,6 +239,12 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
                                  ViewColors::secondaryText, rowWidget);
     preview->setMaximumLines(1);
     text->addWidget(preview);
+    auto *failure = new KitLabel(QString(), ViewFont::font(12, ViewFont::Weight::medium),
+                                 ViewColors::secondaryText, rowWidget);
+    failure->setWordWrap(true);
+    failure->hide();
+    text->addWidget(failure);
+    m_failureLabels.append(failure);
     row->addLayout(text, 1);
 
     auto *play = new PaintedButton(QString(), rowWidget);
@@ -257,17 +269,18 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
 
 void SourceRecordingsPanel::togglePlay(const NoteSourceRecording &recording)
 {
+    showFailure(-1, QString());
     if (m_playingID == recording.id) {
         stopPlayback();
         return;
     }
     stopPlayback();
-    const QString path = recording.audioURL.toLocalFile();
-    if (!QFileInfo::exists(path))
+    QString reason;
+    std::unique_ptr<AudioPlayer> player = m_players->open(recording.audioURL.toLocalFile(), &reason);
+    if (!player) {
+        showFailure(m_recordings.indexOf(recording), reason);
         return;
-    std::unique_ptr<AudioPlayer> player = m_players->open(path);
-    if (!player)
-        return;
+    }
     // A recording that plays to its end gives its row the play symbol back.
     connect(player.get(), &AudioPlayer::finished, this, &SourceRecordingsPanel::stopPlayback);
     player->play();
@@ -297,5 +310,21 @@ void SourceRecordingsPanel::refreshButtons()
         const bool playing = m_playingID == m_recordings[i].id;
         m_playButtons[i]->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
         m_playButtons[i]->setToolTip(playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
+    }
+}
+
+QString SourceRecordingsPanel::failureText(qsizetype row) const
+{
+    const KitLabel *label = m_failureLabels.value(row);
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+// One row at a time tells why its recording did not play: the one clicked last.
+void SourceRecordingsPanel::showFailure(qsizetype row, const QString &reason)
+{
+    for (qsizetype i = 0; i < m_failureLabels.size(); ++i) {
+        const bool failed = i == row;
+        m_failureLabels[i]->setText(failed ? playFailureText(reason) : QString());
+        m_failureLabels[i]->setVisible(failed);
     }
 }

@@ -12,6 +12,7 @@
 
 class AudioPlayer;
 class AudioPlayerFactory;
+class KitLabel;
 class PaintedButton;
 
 // The recordings a combined note was made from, one row each, any one of them played from its
@@ -34,6 +35,8 @@ public:
     void stopPlayback();
     std::optional<QUuid> playingID() const { return m_playingID; }
     PaintedButton *playButton(qsizetype row) const { return m_playButtons.value(row); }
+    // Why the row's recording could not be played at its last click; empty otherwise.
+    QString failureText(qsizetype row) const;
 
 protected:
     void hideEvent(QHideEvent *event) override;
@@ -42,10 +45,12 @@ private:
     QWidget *makeHeader();
     QWidget *makeRow(const NoteSourceRecording &recording);
     void refreshButtons();
+    void showFailure(qsizetype row, const QString &reason);
 
     QList<NoteSourceRecording> m_recordings;
     AudioPlayerFactory *m_players;
     std::unique_ptr<AudioPlayer> m_player;
     std::optional<QUuid> m_playingID;
     QList<PaintedButton *> m_playButtons;
+    QList<KitLabel *> m_failureLabels;
 };

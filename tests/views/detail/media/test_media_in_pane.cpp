@@ -2,6 +2,8 @@
 
 #include "AudioFixture.h"
 #include "MediaShots.h"
+#include "TestPrinters.h"
+#include "UnplayableFiles.h"
 
 #include "app/Appearance.h"
 #include "platform/fake/FakeAudioPlayer.h"
@@ -382,6 +384,80 @@ TEST_F(MediaInPane, ThePaneShowsPlaybackAndScreenshotsAndStopsOnAnotherNote)
                 !shown.findChild<PlaybackArea *>()->timeline()->samples().isEmpty();
         });
         saveShot(shown, dark ? u"detail-media-pane-dark"_s : u"detail-media-pane-light"_s);
+    }
+    Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+}
+
+// The playback row says why the note's recording did not play until another note opens or a
+// play starts; a combined note's row does the same for its recording.
+TEST_F(MediaInPane, APlayThatFailsSaysWhyUntilAnotherNoteOrAPlay)
+{
+    RealRefusals players;
+    const QString gone = m_dir.filePath(u"gone.caf"_s);
+    Note broken = textNote(u"Remember to ask Dana about the budget."_s);
+    broken.durationSeconds = 20;
+    broken.audioURL = QUrl::fromLocalFile(gone);
+    broken = storeNote(broken);
+    const Note other = noteWithMedia();
+    players.addPlayable(other.audioURL->toLocalFile(), 20);
+
+    VellicotDetailPane pane(*app, makeNoteMediaSlots(&players, {&m_clipboard, &m_files}));
+    pane.setMinimumWidth(1);
+    pane.resize(760, 720);
+    pane.show();
+    pane.setNote(broken);
+    PlaybackArea *area = pane.findChild<PlaybackArea *>();
+    const auto status = [&] {
+        const auto *label = area->findChild<QLabel *>();
+        return label->isVisibleTo(area) ? label->text() : QString();
+    };
+    const QString missing = u"Could not play the recording: the file is missing"_s;
+    QTest::mouseClick(area->playButton(), Qt::LeftButton);
+    EXPECT_EQ(status(), missing);
+    for (const int width : {narrowestPane, 560}) {
+        pane.resize(width, 640);
+        waitUntil([&] { return pastThePane(pane).empty(); }, 1000);
+        EXPECT_EQ(pastThePane(pane), "");
+        for (const QString &look : {u"light"_s, u"dark"_s}) {
+            Settings::shared().setValue(Appearance::appearanceKey, look);
+            QTest::qWait(20);
+            saveShot(pane, u"detail-play-failed-%1-%2"_s.arg(width).arg(look));
+        }
+    }
+    Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+
+    pane.setNote(other);
+    EXPECT_EQ(status(), QString()) << "another note opens";
+    QTest::qWait(20);
+    EXPECT_LT(area->restartButton()->geometry().right(), area->width() / 2)
+        << "the buttons keep to the start";
+    pane.setNote(broken);
+    EXPECT_EQ(status(), QString());
+    QTest::mouseClick(area->playButton(), Qt::LeftButton);
+    EXPECT_EQ(status(), missing);
+    ASSERT_TRUE(writeCaf(gone, std::vector<float>(16000, 0.1f), 1, 16000));
+    players.addPlayable(gone, 1);
+    QTest::mouseClick(area->playButton(), Qt::LeftButton);
+    EXPECT_TRUE(players.lastPlayer() && players.lastPlayer()->isPlaying());
+    EXPECT_EQ(status(), QString()) << "the file came back and plays";
+
+    Note combined = combinedNote();
+    combined.sourceRecordings[1].audioURL = QUrl::fromLocalFile(m_dir.filePath(u"deleted.caf"_s));
+    combined = storeNote(combined);
+    pane.setNote(combined);
+    auto *panel = pane.findChild<SourceRecordingsPanel *>();
+    ASSERT_TRUE(panel);
+    QTest::mouseClick(panel->playButton(1), Qt::LeftButton);
+    EXPECT_EQ(panel->failureText(1), missing);
+    for (const int width : {narrowestPane, 560}) {
+        pane.resize(width, 640);
+        waitUntil([&] { return pastThePane(pane).empty(); }, 1000);
+        EXPECT_EQ(pastThePane(pane), "");
+        for (const QString &look : {u"light"_s, u"dark"_s}) {
+            Settings::shared().setValue(Appearance::appearanceKey, look);
+            QTest::qWait(20);
+            saveShot(pane, u"detail-source-play-failed-%1-%2"_s.arg(width).arg(look));
+        }
     }
     Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
 }

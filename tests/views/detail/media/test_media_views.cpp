@@ -1,5 +1,7 @@
 #include "AudioFixture.h"
 #include "MediaShots.h"
+#include "TestPrinters.h"
+#include "UnplayableFiles.h"
 
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeClipboard.h"
@@ -205,6 +207,83 @@ TEST_F(SourceRecordingsTest, AMissingFileStopsTheOtherRowAndPlaysNothing)
     panel.hide();
     EXPECT_FALSE(panel.playingID()) << "leaving the screen stops playback";
 }
+
+// --- Recordings that cannot be played ---------------------------------------------------------
+
+class UnplayableRecording : public ::testing::TestWithParam<UnplayableFile>
+{
+protected:
+    QString unplayablePath()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("recording.caf"));
+        if (GetParam().write)
+            GetParam().write(path);
+        return path;
+    }
+    QString playablePath()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("other.caf"));
+        writeCaf(path, std::vector<float>(16000, 0.1f), 1, 16000);
+        m_players.addPlayable(path, 1);
+        return path;
+    }
+    QString expectedText() const
+    {
+        return QStringLiteral("Could not play the recording: ") + GetParam().reason;
+    }
+
+    QTemporaryDir m_dir;
+    RealRefusals m_players;
+};
+
+// Play on a file the player refuses plays nothing, and the row says so and why.
+TEST_P(UnplayableRecording, ThePlaybackRowSaysWhy)
+{
+    NotePlayback playback(&m_players);
+    PlaybackArea area(&playback);
+    Note note;
+    note.audioURL = QUrl::fromLocalFile(unplayablePath());
+    area.setNote(note);
+    QTest::mouseClick(area.playButton(), Qt::LeftButton);
+    EXPECT_FALSE(playback.isPlaying());
+    EXPECT_EQ(area.playButton()->symbol(), QStringLiteral("play.fill"));
+    const auto *status = area.findChild<QLabel *>();
+    EXPECT_FALSE(status->isHidden());
+    EXPECT_EQ(status->text(), expectedText());
+}
+
+// The click on a row that cannot play stops the row playing and says why in its own row,
+// until a row plays.
+TEST_P(UnplayableRecording, ItsSourceRowSaysWhy)
+{
+    const auto recordingOf = [](const QString &path) {
+        return NoteSourceRecording{QUuid::createUuid(),
+                                   QUuid::createUuid(),
+                                   std::nullopt,
+                                   QDateTime(QDate(2026, 3, 4), QTime(9, 30)),
+                                   20,
+                                   QUrl::fromLocalFile(path),
+                                   QStringLiteral("We should ship the beta on Friday")};
+    };
+    const QList<NoteSourceRecording> rows{recordingOf(playablePath()), recordingOf(unplayablePath())};
+    SourceRecordingsPanel panel(rows, &m_players);
+    QTest::mouseClick(panel.playButton(0), Qt::LeftButton);
+    ASSERT_EQ(panel.playingID(), rows[0].id);
+
+    QTest::mouseClick(panel.playButton(1), Qt::LeftButton);
+    EXPECT_FALSE(panel.playingID());
+    EXPECT_FALSE(m_players.lastPlayer()) << "the other row was stopped";
+    EXPECT_EQ(panel.playButton(1)->symbol(), QStringLiteral("play.fill"));
+    EXPECT_EQ(panel.failureText(1), expectedText());
+    EXPECT_EQ(panel.failureText(0), QString());
+
+    QTest::mouseClick(panel.playButton(0), Qt::LeftButton);
+    EXPECT_EQ(panel.playingID(), rows[0].id);
+    EXPECT_EQ(panel.failureText(1), QString()) << "a play that starts clears it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnplayableRecording, ::testing::ValuesIn(unplayableFiles()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // --- Screenshots ------------------------------------------------------------------------------
 

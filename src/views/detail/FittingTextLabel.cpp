@@ -1,0 +1,46 @@
+#include "views/detail/FittingTextLabel.h"
+
+#include "views/detail/WholeTextWidth.h"
+
+FittingTextLabel::FittingTextLabel(const QFont &font, const ColorPair &color, QWidget *parent)
+    : KitLabel(QString(), font, color, parent)
+{
+    setMaximumLines(1);
+}
+
+void FittingTextLabel::setForms(const QStringList &forms)
+{
+    if (forms == m_forms)
+        return;
+    m_forms = forms;
+    updateGeometry();
+    showFittingForm();
+}
+
+QSize FittingTextLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return {wholeTextWidth(font(), fullText()) + margins.left() + margins.right(),
+            KitLabel::sizeHint().height()};
+}
+
+void FittingTextLabel::resizeEvent(QResizeEvent *event)
+{
+    KitLabel::resizeEvent(event);
+    showFittingForm();
+}
+
+void FittingTextLabel::showFittingForm()
+{
+    const int width = contentsRect().width();
+    QString shown = m_forms.isEmpty() ? QString() : m_forms.last();
+    for (const QString &form : std::as_const(m_forms)) {
+        if (wholeTextWidth(font(), form) <= width) {
+            shown = form;
+            break;
+        }
+    }
+    if (shown != text())
+        setText(shown);
+    setToolTip(shown == fullText() ? QString() : fullText());
+}
