@@ -449,7 +449,10 @@ TEST_P(UnreadableSettingsFile, EachOneSetAsideWithinASecondKeepsANameOfItsOwn)
         QThread::msleep(5);
     QSet<QString> named;
     for (int start = 0; start < starts; ++start) {
-        const QByteArray content = "start " + QByteArray::number(start);
+        // Each start stands for a new process. QSettings keeps a file it parsed for the rest of
+        // the process and reads it again only when its size or time changed, and two files
+        // written within a clock tick share their time: so each start's file has its own size.
+        const QByteArray content = "start " + QByteArray::number(start) + QByteArray(start, '.');
         ASSERT_TRUE(c.make(file, content));
         LoggedWarnings warnings;
         Settings settings(file);
