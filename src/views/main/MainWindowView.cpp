@@ -1,6 +1,8 @@
 #include "views/main/MainWindowView.h"
 
 #include "app/AppState.h"
+#include "model/NoiseMarkers.h"
+#include "model/TextPreview.h"
 #include "model/UserProfile.h"
 #include "services/capture/PermissionsManager.h"
 #include "storage/DatabaseError.h"
@@ -77,7 +79,9 @@ public:
     void showNote(const std::optional<Note> &note)
     {
         m_title->setText(note ? note->title.value_or(QString()) : QStringLiteral("No note selected"));
-        m_text->setText(note ? note->displayText() : QString());
+        m_text->setText(note ? NoiseMarkers::displayTextPreview(note->transcriptClean, note->transcriptRaw,
+                                                                TextPreview::length(placeholderLines))
+                             : QString());
     }
 
 private:

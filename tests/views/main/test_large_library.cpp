@@ -70,13 +70,13 @@ TEST(NoteTextIndexPreparation, TheLatestListIsWorkedOutAndCounted)
     ASSERT_TRUE(index.isPreparing());
     index.prepare(latest);
     // Asked for meanwhile, a note is worked out at once.
-    EXPECT_EQ(index.texts(latest[2]).displayText, QStringLiteral("eta"));
+    EXPECT_EQ(index.texts(latest[2]).preview, QStringLiteral("eta"));
     ASSERT_TRUE(waitUntil([&] { return !index.isPreparing(); }, 20000));
     EXPECT_EQ(prepared.count(), 1);
 
     for (const Note &each : latest)
         EXPECT_TRUE(index.cached(each)) << qPrintable(each.transcriptClean);
-    EXPECT_EQ(index.cached(latest[0])->displayText, QStringLiteral("delta epsilon zeta"));
+    EXPECT_EQ(index.cached(latest[0])->preview, QStringLiteral("delta epsilon zeta"));
     EXPECT_EQ(index.wordCount(latest), 5);
 
     QList<Note> changed = latest;
