@@ -57,8 +57,10 @@ struct Patterns
 
 const Patterns &patterns()
 {
-    static const Patterns instance;
-    return instance;
+    // Never destroyed: a worker may still be stripping a long transcript with them while the
+    // process exits.
+    static const Patterns *const instance = new Patterns;
+    return *instance;
 }
 
 icu::UnicodeString replaceAll(const icu::RegexPattern *pattern, const icu::UnicodeString &text)
