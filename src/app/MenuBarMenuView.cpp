@@ -5,6 +5,7 @@
 #include "app/VellicotLogoMark.h"
 #include "model/AnyCategory.h"
 #include "model/NoiseMarkers.h"
+#include "model/TextPreview.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "services/capture/PermissionsManager.h"
@@ -457,13 +458,11 @@ QString MenuBarMenuView::lastCapturePreview(const Note &note)
 {
     // Only the start of the newest note can reach the lines shown, and it may be megabytes
     // long: working out and laying out all of it would hold up the main thread at every change
-    // of the notes. No glyph is narrower than two pixels, so the start still overflows the last
-    // line whenever the whole text does.
-    constexpr int narrowestGlyph = 2;
+    // of the notes.
     const int width = popupWidth - 2 * rowPadding;
-    const qsizetype shown = previewLineCount * (width / narrowestGlyph) + 1;
-    const QString head = NoiseMarkers::displayTextHead(note.transcriptClean, note.transcriptRaw, shown);
-    return previewLines(head.left(shown).simplified(), pixelFont(previewSize), width);
+    const QString preview = NoiseMarkers::displayTextPreview(note.transcriptClean, note.transcriptRaw,
+                                                             TextPreview::length(previewLineCount, width));
+    return previewLines(preview.simplified(), pixelFont(previewSize), width);
 }
 
 void MenuBarMenuView::refreshLastCapture()

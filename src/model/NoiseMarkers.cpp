@@ -57,8 +57,10 @@ struct Patterns
 
 const Patterns &patterns()
 {
-    static const Patterns instance;
-    return instance;
+    // Never destroyed: a worker may still be stripping a long transcript with them while the
+    // process exits.
+    static const Patterns *const instance = new Patterns;
+    return *instance;
 }
 
 icu::UnicodeString replaceAll(const icu::RegexPattern *pattern, const icu::UnicodeString &text)
@@ -138,19 +140,43 @@ const icu::UnicodeSet &markerCharacters()
     return set;
 }
 
-QString strippedHead(const QString &text, qsizetype minLength)
+// The most of a transcript a head is worked out from. Within a run of markers a head grows
+// by nothing, however much of the run is stripped, and every marker costs a pass of the
+// patterns: a text made mostly of them would otherwise be read to its end for a preview.
+qsizetype headReadLimit(qsizetype minLength)
 {
-    for (qsizetype length = qMax<qsizetype>(2 * minLength, 1024); length < text.size(); length *= 4) {
-        qsizetype cut = length;
-        while (cut < text.size() && markerCharacters().contains(text.at(cut - 1).unicode()))
-            ++cut;
-        if (cut >= text.size())
-            break;
-        QString head = NoiseMarkers::strip(text.left(cut));
-        if (head.size() >= minLength)
-            return head;
+    constexpr qsizetype factor = 4;
+    constexpr qsizetype smallest = 16 * 1024;
+    return qMax(factor * minLength, smallest);
+}
+
+// The last place at or before `length` where the text can be cut: right after a character
+// that no marker and no run of white space holds; 0 where there is none.
+qsizetype safeCut(const QString &text, qsizetype length)
+{
+    qsizetype cut = qMin(length, text.size());
+    while (cut > 0 && markerCharacters().contains(text.at(cut - 1).unicode()))
+        --cut;
+    return cut;
+}
+
+struct Head
+{
+    QString text;
+    // Whether the head is all the text strips to.
+    bool whole = false;
+};
+
+Head strippedHead(const QString &text, qsizetype minLength)
+{
+    const qsizetype limit = headReadLimit(minLength);
+    if (text.size() <= limit)
+        return {NoiseMarkers::strip(text), true};
+    for (qsizetype length = qMax<qsizetype>(2 * minLength, 1024);; length = qMin(4 * length, limit)) {
+        QString head = NoiseMarkers::strip(text.left(safeCut(text, length)));
+        if (head.size() >= minLength || length == limit)
+            return {head, false};
     }
-    return NoiseMarkers::strip(text);
 }
 
 } // namespace
@@ -195,12 +221,28 @@ QString displayText(const QString &transcriptClean, const QString &transcriptRaw
     return clean.isEmpty() ? strip(transcriptRaw) : clean;
 }
 
-QString displayTextHead(const QString &transcriptClean, const QString &transcriptRaw, qsizetype minLength)
+QString displayTextHead(const QString &transcriptClean, const QString &transcriptRaw, qsizetype minLength,
+                        bool *whole)
 {
     // An empty head is an empty whole: a head is cut short only once it is long enough.
     minLength = qMax<qsizetype>(1, minLength);
-    const QString clean = strippedHead(transcriptClean, minLength);
-    return clean.isEmpty() ? strippedHead(transcriptRaw, minLength) : clean;
+    Head head = strippedHead(transcriptClean, minLength);
+    // A clean transcript whose start strips to nothing may still hold words further on: only
+    // one known to strip to nothing gives way to the raw one.
+    if (head.text.isEmpty() && head.whole)
+        head = strippedHead(transcriptRaw, minLength);
+    if (whole)
+        *whole = head.whole;
+    return head.text;
+}
+
+QString displayTextPreview(const QString &transcriptClean, const QString &transcriptRaw, qsizetype length)
+{
+    bool whole = false;
+    const QString head = displayTextHead(transcriptClean, transcriptRaw, length, &whole);
+    if (whole || head.size() >= length)
+        return head.left(length);
+    return head + QChar(0x2026);
 }
 
 } // namespace NoiseMarkers

@@ -29,6 +29,13 @@ QString Note::displayText() const
     return NoiseMarkers::displayText(transcriptClean, transcriptRaw);
 }
 
+qsizetype Note::sourceRecordingCount() const
+{
+    if (!sourceRecordings.isEmpty())
+        return sourceRecordings.size();
+    return audioURL ? 1 : 0;
+}
+
 QList<NoteSourceRecording> Note::sourceRecordingsOrSelf() const
 {
     if (!sourceRecordings.isEmpty())

@@ -50,6 +50,9 @@ struct Note
     // The source recordings, or for a note with audio one record made from the note itself
     // (with a fresh id on every call).
     QList<NoteSourceRecording> sourceRecordingsOrSelf() const;
+    // How many records sourceRecordingsOrSelf gives, without making them: the record made
+    // from the note itself carries its whole display text.
+    qsizetype sourceRecordingCount() const;
     // The stripped clean transcript, or the stripped raw one when that is empty.
     QString displayText() const;
 

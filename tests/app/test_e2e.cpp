@@ -6,6 +6,8 @@
 
 #include "services/speech/Transcriber.h"
 #include "services/speech/WhisperSpeechEngine.h"
+#include "storage/Database.h"
+#include "storage/NoteRow.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -537,6 +539,75 @@ INSTANTIATE_TEST_SUITE_P(Table, QuittingFromTheNote,
                                                     {QStringLiteral("Tab"), QStringLiteral("space")}},
                                            NoteQuit{"ctrlQ", {QStringLiteral("ctrl+q")}}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A library whose newest note is 50 MB long, in one of the shapes a long dictation takes: the
+// window opens on its dashboard, which shows the start of that note, and the application
+// still answers at once: a termination signal ends it within 2 s.
+struct LongNewestNote
+{
+    const char *name;
+    // Repeated until the transcript is 50 MB long.
+    QString block;
+};
+
+void PrintTo(const LongNewestNote &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class QuittingOverALongNote : public Quitting, public ::testing::WithParamInterface<LongNewestNote>
+{
+protected:
+    void writeLibrary()
+    {
+        constexpr qsizetype noteLength = 50 * 1000 * 1000;
+        const QString path = dataFolder() + QStringLiteral("/vellicot.sqlite");
+        ASSERT_TRUE(QDir().mkpath(dataFolder()));
+        Database::open(path).reset();
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Transaction transaction(db);
+        for (int age = 3; age >= 0; --age) {
+            Note note;
+            note.id = QUuid::createUuid();
+            note.createdAt = QDateTime::currentDateTimeUtc().addSecs(-600 * age);
+            note.durationSeconds = 3600;
+            note.category = NoteCategory::meeting;
+            note.transcriptRaw = age > 0
+                ? QStringLiteral("An ordinary note about the budget.")
+                : GetParam().block.repeated(noteLength / GetParam().block.size() + 1);
+            note.transcriptClean = note.transcriptRaw;
+            NoteRow::save(db, note);
+        }
+        transaction.commit();
+    }
+};
+
+TEST_P(QuittingOverALongNote, TheDashboardOpensAndTheSignalEndsIt)
+{
+    writeLibrary();
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    waitForWindow();
+    // By now the notes have been read and the dashboard has been built over them.
+    pause(2000);
+    const QStringList windows = vellicotWindowIds();
+    ASSERT_FALSE(windows.isEmpty());
+    QDir().mkpath(QString::fromStdString(testpaths::binary("shots")));
+    run(QStringLiteral("maim"),
+        {QStringLiteral("-i"), windows.first(),
+         QString::fromStdString(testpaths::binary("shots/long-note-dashboard-")) +
+             QString::fromLatin1(GetParam().name) + QStringLiteral(".png")});
+    expectQuitsAfter([&] { app.terminate(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuittingOverALongNote,
+    ::testing::Values(
+        LongNewestNote{"plainWords", QStringLiteral("Call the printer about the proofs and the invoice. ")},
+        LongNewestNote{"mostlyNoiseMarkers",
+                       QStringLiteral("[BLANK_AUDIO] ").repeated(19) + QStringLiteral("Thank you. ")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The first start shows the onboarding in a window without a title bar to hold: a drag on its
 // background moves it.

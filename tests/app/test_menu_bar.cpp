@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "GuardedText.h"
 
 #include "app/Appearance.h"
 #include "app/AppWindow.h"
@@ -21,9 +22,6 @@
 #include <functional>
 #include <memory>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 using Kind = RecordingState::Kind;
 
 namespace {
@@ -45,33 +43,6 @@ Note storedNote(const QString &clean, const QString &raw)
     note.category = NoteCategory::idea;
     return note;
 }
-
-// A text of the given length of which only the first pages can be read: reading past them
-// ends the process. The readable pages hold the head, repeated to fill them.
-class GuardedText
-{
-public:
-    GuardedText(const QString &head, qsizetype length)
-    {
-        const qsizetype page = sysconf(_SC_PAGESIZE);
-        m_bytes = (length * qsizetype(sizeof(QChar)) + page - 1) / page * page;
-        m_memory = mmap(nullptr, size_t(m_bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        constexpr qsizetype readablePages = 4;
-        mprotect(m_memory, size_t(readablePages * page), PROT_READ | PROT_WRITE);
-        auto *characters = static_cast<QChar *>(m_memory);
-        const qsizetype readable = readablePages * page / qsizetype(sizeof(QChar));
-        for (qsizetype i = 0; i < readable; ++i)
-            characters[i] = head.at(i % head.size());
-        m_text = QString::fromRawData(characters, length);
-    }
-    ~GuardedText() { munmap(m_memory, size_t(m_bytes)); }
-    const QString &text() const { return m_text; }
-
-private:
-    void *m_memory = nullptr;
-    qsizetype m_bytes = 0;
-    QString m_text;
-};
 
 } // namespace
 

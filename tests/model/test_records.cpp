@@ -1,3 +1,5 @@
+#include "GuardedText.h"
+
 #include "model/AnyCategory.h"
 #include "model/NoiseMarkers.h"
 #include "model/Note.h"
@@ -305,3 +307,59 @@ TEST(NoiseMarkers, DisplayTextHeadIsTheStartOfTheDisplayText)
         EXPECT_TRUE(head.size() >= c.minLength || head == whole) << head.size();
     }
 }
+
+// However long a transcript is and whatever it holds, its head is worked out from its first
+// pages alone. A text of 25 MB of which only those pages can be read gives the start of its
+// display text; where they hold too little of it (a text made mostly of noise markers), the
+// head is shorter, and the preview says that the text goes on.
+struct HugeTranscript
+{
+    const char *name;
+    // Repeated to fill the readable pages.
+    QString block;
+    // Whether those pages hold as much of the display text as is asked for.
+    bool fillsTheHead;
+};
+
+void PrintTo(const HugeTranscript &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class HeadOfAHugeTranscript : public ::testing::TestWithParam<HugeTranscript>
+{
+};
+
+TEST_P(HeadOfAHugeTranscript, IsWorkedOutFromItsFirstPages)
+{
+    constexpr qsizetype length = 25 * 1000 * 1000;
+    constexpr qsizetype readablePages = 64;
+    constexpr qsizetype minLength = 300;
+    const GuardedText clean(GetParam().block, length, readablePages);
+    const QString readable(clean.text().constData(),
+                           readablePages * sysconf(_SC_PAGESIZE) / qsizetype(sizeof(QChar)));
+    // The raw transcript is not taken while the clean one may still hold words further on.
+    const QString raw = QStringLiteral("The raw words of the note.");
+
+    bool whole = true;
+    const QString head = NoiseMarkers::displayTextHead(clean.text(), raw, minLength, &whole);
+    EXPECT_FALSE(whole);
+    EXPECT_TRUE(NoiseMarkers::strip(readable).startsWith(head)) << qPrintable(head.left(80));
+    EXPECT_EQ(head.size() >= minLength, GetParam().fillsTheHead) << head.size();
+
+    const QString preview = NoiseMarkers::displayTextPreview(clean.text(), raw, minLength);
+    if (GetParam().fillsTheHead) {
+        EXPECT_EQ(preview, head.left(minLength));
+    } else {
+        EXPECT_EQ(preview, head + QChar(0x2026));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeadOfAHugeTranscript,
+    ::testing::Values(HugeTranscript{"words", QStringLiteral("Call the printer about the proofs. "), true},
+                      HugeTranscript{
+                          "aWordAmongManyMarkers",
+                          QStringLiteral("[BLANK_AUDIO] ").repeated(60) + QStringLiteral("Right. "), false},
+                      HugeTranscript{"onlyMarkers", QStringLiteral("[BLANK_AUDIO] "), false}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -1,15 +1,37 @@
 #include "views/common/KitLabel.h"
 
+#include "model/TextPreview.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
 
+namespace {
+
+// The widest a wrapping label asks to be.
+constexpr int preferredWrapWidth = 400;
+
+// The line elided to the width; where the text goes on past what the label was handed
+// (`goesOn`), it ends in an ellipsis even if it fits.
+QString elidedLine(const QFontMetrics &metrics, const QString &line, int width, bool goesOn)
+{
+    const QString elided = metrics.elidedText(line, Qt::ElideRight, width);
+    if (!goesOn || elided != line)
+        return elided;
+    return metrics.elidedText(line + QChar(0x2026), Qt::ElideRight, width);
+}
+
+} // namespace
+
 KitLabel::KitLabel(const QString &text, const QFont &font, const ColorPair &color, QWidget *parent)
-    : QLabel(text, parent)
+    : QLabel(parent)
     , m_color(color)
 {
     setFont(font);
+    // Plain before the text comes: a label that may be rich text looks through the text's
+    // whole first line for a tag, and a note's text is one line of any length.
     setTextFormat(Qt::PlainText);
+    setText(text);
     // Inside a button a label would take the button's text role; ours is always the pair.
     setForegroundRole(QPalette::WindowText);
     applyPalette();
@@ -61,20 +83,23 @@ bool KitLabel::isPlainWrapped() const
     return m_lineSpacing > 0 || m_maximumLines > 0;
 }
 
+QString KitLabel::shownText(int width) const
+{
+    return m_maximumLines > 0 ? text().left(TextPreview::length(m_maximumLines, width)) : text();
+}
+
 // The lines the text breaks into at this width (line feeds start new lines), the last one
-// elided at the line limit.
+// elided at the line limit. With a limit only the start of the text that the lines can show
+// is laid out, however long the text.
 QStringList KitLabel::layoutLines(int width) const
 {
     QStringList lines;
     const QFontMetrics metrics(font());
-    const QStringList paragraphs = text().split(QLatin1Char('\n'));
-    // With a line limit only the start of a long paragraph can be shown; no glyph is narrower
-    // than two pixels, so the cut text still overflows whenever the whole one does.
-    constexpr int narrowestGlyph = 2;
-    const qsizetype shownChars =
-        m_maximumLines > 0 ? qsizetype(m_maximumLines) * qMax(1, width / narrowestGlyph) + 1 : -1;
+    const QString shown = shownText(width);
+    const bool cut = shown.size() < text().size();
+    const QStringList paragraphs = shown.split(QLatin1Char('\n'));
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
-        const QString content = paragraphs.at(p).left(shownChars);
+        const QString &content = paragraphs.at(p);
         QTextLayout layout(content, font());
         QTextOption option;
         option.setWrapMode(m_maximumLines == 1 ? QTextOption::NoWrap
@@ -91,8 +116,7 @@ QStringList KitLabel::layoutLines(int width) const
             if (m_maximumLines > 0 && lines.size() == m_maximumLines - 1) {
                 QStringList rest{content.mid(line.textStart())};
                 rest.append(paragraphs.mid(p + 1));
-                lines.append(
-                    metrics.elidedText(rest.join(QLatin1Char(' ')).simplified(), Qt::ElideRight, width));
+                lines.append(elidedLine(metrics, rest.join(QLatin1Char(' ')).simplified(), width, cut));
                 layout.endLayout();
                 return lines;
             }
@@ -104,6 +128,8 @@ QStringList KitLabel::layoutLines(int width) const
     }
     if (lines.isEmpty())
         lines.append(QString());
+    if (cut)
+        lines.last() = elidedLine(metrics, lines.last(), width, true);
     return lines;
 }
 
@@ -112,15 +138,17 @@ QSize KitLabel::sizeHint() const
     if (!isPlainWrapped())
         return QLabel::sizeHint();
     const QFontMetrics metrics(font());
-    const int width = metrics.horizontalAdvance(text());
-    return QSize(qMin(width, 400), heightForWidth(qMin(width, 400)));
+    // The start that fills the preferred width measures as the whole text would.
+    const QString start = text().left(TextPreview::length(1, preferredWrapWidth));
+    const int width = qMin(metrics.horizontalAdvance(start), preferredWrapWidth);
+    return QSize(width, heightForWidth(width));
 }
 
 QSize KitLabel::minimumSizeHint() const
 {
     if (!isPlainWrapped())
         return QLabel::minimumSizeHint();
-    return QSize(0, heightForWidth(400));
+    return QSize(0, heightForWidth(preferredWrapWidth));
 }
 
 bool KitLabel::hasHeightForWidth() const

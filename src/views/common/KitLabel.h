@@ -18,7 +18,8 @@ public:
     // Extra space between wrapped lines, in pixels.
     void setLineSpacing(int spacing);
     // At most this many lines, the last one ending in an ellipsis when the text is longer
-    // (0: no limit, the label wraps freely).
+    // (0: no limit, the label wraps freely). A label with a limit measures and lays out only
+    // the start of its text that the lines can show: it may be handed a text of any length.
     void setMaximumLines(int lines);
 
     QSize sizeHint() const override;
@@ -34,6 +35,8 @@ protected:
 
 private:
     bool isPlainWrapped() const;
+    // The start of the text that the lines can show at this width.
+    QString shownText(int width) const;
     QStringList layoutLines(int width) const;
     void applyPalette();
 

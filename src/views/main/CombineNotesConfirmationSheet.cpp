@@ -1,6 +1,7 @@
 #include "views/main/CombineNotesConfirmationSheet.h"
 
-#include "services/text/Cleaner.h"
+#include "model/NoiseMarkers.h"
+#include "model/TextPreview.h"
 #include "views/common/CardFrame.h"
 #include "views/common/DateText.h"
 #include "views/common/DividerLine.h"
@@ -63,7 +64,7 @@ CombineNotesConfirmationSheet::Totals CombineNotesConfirmationSheet::totalsOf(co
     Totals totals;
     totals.notes = int(notes.size());
     for (const Note &note : notes) {
-        totals.recordings += int(note.sourceRecordingsOrSelf().size());
+        totals.recordings += int(note.sourceRecordingCount());
         totals.screenshots += int(note.screenshots.size());
         totals.seconds += note.durationSeconds;
     }
@@ -74,8 +75,9 @@ QString CombineNotesConfirmationSheet::rowTitle(const Note &note)
 {
     if (note.title && !note.title->isEmpty())
         return *note.title;
-    const QString clean = Cleaner::stripNoise(note.transcriptClean);
-    return clean.isEmpty() ? Cleaner::stripNoise(note.transcriptRaw) : clean;
+    // One line of the sheet shows only the start of a transcript, which may be megabytes long.
+    return NoiseMarkers::displayTextPreview(note.transcriptClean, note.transcriptRaw,
+                                            TextPreview::length(1, sheetWidth));
 }
 
 QString CombineNotesConfirmationSheet::rowDetails(const Note &note)
@@ -194,7 +196,7 @@ QWidget *CombineNotesConfirmationSheet::buildSourceList(const QList<Note> &notes
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(12, 10, 12, 10);
         rowLayout->setSpacing(10);
-        const bool hasAudio = !note.sourceRecordingsOrSelf().isEmpty();
+        const bool hasAudio = note.sourceRecordingCount() > 0;
         rowLayout->addWidget(
             new SymbolView(hasAudio ? QStringLiteral("waveform") : QStringLiteral("waveform.slash"), 12,
                            hasAudio ? ViewColors::brandOrange : ViewColors::mutedText, 18));

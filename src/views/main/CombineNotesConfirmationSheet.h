@@ -28,7 +28,8 @@ public:
     CombineNotesConfirmationSheet(const QList<Note> &notes, const QString &title, QWidget *parent = nullptr);
 
     static Totals totalsOf(const QList<Note> &notes);
-    // The title a row shows: the note's title, else its stripped clean text, else raw text.
+    // The title a row shows: the note's title, else the start of its stripped clean text, else
+    // of its raw text, as much as the row's one line can show.
     static QString rowTitle(const Note &note);
     // The date, a middle dot and the duration.
     static QString rowDetails(const Note &note);

@@ -453,9 +453,9 @@ QWidget *DashboardView::buildRecentPanel(const DashboardStats *stats)
     body->setSpacing(0);
     const QList<CustomCategory> customCategories = m_profile.customCategories();
     for (const Note &note : recent) {
-        auto *row = new RecentCaptureRow(
-            note.resolvedCategory(customCategories), m_texts.texts(note).displayText,
-            DashboardStats::recentDurationText(note.durationSeconds), note.id != recent.last().id);
+        auto *row = new RecentCaptureRow(note.resolvedCategory(customCategories), m_texts.preview(note),
+                                         DashboardStats::recentDurationText(note.durationSeconds),
+                                         note.id != recent.last().id);
         const QUuid id = note.id;
         connect(row, &ButtonFrame::clicked, this, [this, id] { Q_EMIT selectNote(id); });
         body->addWidget(row);

@@ -1,6 +1,8 @@
 #include "views/main/MainWindowView.h"
 
 #include "app/AppState.h"
+#include "model/NoiseMarkers.h"
+#include "model/TextPreview.h"
 #include "model/UserProfile.h"
 #include "services/capture/PermissionsManager.h"
 #include "storage/DatabaseError.h"
@@ -34,10 +36,22 @@ using Weight = ViewFont::Weight;
 
 namespace {
 
-// Up to this many notes a search is answered at once on the main thread, working out any
-// texts the index still lacks (a few milliseconds); a larger library is searched on a thread
-// of its own, so typing never waits for a pass over every transcript.
+// Up to this many notes, holding up to this many characters of transcripts, a search is
+// answered at once on the main thread, working out any texts the index still lacks (a few
+// milliseconds); a larger library, or one with a very long note, is searched on a thread of
+// its own, so typing never waits for a pass over every transcript.
 constexpr qsizetype synchronousSearchLimit = 2000;
+constexpr qsizetype synchronousSearchCharacters = 4 * 1000 * 1000;
+
+bool searchesAtOnce(const QList<Note> &notes)
+{
+    if (notes.size() > synchronousSearchLimit)
+        return false;
+    qsizetype characters = 0;
+    for (const Note &note : notes)
+        characters += note.transcriptClean.size() + note.transcriptRaw.size();
+    return characters <= synchronousSearchCharacters;
+}
 
 // One search at a time, apart from the text index's pool so a search never waits behind the
 // index being built.
@@ -77,7 +91,9 @@ public:
     void showNote(const std::optional<Note> &note)
     {
         m_title->setText(note ? note->title.value_or(QString()) : QStringLiteral("No note selected"));
-        m_text->setText(note ? note->displayText() : QString());
+        m_text->setText(note ? NoiseMarkers::displayTextPreview(note->transcriptClean, note->transcriptRaw,
+                                                                TextPreview::length(placeholderLines))
+                             : QString());
     }
 
 private:
@@ -311,7 +327,7 @@ void MainWindowView::refreshFiltered()
     const std::optional<AnyCategory> category = m_state->selectedAnyCategory();
     const QString searchText = m_state->searchText();
     const quint64 generation = ++*m_searchGeneration;
-    if (NoteFiltering::normalizedQuery(searchText).isEmpty() || notes.size() <= synchronousSearchLimit) {
+    if (NoteFiltering::normalizedQuery(searchText).isEmpty() || searchesAtOnce(notes)) {
         showFiltered(NoteFiltering::filteredNotes(notes, category, searchText, *m_texts));
         return;
     }

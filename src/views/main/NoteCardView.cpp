@@ -1,5 +1,7 @@
 #include "views/main/NoteCardView.h"
 
+#include "model/NoiseMarkers.h"
+#include "model/TextPreview.h"
 #include "model/UserProfile.h"
 #include "platform/Clock.h"
 #include "views/common/DateText.h"
@@ -47,7 +49,9 @@ NoteCardView::NoteCardView(const Note &note, UserProfile &profile, const Clock &
 void NoteCardView::setNote(const Note &note)
 {
     m_note = note;
-    m_preview = note.displayText();
+    // Three lines show only the start of a note that may be megabytes long.
+    m_preview = NoiseMarkers::displayTextPreview(note.transcriptClean, note.transcriptRaw,
+                                                 TextPreview::length(previewLines));
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "views/main/NoteRowDelegate.h"
 
+#include "model/TextPreview.h"
 #include "views/common/DateText.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
@@ -60,10 +61,8 @@ QStringList previewLines(const QString &text, int width, int maxLines)
         return {QString()};
     const QFontMetrics metrics(previewFont());
     // Only the start of a long transcript can reach the lines shown; laying out all of it
-    // would cost more than the whole row. No glyph is narrower than two pixels, so the cut
-    // text still overflows the last line whenever the whole text does.
-    constexpr int narrowestGlyph = 2;
-    const QString head = text.left(qsizetype(maxLines) * qMax(1, width / narrowestGlyph) + 1);
+    // would cost more than the whole row.
+    const QString head = text.left(TextPreview::length(maxLines, width));
     QTextLayout layout(head, previewFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -111,7 +110,7 @@ bool NoteRowDelegate::showsTitleLine(const Note &note)
 
 const NoteRowDelegate::Layout &NoteRowDelegate::layoutFor(const Note &note, int textWidth) const
 {
-    const QString &preview = m_texts.texts(note).displayText;
+    const QString preview = m_texts.preview(note);
     auto found = m_layouts.find(note.id);
     if (found != m_layouts.end() && found->textWidth == textWidth && found->preview == preview)
         return *found;
@@ -208,7 +207,7 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setFont(previewFont());
     painter->setPen(ViewColors::secondaryText.color());
     const int maxLines = hasTitle(note) ? previewLinesWithTitle : previewLinesWithoutTitle;
-    for (const QString &line : previewLines(m_texts.texts(note).displayText, int(width), maxLines)) {
+    for (const QString &line : previewLines(m_texts.preview(note), int(width), maxLines)) {
         painter->drawText(QRectF(left, y, width, previewMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += previewMetrics.height() + previewLineSpacing;

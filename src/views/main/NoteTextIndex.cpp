@@ -1,5 +1,7 @@
 #include "views/main/NoteTextIndex.h"
 
+#include "model/NoiseMarkers.h"
+#include "model/TextPreview.h"
 #include "services/text/Cleaner.h"
 
 #include <QFutureWatcher>
@@ -38,6 +40,19 @@ QString stripped(const QString &text)
     return text.simplified();
 }
 
+constexpr qsizetype previewLength = TextPreview::length(NoteTexts::previewLines);
+
+// Notes handed around are copies of the store's list, so their texts usually share storage
+// with what was worked out from them and compare by address; a reload makes new copies,
+// compared in full once.
+bool sameTranscripts(const QString &clean, const QString &raw, const Note &note)
+{
+    const auto same = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData() || a == b;
+    };
+    return same(clean, note.transcriptClean) && same(raw, note.transcriptRaw);
+}
+
 // The non-empty pieces between spaces, counted without making them.
 int countWords(const QString &text)
 {
@@ -59,10 +74,11 @@ NoteTexts NoteTexts::of(const Note &note)
     NoteTexts result;
     const QString clean = stripped(note.transcriptClean);
     const QString raw = stripped(note.transcriptRaw);
-    result.displayText = clean.isEmpty() ? raw : clean;
+    const QString displayText = clean.isEmpty() ? raw : clean;
+    result.preview = displayText.left(previewLength);
     result.searchClean = clean.toLower();
     result.searchRaw = raw.toLower();
-    result.wordCount = countWords(result.displayText);
+    result.wordCount = countWords(displayText);
     return result;
 }
 
@@ -76,14 +92,9 @@ NoteTextEntry NoteTextEntry::of(const Note &note)
     return NoteTextEntry{note.transcriptClean, note.transcriptRaw, NoteTexts::of(note)};
 }
 
-// Notes handed around are copies of the store's list, so their texts usually share storage
-// with the entry's and compare by address; a reload makes new copies, compared in full once.
 bool NoteTextEntry::matches(const Note &note) const
 {
-    const auto same = [](const QString &a, const QString &b) {
-        return a.constData() == b.constData() || a == b;
-    };
-    return same(clean, note.transcriptClean) && same(raw, note.transcriptRaw);
+    return sameTranscripts(clean, raw, note);
 }
 
 NoteTexts NoteTextSnapshot::textsOf(const Note &note) const
@@ -108,6 +119,19 @@ const NoteTexts *NoteTextIndex::cached(const Note &note) const
         return &found->texts;
     const auto meanwhile = m_onDemand.constFind(note.id);
     return meanwhile != m_onDemand.constEnd() && meanwhile->matches(note) ? &meanwhile->texts : nullptr;
+}
+
+QString NoteTextIndex::preview(const Note &note)
+{
+    if (const NoteTexts *known = cached(note))
+        return known->preview;
+    const auto early = m_earlyPreviews.constFind(note.id);
+    if (early != m_earlyPreviews.constEnd() && sameTranscripts(early->clean, early->raw, note))
+        return early->preview;
+    const QString preview =
+        NoiseMarkers::displayTextPreview(note.transcriptClean, note.transcriptRaw, previewLength);
+    m_earlyPreviews.insert(note.id, {note.transcriptClean, note.transcriptRaw, preview});
+    return preview;
 }
 
 const NoteTexts &NoteTextIndex::texts(const Note &note)
@@ -207,6 +231,9 @@ void NoteTextIndex::finish(Preparation done)
     for (auto it = m_onDemand.constBegin(); it != m_onDemand.constEnd(); ++it)
         m_entries.insert(it.key(), it.value());
     m_onDemand.clear();
+    // The notes of the list have their texts now, previews included; any other note's preview
+    // is worked out again from its start when it is asked for.
+    m_earlyPreviews.clear();
     // The list counted before is often the last hold on a library the store has replaced:
     // it is let go on the worker, where freeing every note of it does not hold up the window.
     textPool().start([replaced = std::exchange(m_countedNotes, std::move(done.notes))] {});

@@ -14,8 +14,13 @@
 // handful of regular expressions per transcript, too slow to repeat over thousands of notes.
 struct NoteTexts
 {
-    // The stripped clean transcript, or the stripped raw one when that is empty.
-    QString displayText;
+    // The most lines a view shows of a note's display text (the stripped clean transcript, or
+    // the stripped raw one when that is empty).
+    static constexpr int previewLines = 3;
+
+    // The start of the display text those lines can show at any width: the whole of it is
+    // laid out nowhere, and kept nowhere, however long the note.
+    QString preview;
     // Both stripped transcripts, lower-cased, as the search compares them.
     QString searchClean;
     QString searchRaw;
@@ -64,6 +69,9 @@ public:
     const NoteTexts &texts(const Note &note);
     // The texts of this note when the index already has them, else null (nothing is worked out).
     const NoteTexts *cached(const Note &note) const;
+    // The preview of this note's display text; until the index has the note's texts, worked
+    // out from the start of its transcripts, never from the whole of them.
+    QString preview(const Note &note);
     // The words of all these notes' display texts; none while some of them are not worked out.
     std::optional<int> wordCount(const QList<Note> &notes) const;
     // Starts working out the notes the index lacks, off the main thread. A list handed over
@@ -93,9 +101,19 @@ private:
     void finish(Preparation done);
     void merge(Entries done);
 
+    // A preview asked for before the note's texts are worked out, with the transcripts it
+    // comes from.
+    struct EarlyPreview
+    {
+        QString clean;
+        QString raw;
+        QString preview;
+    };
+
     Entries m_entries;
     // Worked out on demand while a worker shares m_entries.
     Entries m_onDemand;
+    QHash<QUuid, EarlyPreview> m_earlyPreviews;
     bool m_preparing = false;
     // The list handed over while another was being worked out.
     std::optional<QList<Note>> m_waiting;

@@ -1,7 +1,12 @@
+#include "GuardedText.h"
+
 #include "app/VellicotLogoMark.h"
 #include "views/common/DateText.h"
 #include "views/common/Duration.h"
+#include "views/common/KitLabel.h"
 #include "views/common/SymbolIcon.h"
+#include "views/common/ViewColors.h"
+#include "views/common/ViewFont.h"
 
 #include <gtest/gtest.h>
 
@@ -354,5 +359,72 @@ TEST(DateText, RelativeCountsTheLargestWholeUnit)
     EXPECT_EQ(DateText::relative(now.addSecs(-3 * 3600 - 50), now), QStringLiteral("3 hours ago"));
     EXPECT_EQ(DateText::relative(now.addDays(-2), now), QStringLiteral("2 days ago"));
 }
+
+} // namespace
+
+namespace {
+
+// A label with a line limit measures and lays out only the start of its text that its lines
+// can show. Handed 25 MB of which only the first pages can be read, it asks for the size,
+// breaks into the lines and paints the picture that a text of the same start gives.
+struct LineLimitedText
+{
+    const char *name;
+    // Repeated to fill the readable pages.
+    QString block;
+    int lines;
+};
+
+void PrintTo(const LineLimitedText &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LineLimitedLabel : public ::testing::TestWithParam<LineLimitedText>
+{
+protected:
+    KitLabel *label(const QString &text)
+    {
+        auto *made = new KitLabel(text, ViewFont::font(12, ViewFont::Weight::medium),
+                                  ViewColors::secondaryText, &m_parent);
+        made->setMaximumLines(GetParam().lines);
+        return made;
+    }
+
+private:
+    QWidget m_parent;
+};
+
+TEST_P(LineLimitedLabel, WorksFromTheStartOfAHugeText)
+{
+    const GuardedText huge(GetParam().block, 25 * 1000 * 1000);
+    // Longer than the lines can show at any width below.
+    const QString sameStart = GetParam().block.repeated(4000 / GetParam().block.size() + 1);
+    KitLabel *hugeLabel = label(huge.text());
+    KitLabel *sameStartLabel = label(sameStart);
+
+    EXPECT_EQ(hugeLabel->sizeHint(), sameStartLabel->sizeHint());
+    EXPECT_EQ(hugeLabel->minimumSizeHint(), sameStartLabel->minimumSizeHint());
+    for (const int width : {60, 300, 1200}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(hugeLabel->heightForWidth(width), sameStartLabel->heightForWidth(width));
+        hugeLabel->resize(width, hugeLabel->heightForWidth(width));
+        sameStartLabel->resize(hugeLabel->size());
+        const QImage picture = hugeLabel->grab().toImage();
+        EXPECT_EQ(picture, sameStartLabel->grab().toImage());
+        if (width == 300) {
+            QDir().mkpath(QStringLiteral(VELLICOT_BINARY_DIR "/shots"));
+            picture.save(QStringLiteral(VELLICOT_BINARY_DIR "/shots/kit-label-huge-%1.png")
+                             .arg(QString::fromLatin1(GetParam().name)));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineLimitedLabel,
+    ::testing::Values(LineLimitedText{"oneLine", QStringLiteral("Call the printer about the proofs. "), 1},
+                      LineLimitedText{"twoLines", QStringLiteral("Call the printer about the proofs. "), 2},
+                      LineLimitedText{"threeParagraphs", QStringLiteral("Buy milk.\nCall Anna.\n"), 3}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -47,6 +47,20 @@ TEST_F(LargeLibrary, SearchAnswersOffTheMainThreadAsItWouldOnIt)
         EXPECT_TRUE(note.transcriptClean.contains(QLatin1String("Heron 97")));
 }
 
+// A library of a few notes of which one is megabytes long is searched off the main thread
+// too: one pass over that note's words would hold up every keystroke.
+TEST_F(LargeLibrary, ALongNoteIsSearchedOffTheMainThread)
+{
+    saveText(QStringLiteral("Call the printer about the proofs. ").repeated(150 * 1000));
+    saveText(QStringLiteral("An ordinary note about the budget."));
+    MainWindowView view(*app, *profile, clock);
+    view.searchField()->setText(QStringLiteral("printer"));
+    EXPECT_TRUE(view.isSearching());
+    ASSERT_TRUE(waitUntil([&] { return !view.isSearching(); }, 20000));
+    ASSERT_EQ(view.filteredNotes().size(), 1);
+    EXPECT_TRUE(view.filteredNotes().first().transcriptClean.startsWith(QLatin1String("Call the printer")));
+}
+
 // A list handed to the index while another is being worked out waits for it; when both are
 // done every note of the later list has its own texts, and its word count is known without a
 // look-up per note. A list that differs from it, even in one note, is not taken for it.
@@ -70,13 +84,13 @@ TEST(NoteTextIndexPreparation, TheLatestListIsWorkedOutAndCounted)
     ASSERT_TRUE(index.isPreparing());
     index.prepare(latest);
     // Asked for meanwhile, a note is worked out at once.
-    EXPECT_EQ(index.texts(latest[2]).displayText, QStringLiteral("eta"));
+    EXPECT_EQ(index.texts(latest[2]).preview, QStringLiteral("eta"));
     ASSERT_TRUE(waitUntil([&] { return !index.isPreparing(); }, 20000));
     EXPECT_EQ(prepared.count(), 1);
 
     for (const Note &each : latest)
         EXPECT_TRUE(index.cached(each)) << qPrintable(each.transcriptClean);
-    EXPECT_EQ(index.cached(latest[0])->displayText, QStringLiteral("delta epsilon zeta"));
+    EXPECT_EQ(index.cached(latest[0])->preview, QStringLiteral("delta epsilon zeta"));
     EXPECT_EQ(index.wordCount(latest), 5);
 
     QList<Note> changed = latest;

@@ -1,5 +1,6 @@
 #include "views/detail/media/SourceRecordingsPanel.h"
 
+#include "model/TextPreview.h"
 #include "platform/AudioPlayer.h"
 #include "views/common/DateText.h"
 #include "views/common/DividerLine.h"
@@ -235,8 +236,10 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
     titleLine->addWidget(title);
     titleLine->addWidget(date, 1);
     text->addLayout(titleLine);
-    auto *preview = new KitLabel(recording.transcriptPreview, ViewFont::font(12, ViewFont::Weight::medium),
-                                 ViewColors::secondaryText, rowWidget);
+    // The preview is the whole transcript of a recording's note; one line shows its start.
+    auto *preview =
+        new KitLabel(recording.transcriptPreview.left(TextPreview::length(1)),
+                     ViewFont::font(12, ViewFont::Weight::medium), ViewColors::secondaryText, rowWidget);
     preview->setMaximumLines(1);
     text->addWidget(preview);
     auto *failure = new KitLabel(QString(), ViewFont::font(12, ViewFont::Weight::medium),
