@@ -24,6 +24,7 @@
 #include "storage/NoteStore.h"
 #include "views/main/MainWindowState.h"
 #include "views/main/MainWindowView.h"
+#include "views/main/NotesListView.h"
 #include "views/main/NoteTextIndex.h"
 #include "views/main/VellicotNotesColumn.h"
 
@@ -39,7 +40,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QLineEdit>
-#include <QListView>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -203,7 +203,7 @@ void BM_OpenNotesFirstRows(benchmark::State &state)
         view.state().selectCategory(std::nullopt);
         const qint64 switched = timer.nsecsElapsed();
         // The notes column is built by the switch; it paints in the turns of the loop after it.
-        QListView *list = view.notesColumn()->listView();
+        NotesListView *list = view.notesColumn()->listView();
         PaintClock paints(timer);
         list->viewport()->installEventFilter(&paints);
         // Each new paint is checked by painting the viewport again into a picture.
@@ -342,7 +342,7 @@ struct OpenList
 
     bool ready() const
     {
-        const QListView *list = view.notesColumn()->listView();
+        const NotesListView *list = view.notesColumn()->listView();
         const QAbstractItemModel *rows = list->model();
         return !view.textIndex().isPreparing() && rows->rowCount() > 0 &&
             list->visualRect(rows->index(rows->rowCount() - 1, 0)).isValid();
