@@ -464,6 +464,12 @@ TEST_F(ScrolledList, TicksAndTheOpenNoteStayWithTheirNotes)
         EXPECT_EQ(index.data(NotesListModel::MultiSelectedRole).toBool(), id == notes.at(301).id) << row;
         EXPECT_EQ(index.data(NotesListModel::ActiveRole).toBool(), id == notes.at(303).id) << row;
     }
+    for (const QString &look : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        setAppearance(look);
+        shot(window(), QStringLiteral("notes-list-after-new-and-removed-notes-") + look);
+    }
+    setAppearance(QStringLiteral("light"));
+
     const QRect ticked = rectOf(notes.at(305).id);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(22, ticked.center().y()));
     EXPECT_EQ(column().multiSelectedIDs(), (QSet<QUuid>{notes.at(301).id, notes.at(305).id}));
