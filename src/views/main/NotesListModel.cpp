@@ -37,7 +37,7 @@ QSet<QUuid> idsOf(const QList<Note> &notes, qsizetype from, qsizetype to)
 QList<NotesListModel::RowRun> NotesListModel::runsMissingFrom(const QList<Note> &notes, qsizetype from,
                                                               qsizetype to, const QSet<QUuid> &others)
 {
-    QList<NotesListModel::RowRun> runs;
+    QList<RowRun> runs;
     for (qsizetype row = from; row < to; ++row) {
         if (others.contains(notes.at(row).id))
             continue;

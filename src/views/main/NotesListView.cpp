@@ -2,6 +2,7 @@
 
 #include "views/main/NotesListModel.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -9,7 +10,7 @@
 #include <algorithm>
 
 NotesListView::NotesListView(QWidget *parent)
-    : QAbstractItemView(parent)
+    : QListView(parent)
 {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -25,7 +26,7 @@ void NotesListView::setModel(QAbstractItemModel *model)
 {
     if (QAbstractItemModel *old = this->model())
         disconnect(old, nullptr, this, nullptr);
-    QAbstractItemView::setModel(model);
+    QListView::setModel(model);
     if (!model)
         return;
     // A new list replaces the rows; the note at the top is taken while the old one stands.
@@ -70,7 +71,7 @@ std::optional<NotesListView::Anchor> NotesListView::topAnchor() const
 
 void NotesListView::reset()
 {
-    QAbstractItemView::reset();
+    QListView::reset();
     m_rows.reset(model() ? model()->rowCount(rootIndex()) : 0, m_estimate);
     m_estimateSettled = false;
     std::optional<Anchor> anchor = topAnchor();
@@ -97,9 +98,8 @@ bool NotesListView::measure(int row)
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QModelIndex index = rowIndex(row);
-    const int before = m_rows.height(row);
     m_rows.setMeasured(row, qMax(1, itemDelegateForIndex(index)->sizeHint(option, index).height()));
-    return m_rows.height(row) != before;
+    return true;
 }
 
 void NotesListView::measureNearRows(const std::optional<Anchor> &anchor, bool keepEnd)
@@ -116,9 +116,8 @@ void NotesListView::measureNearRows(const std::optional<Anchor> &anchor, bool ke
     int sampledHeights = 0;
     int sampledRows = 0;
     const auto measureRow = [&](int row) {
-        if (m_rows.isMeasured(row))
+        if (!measure(row))
             return;
-        measure(row);
         sampledHeights += m_rows.height(row);
         ++sampledRows;
     };
@@ -164,7 +163,7 @@ void NotesListView::scrollContentsBy(int dx, int dy)
         viewport()->update();
         return;
     }
-    QAbstractItemView::scrollContentsBy(dx, dy);
+    QListView::scrollContentsBy(dx, dy);
 }
 
 void NotesListView::verticalScrollbarValueChanged(int value)
@@ -198,6 +197,24 @@ void NotesListView::rowsInserted(const QModelIndex &parent, int first, int last)
     if (anchor && first <= anchor->row)
         anchor->row += count;
     measureNearRows(anchor);
+}
+
+void NotesListView::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    // QListView would lay every row out again; here the rows go once the model has removed
+    // them (removeRows).
+    QAbstractItemView::rowsAboutToBeRemoved(parent, first, last);
+}
+
+void NotesListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // QListView names the focused item by its place in its own layout, which is not made here.
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+    QAbstractItemView::currentChanged(current, previous);
 }
 
 void NotesListView::removeRows(int first, int last)
@@ -323,11 +340,6 @@ int NotesListView::horizontalOffset() const
 int NotesListView::verticalOffset() const
 {
     return scrollValue();
-}
-
-bool NotesListView::isIndexHidden(const QModelIndex &) const
-{
-    return false;
 }
 
 void NotesListView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)

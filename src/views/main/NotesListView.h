@@ -2,21 +2,24 @@
 
 #include "views/main/RowHeights.h"
 
-#include <QAbstractItemView>
+#include <QListView>
 #include <QUuid>
 
 #include <optional>
 
-// The notes column's list, laid out by itself so that a new, changed or removed note costs the
-// work of its own row, whatever the length of the list (a QListView lays out every row again
-// on each insert or removal). Each row's height is kept with the sum above it; a row is
-// measured at the viewport's width when it comes within a screenful of the viewport, and the
-// rows further away stand at an estimate until then, so even a list of a hundred thousand
-// notes shows at once. Whatever moves rows above the viewport (a measure, a new or removed
-// note, a new list of the same notes) leaves the note at the top of the viewport where it was;
-// at the very top the list stays at the top, so a new note shows above the others. Changes
-// that alter no row's height (the open row, the ticks) only repaint.
-class NotesListView : public QAbstractItemView
+// The notes column's list. It lays its rows out itself, in place of QListView's own layout,
+// which lays out every row again on each insert or removal: here a new, changed or removed
+// note costs the work of its own row, whatever the length of the list. It stays a QListView
+// for the rest, so assistive technology still sees a list of notes; every step in which
+// QListView would lay rows out hands on to QAbstractItemView's instead.
+// Each row's height is kept with the sum above it. A row is measured at the viewport's width
+// when it comes within a screenful of the viewport; the rows further away stand at an
+// estimate until then, so even a list of a hundred thousand notes shows at once. Whatever
+// moves rows above the viewport (a measure, a new or removed note, a new list of the same
+// notes) leaves the note at the top of the viewport where it was; at the very top the list
+// stays at the top, so a new note shows above the others. Changes that alter no row's height
+// (the open row, the ticks) only repaint.
+class NotesListView : public QListView
 {
     Q_OBJECT
 
@@ -40,13 +43,14 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;
     int verticalOffset() const override;
-    bool isIndexHidden(const QModelIndex &index) const override;
     void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
     void updateGeometries() override;
     void rowsInserted(const QModelIndex &parent, int first, int last) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void verticalScrollbarValueChanged(int value) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
@@ -68,8 +72,7 @@ private:
     // width, then scrolls so that the anchor's row is where it was (or, with keepEnd, so that
     // the list shows its end), without moving what the viewport shows.
     void measureNearRows(const std::optional<Anchor> &anchor, bool keepEnd = false);
-    // Measures the row at the viewport's width unless it is measured; true when that moved
-    // the rows below it.
+    // Measures the row at the viewport's width unless it is measured; true when it measured.
     bool measure(int row);
     void settleEstimate(int measuredHeights, int measuredRows);
     // Sets the scroll range, and the position that puts the anchor back, as a change of the

@@ -18,6 +18,7 @@
 #include "views/main/NotesListView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -598,6 +599,20 @@ TEST_F(NotesList, RowsAreMeasuredAtThePaintedWidth)
     EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).width(), list.viewport()->width());
     const int lineStep = QFontMetrics(ViewFont::font(12, ViewFont::Weight::medium)).height() + 3;
     EXPECT_EQ(height(0), height(1) + lineStep) << "the narrower list gives the preview its third line";
+}
+
+// Assistive technology sees the rows as the items of a list, each named by its note's title.
+TEST_F(NotesList, RowsAreNamedToAssistiveTechnology)
+{
+    NotesListView &list = showList(manyNotes(3));
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->role(), QAccessible::List);
+    ASSERT_EQ(view->childCount(), 3);
+    EXPECT_EQ(view->child(0)->text(QAccessible::Name), QStringLiteral("Title 0"));
+    EXPECT_EQ(view->child(1)->role(), QAccessible::ListItem);
+    EXPECT_EQ(view->child(2)->rect().top(),
+              list.viewport()->mapToGlobal(list.visualRect(list.model()->index(2, 0)).topLeft()).y());
 }
 
 // The line between rows lies inside each row's bottom edge, so every row shows it.
