@@ -53,20 +53,31 @@ std::optional<NotesListModel::RowEdits> NotesListModel::rowEdits(const QList<Not
                                                                  const QList<Note> &after)
 {
     // Only the stretch between the rows both lists start and end with is compared by note.
+    // The walk that finds those rows also finds which of them changed: one pass over a long
+    // list, not two.
+    RowEdits edits;
+    QList<int> changedAtEnd;
     const qsizetype shorter = qMin(before.size(), after.size());
     qsizetype head = 0;
-    while (head < shorter && before.at(head).id == after.at(head).id)
-        ++head;
+    for (; head < shorter && before.at(head).id == after.at(head).id; ++head) {
+        if (!sameLook(before.at(head), after.at(head)))
+            edits.changed.append(int(head));
+    }
     qsizetype tail = 0;
-    while (tail < shorter - head &&
-           before.at(before.size() - 1 - tail).id == after.at(after.size() - 1 - tail).id)
-        ++tail;
+    for (; tail < shorter - head; ++tail) {
+        const Note &was = before.at(before.size() - 1 - tail);
+        const Note &is = after.at(after.size() - 1 - tail);
+        if (was.id != is.id)
+            break;
+        if (!sameLook(was, is))
+            changedAtEnd.prepend(int(after.size() - 1 - tail));
+    }
     const qsizetype beforeEnd = before.size() - tail;
     const qsizetype afterEnd = after.size() - tail;
     const QSet<QUuid> beforeIds = idsOf(before, head, beforeEnd);
     const QSet<QUuid> afterIds = idsOf(after, head, afterEnd);
-    RowEdits edits{runsMissingFrom(before, head, beforeEnd, afterIds),
-                   runsMissingFrom(after, head, afterEnd, beforeIds)};
+    edits.removed = runsMissingFrom(before, head, beforeEnd, afterIds);
+    edits.inserted = runsMissingFrom(after, head, afterEnd, beforeIds);
     qsizetype kept = before.size();
     for (const RowRun &run : std::as_const(edits.removed))
         kept -= run.count;
@@ -75,16 +86,24 @@ std::optional<NotesListModel::RowEdits> NotesListModel::rowEdits(const QList<Not
         return std::nullopt;
     // The notes both lists hold must stand in the same order: a note that moved (an earlier
     // date saved) makes it a new list.
-    for (qsizetype left = head, right = head;; ++left, ++right) {
+    qsizetype left = head;
+    qsizetype right = head;
+    for (;; ++left, ++right) {
         while (left < beforeEnd && !afterIds.contains(before.at(left).id))
             ++left;
         while (right < afterEnd && !beforeIds.contains(after.at(right).id))
             ++right;
         if (left == beforeEnd || right == afterEnd)
-            return left == beforeEnd && right == afterEnd ? std::optional<RowEdits>(edits) : std::nullopt;
+            break;
         if (before.at(left).id != after.at(right).id)
             return std::nullopt;
+        if (!sameLook(before.at(left), after.at(right)))
+            edits.changed.append(int(right));
     }
+    if (left != beforeEnd || right != afterEnd)
+        return std::nullopt;
+    edits.changed.append(changedAtEnd);
+    return edits;
 }
 
 void NotesListModel::setNotes(const QList<Note> &notes)
@@ -112,19 +131,11 @@ void NotesListModel::setNotes(const QList<Note> &notes)
         insertPiece(run.first, {&notes, run.first, run.count});
         endInsertRows();
     }
-    // Only the rows whose content changed are told, so the view measures and paints them
-    // alone.
-    QList<int> changed;
-    int row = 0;
-    for (const Piece &piece : std::as_const(m_pieces)) {
-        for (qsizetype at = piece.first; at < piece.first + piece.count; ++at, ++row) {
-            if (piece.notes != &notes && !sameLook(piece.notes->at(at), notes.at(row)))
-                changed.append(row);
-        }
-    }
     m_notes = notes;
     m_pieces.clear();
-    for (const int row : std::as_const(changed))
+    // Only the rows whose content changed are told, so the view measures and paints them
+    // alone.
+    for (const int row : std::as_const(edits->changed))
         Q_EMIT dataChanged(index(row), index(row));
 }
 

@@ -43,11 +43,13 @@ private:
         int count = 0;
     };
     // How one list becomes another: the rows of the first removed, then the rows of the
-    // second inserted, each in ascending order.
+    // second inserted, each in ascending order; and the rows of the second whose notes the
+    // first holds with another look.
     struct RowEdits
     {
         QList<RowRun> removed;
         QList<RowRun> inserted;
+        QList<int> changed;
     };
     // None when the lists share no note, order the notes they share differently, or differ
     // in too many places to be told row by row.

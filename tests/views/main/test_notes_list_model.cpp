@@ -120,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ListChange{"runDeletedAtTheEnd", u"abcde"_qs, u"ab"_qs, {}, 0, 1, false},
                       ListChange{"combination", u"abcdef"_qs, u"nacef"_qs, {}, 1, 2, false},
                       ListChange{"newAndEdited", u"bcd"_qs, u"abcd"_qs, u"c"_qs, 1, 0, false},
+                      ListChange{"combinationAndEdits", u"abcdef"_qs, u"nacef"_qs, u"acf"_qs, 1, 2, false},
                       ListChange{"sameNotesOneEdited", u"abcd"_qs, u"abcd"_qs, u"b"_qs, 0, 0, false},
                       ListChange{"firstNotes", {}, u"abc"_qs, {}, 0, 0, true},
                       ListChange{"aNoteMoved", u"abcd"_qs, u"bacd"_qs, {}, 0, 0, true},
