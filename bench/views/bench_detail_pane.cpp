@@ -34,6 +34,7 @@
 #include "views/main/MainWindowState.h"
 #include "views/main/MainWindowView.h"
 #include "views/main/NotesListModel.h"
+#include "views/main/NotesListView.h"
 #include "views/main/NoteTextIndex.h"
 #include "views/main/VellicotNotesColumn.h"
 
@@ -43,7 +44,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
-#include <QListView>
 #include <QRandomGenerator>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -281,7 +281,7 @@ struct Fixture
     // The press and release on the row's text, where a user clicks.
     void clickRow(const Note &note)
     {
-        QListView *list = window->notesColumn()->listView();
+        NotesListView *list = window->notesColumn()->listView();
         const auto *model = static_cast<const NotesListModel *>(list->model());
         for (int row = 0; row < model->rowCount(); ++row) {
             if (model->noteAt(row).id != note.id)
@@ -296,7 +296,7 @@ struct Fixture
 
     void scrollToRow(const Note &note)
     {
-        QListView *list = window->notesColumn()->listView();
+        NotesListView *list = window->notesColumn()->listView();
         const auto *model = static_cast<const NotesListModel *>(list->model());
         for (int row = 0; row < model->rowCount(); ++row) {
             if (model->noteAt(row).id == note.id)

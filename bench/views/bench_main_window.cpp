@@ -3,10 +3,13 @@
 // list (filter, rows laid out and painted) in under 16 ms.
 // Large libraries (VELLICOT_BENCH_NOTES=100000): the main thread never stalls more than 100 ms
 // on opening the window, on the first search keystroke (while the text index is still being
-// built) or on a save; a save costs the main thread at most 100 ms of CPU time in all, until
-// the window is idle again; a save's peak memory is at most 1.2 times the memory before it.
+// built), on a save or on a new, deleted or combined note; a save costs the main thread at most
+// 100 ms of CPU time in all, until the window is idle again, and a new, deleted or combined note
+// at most 300 ms; a save's peak memory is at most 1.2 times the memory before it.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/views/bench_main_window
 //   VELLICOT_BENCH_NOTES=100000 build/bench/views/bench_main_window --benchmark_filter=Large
+//   (a library left by an earlier run: VELLICOT_BENCH_DB=<file>; the whole window on xcb with
+//   real fonts: scripts/test-session env QT_QPA_PLATFORM=xcb build/bench/views/bench_main_window)
 // The first rows shown after a click on "All Notes" (BM_OpenNotesFirstRows) are painted within
 // a frame or two of the click at any library size.
 #include "app/AppState.h"
@@ -21,6 +24,7 @@
 #include "storage/NoteStore.h"
 #include "views/main/MainWindowState.h"
 #include "views/main/MainWindowView.h"
+#include "views/main/NotesListView.h"
 #include "views/main/NoteTextIndex.h"
 #include "views/main/VellicotNotesColumn.h"
 
@@ -36,7 +40,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QLineEdit>
-#include <QListView>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,7 +203,7 @@ void BM_OpenNotesFirstRows(benchmark::State &state)
         view.state().selectCategory(std::nullopt);
         const qint64 switched = timer.nsecsElapsed();
         // The notes column is built by the switch; it paints in the turns of the loop after it.
-        QListView *list = view.notesColumn()->listView();
+        NotesListView *list = view.notesColumn()->listView();
         PaintClock paints(timer);
         list->viewport()->installEventFilter(&paints);
         // Each new paint is checked by painting the viewport again into a picture.
@@ -339,7 +342,7 @@ struct OpenList
 
     bool ready() const
     {
-        const QListView *list = view.notesColumn()->listView();
+        const NotesListView *list = view.notesColumn()->listView();
         const QAbstractItemModel *rows = list->model();
         return !view.textIndex().isPreparing() && rows->rowCount() > 0 &&
             list->visualRect(rows->index(rows->rowCount() - 1, 0)).isValid();
@@ -417,6 +420,163 @@ void BM_LargeSaveMainThreadCpu(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LargeSaveMainThreadCpu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// A change of the library's rows with the window open on the notes list: a new note at the
+// top (every dictation), a note deleted from the middle through the column's delete, and two
+// notes from the middle combined through the column into a new note at the top. Each is set
+// up and undone outside what is measured.
+enum class RowChange { newNote, deletion, combination };
+
+class RowChanges
+{
+public:
+    RowChanges(Fixture &f, OpenList &open)
+        : m_app(*f.app)
+        , m_column(*open.view.notesColumn())
+        , m_middle(f.app->noteStore()->notes().value(noteCount / 2))
+    {
+    }
+
+    // Untimed: what the change needs in place.
+    void prepare(RowChange change)
+    {
+        m_added.clear();
+        if (change == RowChange::deletion)
+            m_added = {store(middleNote(1))};
+        else if (change == RowChange::combination)
+            m_added = {store(middleNote(1)), store(middleNote(2))};
+        for (const QUuid &id : std::as_const(m_added))
+            m_column.toggleSelection(id);
+    }
+
+    // Timed: the change itself; `done` turns true once it has ended.
+    void run(RowChange change, bool &done)
+    {
+        done = false;
+        const auto finish = [&done] { done = true; };
+        switch (change) {
+        case RowChange::newNote: {
+            Note note = newNote(QDateTime::currentDateTimeUtc());
+            m_newest = note.id;
+            QCoro::connect(m_app.noteStore()->saveNote(note), &m_app, finish);
+            break;
+        }
+        case RowChange::deletion:
+            QCoro::connect(m_column.deleteSelectedNotes(), &m_column, finish);
+            break;
+        case RowChange::combination:
+            QCoro::connect(m_column.combineSelectedNotes(), &m_column, finish);
+            break;
+        }
+    }
+
+    // Untimed: the library back at its size.
+    void undo(RowChange change)
+    {
+        if (change == RowChange::deletion)
+            return;
+        const QUuid newest = change == RowChange::newNote ? m_newest : m_app.noteStore()->notes().first().id;
+        bool deleted = false;
+        QCoro::connect(m_app.noteStore()->deleteNote(newest, true), &m_app, [&deleted] { deleted = true; });
+        waitUntilIdle([&deleted] { return deleted; });
+    }
+
+private:
+    static Note newNote(const QDateTime &createdAt)
+    {
+        static QRandomGenerator random(11);
+        Note note;
+        note.id = QUuid::createUuid();
+        note.createdAt = createdAt;
+        note.durationSeconds = 90;
+        note.transcriptRaw = randomDictation(random, 300);
+        note.transcriptClean = randomDictation(random, 300);
+        note.category = NoteCategory::idea;
+        return note;
+    }
+
+    // A note just newer than the one in the middle of the library.
+    Note middleNote(int seconds) const { return newNote(m_middle.createdAt.addSecs(seconds)); }
+
+    QUuid store(const Note &note)
+    {
+        bool saved = false;
+        QCoro::connect(m_app.noteStore()->saveNote(note), &m_app, [&saved] { saved = true; });
+        waitUntilIdle([&saved] { return saved; });
+        return note.id;
+    }
+
+    AppState &m_app;
+    VellicotNotesColumn &m_column;
+    Note m_middle;
+    QList<QUuid> m_added;
+    QUuid m_newest;
+};
+
+// A row change with the window open on the notes list: all the main thread's CPU time from
+// the change until the window is idle again (no stall monitor runs, whose own shots would
+// count). Goal at 100,000 notes: at most 300 ms.
+void BM_LargeRowChangeMainThreadCpu(benchmark::State &state, RowChange change)
+{
+    Fixture &f = fixture();
+    OpenList open(f);
+    RowChanges changes(f, open);
+    for (auto _ : state) {
+        changes.prepare(change);
+        const qint64 cpuBefore = threadCpuNs();
+        bool done = false;
+        changes.run(change, done);
+        const qint64 idleAt = waitUntilIdle([&] { return done && open.ready(); });
+        if (idleAt < 0)
+            state.SkipWithError("the change did not end");
+        state.SetIterationTime((idleAt - cpuBefore) / 1e9);
+        changes.undo(change);
+    }
+}
+BENCHMARK_CAPTURE(BM_LargeRowChangeMainThreadCpu, newNote, RowChange::newNote)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_LargeRowChangeMainThreadCpu, deletion, RowChange::deletion)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_LargeRowChangeMainThreadCpu, combination, RowChange::combination)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// The same changes: the longest the main thread went without its event loop, from the change
+// until the window is idle again. Goal: at most 100 ms.
+void BM_LargeRowChangeStall(benchmark::State &state, RowChange change)
+{
+    Fixture &f = fixture();
+    OpenList open(f);
+    RowChanges changes(f, open);
+    for (auto _ : state) {
+        changes.prepare(change);
+        StallMonitor monitor;
+        bool done = false;
+        changes.run(change, done);
+        if (waitUntilIdle([&] { return done && open.ready(); }) < 0)
+            state.SkipWithError("the change did not end");
+        state.SetIterationTime(monitor.longestMs() / 1000.0);
+        monitor.report(state);
+        changes.undo(change);
+    }
+}
+BENCHMARK_CAPTURE(BM_LargeRowChangeStall, newNote, RowChange::newNote)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_LargeRowChangeStall, deletion, RowChange::deletion)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_LargeRowChangeStall, combination, RowChange::combination)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 } // namespace
 

@@ -39,7 +39,8 @@ public:
 
     explicit NoteStore(std::shared_ptr<Database> database, QObject *parent = nullptr);
 
-    QList<Note> notes() const { return m_notes; }
+    // The list itself: walking it, even as the temporary of a range-for, copies no note.
+    const QList<Note> &notes() const { return m_notes; }
     // Whether a read of the notes has succeeded: until then an empty list says nothing about
     // the library, which may still be on its way from the file.
     bool hasLoaded() const { return m_loaded; }

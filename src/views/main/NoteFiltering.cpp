@@ -83,18 +83,14 @@ std::optional<Note> selectedNote(const QList<Note> &filtered, const std::optiona
     return filtered.first();
 }
 
-int countSystem(const QList<Note> &notes, NoteCategory category)
+CategoryCounts::CategoryCounts(const QList<Note> &notes)
 {
-    return int(std::count_if(notes.cbegin(), notes.cend(), [category](const Note &note) {
-        return !note.customCategoryId && note.category == category;
-    }));
-}
-
-int countCustom(const QList<Note> &notes, const QUuid &customCategoryId)
-{
-    return int(std::count_if(notes.cbegin(), notes.cend(), [&customCategoryId](const Note &note) {
-        return note.customCategoryId == customCategoryId;
-    }));
+    for (const Note &note : notes) {
+        if (note.customCategoryId)
+            ++m_custom[*note.customCategoryId];
+        else
+            ++m_system.at(std::size_t(note.category));
+    }
 }
 
 } // namespace NoteFiltering

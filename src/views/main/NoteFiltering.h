@@ -3,10 +3,12 @@
 #include "model/AnyCategory.h"
 #include "model/Note.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -35,8 +37,19 @@ std::optional<QList<Note>> filteredNotes(const QList<Note> &notes, const std::op
 // The note with the chosen id when the list holds it, else the first note, else none.
 std::optional<Note> selectedNote(const QList<Note> &filtered, const std::optional<QUuid> &selectedID);
 
-// How many notes the sidebar counts under a row.
-int countSystem(const QList<Note> &notes, NoteCategory category);
-int countCustom(const QList<Note> &notes, const QUuid &customCategoryId);
+// How many notes the sidebar counts under each category row, all counted in one pass.
+class CategoryCounts
+{
+public:
+    explicit CategoryCounts(const QList<Note> &notes);
+    // Notes filed under a system category and under no custom category.
+    int system(NoteCategory category) const { return m_system.at(std::size_t(category)); }
+    // Notes filed under a custom category, whatever their system category.
+    int custom(const QUuid &customCategoryId) const { return m_custom.value(customCategoryId); }
+
+private:
+    std::array<int, RawValues<NoteCategory>::table.size()> m_system{};
+    QHash<QUuid, int> m_custom;
+};
 
 } // namespace NoteFiltering

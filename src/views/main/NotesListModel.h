@@ -20,9 +20,10 @@ public:
 
     explicit NotesListModel(QObject *parent = nullptr);
 
+    // A list that keeps notes of the one before in their order, adding or removing a few,
+    // changes the rows it changes; any other list replaces them all.
     void setNotes(const QList<Note> &notes);
-    const QList<Note> &notes() const { return m_notes; }
-    const Note &noteAt(int row) const { return m_notes.at(row); }
+    const Note &noteAt(int row) const;
     // The open note: the row whose id this is, or the first row when none is open.
     void setSelectedNoteID(const std::optional<QUuid> &id);
     void setMultiSelectedIDs(const QSet<QUuid> &ids);
@@ -35,10 +36,45 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
+    // Rows first..first+count-1 of a list.
+    struct RowRun
+    {
+        int first = 0;
+        int count = 0;
+    };
+    // How one list becomes another: the rows of the first removed, then the rows of the
+    // second inserted, each in ascending order; and the rows of the second whose notes the
+    // first holds with another look.
+    struct RowEdits
+    {
+        QList<RowRun> removed;
+        QList<RowRun> inserted;
+        QList<int> changed;
+    };
+    // None when the lists share no note, order the notes they share differently, or differ
+    // in too many places to be told row by row.
+    static std::optional<RowEdits> rowEdits(const QList<Note> &before, const QList<Note> &after);
+    // The rows from..to of the list whose notes are not among `others`, as runs of neighbours.
+    static QList<RowRun> runsMissingFrom(const QList<Note> &notes, qsizetype from, qsizetype to,
+                                         const QSet<QUuid> &others);
+
+    // Rows first..first+count-1 of one of two lists, while the rows of one are changed into
+    // the other.
+    struct Piece
+    {
+        const QList<Note> *notes = nullptr;
+        qsizetype first = 0;
+        qsizetype count = 0;
+    };
+    void cutPieces(qsizetype first, qsizetype count);
+    void insertPiece(qsizetype at, const Piece &inserted);
+
     // Tells the view which rows changed their look (the role says which part).
     void refreshRows(const QSet<QUuid> &ids, int role);
 
     QList<Note> m_notes;
+    // The rows while setNotes changes them run by run; empty when m_notes holds them.
+    QList<Piece> m_pieces;
     std::optional<QUuid> m_selectedNoteID;
     QSet<QUuid> m_multiSelectedIDs;
 };

@@ -2,206 +2,393 @@
 
 #include "views/main/NotesListModel.h"
 
+#include <QAccessible>
 #include <QPainter>
-#include <QResizeEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 #include <algorithm>
 
-namespace {
-
-constexpr int listBatchSize = 60;
-
-} // namespace
-
 NotesListView::NotesListView(QWidget *parent)
     : QListView(parent)
 {
-    setUniformItemSizes(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(listBatchSize);
-    // A taller or shorter viewport changes no row: only a new width is laid out again.
-    setResizeMode(QListView::Fixed);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
 void NotesListView::setMinimumRowHeight(int height)
 {
-    m_minimumRowHeight = qMax(1, height);
+    if (!m_estimateSettled)
+        m_estimate = qMax(1, height);
 }
 
 void NotesListView::setModel(QAbstractItemModel *model)
 {
+    if (QAbstractItemModel *old = this->model())
+        disconnect(old, nullptr, this, nullptr);
     QListView::setModel(model);
     if (!model)
         return;
-    // A new list replaces the layout; the note at the top is taken while the old one stands.
+    // A new list replaces the rows; the note at the top is taken while the old one stands.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        if (!m_pending)
-            m_pending = topAnchor();
+        const std::optional<Anchor> anchor = topAnchor();
+        if (m_resetAnchorId || !anchor)
+            return;
+        m_resetAnchorId = rowIndex(anchor->row).data(NotesListModel::NoteIdRole).toUuid();
+        m_resetAnchorOffset = anchor->offset;
     });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (!parent.isValid())
+                    removeRows(first, last);
+            });
 }
 
 void NotesListView::startAtTop()
 {
-    m_pending.reset();
+    m_resetAnchorId.reset();
     verticalScrollBar()->setValue(0);
+}
+
+int NotesListView::scrollValue() const
+{
+    return verticalScrollBar()->value();
+}
+
+QModelIndex NotesListView::rowIndex(int row) const
+{
+    return model() ? model()->index(row, 0, rootIndex()) : QModelIndex();
 }
 
 std::optional<NotesListView::Anchor> NotesListView::topAnchor() const
 {
-    // At the very top the list stays at the top, so a new note shows above the others.
-    if (!model() || verticalScrollBar()->value() <= 0)
+    const int value = scrollValue();
+    if (value <= 0 || m_rows.count() == 0)
         return std::nullopt;
-    const QModelIndex index = indexAt(QPoint(0, 0));
-    if (!index.isValid())
-        return std::nullopt;
-    return Anchor{index.data(NotesListModel::NoteIdRole).toUuid(), -visualRect(index).top()};
+    const int row = m_rows.rowAt(value);
+    return Anchor{row, value - m_rows.top(row)};
 }
 
-int NotesListView::rowOf(const QUuid &id) const
+void NotesListView::reset()
 {
-    const auto *notes = qobject_cast<const NotesListModel *>(model());
-    return notes ? notes->rowOf(id) : -1;
+    QListView::reset();
+    m_rows.reset(model() ? model()->rowCount(rootIndex()) : 0, m_estimate);
+    m_estimateSettled = false;
+    std::optional<Anchor> anchor = topAnchor();
+    if (m_resetAnchorId) {
+        const auto *notes = qobject_cast<const NotesListModel *>(model());
+        const int row = notes ? notes->rowOf(*m_resetAnchorId) : -1;
+        if (row >= 0)
+            anchor = Anchor{row, m_resetAnchorOffset};
+        m_resetAnchorId.reset();
+    }
+    measureNearRows(anchor);
 }
 
 void NotesListView::doItemsLayout()
 {
-    const std::optional<Anchor> anchor = m_pending ? m_pending : topAnchor();
-    m_pending.reset();
-    const int row = anchor ? rowOf(anchor->id) : -1;
-    if (row < 0) {
-        QListView::doItemsLayout();
-        return;
-    }
-    // The rows down to the anchor and a screenful below it are laid out at once, so the
-    // scroll range reaches the position; the rest follows batch by batch as before.
-    const int batch = batchSize();
-    setBatchSize(qMax(batch, row + 2 + viewport()->height() / m_minimumRowHeight));
-    QListView::doItemsLayout();
-    setBatchSize(batch);
-    if (!restore(*anchor))
-        m_pending = anchor;
+    measureNearRows(topAnchor());
+    QAbstractItemView::doItemsLayout();
 }
 
-bool NotesListView::restore(const Anchor &anchor)
+bool NotesListView::measure(int row)
 {
-    const int row = rowOf(anchor.id);
-    if (row < 0)
-        return true;
-    const QRect rect = rectForIndex(model()->index(row, 0));
-    if (!rect.isValid())
+    if (m_rows.isMeasured(row))
         return false;
-    const int target = rect.top() + anchor.offset;
-    QScrollBar *bar = verticalScrollBar();
-    bar->setValue(target);
-    m_restoredValue = bar->value();
-    return m_restoredValue == target;
-}
-
-void NotesListView::timerEvent(QTimerEvent *event)
-{
-    QListView::timerEvent(event);
-    // The rows shown while the later batches arrive can be scrolled through and clicked.
-    if (isLayingOut())
-        updateGeometries();
-    // A layout that could not reach the anchor at once (one was already under way) puts it
-    // back as the later batches arrive, unless the user has scrolled meanwhile.
-    if (!m_pending)
-        return;
-    if (verticalScrollBar()->value() != m_restoredValue || restore(*m_pending))
-        m_pending.reset();
-}
-
-bool NotesListView::isLayingOut() const
-{
-    // A row not laid out yet has no rectangle; the last one gets it with the last batch.
-    const int rows = model() ? model()->rowCount(rootIndex()) : 0;
-    return rows > 0 && !rectForIndex(model()->index(rows - 1, 0, rootIndex())).isValid();
-}
-
-QList<QModelIndex> NotesListView::laidOutRowsIn(const QRect &area) const
-{
-    // Laid-out rows are a prefix of the list, stacked top to bottom: the first row reaching
-    // the area is found by halving.
-    const auto rectOf = [this](int row) { return visualRect(model()->index(row, 0, rootIndex())); };
-    int low = 0;
-    int high = model()->rowCount(rootIndex());
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        const QRect rect = rectOf(middle);
-        if (rect.isValid() && rect.bottom() < area.top())
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    QList<QModelIndex> rows;
-    for (int row = low;; ++row) {
-        const QRect rect = rectOf(row);
-        if (!rect.isValid() || rect.top() > area.bottom())
-            break;
-        rows.append(model()->index(row, 0, rootIndex()));
-    }
-    return rows;
-}
-
-void NotesListView::paintLaidOutRows(const QRect &area)
-{
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const int width = qMax(viewport()->width(), contentsSize().width()) - 2 * spacing();
-    QPainter painter(viewport());
-    for (const QModelIndex &index : laidOutRowsIn(area)) {
-        option.rect = visualRect(index);
-        option.rect.setWidth(qMin(width, option.rect.width()));
-        itemDelegateForIndex(index)->paint(&painter, option, index);
+    const QModelIndex index = rowIndex(row);
+    m_rows.setMeasured(row, qMax(1, itemDelegateForIndex(index)->sizeHint(option, index).height()));
+    return true;
+}
+
+void NotesListView::measureNearRows(const std::optional<Anchor> &anchor, bool keepEnd)
+{
+    if (m_placingRows || !model())
+        return;
+    if (viewport()->width() != m_measuredWidth) {
+        m_rows.forgetMeasures();
+        m_measuredWidth = viewport()->width();
     }
+    // Without an anchor the list keeps to its top.
+    const Anchor held = anchor && anchor->row < m_rows.count() ? *anchor : Anchor{};
+    const int screen = qMax(1, viewport()->height());
+    int sampledHeights = 0;
+    int sampledRows = 0;
+    const auto measureRow = [&](int row) {
+        if (!measure(row))
+            return;
+        sampledHeights += m_rows.height(row);
+        ++sampledRows;
+    };
+    // From the anchor's row down to a screenful below the viewport, then up to a screenful
+    // above it: the rows a scroll of less than a screenful brings in are measured already,
+    // so what the viewport shows never moves under the user.
+    for (int row = held.row, below = 0; row < m_rows.count() && below < held.offset + 2 * screen; ++row) {
+        measureRow(row);
+        below += m_rows.height(row);
+    }
+    for (int row = held.row - 1, above = 0; row >= 0 && held.offset + above < screen; --row) {
+        measureRow(row);
+        above += m_rows.height(row);
+    }
+    if (!m_estimateSettled && sampledRows > 0 && isVisible())
+        settleEstimate(sampledHeights, sampledRows);
+    placeRows(held, keepEnd);
 }
 
-QModelIndex NotesListView::indexAt(const QPoint &point) const
+void NotesListView::settleEstimate(int measuredHeights, int measuredRows)
 {
-    if (!isLayingOut())
-        return QListView::indexAt(point);
-    const QList<QModelIndex> rows = laidOutRowsIn(QRect(point, point));
-    return rows.isEmpty() || !visualRect(rows.first()).contains(point) ? QModelIndex() : rows.first();
+    // The rows not measured yet stand at the mean of the first ones measured, so the scroll
+    // range is about as long as the list will be.
+    m_estimate = qMax(1, (measuredHeights + measuredRows / 2) / measuredRows);
+    m_rows.estimateUnmeasured(m_estimate);
+    m_estimateSettled = true;
 }
 
-void NotesListView::paintEvent(QPaintEvent *event)
+void NotesListView::placeRows(const Anchor &anchor, bool keepEnd)
 {
-    if (isLayingOut())
-        paintLaidOutRows(event->rect());
-    QListView::paintEvent(event);
+    m_placingRows = true;
+    updateGeometries();
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(keepEnd ? bar->maximum() : m_rows.top(anchor.row) + anchor.offset);
+    m_placingRows = false;
+    viewport()->update();
+}
+
+void NotesListView::scrollContentsBy(int dx, int dy)
+{
+    // While the rows are placed, the viewport's content stays where it is on screen.
+    if (m_placingRows) {
+        viewport()->update();
+        return;
+    }
+    QListView::scrollContentsBy(dx, dy);
+}
+
+void NotesListView::verticalScrollbarValueChanged(int value)
+{
+    QAbstractItemView::verticalScrollbarValueChanged(value);
+    // Scrolled to the end, the list stays at its end, where the last row shows whole.
+    const bool atEnd = value > 0 && value == verticalScrollBar()->maximum();
+    measureNearRows(topAnchor(), atEnd);
+}
+
+void NotesListView::updateGeometries()
+{
+    const int screen = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(screen);
+    // A wheel step moves by the first row's height, as in Qt's own list.
+    bar->setSingleStep(m_rows.count() > 0 ? m_rows.height(0) : m_estimate);
+    bar->setRange(0, qMax(0, m_rows.total() - screen));
+    horizontalScrollBar()->setRange(0, 0);
+    QAbstractItemView::updateGeometries();
+}
+
+void NotesListView::rowsInserted(const QModelIndex &parent, int first, int last)
+{
+    QAbstractItemView::rowsInserted(parent, first, last);
+    if (parent.isValid())
+        return;
+    std::optional<Anchor> anchor = topAnchor();
+    const int count = last - first + 1;
+    m_rows.insert(first, count, m_estimate);
+    if (anchor && first <= anchor->row)
+        anchor->row += count;
+    measureNearRows(anchor);
+}
+
+void NotesListView::rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    // QListView would lay every row out again; here the rows go once the model has removed
+    // them (removeRows).
+    QAbstractItemView::rowsAboutToBeRemoved(parent, first, last);
+}
+
+void NotesListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // QListView names the focused item by its place in its own layout, which is not made here.
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void NotesListView::removeRows(int first, int last)
+{
+    std::optional<Anchor> anchor = topAnchor();
+    const int count = last - first + 1;
+    if (anchor && last < anchor->row)
+        anchor->row -= count;
+    else if (anchor && first <= anchor->row) // the notes below the removed ones move up into view
+        anchor = Anchor{first, scrollValue() - m_rows.top(first)};
+    m_rows.remove(first, count);
+    if (anchor && anchor->row >= m_rows.count())
+        anchor = m_rows.count() > 0 ? std::optional<Anchor>(Anchor{m_rows.count() - 1, 0}) : std::nullopt;
+    measureNearRows(anchor);
 }
 
 void NotesListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                 const QList<int> &roles)
 {
     // The open row and the ticks change how a row looks, never its height; a changed note is
-    // measured again, and the rows are laid out anew only when its height changed.
+    // measured again when it is near the viewport, else when it comes near.
     const bool lookOnly = !roles.isEmpty() && std::all_of(roles.cbegin(), roles.cend(), [](int role) {
         return role == NotesListModel::ActiveRole || role == NotesListModel::MultiSelectedRole;
     });
-    if (!lookOnly && !rowsKeepTheirHeights(topLeft.row(), bottomRight.row()))
-        scheduleDelayedItemsLayout();
+    if (!lookOnly && topLeft.isValid() && !topLeft.parent().isValid()) {
+        const int last = qMin(bottomRight.row(), m_rows.count() - 1);
+        for (int row = topLeft.row(); row <= last; ++row)
+            m_rows.forgetMeasure(row);
+        measureNearRows(topAnchor());
+    }
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
-bool NotesListView::rowsKeepTheirHeights(int first, int last) const
+QRect NotesListView::visualRect(const QModelIndex &index) const
 {
-    // A row not laid out yet is measured when its batch comes.
-    for (int row = first; row <= last; ++row) {
-        const QModelIndex index = model()->index(row, 0, rootIndex());
-        const QRect laidOut = rectForIndex(index);
-        if (laidOut.isValid() && sizeHintForIndex(index).height() != laidOut.height())
-            return false;
+    if (!index.isValid() || index.parent() != rootIndex() || index.row() >= m_rows.count())
+        return QRect();
+    const int row = index.row();
+    return QRect(0, m_rows.top(row) - scrollValue(), viewport()->width(), m_rows.height(row));
+}
+
+QModelIndex NotesListView::indexAt(const QPoint &point) const
+{
+    const int y = scrollValue() + point.y();
+    if (m_rows.count() == 0 || point.x() < 0 || point.x() >= viewport()->width() || y < 0 ||
+        y >= m_rows.total())
+        return QModelIndex();
+    return rowIndex(m_rows.rowAt(y));
+}
+
+void NotesListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid() || index.row() >= m_rows.count())
+        return;
+    const int row = index.row();
+    measure(row);
+    const int top = m_rows.top(row);
+    const int height = m_rows.height(row);
+    const int screen = viewport()->height();
+    int value = scrollValue();
+    switch (hint) {
+    case PositionAtTop:
+        value = top;
+        break;
+    case PositionAtBottom:
+        value = top + height - screen;
+        break;
+    case PositionAtCenter:
+        value = top - (screen - height) / 2;
+        break;
+    case EnsureVisible:
+        if (top < value)
+            value = top;
+        else if (top + height > value + screen)
+            value = qMin(top, top + height - screen);
+        break;
     }
-    return true;
+    // The row is the anchor: the rows measured around it leave it where it was put.
+    measureNearRows(value > 0 ? std::optional<Anchor>(Anchor{row, value - top}) : std::nullopt);
+}
+
+QModelIndex NotesListView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    if (m_rows.count() == 0)
+        return QModelIndex();
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : -1;
+    const int screen = viewport()->height();
+    int target = row;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        target = row - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        target = row + 1;
+        break;
+    case MoveHome:
+        target = 0;
+        break;
+    case MoveEnd:
+        target = m_rows.count() - 1;
+        break;
+    case MovePageUp:
+        target = row < 0 ? 0 : m_rows.rowAt(m_rows.top(row) - screen);
+        break;
+    case MovePageDown:
+        target = row < 0 ? 0 : m_rows.rowAt(m_rows.top(row) + screen);
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return rowIndex(std::clamp(target, 0, m_rows.count() - 1));
+}
+
+int NotesListView::horizontalOffset() const
+{
+    return 0;
+}
+
+int NotesListView::verticalOffset() const
+{
+    return scrollValue();
+}
+
+void NotesListView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!selectionModel() || m_rows.count() == 0)
+        return;
+    const QRect area = rect.normalized();
+    const int first = m_rows.rowAt(scrollValue() + area.top());
+    const int last = m_rows.rowAt(scrollValue() + area.bottom());
+    selectionModel()->select(QItemSelection(rowIndex(first), rowIndex(last)), command);
+}
+
+QRegion NotesListView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    QRegion region;
+    if (m_rows.count() == 0)
+        return region;
+    // Only the selected rows in view matter.
+    const int firstShown = m_rows.rowAt(scrollValue());
+    const int lastShown = m_rows.rowAt(scrollValue() + viewport()->height());
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = qMax(range.top(), firstShown); row <= qMin(range.bottom(), lastShown); ++row)
+            region += visualRect(rowIndex(row));
+    }
+    return region;
+}
+
+void NotesListView::paintEvent(QPaintEvent *event)
+{
+    if (m_rows.count() == 0)
+        return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect area = event->rect();
+    for (int row = m_rows.rowAt(scrollValue() + area.top()); row < m_rows.count(); ++row) {
+        const QModelIndex index = rowIndex(row);
+        option.rect = visualRect(index);
+        if (option.rect.top() > area.bottom())
+            break;
+        if (option.rect.bottom() >= area.top())
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
 }
 
 void NotesListView::resizeEvent(QResizeEvent *event)
 {
-    QListView::resizeEvent(event);
-    // The viewport narrows when the scroll bar appears: the rows are measured again.
-    if (event->size().width() != event->oldSize().width())
-        scheduleDelayedItemsLayout();
+    QAbstractItemView::resizeEvent(event);
+    // A new width measures the rows again (the scroll bar's arrival narrows them); a taller
+    // viewport brings rows to measure into reach.
+    measureNearRows(topAnchor());
 }

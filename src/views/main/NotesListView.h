@@ -1,19 +1,24 @@
 #pragma once
 
+#include "views/main/RowHeights.h"
+
 #include <QListView>
 #include <QUuid>
 
 #include <optional>
 
-// The notes column's list. Its rows are laid out a batch at a time, so a long list shows at
-// once; but each new layout (after a resize, a changed row or a new list) starts again from
-// the first batch, and the scroll position would be clamped to it: the list would jump back
-// under the user's pointer. This view keeps the note at the top of the viewport where it was
-// through every layout, and changes that alter no row's height (the open row, the ticks) only
-// repaint. Rows are measured at the viewport's width and measured again when it changes.
-// QListView finds the rows to paint only once the last batch is laid out, which at a hundred
-// thousand notes leaves the list blank for seconds: the rows laid out so far are painted here
-// meanwhile.
+// The notes column's list. It lays its rows out itself, in place of QListView's own layout,
+// which lays out every row again on each insert or removal: here a new, changed or removed
+// note costs the work of its own row, whatever the length of the list. It stays a QListView
+// for the rest, so assistive technology still sees a list of notes; every step in which
+// QListView would lay rows out hands on to QAbstractItemView's instead.
+// Each row's height is kept with the sum above it. A row is measured at the viewport's width
+// when it comes within a screenful of the viewport; the rows further away stand at an
+// estimate until then, so even a list of a hundred thousand notes shows at once. Whatever
+// moves rows above the viewport (a measure, a new or removed note, a new list of the same
+// notes) leaves the note at the top of the viewport where it was; at the very top the list
+// stays at the top, so a new note shows above the others. Changes that alter no row's height
+// (the open row, the ticks) only repaint.
 class NotesListView : public QListView
 {
     Q_OBJECT
@@ -21,42 +26,68 @@ class NotesListView : public QListView
 public:
     explicit NotesListView(QWidget *parent = nullptr);
 
-    // A lower bound of a row's height: how many rows a screenful can hold at most.
+    // A lower bound of a row's height: the estimate before any row is measured.
     void setMinimumRowHeight(int height);
     void setModel(QAbstractItemModel *model) override;
     // The next list is another one (another category or date filter): it opens at its top
     // instead of at the note that was at the top before.
     void startAtTop();
-    void doItemsLayout() override;
+
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
+    void reset() override;
+    void doItemsLayout() override;
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void updateGeometries() override;
+    void rowsInserted(const QModelIndex &parent, int first, int last) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void verticalScrollbarValueChanged(int value) override;
+    void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
 
 private:
-    // A note and how far the viewport's top lies below the top of its row.
+    // A row and how far the viewport's top lies below the row's top.
     struct Anchor
     {
-        QUuid id;
+        int row = 0;
         int offset = 0;
     };
 
+    int scrollValue() const;
+    QModelIndex rowIndex(int row) const;
+    // None at the very top, which the list keeps.
     std::optional<Anchor> topAnchor() const;
-    int rowOf(const QUuid &id) const;
-    // Scrolls the anchor back to the top; false while its row is not laid out yet.
-    bool restore(const Anchor &anchor);
-    bool isLayingOut() const;
-    // Whether these rows, as laid out, are as high as they now measure.
-    bool rowsKeepTheirHeights(int first, int last) const;
-    // The rows laid out so far that meet the area (viewport coordinates), top to bottom.
-    QList<QModelIndex> laidOutRowsIn(const QRect &area) const;
-    void paintLaidOutRows(const QRect &area);
+    // Measures the rows within a screenful of the viewport that are not measured at its
+    // width, then scrolls so that the anchor's row is where it was (or, with keepEnd, so that
+    // the list shows its end), without moving what the viewport shows.
+    void measureNearRows(const std::optional<Anchor> &anchor, bool keepEnd = false);
+    // Measures the row at the viewport's width unless it is measured; true when it measured.
+    bool measure(int row);
+    void settleEstimate(int measuredHeights, int measuredRows);
+    // Sets the scroll range, and the position that puts the anchor back, as a change of the
+    // rows' positions rather than a scroll of what is shown.
+    void placeRows(const Anchor &anchor, bool keepEnd);
+    // Rows the model has removed.
+    void removeRows(int first, int last);
 
-    int m_minimumRowHeight = 1;
-    std::optional<Anchor> m_pending;
-    int m_restoredValue = 0;
+    RowHeights m_rows;
+    int m_measuredWidth = -1;
+    int m_estimate = 1;
+    // The estimate of a new list is made from the first rows measured of it.
+    bool m_estimateSettled = false;
+    // Taken when a new list replaces the rows; the note is found in it again.
+    std::optional<QUuid> m_resetAnchorId;
+    int m_resetAnchorOffset = 0;
+    bool m_placingRows = false;
 };

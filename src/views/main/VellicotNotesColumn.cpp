@@ -20,7 +20,6 @@
 #include "views/main/NoteTextIndex.h"
 
 #include <QHBoxLayout>
-#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -419,6 +418,8 @@ void VellicotNotesColumn::dropVanishedSelection()
     for (const Note &note : m_appState.noteStore()->notes()) {
         if (m_multiSelectedIDs.contains(note.id))
             stored.insert(note.id);
+        if (stored.size() == m_multiSelectedIDs.size())
+            return;
     }
     setMultiSelectedIDs(stored);
 }

@@ -65,7 +65,7 @@ public:
     // For tests and pictures: the open alert and sheet, when shown.
     QMessageBox *deleteAlert() const { return m_deleteAlert; }
     CombineNotesConfirmationSheet *combineSheet() const { return m_combineSheet; }
-    QListView *listView() const { return m_list; }
+    NotesListView *listView() const { return m_list; }
 
 Q_SIGNALS:
     void multiSelectionChanged();

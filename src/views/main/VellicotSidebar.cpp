@@ -244,14 +244,12 @@ void VellicotSidebar::setNotes(const QList<Note> &notes)
 
 void VellicotSidebar::refreshCounts()
 {
-    for (const CategoryRow &entry : std::as_const(m_rows)) {
-        if (!entry.category)
-            entry.row->setCount(int(m_notes.size()));
-        else
-            entry.row->setCount(NoteFiltering::countSystem(m_notes, entry.category->systemCategory()));
-    }
+    const NoteFiltering::CategoryCounts counts(m_notes);
+    for (const CategoryRow &entry : std::as_const(m_rows))
+        entry.row->setCount(entry.category ? counts.system(entry.category->systemCategory())
+                                           : int(m_notes.size()));
     for (const CategoryRow &entry : std::as_const(m_customRows))
-        entry.row->setCount(NoteFiltering::countCustom(m_notes, entry.category->customCategory().id));
+        entry.row->setCount(counts.custom(entry.category->customCategory().id));
 }
 
 void VellicotSidebar::refreshSelection()

@@ -1,3 +1,4 @@
+#include "TestPrinters.h"
 #include "ViewsFixture.h"
 
 #include "model/AppPaths.h"
@@ -9,15 +10,17 @@
 #include "views/main/MainWindowState.h"
 #include "views/main/MainWindowView.h"
 #include "views/main/NoteDateFilter.h"
+#include "views/main/NotesListModel.h"
 #include "views/main/VellicotNotesColumn.h"
 
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/main/NotesListView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -25,6 +28,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
@@ -116,7 +120,7 @@ private:
 class NotesList : public NotesColumn
 {
 protected:
-    QListView &showList(const QList<Note> &notes, QSize size = QSize(1100, 720))
+    NotesListView &showList(const QList<Note> &notes, QSize size = QSize(1100, 720))
     {
         // The window reloads the (empty) store when it is shown; the notes are set after that.
         QSignalSpy reloaded(&store(), &NoteStore::notesChanged);
@@ -124,7 +128,7 @@ protected:
         window().show();
         EXPECT_TRUE(waitUntil([&] { return reloaded.count() > 0; }));
         column().setNotes(notes);
-        QListView *list = column().listView();
+        NotesListView *list = column().listView();
         EXPECT_TRUE(waitUntil([&] { return list->isVisible(); }));
         // The rows are laid out a batch at a time, and a slow build (the sanitizers) is still
         // at it after a fixed pause: the scroll range reaches the last row only once it is done.
@@ -156,10 +160,30 @@ protected:
         runTask(store().reloadNotes());
     }
 
-    static bool laidOut(const QListView &list)
+    static bool laidOut(const NotesListView &list)
     {
         const int rows = list.model()->rowCount();
         return rows > 0 && list.visualRect(list.model()->index(rows - 1, 0)).isValid();
+    }
+
+    // The rows the viewport shows are as wide as it, as high as the delegate measures them at
+    // its width, and each lies right below the one before.
+    static void expectShownRowsMeasured(const NotesListView &list)
+    {
+        QStyleOptionViewItem option;
+        option.widget = &list;
+        const QAbstractItemModel &rows = *list.model();
+        const int first = list.indexAt(QPoint(1, 0)).row();
+        ASSERT_GE(first, 0);
+        int below = list.visualRect(rows.index(first, 0)).top();
+        for (int row = first; row < rows.rowCount() && below < list.viewport()->height(); ++row) {
+            const QModelIndex index = rows.index(row, 0);
+            const QRect rect = list.visualRect(index);
+            EXPECT_EQ(rect.top(), below) << "row " << row;
+            EXPECT_EQ(rect.width(), list.viewport()->width()) << "row " << row;
+            EXPECT_EQ(rect.height(), list.itemDelegate()->sizeHint(option, index).height()) << "row " << row;
+            below = rect.bottom() + 1;
+        }
     }
 
     static QList<Note> manyNotes(int count)
@@ -183,7 +207,7 @@ protected:
 TEST_F(NotesList, ClicksNeverMoveTheList)
 {
     const QList<Note> notes = manyNotes(1000);
-    QListView &list = showList(notes);
+    NotesListView &list = showList(notes);
     const QModelIndex target = list.model()->index(300, 0);
     ASSERT_TRUE(waitUntil([&] { return list.visualRect(target).isValid(); }));
     list.scrollTo(target, QAbstractItemView::PositionAtTop);
@@ -239,7 +263,7 @@ TEST_F(NotesList, AnotherCategoryOrDateFilterOpensAtTheTop)
         SCOPED_TRACE(c.name);
         window().state().selectCategory(std::nullopt);
         column().setActiveFilter(NoteFilter::all);
-        QListView &list = *column().listView();
+        NotesListView &list = *column().listView();
         ASSERT_TRUE(waitUntil([&list] { return laidOut(list); }));
         list.scrollTo(list.model()->index(300, 0), QAbstractItemView::PositionAtTop);
         settle();
@@ -254,14 +278,14 @@ TEST_F(NotesList, AnotherCategoryOrDateFilterOpensAtTheTop)
 }
 
 // A save re-reads the whole library, but only the saved note's row is measured and painted
-// again: the list is laid out anew only when that row's height changed.
+// again, and the list is not replaced.
 TEST_F(NotesList, ASaveMeasuresOnlyTheSavedRow)
 {
     const QList<Note> notes = manyNotes(1000);
     storeNotes(notes);
     window().resize(1100, 720);
     window().show();
-    QListView &list = *column().listView();
+    NotesListView &list = *column().listView();
     ASSERT_TRUE(waitUntil([&list] { return laidOut(list); }));
     struct Case
     {
@@ -274,7 +298,9 @@ TEST_F(NotesList, ASaveMeasuresOnlyTheSavedRow)
         {"taller", QStringLiteral("Thought 500: ") + QStringLiteral("and then some more words ").repeated(8),
          true},
     };
+    // The saved row is in view: rows far from the viewport are measured when they come near.
     const QModelIndex saved = list.model()->index(500, 0);
+    list.scrollTo(saved, QAbstractItemView::PositionAtCenter);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const int heightBefore = list.visualRect(saved).height();
@@ -289,39 +315,237 @@ TEST_F(NotesList, ASaveMeasuresOnlyTheSavedRow)
     }
 }
 
-// A long list is laid out a batch at a time over many turns of the event loop; its first
-// screenful is painted and answers clicks after the first batch, and the rows laid out so far
-// can be scrolled to, not only once the last row is laid out.
-TEST_F(NotesList, FirstRowsArePaintedBeforeTheLayoutEnds)
+// The list with note 300 at the top of the viewport, 17 pixels into its row.
+class ScrolledList : public NotesList
 {
-    QListView &list = showList(manyNotes(1));
+protected:
+    NotesListView &showScrolled(const QList<Note> &notes)
+    {
+        storeNotes(notes);
+        window().resize(1100, 720);
+        window().show();
+        NotesListView &list = *column().listView();
+        EXPECT_TRUE(waitUntil([&list] { return laidOut(list); }));
+        list.scrollTo(list.model()->index(300, 0), QAbstractItemView::PositionAtTop);
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 17);
+        settle();
+        EXPECT_EQ(topRow(list).row(), 300);
+        return list;
+    }
+
+    static QModelIndex topRow(const NotesListView &list) { return list.indexAt(QPoint(1, 0)); }
+    static QUuid noteOf(const QModelIndex &index) { return index.data(NotesListModel::NoteIdRole).toUuid(); }
+
+    const NotesListModel &rows()
+    {
+        return *static_cast<const NotesListModel *>(column().listView()->model());
+    }
+    QRect rectOf(const QUuid &id) { return column().listView()->visualRect(rows().index(rows().rowOf(id))); }
+};
+
+enum class RowChange { newNote, deletionAbove, deletionBelow, combination };
+
+struct RowChangeCase
+{
+    const char *name;
+    RowChange change;
+    int rowsAfter;
+};
+using testsupport::PrintTo;
+
+class NotesListRowChange : public ScrolledList, public ::testing::WithParamInterface<RowChangeCase>
+{
+};
+
+// A new, deleted or combined note changes its own rows only: the list is not replaced, the note
+// at the top of the viewport stays where it is, and the rows in view are measured.
+TEST_P(NotesListRowChange, ChangesOnlyItsRowsAndKeepsTheTopNote)
+{
+    const QList<Note> notes = manyNotes(1000);
+    NotesListView &list = showScrolled(notes);
+    const QUuid topNote = noteOf(topRow(list));
+    const int topY = list.visualRect(topRow(list)).top();
+    QSignalSpy resets(list.model(), &QAbstractItemModel::modelAboutToBeReset);
+
+    switch (GetParam().change) {
+    case RowChange::newNote:
+        save(note(QStringLiteral("A new thought"), afternoon.addSecs(60)));
+        break;
+    case RowChange::deletionAbove:
+        runTask(store().deleteNote(notes.at(100).id, true));
+        break;
+    case RowChange::deletionBelow:
+        runTask(store().deleteNote(notes.at(700).id, true));
+        break;
+    case RowChange::combination:
+        column().toggleSelection(notes.at(50).id);
+        column().toggleSelection(notes.at(80).id);
+        runTask(column().combineSelectedNotes());
+        break;
+    }
+    settle();
+
+    EXPECT_EQ(resets.count(), 0) << "a new list: every row laid out again";
+    EXPECT_EQ(list.model()->rowCount(), GetParam().rowsAfter);
+    EXPECT_EQ(noteOf(topRow(list)), topNote) << "the list moved under the user";
+    EXPECT_EQ(list.visualRect(topRow(list)).top(), topY);
+    expectShownRowsMeasured(list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, NotesListRowChange,
+                         ::testing::Values(RowChangeCase{"newNote", RowChange::newNote, 1001},
+                                           RowChangeCase{"deletionAbove", RowChange::deletionAbove, 999},
+                                           RowChangeCase{"deletionBelow", RowChange::deletionBelow, 999},
+                                           RowChangeCase{"combination", RowChange::combination, 999}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A removed note's row closes up: the notes below it move up by its height, those above stay.
+TEST_F(ScrolledList, ARemovedRowsNeighboursMoveUp)
+{
+    const QList<Note> notes = manyNotes(1000);
+    NotesListView &list = showScrolled(notes);
+    // Note 300 is the top row, 17 pixels of it above the viewport.
+    struct Case
+    {
+        const char *name;
+        int removed;
+    };
+    const Case cases[] = {{"a row in view", 302}, {"the row at the top", 300}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect removed = rectOf(notes.at(c.removed).id);
+        const QRect above = rectOf(notes.at(c.removed - 1).id);
+        runTask(store().deleteNote(notes.at(c.removed).id, true));
+        settle();
+        EXPECT_EQ(rows().rowOf(notes.at(c.removed).id), -1);
+        EXPECT_EQ(rectOf(notes.at(c.removed - 1).id).top(), above.top()) << "the note above moved";
+        EXPECT_EQ(rectOf(notes.at(c.removed + 1).id).top(), removed.top())
+            << "the note below did not move up";
+        expectShownRowsMeasured(list);
+    }
+}
+
+// After the width changes, a new note finds the rows in view measured at the new width, and
+// the note at the top stays where it was.
+TEST_F(ScrolledList, HeightsAreRightAfterAnInsertAtAChangedWidth)
+{
+    NotesListView &list = showScrolled(manyNotes(1000));
+    int added = 0;
+    for (const Qt::ScrollBarPolicy policy : {Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded}) {
+        SCOPED_TRACE(policy == Qt::ScrollBarAlwaysOff ? "wider" : "narrower");
+        const int widthBefore = list.viewport()->width();
+        const QUuid topNote = noteOf(topRow(list));
+        const int topY = list.visualRect(topRow(list)).top();
+        list.setVerticalScrollBarPolicy(policy);
+        ASSERT_NE(list.viewport()->width(), widthBefore);
+        ++added;
+        save(note(QStringLiteral("A new thought %1").arg(added), afternoon.addSecs(60 * added)));
+        settle();
+        expectShownRowsMeasured(list);
+        EXPECT_EQ(noteOf(topRow(list)), topNote);
+        EXPECT_EQ(list.visualRect(topRow(list)).top(), topY);
+    }
+}
+
+// The ticks and the open note stay with their notes through new and removed notes, and a click
+// afterwards acts on the note under the pointer.
+TEST_F(ScrolledList, TicksAndTheOpenNoteStayWithTheirNotes)
+{
+    const QList<Note> notes = manyNotes(1000);
+    NotesListView &list = showScrolled(notes);
+    column().toggleSelection(notes.at(301).id);
+    window().state().setSelectedNoteID(notes.at(303).id);
+    save(note(QStringLiteral("A new thought"), afternoon.addSecs(60)));
+    runTask(store().deleteNote(notes.at(100).id, true));
+    settle();
+
+    for (int row = topRow(list).row(); row < topRow(list).row() + 6; ++row) {
+        const QModelIndex index = list.model()->index(row, 0);
+        const QUuid id = noteOf(index);
+        EXPECT_EQ(index.data(NotesListModel::MultiSelectedRole).toBool(), id == notes.at(301).id) << row;
+        EXPECT_EQ(index.data(NotesListModel::ActiveRole).toBool(), id == notes.at(303).id) << row;
+    }
+    for (const QString &look : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        setAppearance(look);
+        shot(window(), QStringLiteral("notes-list-after-new-and-removed-notes-") + look);
+    }
+    setAppearance(QStringLiteral("light"));
+
+    const QRect ticked = rectOf(notes.at(305).id);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(22, ticked.center().y()));
+    EXPECT_EQ(column().multiSelectedIDs(), (QSet<QUuid>{notes.at(301).id, notes.at(305).id}));
+    const QRect opened = rectOf(notes.at(302).id);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      QPoint(opened.center().x() + 40, opened.center().y()));
+    EXPECT_EQ(window().state().selectedNoteID(), notes.at(302).id);
+}
+
+// The wheel moves the list by whole steps and back to the same place; End shows the last row
+// whole at the bottom, Home the first row at the top.
+TEST_F(ScrolledList, WheelAndKeysScrollThroughTheList)
+{
+    NotesListView &list = showScrolled(manyNotes(1000));
+    QScrollBar &bar = *list.verticalScrollBar();
+    const int start = bar.value();
+    const QUuid topNote = noteOf(topRow(list));
+    const auto wheel = [&list](int notches) {
+        const QPointF at(list.viewport()->width() / 2.0, list.viewport()->height() / 2.0);
+        QWheelEvent event(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list.viewport(), &event);
+        settle();
+    };
+    wheel(1);
+    EXPECT_EQ(bar.value(), start + QApplication::wheelScrollLines() * bar.singleStep());
+    expectShownRowsMeasured(list);
+    wheel(-1);
+    EXPECT_EQ(bar.value(), start);
+    EXPECT_EQ(noteOf(topRow(list)), topNote);
+
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_End);
+    settle();
+    const QModelIndex last = list.model()->index(list.model()->rowCount() - 1, 0);
+    EXPECT_EQ(list.visualRect(last).bottom(), list.viewport()->height() - 1);
+    expectShownRowsMeasured(list);
+    QTest::keyClick(&list, Qt::Key_Home);
+    settle();
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).top(), 0);
+}
+
+// A long list shows at once: within a few turns of the event loop its first screenful is
+// painted and answers clicks, and every row down to the last can be scrolled to.
+TEST_F(NotesList, ALongListIsShownAndAnswersAtOnce)
+{
+    NotesListView &list = showList(manyNotes(1));
     int paints = 0;
     EventCounter counter(QEvent::Paint, paints);
     list.viewport()->installEventFilter(&counter);
 
-    const QList<Note> notes = manyNotes(3000);
+    const QList<Note> notes = manyNotes(100000);
     column().setNotes(notes);
     for (int pass = 0; pass < 8; ++pass)
         QApplication::processEvents();
 
-    ASSERT_FALSE(list.visualRect(list.model()->index(notes.size() - 1, 0)).isValid())
-        << "the layout had ended: the list is too short to show the fault";
     const QRect third = list.visualRect(list.model()->index(2, 0));
     EXPECT_EQ(list.indexAt(third.center()).row(), 2) << "the rows shown cannot be clicked";
-    const QModelIndex laidOut = list.model()->index(150, 0);
-    ASSERT_TRUE(list.visualRect(laidOut).isValid());
-    EXPECT_GE(list.verticalScrollBar()->maximum(),
-              list.visualRect(laidOut).bottom() - list.viewport()->height())
-        << "the rows laid out so far cannot be scrolled to";
     EXPECT_GT(paints, 0);
     const QImage painted = list.viewport()->grab().toImage();
-    shot(*list.viewport(), QStringLiteral("notes-list-while-laying-out"));
+    shot(*list.viewport(), QStringLiteral("notes-list-long"));
     int inked = 0;
     for (int y = 0; y < painted.height(); ++y) {
         for (int x = 0; x < painted.width(); ++x)
             inked += painted.pixel(x, y) != painted.pixel(0, 0);
     }
     EXPECT_GT(inked, 500) << "the viewport is blank";
+
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    const QModelIndex last = list.model()->index(int(notes.size()) - 1, 0);
+    EXPECT_EQ(list.visualRect(last).bottom(), list.viewport()->height() - 1)
+        << "the scroll bar's end does not show the last row whole";
+    EXPECT_EQ(list.indexAt(QPoint(list.viewport()->width() / 2, list.viewport()->height() - 2)), last);
+    expectShownRowsMeasured(list);
 }
 
 // Rows are measured at the width they are painted at, and again when it changes: a preview
@@ -361,7 +585,7 @@ TEST_F(NotesList, RowsAreMeasuredAtThePaintedWidth)
     window().resize(1100, 720);
     window().show();
     settle();
-    QListView &list = *column().listView();
+    NotesListView &list = *column().listView();
     const auto height = [&list](int row) { return list.visualRect(list.model()->index(row, 0)).height(); };
     ASSERT_FALSE(list.verticalScrollBar()->isVisible());
     EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).width(), list.viewport()->width());
@@ -377,10 +601,24 @@ TEST_F(NotesList, RowsAreMeasuredAtThePaintedWidth)
     EXPECT_EQ(height(0), height(1) + lineStep) << "the narrower list gives the preview its third line";
 }
 
+// Assistive technology sees the rows as the items of a list, each named by its note's title.
+TEST_F(NotesList, RowsAreNamedToAssistiveTechnology)
+{
+    NotesListView &list = showList(manyNotes(3));
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->role(), QAccessible::List);
+    ASSERT_EQ(view->childCount(), 3);
+    EXPECT_EQ(view->child(0)->text(QAccessible::Name), QStringLiteral("Title 0"));
+    EXPECT_EQ(view->child(1)->role(), QAccessible::ListItem);
+    EXPECT_EQ(view->child(2)->rect().top(),
+              list.viewport()->mapToGlobal(list.visualRect(list.model()->index(2, 0)).topLeft()).y());
+}
+
 // The line between rows lies inside each row's bottom edge, so every row shows it.
 TEST_F(NotesList, EveryRowShowsItsSeparator)
 {
-    QListView &list = showList(manyNotes(3));
+    NotesListView &list = showList(manyNotes(3));
     const QImage image = list.viewport()->grab().toImage();
     shot(*list.viewport(), QStringLiteral("main-notes-rows-light"));
     for (int row = 0; row < 3; ++row) {

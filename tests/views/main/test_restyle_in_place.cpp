@@ -7,7 +7,6 @@
 #include "views/main/VellicotSidebar.h"
 
 #include <QLineEdit>
-#include <QListView>
 #include <QScrollBar>
 
 namespace {
