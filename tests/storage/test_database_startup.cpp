@@ -124,8 +124,9 @@ TEST_F(DatabaseStartup, FifoInPlaceOfTheFileOrItsJournalIsRefused)
     ASSERT_TRUE(QFile::rename(databasePath(), moved));
     for (const QString &suffix : {QString(), QStringLiteral("-journal")}) {
         SCOPED_TRACE(suffix.toStdString());
-        if (!suffix.isEmpty())
+        if (!suffix.isEmpty()) {
             ASSERT_TRUE(QFile::rename(moved, databasePath()));
+        }
         const QString fifo = databasePath() + suffix;
         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QString message = withoutWaiting(

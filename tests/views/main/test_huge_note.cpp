@@ -110,8 +110,9 @@ TEST_P(HugeNote, ItsViewsWorkFromTheStartOfItsText)
                  .arg(QString::fromLatin1(GetParam().name), QString::fromLatin1(look)));
     }
     for (const KitLabel *label : view->findChildren<KitLabel *>()) {
-        if (label->text().startsWith(hugeNoteStart.trimmed()))
+        if (label->text().startsWith(hugeNoteStart.trimmed())) {
             EXPECT_LE(label->text().size(), TextPreview::length(NoteTexts::previewLines));
+        }
     }
 }
 

@@ -424,9 +424,10 @@ TEST_F(SettingsPanelTest, NothingIsCutOffInTheNarrowestWindow)
             QListWidget *list = card->list();
             EXPECT_EQ(list->width(), list->parentWidget()->width()) << "a strip beside the list";
             for (KitLabel *name : list->findChildren<KitLabel *>()) {
-                if (name->isVisibleTo(list))
+                if (name->isVisibleTo(list)) {
                     EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->text()))
                         << name->text().toStdString();
+                }
             }
 
             // The editor's controls lie fully inside the templates card.
