@@ -1,6 +1,7 @@
 #include "engine/AudioFileSource.h"
 
 #include "engine/EngineError.h"
+#include "engine/SoundFileOpening.h"
 
 #include <sndfile.h>
 #include <soxr.h>
@@ -26,12 +27,16 @@ constexpr int kMaxSampleRate = 768000;
 constexpr int kMaxChannels = 64;
 
 // libsndfile's messages sometimes end with a period of their own.
-std::string sndfileMessage(SNDFILE *file)
+std::string withoutEnd(std::string m)
 {
-    std::string m = sf_strerror(file);
     while (!m.empty() && (m.back() == '.' || m.back() == ' ' || m.back() == '\n'))
         m.pop_back();
     return m;
+}
+
+std::string sndfileMessage(SNDFILE *file)
+{
+    return withoutEnd(sf_strerror(file));
 }
 
 // libsndfile's own check of the header values it parsed (SFE_BAD_SF_INFO, "SF_INFO struct
@@ -211,14 +216,14 @@ AudioFileSource::~AudioFileSource() = default;
 void AudioFileSource::open()
 {
     SF_INFO info{};
-    SNDFILE *file = sf_open(m_path.c_str(), SFM_READ, &info);
-    if (!file) {
-        if (sf_error(nullptr) == kSndfileRejectedInfo)
+    const SoundFileOpening opening = openSoundFile(m_path.c_str(), SFM_READ, &info);
+    if (!opening.file) {
+        if (opening.error == kSndfileRejectedInfo)
             throw EngineError(impossibleRate(m_path, impossibleDeclaredRate(m_path)));
-        throw EngineError("The audio file \"" + m_path + "\" cannot be read: " + sndfileMessage(nullptr) +
+        throw EngineError("The audio file \"" + m_path + "\" cannot be read: " + withoutEnd(opening.message) +
                           ".");
     }
-    m_file = std::unique_ptr<SNDFILE, int (*)(SNDFILE *)>(file, sf_close);
+    m_file = std::unique_ptr<SNDFILE, int (*)(SNDFILE *)>(opening.file, sf_close);
     if (!possibleRate(info.samplerate))
         throw EngineError(impossibleRate(m_path, impossibleDeclaredRate(m_path).value_or(info.samplerate)));
     if (info.channels < 1 || info.channels > kMaxChannels)

@@ -4,17 +4,20 @@
 #include "engine/LogMel.h"
 #include "engine/MelStream.h"
 #include "engine/SampleBufferSource.h"
+#include "engine/SoundFileOpening.h"
 #include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <thread>
 
 using namespace enginetest;
 
@@ -203,6 +206,36 @@ TEST(AudioInput, UnreadableAudioFailsClearly)
     }
     writeAudio(dir.path("empty.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, {});
     EXPECT_TRUE(cachedEngine("ref-model.bin").transcribe(dir.path("empty.wav"), driverOptions()).empty());
+}
+
+// A failed open keeps its own reason while other threads open sound files: libsndfile keeps
+// the reason in one variable of the process, which any other open sets again.
+TEST(AudioInput, AFailedOpenKeepsItsReasonWhileOtherThreadsOpenFiles)
+{
+    TempDir dir;
+    std::ofstream(dir.path("notes.wav")) << "this is not audio";
+    writeAudio(dir.path("tone.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1,
+               std::vector<float>(1600, 0.1f));
+    std::atomic<bool> done = false;
+    std::thread opener([&] {
+        while (!done) {
+            SF_INFO info{};
+            if (SNDFILE *file = engine::openSoundFile(dir.path("tone.wav").c_str(), SFM_READ, &info).file)
+                sf_close(file);
+        }
+    });
+    int wrongReasons = 0;
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        SF_INFO info{};
+        const engine::SoundFileOpening opening =
+            engine::openSoundFile(dir.path("notes.wav").c_str(), SFM_READ, &info);
+        EXPECT_EQ(opening.file, nullptr);
+        if (opening.error != SF_ERR_UNRECOGNISED_FORMAT)
+            ++wrongReasons;
+    }
+    done = true;
+    opener.join();
+    EXPECT_EQ(wrongReasons, 0);
 }
 
 // The streamed front end gives the whole-recording front end's values bit for bit, at window

@@ -1,5 +1,7 @@
 #include "platform/audio/SndfileAudioPlayer.h"
 
+#include "engine/SoundFileOpening.h"
+
 #include <QAudioSink>
 #include <QFile>
 #include <QIODevice>
@@ -74,9 +76,9 @@ QString openFailure(int error)
 }
 
 // Why libsndfile read no audio from an open file.
-QString decodeFailure()
+QString decodeFailure(const engine::SoundFileOpening &opening)
 {
-    switch (sf_error(nullptr)) {
+    switch (opening.error) {
     case SF_ERR_UNRECOGNISED_FORMAT:
         return QStringLiteral("the file is not audio");
     case SF_ERR_MALFORMED_FILE:
@@ -84,7 +86,7 @@ QString decodeFailure()
     case SF_ERR_UNSUPPORTED_ENCODING:
         return QStringLiteral("its audio encoding is not supported");
     default:
-        return QStringLiteral("the file cannot be read (%1)").arg(QString::fromUtf8(sf_strerror(nullptr)));
+        return QStringLiteral("the file cannot be read (%1)").arg(QString::fromStdString(opening.message));
     }
 }
 
@@ -208,10 +210,10 @@ std::unique_ptr<SndfileAudioPlayer> SndfileAudioPlayer::open(const QString &path
         return nullptr;
     }
     SF_INFO info{};
-    // libsndfile closes the descriptor with the file, and also when it fails to open it.
-    SNDFILE *file = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
+    const engine::SoundFileOpening opening = engine::openSoundFile(descriptor, SFM_READ, &info, SF_TRUE);
+    SNDFILE *file = opening.file;
     if (!file) {
-        setReason(reason, decodeFailure());
+        setReason(reason, decodeFailure(opening));
         return nullptr;
     }
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();

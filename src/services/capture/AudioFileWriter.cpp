@@ -1,5 +1,6 @@
 #include "services/capture/AudioFileWriter.h"
 
+#include "engine/SoundFileOpening.h"
 #include "model/PrivateFiles.h"
 
 #include <QFile>
@@ -42,9 +43,11 @@ bool AudioFileWriter::open(const QString &path, const QAudioFormat &format)
     info.samplerate = format.sampleRate();
     info.channels = format.channelCount();
     info.format = SF_FORMAT_CAF | subtype;
-    m_file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    const engine::SoundFileOpening opening =
+        engine::openSoundFile(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    m_file = opening.file;
     if (!m_file) {
-        m_error = QString::fromLocal8Bit(sf_strerror(nullptr));
+        m_error = QString::fromStdString(opening.message);
         QFile::remove(path);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "views/detail/media/WaveformSamples.h"
 
+#include "engine/SoundFileOpening.h"
+
 #include <QFile>
 
 #include <sndfile.h>
@@ -43,7 +45,7 @@ namespace {
 
 SNDFILE *openForReading(const QString &path, SF_INFO *info)
 {
-    return sf_open(QFile::encodeName(path).constData(), SFM_READ, info);
+    return engine::openSoundFile(QFile::encodeName(path).constData(), SFM_READ, info).file;
 }
 
 // Peaks of buckets [firstBucket, endBucket) read through a handle of its own; false on a read

@@ -249,7 +249,7 @@ TEST_P(UnplayableRecording, ThePlaybackRowSaysWhy)
     EXPECT_EQ(area.playButton()->symbol(), QStringLiteral("play.fill"));
     const auto *status = area.findChild<QLabel *>();
     EXPECT_FALSE(status->isHidden());
-    EXPECT_EQ(status->text(), expectedText());
+    EXPECT_EQ(status->text(), expectedText()) << status->text().toStdString();
 }
 
 // The click on a row that cannot play stops the row playing and says why in its own row,
