@@ -25,6 +25,7 @@
 #include "services/text/RichTextDocument.h"
 #include "services/text/RtfWriter.h"
 #include "storage/NoteStore.h"
+#include "views/detail/CardText.h"
 #include "views/detail/DetailActionBar.h"
 #include "views/detail/EditForm.h"
 #include "views/detail/media/NoteMediaSlots.h"
@@ -51,6 +52,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -119,12 +121,17 @@ public:
         double cpuSeconds = 0;
         double wallSeconds = 0;
         bool settled = false;
+        // The longest time the event loop went without a turn, the action itself included,
+        // and the main thread's own CPU time within that time.
+        double longestStallSeconds = 0;
+        double longestStallCpuSeconds = 0;
     };
 
-    static Spent after(const std::function<void()> &action, const std::function<bool()> &done)
+    static Spent after(const std::function<void()> &action, const std::function<bool()> &done,
+                       int giveUpMs = 60000)
     {
         IdleWatch watch;
-        return watch.run(action, done);
+        return watch.run(action, done, giveUpMs);
     }
 
 protected:
@@ -137,15 +144,24 @@ protected:
     }
 
 private:
-    Spent run(const std::function<void()> &action, const std::function<bool()> &done)
+    Spent run(const std::function<void()> &action, const std::function<bool()> &done, int giveUpMs)
     {
         QEventLoop loop;
         m_tick.setTimerType(Qt::PreciseTimer);
         m_tick.setInterval(2);
         qint64 lastBusyNs = 0;
         double lastBusyCpu = 0;
+        qint64 lastTickNs = 0;
+        double lastTickCpu = 0;
+        Spent spent;
         QElapsedTimer wall;
         QObject::connect(&m_tick, &QTimer::timeout, &loop, [&] {
+            const qint64 nowNs = wall.nsecsElapsed();
+            const double nowCpu = threadCpuSeconds();
+            spent.longestStallSeconds = std::max(spent.longestStallSeconds, (nowNs - lastTickNs) / 1e9);
+            spent.longestStallCpuSeconds = std::max(spent.longestStallCpuSeconds, nowCpu - lastTickCpu);
+            lastTickNs = nowNs;
+            lastTickCpu = nowCpu;
             if (m_busy) {
                 lastBusyNs = wall.nsecsElapsed();
                 lastBusyCpu = threadCpuSeconds();
@@ -153,11 +169,12 @@ private:
             } else if (wall.nsecsElapsed() - lastBusyNs > qint64(quietMs) * 1000000 && done()) {
                 loop.quit();
             }
-            if (wall.elapsed() > 60000)
+            if (wall.elapsed() > giveUpMs)
                 loop.quit();
         });
         qApp->installEventFilter(this);
         const double cpuStart = threadCpuSeconds();
+        lastTickCpu = cpuStart;
         wall.start();
         action();
         lastBusyNs = wall.nsecsElapsed();
@@ -166,7 +183,10 @@ private:
         loop.exec();
         m_tick.stop();
         qApp->removeEventFilter(this);
-        return {lastBusyCpu - cpuStart, lastBusyNs / 1e9, done()};
+        spent.cpuSeconds = lastBusyCpu - cpuStart;
+        spent.wallSeconds = lastBusyNs / 1e9;
+        spent.settled = done();
+        return spent;
     }
 
     QTimer m_tick;
@@ -195,6 +215,7 @@ struct Fixture
     std::unique_ptr<QWidget> trayPopup;
     std::unique_ptr<MainWindowView> window;
     std::map<std::tuple<int64_t, int64_t, int64_t>, Note> notes;
+    std::map<std::pair<int64_t, int64_t>, Note> hugeNotes;
     Note ordinary;
     int stored = 0;
 
@@ -261,6 +282,28 @@ struct Fixture
         return slot;
     }
 
+    // A stored note of `megabytes` MB, of plain dictated words or mostly of the noise markers of
+    // long silences; its display text is one paragraph, as every plain note's is.
+    Note hugeNote(int64_t markers, int64_t megabytes)
+    {
+        auto &slot = hugeNotes[{markers, megabytes}];
+        if (!slot.id.isNull())
+            return slot;
+        QRandomGenerator random(17);
+        QString block;
+        for (int i = 0; i < 100; ++i) {
+            if (markers)
+                block += QStringLiteral("[BLANK_AUDIO] ").repeated(19);
+            block += randomDictation(random, markers ? 1 : 20) + QLatin1Char(' ');
+        }
+        Note note;
+        note.transcriptRaw = block.repeated(megabytes * 1000 * 1000 / block.size() + 1);
+        note.transcriptClean = note.transcriptRaw;
+        slot = store(note);
+        settle([this] { return !window->textIndex().isPreparing(); });
+        return slot;
+    }
+
     void resize(int64_t width)
     {
         const QSize size = windowSize(width);
@@ -276,6 +319,17 @@ struct Fixture
     {
         const TranscriptCard *card = pane()->transcriptCard();
         return card && card->noteId() == note.id && card->isVisible() && !pane()->isEditing();
+    }
+
+    // Shown, and every text in view laid out whole.
+    bool showsWhole(const Note &note) const
+    {
+        if (!shows(note) || pane()->transcriptCard()->isPreparing())
+            return false;
+        const QList<CardText *> texts = pane()->transcriptCard()->findChildren<CardText *>();
+        return std::ranges::none_of(texts, [](const CardText *text) {
+            return text->isShowingInTurns() && !text->isWaitingToBeSeen();
+        });
     }
 
     // The press and release on the row's text, where a user clicks.
@@ -454,6 +508,27 @@ void BM_ScrollToOriginal(benchmark::State &state)
     }
 }
 
+// A note of megabytes (the "MB" argument), from the click on its row until the window is idle,
+// the text laid out whole: the main thread's CPU time, and the longest time its event loop went
+// without a turn ("stall_ms"; "stall_cpu_ms" is the main thread's own work within it), which
+// tells how long the window, a click on Quit or a termination signal may have to wait. Goal:
+// no stall over 2 s however long the note; a shown note's first lines at once.
+void BM_ShowHugeNote(benchmark::State &state)
+{
+    constexpr int giveUpMs = 30 * 60 * 1000;
+    Fixture &f = fixture();
+    f.resize(1100);
+    const Note note = f.hugeNote(state.range(0), state.range(1));
+    for (auto _ : state) {
+        f.openOther(note);
+        const IdleWatch::Spent spent =
+            IdleWatch::after([&] { f.clickRow(note); }, [&] { return f.showsWhole(note); }, giveUpMs);
+        record(state, spent);
+        state.counters["stall_ms"] = spent.longestStallSeconds * 1e3;
+        state.counters["stall_cpu_ms"] = spent.longestStallCpuSeconds * 1e3;
+    }
+}
+
 void allCases(benchmark::internal::Benchmark *b, std::initializer_list<int64_t> kilobytes)
 {
     b->ArgNames({"long", "rich", "KB", "width"});
@@ -508,6 +583,12 @@ BENCHMARK(BM_ScrollToOriginal)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
+BENCHMARK(BM_ShowHugeNote)
+    ->ArgNames({"markers", "MB"})
+    ->ArgsProduct({{0, 1}, {5, 10, 20, 50}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 BENCHMARK(BM_ScrollFrame)->Apply(megabyte)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 int main(int argc, char **argv)

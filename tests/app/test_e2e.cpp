@@ -601,6 +601,33 @@ TEST_P(QuittingOverALongNote, TheDashboardOpensAndTheSignalEndsIt)
     expectQuitsAfter([&] { app.terminate(); });
 }
 
+// "All Notes" opens the newest note, the long one, in the detail pane; while the pane works
+// through its text, a termination signal still ends the application within 2 s.
+TEST_P(QuittingOverALongNote, AllNotesOpensItAndTheSignalEndsIt)
+{
+    // Where "All Notes" sits in the sidebar, from the window's top left corner.
+    const QPoint allNotes(82, 197);
+    writeLibrary();
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    waitForWindow();
+    pause(2000);
+    const QStringList windows = vellicotWindowIds();
+    ASSERT_FALSE(windows.isEmpty());
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), windows.first(),
+         QString::number(allNotes.x()), QString::number(allNotes.y()), QStringLiteral("click"),
+         QStringLiteral("1")});
+    pause(3000);
+    QDir().mkpath(QString::fromStdString(testpaths::binary("shots")));
+    run(QStringLiteral("maim"),
+        {QStringLiteral("-i"), windows.first(),
+         QString::fromStdString(testpaths::binary("shots/long-note-all-notes-")) +
+             QString::fromLatin1(GetParam().name) + QStringLiteral(".png")});
+    expectQuitsAfter([&] { app.terminate(); });
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, QuittingOverALongNote,
     ::testing::Values(

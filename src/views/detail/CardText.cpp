@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTimer>
 #include <QtMath>
 #include <QWheelEvent>
 
@@ -28,8 +29,55 @@ constexpr qsizetype maxKnownWidths = 8;
 constexpr int longParagraph = 10000;
 // Enough lines of a long text to tell its height to within a line or two in a hundred.
 constexpr qsizetype heightSample = 8000;
+// What is laid out at once, and in each later turn of the event loop: a few hundredths of a
+// second of the main thread's time each.
+constexpr qsizetype shownAtOnce = 200000;
+constexpr qsizetype shownPerTurn = 100000;
 
 } // namespace
+
+// The texts with content still to show, served in the order they asked, one part in each
+// turn of the event loop, however many texts there are.
+class CardTextTurns : public QObject
+{
+public:
+    static CardTextTurns &instance()
+    {
+        static CardTextTurns *const turns = new CardTextTurns;
+        return *turns;
+    }
+
+    void add(CardText *text)
+    {
+        if (!m_texts.contains(text))
+            m_texts.append(text);
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+    void remove(CardText *text) { m_texts.removeAll(text); }
+
+private:
+    CardTextTurns()
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, &CardTextTurns::serveOne);
+    }
+
+    void serveOne()
+    {
+        if (m_texts.isEmpty())
+            return;
+        CardText *text = m_texts.first();
+        if (!text->showNextPart())
+            m_texts.removeAll(text);
+        if (!m_texts.isEmpty())
+            m_timer.start();
+    }
+
+    QList<CardText *> m_texts;
+    QTimer m_timer;
+};
 
 CardText::CardText(const QFont &font, qreal lineSpacing, QWidget *parent)
     : QTextEdit(parent)
@@ -49,7 +97,12 @@ CardText::CardText(const QFont &font, qreal lineSpacing, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    showDocument(newDocument());
+    showDocument(newDocument(), 0);
+}
+
+CardText::~CardText()
+{
+    CardTextTurns::instance().remove(this);
 }
 
 // QTextEdit gives its scroll bars the room by which its document outgrew its viewport when it
@@ -85,13 +138,49 @@ QTextDocument *CardText::newDocument()
     return document;
 }
 
-void CardText::showDocument(QTextDocument *content)
+QTextDocument *CardText::build(const Content &content)
+{
+    QTextDocument *document = newDocument();
+    switch (content.kind) {
+    case Content::Kind::plain:
+        document->setPlainText(content.text);
+        break;
+    case Content::Kind::markdown:
+        document->setMarkdown(content.text, QTextDocument::MarkdownNoHTML);
+        break;
+    case Content::Kind::rich:
+        content.rich.toQTextDocument(*document);
+        break;
+    }
+    return document;
+}
+
+void CardText::setContent(const Content &content, Start start)
+{
+    if (start == Start::now) {
+        showDocument(build(content), shownAtOnce);
+        m_source = content;
+        return;
+    }
+    showDocument(newDocument(), 0);
+    m_source = content;
+    m_waiting = content;
+    m_heights.clear();
+    fitHeight();
+    CardTextTurns::instance().add(this);
+}
+
+void CardText::showDocument(QTextDocument *content, qsizetype now)
 {
     if (m_waitingForView) {
         m_waitingForView = false;
-        m_waiting.clear();
         watchAncestors(false);
     }
+    m_waiting.reset();
+    m_source = {};
+    delete m_pending;
+    m_pending = nullptr;
+    CardTextTurns::instance().remove(this);
     // One pass over every paragraph, before anything is laid out.
     QTextBlockFormat spacing;
     spacing.setTopMargin(0);
@@ -102,23 +191,64 @@ void CardText::showDocument(QTextDocument *content)
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(spacing);
     // QTextEdit lays out a document it is given at once, and again at its own width: it is
-    // given an empty one, which the content then enters in one step, laid out once.
+    // given an empty one, which the content then enters a part at a time, each laid out once.
     QTextDocument *shown = newDocument();
-    QTextCursor(shown).setBlockFormat(content->firstBlock().blockFormat());
-    keepShapes(shown->firstBlock(), content->firstBlock().length());
-    m_heights.clear();
     const QPointer<QTextDocument> previous = document();
     setDocument(shown);
     if (previous != shown)
         delete previous;
-    if (!content->isEmpty())
-        QTextCursor(shown).insertFragment(QTextDocumentFragment(content));
-    delete content;
-    for (QTextBlock block = shown->firstBlock().next(); block.isValid(); block = block.next())
-        keepShapes(block, block.length());
-    // A layout of the shown widget may have measured the empty document meanwhile.
+    m_pending = content;
+    m_nextBlock = content->firstBlock();
+    m_heights.clear();
+    showPart(now);
+    if (m_pending)
+        CardTextTurns::instance().add(this);
+}
+
+void CardText::showPart(qsizetype length)
+{
+    QTextDocument *shown = document();
+    QTextCursor end(shown);
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    // The shown document's first block is there already: it takes the first block's place.
+    bool first = m_nextBlock == m_pending->firstBlock();
+    qsizetype moved = 0;
+    for (; m_nextBlock.isValid() && (moved < length || first); m_nextBlock = m_nextBlock.next()) {
+        if (first) {
+            end.setBlockFormat(m_nextBlock.blockFormat());
+            end.setBlockCharFormat(m_nextBlock.charFormat());
+            first = false;
+        } else {
+            end.insertBlock(m_nextBlock.blockFormat(), m_nextBlock.charFormat());
+        }
+        for (auto fragment = m_nextBlock.begin(); !fragment.atEnd(); ++fragment)
+            end.insertText(fragment.fragment().text(), fragment.fragment().charFormat());
+        keepShapes(end.block(), m_nextBlock.length());
+        moved += m_nextBlock.length();
+    }
+    end.endEditBlock();
+    if (!m_nextBlock.isValid()) {
+        delete m_pending;
+        m_pending = nullptr;
+    }
+    // A layout of the shown widget may have measured the text meanwhile.
     m_heights.clear();
     fitHeight();
+}
+
+bool CardText::showNextPart()
+{
+    if (m_waiting) {
+        const Content content = *m_waiting;
+        showDocument(build(content), shownPerTurn);
+        m_source = content;
+        return m_pending != nullptr;
+    }
+    if (!m_pending)
+        return false;
+    showPart(shownPerTurn);
+    return m_pending != nullptr;
 }
 
 // A paragraph many screens long keeps its shaped text: painting a few of its lines, or
@@ -129,17 +259,16 @@ void CardText::keepShapes(const QTextBlock &block, int length)
         block.layout()->setCacheEnabled(true);
 }
 
-void CardText::setPlainContent(const QString &text)
+void CardText::setPlainContent(const QString &text, Start start)
 {
-    QTextDocument *document = newDocument();
-    document->setPlainText(text);
-    showDocument(document);
+    setContent({Content::Kind::plain, text, {}}, start);
 }
 
 void CardText::setPlainContentWhenNear(const QString &text)
 {
-    showDocument(newDocument());
-    m_waiting = text;
+    showDocument(newDocument(), 0);
+    m_waiting = Content{Content::Kind::plain, text, {}};
+    m_source = *m_waiting;
     m_waitingForView = true;
     m_heights.clear();
     watchAncestors(true);
@@ -184,7 +313,7 @@ void CardText::showEvent(QShowEvent *event)
 void CardText::focusInEvent(QFocusEvent *event)
 {
     if (m_waitingForView)
-        setPlainContent(m_waiting);
+        setPlainContent(m_waiting->text);
     QTextEdit::focusInEvent(event);
 }
 
@@ -209,46 +338,107 @@ void CardText::showIfNear()
     }
     const QRect near = view->rect().adjusted(0, -view->height(), 0, view->height());
     if (near.intersects(QRect(mapTo(view, QPoint(0, 0)), size())))
-        setPlainContent(m_waiting);
+        setPlainContent(m_waiting->text);
 }
 
+// What is not laid out yet is as tall as a laid-out sample of the text says.
 int CardText::estimatedHeight(int width) const
 {
-    if (m_waiting.isEmpty())
+    return sampledHeight(width, sampleText(),
+                         document()->characterCount() - 1 + pendingLength() + waitingLength());
+}
+
+int CardText::sampledHeight(int width, const QString &sample, qsizetype total) const
+{
+    if (sample.isEmpty())
         return 0;
-    QTextDocument sample;
-    sample.setUndoRedoEnabled(false);
-    sample.setDefaultFont(m_font);
-    sample.setDocumentMargin(0);
-    const QString part = m_waiting.left(heightSample);
-    sample.setPlainText(part);
+    QTextDocument laidOut;
+    laidOut.setUndoRedoEnabled(false);
+    laidOut.setDefaultFont(m_font);
+    laidOut.setDocumentMargin(0);
+    laidOut.setPlainText(sample);
     if (m_lineSpacing > 0) {
         QTextBlockFormat spacing;
         spacing.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
-        QTextCursor all(&sample);
+        QTextCursor all(&laidOut);
         all.select(QTextCursor::Document);
         all.mergeBlockFormat(spacing);
     }
-    sample.setTextWidth(width);
-    return qCeil(sample.size().height() * m_waiting.size() / part.size()) + 1;
+    laidOut.setTextWidth(width);
+    return qCeil(laidOut.size().height() * total / sample.size()) + 1;
 }
 
-void CardText::setMarkdownContent(const QString &markdown)
+// The first characters of the content, shown or not.
+QString CardText::sampleText() const
 {
-    QTextDocument *document = newDocument();
-    document->setMarkdown(markdown, QTextDocument::MarkdownNoHTML);
-    showDocument(document);
+    QString sample;
+    for (QTextBlock block = document()->begin(); block.isValid() && sample.size() < heightSample;
+         block = block.next()) {
+        if (!sample.isEmpty())
+            sample += QLatin1Char('\n');
+        sample += block.text().left(heightSample);
+    }
+    for (QTextBlock block = m_pending ? m_nextBlock : QTextBlock();
+         block.isValid() && sample.size() < heightSample; block = block.next()) {
+        if (!sample.isEmpty())
+            sample += QLatin1Char('\n');
+        sample += block.text().left(heightSample);
+    }
+    if (m_waiting && sample.size() < heightSample)
+        sample += m_waiting->kind == Content::Kind::rich ? m_waiting->rich.toPlainText().left(heightSample)
+                                                         : m_waiting->text.left(heightSample);
+    return sample.left(heightSample);
+}
+
+qsizetype CardText::pendingLength() const
+{
+    return m_pending ? m_pending->characterCount() - m_nextBlock.position() : 0;
+}
+
+qsizetype CardText::waitingLength() const
+{
+    if (!m_waiting)
+        return 0;
+    return m_waiting->kind == Content::Kind::rich ? m_waiting->rich.toPlainText().size()
+                                                  : m_waiting->text.size();
+}
+
+// The text of the blocks not shown yet, as a selection of them gives it.
+QString CardText::pendingText() const
+{
+    if (m_waiting) {
+        QTextDocument *built = const_cast<CardText *>(this)->build(*m_waiting);
+        QTextCursor all(built);
+        all.select(QTextCursor::Document);
+        const QString text = all.selectedText();
+        delete built;
+        return text;
+    }
+    if (!m_pending)
+        return QString();
+    QTextCursor rest(m_pending);
+    rest.setPosition(m_nextBlock.position());
+    rest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    return rest.selectedText();
+}
+
+void CardText::setMarkdownContent(const QString &markdown, Start start)
+{
+    setContent({Content::Kind::markdown, markdown, {}}, start);
 }
 
 bool CardText::setRichContent(QByteArrayView rtf)
 {
-    QTextDocument *document = newDocument();
-    if (!RtfReader::read(rtf, *document)) {
-        delete document;
+    std::optional<RichTextDocument> rich = RtfReader::read(rtf);
+    if (!rich)
         return false;
-    }
-    showDocument(document);
+    setRichContent(*rich);
     return true;
+}
+
+void CardText::setRichContent(const RichTextDocument &rich, Start start)
+{
+    setContent({Content::Kind::rich, {}, rich}, start);
 }
 
 // A selection's text with its line breaks as they were written: QTextCursor gives paragraph
@@ -263,19 +453,31 @@ QString CardText::written(QString selected) const
 
 QString CardText::writtenText() const
 {
-    if (m_waitingForView)
-        return m_pieces ? QString(m_waiting).replace(QLatin1Char('\n'), QLatin1Char(' ')) : m_waiting;
     QTextCursor all(document());
     all.select(QTextCursor::Document);
-    return written(all.selectedText());
+    QString text = all.selectedText();
+    if (isShowingInTurns()) {
+        const QString rest = pendingText();
+        if (!text.isEmpty() && !rest.isEmpty())
+            text += QChar::ParagraphSeparator;
+        text += rest;
+    }
+    return written(text);
 }
 
+// While part of the text is still to be laid out, a selection of all that is shown is a
+// selection of all of it.
 QMimeData *CardText::createMimeDataFromSelection() const
 {
-    if (!m_pieces)
+    const QTextCursor selection = textCursor();
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    const bool all =
+        isShowingInTurns() && selection.selectionStart() == 0 && selection.selectionEnd() == end.position();
+    if (!m_pieces && !all)
         return QTextEdit::createMimeDataFromSelection();
     auto *data = new QMimeData;
-    data->setText(written(textCursor().selectedText()));
+    data->setText(all ? writtenText() : written(selection.selectedText()));
     return data;
 }
 
@@ -296,14 +498,17 @@ int CardText::idealWidth(int limit) const
             line += metrics.horizontalAdvance(text.mid(from, measureChunk).toString());
         widest = std::max(widest, line);
     };
-    if (m_waitingForView) {
-        for (const QStringView text : QStringView(m_waiting).tokenize(QLatin1Char('\n'))) {
+    if (m_waiting && m_waiting->kind == Content::Kind::plain) {
+        for (const QStringView text : QStringView(m_waiting->text).tokenize(QLatin1Char('\n'))) {
             if (widest >= limit)
                 break;
             measure(text);
         }
     }
     for (QTextBlock block = document()->begin(); block.isValid() && widest < limit; block = block.next())
+        measure(block.text());
+    for (QTextBlock block = m_pending ? m_nextBlock : QTextBlock(); block.isValid() && widest < limit;
+         block = block.next())
         measure(block.text());
     return qMin(limit, qCeil(widest) + 2);
 }
@@ -333,16 +538,23 @@ int CardText::heightForWidth(int width) const
         return *known;
     if (m_heights.size() >= maxKnownWidths)
         m_heights.clear();
-    if (m_waitingForView) {
-        const int height = estimatedHeight(width);
-        m_heights.insert(width, height);
-        return height;
-    }
     QTextDocument *doc = document();
-    // Setting the width lays the whole text out again, even when it is the same.
-    if (doc->textWidth() != width)
-        doc->setTextWidth(width);
-    const int height = qCeil(doc->size().height());
+    const qsizetype shownLength = doc->characterCount() - 1;
+    const bool nothingShown = shownLength == 0 && isShowingInTurns();
+    const bool shownElsewhere =
+        width != this->width() && shownLength + pendingLength() + waitingLength() > shownAtOnce;
+    int height = 0;
+    if (nothingShown || shownElsewhere) {
+        // Not shown at that width: a layout there would cost as much as the one shown.
+        height = estimatedHeight(width);
+    } else {
+        // Setting the width lays the whole text out again, even when it is the same.
+        if (doc->textWidth() != width)
+            doc->setTextWidth(width);
+        const qreal laidOut = doc->size().height();
+        const qreal rest = shownLength > 0 ? laidOut * pendingLength() / shownLength : 0;
+        height = qCeil(laidOut + rest);
+    }
     m_heights.insert(width, height);
     return height;
 }
@@ -352,8 +564,17 @@ void CardText::resizeEvent(QResizeEvent *event)
     // QTextEdit lays its whole text out again on every resize, also when only the height
     // changed, as it does each time the text is fitted. Only a new width needs a new layout.
     QAbstractScrollArea::resizeEvent(event);
-    if (document()->textWidth() != viewport()->width())
-        document()->setTextWidth(viewport()->width());
+    QTextDocument *shown = document();
+    if (shown->textWidth() != viewport()->width()) {
+        if (shown->characterCount() + pendingLength() > shownAtOnce) {
+            // A long text is shown again from its start, a part at a time.
+            const Content source = m_source;
+            showDocument(build(source), shownAtOnce);
+            m_source = source;
+            return;
+        }
+        shown->setTextWidth(viewport()->width());
+    }
     fitHeight();
 }
 

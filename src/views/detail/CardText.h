@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/text/RichTextDocument.h"
 #include "views/common/ColorPair.h"
 
 #include <QByteArrayView>
@@ -9,13 +10,18 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <optional>
+
 // Selectable, read-only text of the transcript card: exactly as tall as its text at the width
 // it is given, no frame, no scroll bars, no background. It never scrolls inside itself: the
 // wheel, and a drag-select past what shows, scroll the area it sits in. The text colour
 // follows the appearance. Ranges can be struck through with a line of their own colour.
 //
-// A transcript can run to a megabyte: each content is built whole in a fresh document before
-// it is shown, so it is laid out once, and its height is worked out once per width.
+// A transcript can run to megabytes: each content is built whole in a fresh document, of which
+// the shown one takes a part at a time, a few hundred thousand characters now and as many in
+// each later turn of the event loop, so a long text never holds the window up. Until all of
+// it is laid out, its height is the laid-out part's and an estimate of the rest; at a width
+// it is not shown at, a long text's height is estimated rather than laid out again.
 class CardText : public QTextEdit
 {
     Q_OBJECT
@@ -27,20 +33,28 @@ public:
         int end = 0;
     };
 
+    // When a content begins to be shown: at once, or when the texts given theirs before it
+    // are laid out whole (the later runs of a text of megabytes).
+    enum class Start { now, inTurn };
+
     explicit CardText(const QFont &font, qreal lineSpacing = 0, QWidget *parent = nullptr);
+    ~CardText() override;
 
     void setTextColor(const ColorPair &color);
-    void setPlainContent(const QString &text);
+    void setPlainContent(const QString &text, Start start = Start::now);
     // The same, laid out only once the text comes within a screen of the part of its scroll
     // area in view (or gets the focus): a megabyte takes a good part of a second. Until then
     // it is as tall as a sample of it says the whole will be, and it is the last thing in its
     // scroll area, so the height it then takes moves nothing the user sees.
     void setPlainContentWhenNear(const QString &text);
     bool isWaitingToBeSeen() const { return m_waitingForView; }
+    // Whether part of the content is still to be laid out.
+    bool isShowingInTurns() const { return m_waiting.has_value() || m_pending != nullptr; }
     // Inline Markdown (see TranscriptText::inlineOnlyMarkdown).
-    void setMarkdownContent(const QString &markdown);
+    void setMarkdownContent(const QString &markdown, Start start = Start::now);
     // False, and the content left as it was, when the bytes do not read as RTF.
     bool setRichContent(QByteArrayView rtf);
+    void setRichContent(const RichTextDocument &rich, Start start = Start::now);
     // The blocks are pieces of one paragraph, cut where it had a blank so that a very long
     // one lays out fast: copied, or read back, they join with that blank again.
     void setPiecesOfOneParagraph(bool pieces) { m_pieces = pieces; }
@@ -68,10 +82,28 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Content
+    {
+        enum class Kind { plain, markdown, rich };
+        Kind kind = Kind::plain;
+        QString text;
+        RichTextDocument rich;
+    };
+    friend class CardTextTurns;
+
     void keepScrollBarsStill();
     QTextDocument *newDocument();
-    // Shows what the document holds; takes it over.
-    void showDocument(QTextDocument *content);
+    QTextDocument *build(const Content &content);
+    void setContent(const Content &content, Start start);
+    // Shows what the document holds, the first `now` characters at once; takes it over.
+    void showDocument(QTextDocument *content, qsizetype now);
+    // Moves blocks of about `length` characters from the pending document to the shown one.
+    void showPart(qsizetype length);
+    // One turn's part of what is still to be shown; false once all of it is.
+    bool showNextPart();
+    qsizetype pendingLength() const;
+    qsizetype waitingLength() const;
+    QString pendingText() const;
     QString written(QString selected) const;
     static void keepShapes(const QTextBlock &block, int length);
     void paintStrikes(const QRect &exposed);
@@ -79,6 +111,8 @@ private:
     void watchAncestors(bool watch);
     void showIfNear();
     int estimatedHeight(int width) const;
+    int sampledHeight(int width, const QString &sample, qsizetype total) const;
+    QString sampleText() const;
 
     QFont m_font;
     qreal m_lineSpacing = 0;
@@ -86,7 +120,10 @@ private:
     QList<Strike> m_strikes;
     QColor m_strikeColor;
     bool m_pieces = false;
-    QString m_waiting; // the text not laid out yet
+    Content m_source;                 // what is shown, as it was given
+    std::optional<Content> m_waiting; // not built into a document yet
     bool m_waitingForView = false;
+    QTextDocument *m_pending = nullptr; // built, from m_nextBlock on not shown yet
+    QTextBlock m_nextBlock;
     mutable QHash<int, int> m_heights; // by width, for the content shown
 };

@@ -10,7 +10,10 @@
 #include "views/detail/TaskCheckRow.h"
 #include "views/detail/TranscriptText.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,8 +28,6 @@ constexpr qreal captionSize = 10;
 constexpr qreal captionTracking = 1.2;
 constexpr qreal originalFontSize = 13;
 constexpr qreal originalLineSpacing = 5;
-// Longer paragraphs are laid out in pieces (see TranscriptText::longLineBreaks).
-constexpr qsizetype longestPiece = 50000;
 // Wider than any pane: the box's own width is capped by the card.
 constexpr int widestOriginalBox = 4096;
 // Past this the raw transcript, below the whole of the transcript, is laid out only once it
@@ -80,6 +81,29 @@ CardText *cardText(const QFont &font, qreal lineSpacing, QWidget *parent, int wi
     return text;
 }
 
+CardText *originalText(QWidget *parent, int width)
+{
+    auto *text = new CardText(ViewFont::font(originalFontSize), originalLineSpacing, parent);
+    text->setTextColor(DetailColors::originalText);
+    text->setObjectName(QStringLiteral("originalTranscript"));
+    text->setPiecesOfOneParagraph(true);
+    text->resize(width, text->height());
+    return text;
+}
+
+// One worker for the long notes' texts, at a low priority: the window comes first. It is never
+// waited for, so a process that quits does not wait for it either.
+QThreadPool &contentPool()
+{
+    static QThreadPool *const pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(1);
+        created->setThreadPriority(QThread::LowPriority);
+        return created;
+    }();
+    return *pool;
+}
+
 } // namespace
 
 TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, QWidget *parent,
@@ -104,33 +128,29 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     m_taskColumn->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
     m_taskColumn->setSpacing(6);
     m_taskColumn->addWidget(caption(QStringLiteral("Tasks"), m_tasksBox));
+    m_tasksBox->hide();
     m_layout->addWidget(m_tasksBox);
-    showTasks(note);
 
     m_transcript = new QWidget(this);
     m_paragraphs = new QVBoxLayout(m_transcript);
     m_paragraphs->setContentsMargins(0, 0, 0, 0);
     m_paragraphs->setSpacing(paragraphSpacing);
     m_layout->addWidget(m_transcript);
-    showTranscript(note);
 
     m_originalBox = box<ContentWidthBox>(8, this);
-    auto *column = new QVBoxLayout(m_originalBox);
-    column->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
-    column->setSpacing(8);
+    m_originalColumn = new QVBoxLayout(m_originalBox);
+    m_originalColumn->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
+    m_originalColumn->setSpacing(0);
     m_originalHeader = caption(QStringLiteral("Original transcript"), m_originalBox);
-    column->addWidget(m_originalHeader);
-    m_originalText = new CardText(ViewFont::font(originalFontSize), originalLineSpacing, m_originalBox);
-    m_originalText->setTextColor(DetailColors::originalText);
-    m_originalText->setObjectName(QStringLiteral("originalTranscript"));
-    m_originalText->setPiecesOfOneParagraph(true);
-    m_originalText->resize(qMax(0, width() - 2 * boxPadding), m_originalText->height());
-    column->addWidget(m_originalText);
+    m_originalColumn->addWidget(m_originalHeader);
+    m_originalColumn->addSpacing(8);
+    m_originalTexts.append(originalText(m_originalBox, qMax(0, width() - 2 * boxPadding)));
+    m_originalColumn->addWidget(m_originalTexts.first());
     auto *originalRow = new QHBoxLayout;
     originalRow->addWidget(m_originalBox);
     originalRow->addStretch(1);
     m_layout->addLayout(originalRow);
-    showOriginal(note);
+    showTexts(note, tasksPart | transcriptPart | originalPart);
 }
 
 void TranscriptCard::setNote(const Note &note)
@@ -143,20 +163,53 @@ void TranscriptCard::setNote(const Note &note)
         m_screenshots->showNote(note);
     const bool textChanged =
         note.transcriptClean != previous.transcriptClean || note.transcriptRaw != previous.transcriptRaw;
+    int parts = 0;
     if (textChanged || note.category != previous.category)
-        showTasks(note);
+        parts |= tasksPart;
     if (textChanged || note.formattedTranscriptData != previous.formattedTranscriptData)
-        showTranscript(note);
+        parts |= transcriptPart;
     if (textChanged)
-        showOriginal(note);
+        parts |= originalPart;
+    if (parts)
+        showTexts(note, parts);
 }
 
 QString TranscriptCard::transcriptShown() const
 {
-    QStringList parts;
-    for (const CardText *view : m_transcriptViews)
-        parts.append(view->writtenText());
-    return parts.join(QStringLiteral("\n\n"));
+    QString shown;
+    for (qsizetype i = 0; i < m_transcriptViews.size(); ++i)
+        shown += (i > 0 ? m_joinedBy[i] : QString()) + m_transcriptViews[i]->writtenText();
+    return shown;
+}
+
+void TranscriptCard::showTexts(const Note &note, int parts)
+{
+    // A note worked out meanwhile shows what it had until the newest content is there.
+    m_waitingParts |= parts;
+    delete m_preparing;
+    m_preparing = nullptr;
+    if (!TranscriptCardContent::isLong(note)) {
+        showContent(TranscriptCardContent::of(note), std::exchange(m_waitingParts, 0));
+        return;
+    }
+    auto *watcher = new QFutureWatcher<TranscriptCardContent>(this);
+    m_preparing = watcher;
+    connect(watcher, &QFutureWatcher<TranscriptCardContent>::finished, this, [this, watcher] {
+        m_preparing = nullptr;
+        watcher->deleteLater();
+        showContent(watcher->future().takeResult(), std::exchange(m_waitingParts, 0));
+    });
+    watcher->setFuture(QtConcurrent::run(&contentPool(), [note] { return TranscriptCardContent::of(note); }));
+}
+
+void TranscriptCard::showContent(const TranscriptCardContent &content, int parts)
+{
+    if (parts & tasksPart)
+        showTasks(content.tasks);
+    if (parts & transcriptPart)
+        showTranscript(content);
+    if (parts & originalPart)
+        showOriginal(content.original);
 }
 
 void TranscriptCard::showSources(const Note &note)
@@ -176,10 +229,9 @@ void TranscriptCard::showSources(const Note &note)
 }
 
 // The rows keep their places, and with them their check marks: a row is its position.
-void TranscriptCard::showTasks(const Note &note)
+void TranscriptCard::showTasks(const QStringList &tasks)
 {
-    m_tasks = note.category == NoteCategory::task ? TranscriptText::extractTaskLines(note.displayText())
-                                                  : QStringList();
+    m_tasks = tasks;
     while (m_taskRows.size() > m_tasks.size())
         delete m_taskRows.takeLast();
     for (qsizetype i = 0; i < m_tasks.size(); ++i) {
@@ -194,71 +246,79 @@ void TranscriptCard::showTasks(const Note &note)
     m_tasksBox->setVisible(!m_tasks.isEmpty());
 }
 
-void TranscriptCard::showTranscript(const Note &note)
+// The first run shows at once; a later one (a text of megabytes) once the runs before it
+// are laid out.
+void TranscriptCard::showTranscript(const TranscriptCardContent &content)
 {
+    using Paragraph = TranscriptCardContent::Paragraph;
     qDeleteAll(m_transcriptViews);
     m_transcriptViews.clear();
-    m_richText = false;
-    if (note.formattedTranscriptData) {
-        CardText *text = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
-        if (text->setRichContent(*note.formattedTranscriptData)) {
-            m_richText = true;
-            m_transcriptViews.append(text);
-            m_paragraphs->addWidget(text);
-            return;
+    m_joinedBy.clear();
+    m_richText = content.richRuns.has_value();
+    const auto start = [this] {
+        return m_transcriptViews.isEmpty() ? CardText::Start::now : CardText::Start::inTurn;
+    };
+    if (content.richRuns) {
+        for (const RichTextDocument &run : *content.richRuns) {
+            CardText *view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
+            view->setRichContent(run, start());
+            addTranscriptView(view, QStringLiteral("\n"));
         }
-        delete text;
+        return;
     }
-    showPlainTranscript(note.displayText());
-}
-
-void TranscriptCard::showPlainTranscript(const QString &text)
-{
-    for (const QString &paragraph : TranscriptText::paragraphs(text)) {
-        CardText *view = nullptr;
-        if (paragraph.startsWith(QLatin1String("# "))) {
-            view =
-                cardText(ViewFont::font(headingOneSize, ViewFont::Weight::heavy), 0, m_transcript, width());
-            view->setPlainContent(paragraph.mid(2));
-        } else if (paragraph.startsWith(QLatin1String("## "))) {
-            view = cardText(ViewFont::font(headingTwoSize, ViewFont::Weight::bold), 0, m_transcript, width());
-            view->setPlainContent(paragraph.mid(3));
-        } else {
-            view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
-            QStringList pieces;
-            qsizetype from = 0;
-            for (const qsizetype at : TranscriptText::longLineBreaks(paragraph, longestPiece)) {
-                pieces.append(TranscriptText::inlineOnlyMarkdown(paragraph.mid(from, at - from)));
-                from = at + 1;
+    for (const Paragraph &paragraph : content.paragraphs) {
+        for (qsizetype i = 0; i < paragraph.runs.size(); ++i) {
+            CardText *view = nullptr;
+            if (paragraph.kind == Paragraph::Kind::headingOne) {
+                view = cardText(ViewFont::font(headingOneSize, ViewFont::Weight::heavy), 0, m_transcript,
+                                width());
+                view->setPlainContent(paragraph.runs[i], start());
+            } else if (paragraph.kind == Paragraph::Kind::headingTwo) {
+                view = cardText(ViewFont::font(headingTwoSize, ViewFont::Weight::bold), 0, m_transcript,
+                                width());
+                view->setPlainContent(paragraph.runs[i], start());
+            } else {
+                view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
+                view->setMarkdownContent(paragraph.runs[i], start());
             }
-            pieces.append(TranscriptText::inlineOnlyMarkdown(paragraph.mid(from)));
-            view->setMarkdownContent(pieces.join(QStringLiteral("\n\n")));
             view->setPiecesOfOneParagraph(true);
+            addTranscriptView(view, i > 0 ? QStringLiteral(" ") : QStringLiteral("\n\n"));
         }
-        m_transcriptViews.append(view);
-        m_paragraphs->addWidget(view);
     }
 }
 
-void TranscriptCard::showOriginal(const Note &note)
+void TranscriptCard::addTranscriptView(CardText *view, const QString &joinedBy)
 {
-    QList<CardText::Strike> strikes;
-    QString shown;
-    const auto words = TranscriptText::originalWords(NoiseMarkers::strip(note.transcriptRaw),
-                                                     NoiseMarkers::strip(note.transcriptClean));
-    for (const TranscriptText::OriginalWord &word : words) {
-        if (word.removed)
-            strikes.append({int(shown.size()), int(shown.size() + word.text.size())});
-        shown += word.text + QLatin1Char(' ');
+    m_transcriptViews.append(view);
+    m_joinedBy.append(joinedBy);
+    m_paragraphs->addWidget(view);
+}
+
+// A raw transcript of megabytes shows in several texts, one under the other; each is laid out
+// once it comes near the view.
+void TranscriptCard::showOriginal(const QList<TranscriptCardContent::OriginalRun> &runs)
+{
+    const int textWidth = qMax(0, width() - 2 * boxPadding);
+    while (m_originalTexts.size() > qMax<qsizetype>(1, runs.size()))
+        delete m_originalTexts.takeLast();
+    while (m_originalTexts.size() < runs.size()) {
+        m_originalTexts.append(originalText(m_originalBox, textWidth));
+        m_originalColumn->addWidget(m_originalTexts.last());
     }
-    for (const qsizetype at : TranscriptText::longLineBreaks(shown, longestPiece))
-        shown[at] = QLatin1Char('\n'); // in place of a blank, so the struck ranges stay
-    if (shown.size() > originalLaidOutWhenNear)
-        m_originalText->setPlainContentWhenNear(shown);
-    else
-        m_originalText->setPlainContent(shown);
-    m_originalText->setStrikes(strikes, QColor(0xff, 0x3b, 0x30)); // the system red
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        CardText *text = m_originalTexts[i];
+        if (runs[i].text.size() > originalLaidOutWhenNear)
+            text->setPlainContentWhenNear(runs[i].text);
+        else
+            text->setPlainContent(runs[i].text);
+        QList<CardText::Strike> strikes;
+        strikes.reserve(runs[i].removed.size());
+        for (const TranscriptText::TextRange &removed : runs[i].removed)
+            strikes.append({int(removed.start), int(removed.end)});
+        text->setStrikes(strikes, QColor(0xff, 0x3b, 0x30)); // the system red
+    }
     // As wide as its content and its caption, never wider than the card.
     m_originalBox->setMaximumWidth(
-        qMax(m_originalText->idealWidth(widestOriginalBox), oneLineWidth(m_originalHeader)) + 2 * boxPadding);
+        qMax(m_originalTexts.first()->idealWidth(widestOriginalBox), oneLineWidth(m_originalHeader)) +
+        2 * boxPadding);
 }

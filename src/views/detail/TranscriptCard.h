@@ -2,6 +2,7 @@
 
 #include "model/Note.h"
 #include "views/detail/DetailMediaSlots.h"
+#include "views/detail/TranscriptCardContent.h"
 
 #include <QWidget>
 
@@ -16,7 +17,8 @@ class TaskCheckRow;
 // (its rich text when it has any, else the display text with light Markdown) and the raw
 // transcript with every word the clean-up removed struck through. Built for one note and
 // given its later values in place: a recording playing, an open preview and the task check
-// marks stay. It stores nothing.
+// marks stay. It stores nothing. What a note of megabytes shows of its texts is worked out on
+// a worker; until then its texts are empty.
 class TranscriptCard : public QWidget
 {
     Q_OBJECT
@@ -35,16 +37,23 @@ public:
 
     // For tests: the transcript as shown, and the tasks listed (empty without a tasks box).
     QString transcriptShown() const;
+    // Whether the texts are still being worked out away from the main thread.
+    bool isPreparing() const { return m_preparing != nullptr; }
     QStringList tasksShown() const { return m_tasks; }
     QList<TaskCheckRow *> taskRows() const { return m_taskRows; }
     bool showsRichText() const { return m_richText; }
 
 private:
+    enum Part { tasksPart = 1, transcriptPart = 2, originalPart = 4 };
+
     void showSources(const Note &note);
-    void showTasks(const Note &note);
-    void showTranscript(const Note &note);
-    void showPlainTranscript(const QString &text);
-    void showOriginal(const Note &note);
+    // Works out the parts of the note's content and shows them, on a worker for a long note.
+    void showTexts(const Note &note, int parts);
+    void showContent(const TranscriptCardContent &content, int parts);
+    void showTasks(const QStringList &tasks);
+    void showTranscript(const TranscriptCardContent &content);
+    void addTranscriptView(CardText *view, const QString &joinedBy);
+    void showOriginal(const QList<TranscriptCardContent::OriginalRun> &runs);
 
     Note m_note;
     DetailMediaSlots m_media;
@@ -57,9 +66,13 @@ private:
     QWidget *m_transcript = nullptr;
     QVBoxLayout *m_paragraphs = nullptr;
     QList<CardText *> m_transcriptViews;
+    QStringList m_joinedBy; // what joins each view's text to the one before it
     CardFrame *m_originalBox = nullptr;
+    QVBoxLayout *m_originalColumn = nullptr;
     KitLabel *m_originalHeader = nullptr;
-    CardText *m_originalText = nullptr;
+    QList<CardText *> m_originalTexts;
     QStringList m_tasks;
     bool m_richText = false;
+    QObject *m_preparing = nullptr; // the worker's watcher
+    int m_waitingParts = 0;
 };

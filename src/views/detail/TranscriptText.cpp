@@ -10,6 +10,13 @@ constexpr qsizetype minTaskLineLength = 4;
 constexpr qsizetype minTaskLines = 2;
 constexpr qsizetype minSentenceLength = 4; // "more than 3 characters"
 
+// Never destroyed: a long note's texts are worked out on a worker, which may still be at it
+// while the process exits.
+const IcuRegex &lasting(const QString &pattern)
+{
+    return *new IcuRegex(pattern);
+}
+
 bool isBlankOrTab(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
@@ -64,6 +71,25 @@ bool sameKey(QStringView raw, QStringView lowerClean)
     return true;
 }
 
+// The in-order walk of the "Original transcript" box: `visit(word, removed)` for each raw word.
+template<typename Visit>
+void walkOriginalWords(const QString &raw, const QString &clean, Visit visit)
+{
+    // A transcript can hold millions of words: they are looked at in place.
+    const QString lowerClean = clean.toLower();
+    QList<QStringView> cleanWords;
+    for (const QStringView word : QStringView(lowerClean).tokenize(QLatin1Char(' '), Qt::SkipEmptyParts))
+        cleanWords.append(trimmedOfPunctuation(word));
+    qsizetype cursor = 0;
+    for (const QStringView word : QStringView(raw).tokenize(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const bool kept =
+            cursor < cleanWords.size() && sameKey(trimmedOfPunctuation(word), cleanWords[cursor]);
+        if (kept)
+            ++cursor;
+        visit(word, !kept);
+    }
+}
+
 QString withoutPrefix(const IcuRegex &regex, const QString &text)
 {
     const QList<IcuRegex::Match> found = regex.findAll(text);
@@ -72,8 +98,8 @@ QString withoutPrefix(const IcuRegex &regex, const QString &text)
 
 QStringList taskLines(const QString &text)
 {
-    static const IcuRegex bullet(QStringLiteral("^[-\u2022*]\\s+"));
-    static const IcuRegex number(QStringLiteral("^\\d+[.)]\\s+"));
+    static const IcuRegex &bullet = lasting(QStringLiteral("^[-\u2022*]\\s+"));
+    static const IcuRegex &number = lasting(QStringLiteral("^\\d+[.)]\\s+"));
     QStringList kept;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QString item =
@@ -86,7 +112,7 @@ QStringList taskLines(const QString &text)
 
 QStringList sentences(const QString &text)
 {
-    static const IcuRegex terminator(QStringLiteral("[.!?]"));
+    static const IcuRegex &terminator = lasting(QStringLiteral("[.!?]"));
     QStringList kept;
     qsizetype start = 0;
     QList<IcuRegex::Match> ends = terminator.findAll(text);
@@ -121,9 +147,9 @@ bool opensFence(const QString &line)
 // punctuation is escaped: CommonMark leaves a backslash before anything else in the text.
 qsizetype blockMarkerEscape(const QString &line, qsizetype first)
 {
-    static const IcuRegex rule(QStringLiteral("^([-*_])(?:[ \\t]*\\1){2,}[ \\t]*$"));
-    static const IcuRegex ordered(QStringLiteral("^[0-9]{1,9}([.)])(?:[ \\t]|$)"));
-    static const IcuRegex linkDefinition(QStringLiteral("^\\[[^\\]]*\\]:"));
+    static const IcuRegex &rule = lasting(QStringLiteral("^([-*_])(?:[ \\t]*\\1){2,}[ \\t]*$"));
+    static const IcuRegex &ordered = lasting(QStringLiteral("^[0-9]{1,9}([.)])(?:[ \\t]|$)"));
+    static const IcuRegex &linkDefinition = lasting(QStringLiteral("^\\[[^\\]]*\\]:"));
     const QString rest = line.mid(first);
     const QChar c = rest[0];
     switch (c.unicode()) {
@@ -182,22 +208,25 @@ QStringList paragraphs(const QString &text)
 
 QList<OriginalWord> originalWords(const QString &raw, const QString &clean)
 {
-    // A transcript can hold a hundred thousand words: they are looked at in place.
-    const QString lowerClean = clean.toLower();
-    QList<QStringView> cleanWords;
-    for (const QStringView word : QStringView(lowerClean).tokenize(QLatin1Char(' '), Qt::SkipEmptyParts))
-        cleanWords.append(trimmedOfPunctuation(word));
     QList<OriginalWord> words;
-    words.reserve(raw.count(QLatin1Char(' ')) + 1);
-    qsizetype cursor = 0;
-    for (const QStringView word : QStringView(raw).tokenize(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const bool kept =
-            cursor < cleanWords.size() && sameKey(trimmedOfPunctuation(word), cleanWords[cursor]);
-        if (kept)
-            ++cursor;
-        words.append({word.toString(), !kept});
-    }
+    walkOriginalWords(raw, clean, [&words](QStringView word, bool removed) {
+        words.append({word.toString(), removed});
+    });
     return words;
+}
+
+OriginalText originalText(const QString &raw, const QString &clean)
+{
+    OriginalText original;
+    original.text.reserve(raw.size() + 1);
+    walkOriginalWords(raw, clean, [&original](QStringView word, bool removed) {
+        const qsizetype start = original.text.size();
+        original.text.append(word);
+        if (removed)
+            original.removed.append({start, original.text.size()});
+        original.text.append(QLatin1Char(' '));
+    });
+    return original;
 }
 
 QString inlineOnlyMarkdown(const QString &paragraph)
@@ -248,6 +277,37 @@ QList<qsizetype> longLineBreaks(const QString &text, qsizetype longest)
         lineStart = at + 1;
     }
     return breaks;
+}
+
+QStringList longLinePieces(const QString &text, qsizetype longest)
+{
+    QStringList pieces;
+    qsizetype from = 0;
+    for (const qsizetype at : longLineBreaks(text, longest)) {
+        pieces.append(text.mid(from, at - from));
+        from = at + 1;
+    }
+    pieces.append(text.mid(from));
+    return pieces;
+}
+
+QStringList joinedRuns(const QStringList &pieces, const QString &separator, qsizetype longest)
+{
+    QStringList runs;
+    QStringList run;
+    qsizetype length = 0;
+    for (const QString &piece : pieces) {
+        if (!run.isEmpty() && length + separator.size() + piece.size() > longest) {
+            runs.append(run.join(separator));
+            run.clear();
+            length = 0;
+        }
+        length += (run.isEmpty() ? 0 : separator.size()) + piece.size();
+        run.append(piece);
+    }
+    if (!run.isEmpty() || runs.isEmpty())
+        runs.append(run.join(separator));
+    return runs;
 }
 
 qsizetype wordCount(const QString &text)

@@ -28,6 +28,22 @@ struct OriginalWord
 // finds it (case and surrounding punctuation do not count).
 QList<OriginalWord> originalWords(const QString &raw, const QString &clean);
 
+struct TextRange
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+
+    bool operator==(const TextRange &) const = default;
+};
+// The same walk as the "Original transcript" box shows it: every raw word followed by one
+// blank, and where the removed words lie in that text, in order.
+struct OriginalText
+{
+    QString text;
+    QList<TextRange> removed;
+};
+OriginalText originalText(const QString &raw, const QString &clean);
+
 // A paragraph as Markdown that keeps only its inline syntax: whatever would open a block (a
 // heading, a quote, a list item, a rule, a fence) is escaped at its punctuation, so it shows
 // as written, and line breaks stay line breaks.
@@ -38,6 +54,12 @@ QString inlineOnlyMarkdown(const QString &paragraph);
 // out and paints a paragraph of a megabyte several times slower than the same text in pieces
 // of tens of thousands; a plain note's display text is one paragraph, however long.
 QList<qsizetype> longLineBreaks(const QString &text, qsizetype longest);
+// The paragraph cut into pieces there, each with its line breaks as the pieces will show them.
+QStringList longLinePieces(const QString &text, qsizetype longest);
+// Consecutive pieces joined with `separator` into runs of at most about `longest` characters
+// (a longer piece stays whole): each run is laid out in a document of its own, as no document
+// may grow too tall (see CardText).
+QStringList joinedRuns(const QStringList &pieces, const QString &separator, qsizetype longest);
 
 // Words between single blanks; line breaks and tabs do not separate.
 qsizetype wordCount(const QString &text);

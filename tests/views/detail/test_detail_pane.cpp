@@ -15,6 +15,7 @@
 #include "views/detail/MarkdownExport.h"
 #include "views/detail/NoteEditorView.h"
 #include "views/detail/TranscriptCard.h"
+#include "views/detail/TranscriptCardContent.h"
 #include "views/detail/VellicotDetailPane.h"
 
 #include "RestyleCheck.h"
@@ -37,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <QTimeZone>
 
 #include <SQLiteCpp/Database.h>
@@ -264,6 +266,91 @@ TEST_F(DetailPaneTest, AVeryLongOriginalTranscriptIsLaidOutWhenScrolledTo)
     original->copy();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), (raw + u" "_s).toStdString());
 }
+
+struct HugeNote
+{
+    const char *name;
+    QString block; // repeated to about three megabytes
+    bool rich = false;
+};
+
+void PrintTo(const HugeNote &note, std::ostream *out)
+{
+    *out << note.name;
+}
+
+class HugeNoteInPane : public DetailPaneTest, public ::testing::WithParamInterface<HugeNote>
+{
+protected:
+    static constexpr qsizetype noteLength = 3 * 1000 * 1000;
+
+    Note hugeNote()
+    {
+        const QString &block = GetParam().block;
+        const QString text = block.repeated(noteLength / block.size() + 1);
+        Note note = makeNote(text, text);
+        if (GetParam().rich)
+            note.formattedTranscriptData = RtfWriter::write(RichTextDocument::fromPlainText(text));
+        return note;
+    }
+
+    QList<CardText *> transcriptViews() const
+    {
+        QList<CardText *> views = pane->transcriptCard()->findChildren<CardText *>();
+        views.removeIf([](const CardText *view) { return view->objectName() == u"originalTranscript"_s; });
+        return views;
+    }
+
+    qsizetype transcriptLaidOut() const
+    {
+        qsizetype length = 0;
+        for (const CardText *view : transcriptViews())
+            length += view->document()->characterCount() - 1;
+        return length;
+    }
+};
+
+// A note of megabytes never holds the window up: the event loop turns while its text is being
+// laid out, and each document holds no more than Qt can lay out (one with line spacing grown
+// past about 8.4 million pixels is laid out for ever). In the end the whole of it shows, as
+// written, and a layout asking for its height at another width does not lay it out again.
+TEST_P(HugeNoteInPane, IsLaidOutWhileTheEventLoopTurnsAndShownWhole)
+{
+    const Note note = store(hugeNote());
+    qsizetype laidOutAtFirstTurn = -1;
+    QTimer::singleShot(0, pane.get(), [&] { laidOutAtFirstTurn = transcriptLaidOut(); });
+    pane->setNote(note);
+    ASSERT_TRUE(waitUntil([&] { return laidOutAtFirstTurn >= 0; }));
+    const QString shown =
+        GetParam().rich ? RtfReader::read(*note.formattedTranscriptData)->toPlainText() : note.displayText();
+    EXPECT_LT(laidOutAtFirstTurn, shown.size() / 2);
+
+    const auto whole = [&] {
+        const TranscriptCard *card = pane->transcriptCard();
+        const QList<CardText *> views = transcriptViews();
+        return !card->isPreparing() && !views.isEmpty() &&
+            std::ranges::none_of(views, [](const CardText *view) { return view->isShowingInTurns(); });
+    };
+    ASSERT_TRUE(waitUntil(whole, 60000));
+    EXPECT_TRUE(pane->transcriptCard()->transcriptShown() == shown)
+        << "the transcript is not shown whole as written";
+    const QList<CardText *> views = transcriptViews();
+    EXPECT_GT(views.size(), 1);
+    for (const CardText *view : views) {
+        EXPECT_LE(view->document()->characterCount(), TranscriptCardContent::longestRun + 1);
+        EXPECT_EQ(view->height(), view->heightForWidth(view->width()));
+    }
+    CardText *first = views.first();
+    const qreal shownWidth = first->document()->textWidth();
+    first->heightForWidth(first->width() + 300);
+    EXPECT_EQ(first->document()->textWidth(), shownWidth) << "laid out again at a width it is not shown at";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HugeNoteInPane,
+    ::testing::Values(HugeNote{"plainWords", u"Call the printer about the proofs and the invoice. "_s},
+                      HugeNote{"richText", u"Call the printer about the proofs and the invoice.\n"_s, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A bullets note keeps its lines, and its nested items their indentation, through an edit;
 // Save trims the title and marks the category as the user's, changed or not, and leaves an

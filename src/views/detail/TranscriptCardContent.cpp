@@ -1,0 +1,145 @@
+#include "views/detail/TranscriptCardContent.h"
+
+#include "model/NoiseMarkers.h"
+#include "services/text/RtfReader.h"
+
+namespace {
+
+// Past this many characters in its transcripts a note's content is worked out on a worker: it
+// takes the main thread a tenth of a second or more.
+constexpr qsizetype longTranscripts = 2000000;
+
+qsizetype length(const RichTextParagraph &paragraph)
+{
+    qsizetype total = 0;
+    for (const RichTextRun &run : paragraph.runs)
+        total += run.text.size();
+    return total;
+}
+
+// A paragraph too long for one document cut at blanks into paragraphs of about longestPiece.
+QList<RichTextParagraph> piecesOf(const RichTextParagraph &paragraph)
+{
+    if (length(paragraph) <= TranscriptCardContent::longestRun)
+        return {paragraph};
+    QList<RichTextParagraph> pieces{{}};
+    qsizetype pieceLength = 0;
+    for (const RichTextRun &run : paragraph.runs) {
+        qsizetype from = 0;
+        while (from < run.text.size()) {
+            const qsizetype room = qMax<qsizetype>(0, TranscriptCardContent::longestPiece - pieceLength);
+            qsizetype cut = run.text.indexOf(QLatin1Char(' '), from + room);
+            if (cut < 0) {
+                pieces.last().runs.append({run.text.mid(from), run.format});
+                pieceLength += run.text.size() - from;
+                break;
+            }
+            pieces.last().runs.append({run.text.mid(from, cut - from), run.format});
+            pieces.append(RichTextParagraph());
+            pieceLength = 0;
+            from = cut + 1;
+        }
+    }
+    return pieces;
+}
+
+} // namespace
+
+bool TranscriptCardContent::isLong(const Note &note)
+{
+    const qsizetype formatted = note.formattedTranscriptData ? note.formattedTranscriptData->size() : 0;
+    return note.transcriptRaw.size() + note.transcriptClean.size() + formatted > longTranscripts;
+}
+
+TranscriptCardContent TranscriptCardContent::of(const Note &note)
+{
+    TranscriptCardContent content;
+    content.tasks = tasksOf(note);
+    content.richRuns = richRunsOf(note);
+    if (!content.richRuns)
+        content.paragraphs = paragraphsOf(note.displayText());
+    content.original = originalOf(note);
+    return content;
+}
+
+QStringList TranscriptCardContent::tasksOf(const Note &note)
+{
+    return note.category == NoteCategory::task ? TranscriptText::extractTaskLines(note.displayText())
+                                               : QStringList();
+}
+
+std::optional<QList<RichTextDocument>> TranscriptCardContent::richRunsOf(const Note &note)
+{
+    if (!note.formattedTranscriptData)
+        return std::nullopt;
+    const std::optional<RichTextDocument> rich = RtfReader::read(*note.formattedTranscriptData);
+    if (!rich)
+        return std::nullopt;
+    QList<RichTextDocument> runs{RichTextDocument()};
+    qsizetype runLength = 0;
+    bool first = true;
+    for (const RichTextParagraph &whole : rich->paragraphs()) {
+        for (const RichTextParagraph &paragraph : piecesOf(whole)) {
+            const qsizetype added = length(paragraph) + 1;
+            if (!first && runLength + added > longestRun) {
+                runs.append(RichTextDocument());
+                runLength = 0;
+                first = true;
+            }
+            if (!first)
+                runs.last().appendParagraph();
+            for (const RichTextRun &run : paragraph.runs)
+                runs.last().appendText(run.text, run.format);
+            runLength += added;
+            first = false;
+        }
+    }
+    return runs;
+}
+
+QList<TranscriptCardContent::Paragraph> TranscriptCardContent::paragraphsOf(const QString &displayText)
+{
+    QList<Paragraph> paragraphs;
+    for (const QString &text : TranscriptText::paragraphs(displayText)) {
+        Paragraph paragraph;
+        qsizetype marker = 0;
+        if (text.startsWith(QLatin1String("# "))) {
+            paragraph.kind = Paragraph::Kind::headingOne;
+            marker = 2;
+        } else if (text.startsWith(QLatin1String("## "))) {
+            paragraph.kind = Paragraph::Kind::headingTwo;
+            marker = 3;
+        }
+        QStringList pieces = TranscriptText::longLinePieces(text.mid(marker), longestPiece);
+        if (paragraph.kind == Paragraph::Kind::body) {
+            for (QString &piece : pieces)
+                piece = TranscriptText::inlineOnlyMarkdown(piece);
+            paragraph.runs = TranscriptText::joinedRuns(pieces, QStringLiteral("\n\n"), longestRun);
+        } else {
+            paragraph.runs = TranscriptText::joinedRuns(pieces, QStringLiteral("\n"), longestRun);
+        }
+        paragraphs.append(paragraph);
+    }
+    return paragraphs;
+}
+
+QList<TranscriptCardContent::OriginalRun> TranscriptCardContent::originalOf(const Note &note)
+{
+    TranscriptText::OriginalText original = TranscriptText::originalText(
+        NoiseMarkers::strip(note.transcriptRaw), NoiseMarkers::strip(note.transcriptClean));
+    for (const qsizetype at : TranscriptText::longLineBreaks(original.text, longestPiece))
+        original.text[at] = QLatin1Char('\n'); // in place of a blank, so the struck ranges stay
+    QList<OriginalRun> runs;
+    qsizetype offset = 0;
+    auto removed = original.removed.cbegin();
+    for (const QString &text : TranscriptText::joinedRuns(original.text.split(QLatin1Char('\n')),
+                                                          QStringLiteral("\n"), longestRun)) {
+        OriginalRun run{text, {}};
+        const qsizetype end = offset + text.size();
+        for (; removed != original.removed.cend() && removed->start < end; ++removed)
+            run.removed.append({removed->start - offset, removed->end - offset});
+        runs.append(run);
+        offset = end + 1; // the line break between runs
+    }
+    return runs;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/Note.h"
+#include "services/text/RichTextDocument.h"
+#include "views/detail/TranscriptText.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the transcript card shows of a note's texts, worked out from the note alone: a long
+// note's is worked out away from the main thread. Each text comes in runs short enough for
+// one document each (see CardText): a note of megabytes is shown in several.
+struct TranscriptCardContent
+{
+    // Longer paragraphs are laid out in pieces (see TranscriptText::longLineBreaks).
+    static constexpr qsizetype longestPiece = 50000;
+    // The most characters one document holds. Qt lays a document with line spacing out for
+    // ever once it grows past about 8.4 million pixels; at the narrowest pane a run of this
+    // length is a fraction of that.
+    static constexpr qsizetype longestRun = 2000000;
+
+    struct Paragraph
+    {
+        enum class Kind { headingOne, headingTwo, body };
+        Kind kind = Kind::body;
+        // Plain text for a heading, inline Markdown for a body paragraph; the pieces of each
+        // run are its blocks, which copy and save joined by a blank.
+        QStringList runs;
+    };
+    struct OriginalRun
+    {
+        QString text;
+        QList<TranscriptText::TextRange> removed; // within this run
+    };
+
+    QStringList tasks;
+    // The note's rich text, when it has some that reads as RTF, in runs of whole paragraphs.
+    std::optional<QList<RichTextDocument>> richRuns;
+    // The plain rendering of the display text, used without rich text.
+    QList<Paragraph> paragraphs;
+    QList<OriginalRun> original;
+
+    static TranscriptCardContent of(const Note &note);
+    // Whether working this note's content out takes long enough to be done on a worker.
+    static bool isLong(const Note &note);
+
+    static QStringList tasksOf(const Note &note);
+    static std::optional<QList<RichTextDocument>> richRunsOf(const Note &note);
+    static QList<Paragraph> paragraphsOf(const QString &displayText);
+    static QList<OriginalRun> originalOf(const Note &note);
+};
