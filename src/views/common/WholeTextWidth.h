@@ -18,7 +18,7 @@ inline int wholeTextWidth(const QFont &font, const QString &text)
 
 // The width at which a wrapping layout keeps a line's text on one line. Besides the advance,
 // such a layout makes room for a last glyph that reaches past its advance ("r", a tracked
-// capital "L"), and at a pixel less it moves the last word, or letter, to a second line.
+// capital "L"), and at a pixel less it moves the last word to a second line.
 inline int unwrappedTextWidth(const QFont &font, const QString &text)
 {
     QTextLayout layout(text, font);
