@@ -5,7 +5,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStringList>
-#include <QtMath>
 #include <QWidget>
 
 #include <cmath>
