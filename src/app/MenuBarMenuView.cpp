@@ -204,18 +204,20 @@ void MenuRow::paintEvent(QPaintEvent *)
     painter.drawPixmap(QPointF(x + (iconFrame - rowIconSize) / 2.0, (height() - rowIconSize) / 2.0), icon);
     x += iconFrame + rowSpacing;
 
-    int right = width() - rowPadding;
+    qreal right = width() - rowPadding;
     if (m_hint) {
         painter.setFont(pixelFont(hintSize));
         painter.setPen(withAlpha(primary, 0.35));
-        const int hintWidth = painter.fontMetrics().horizontalAdvance(*m_hint);
-        painter.drawText(QRect(right - hintWidth, 0, hintWidth, height()), Qt::AlignVCenter | Qt::AlignRight,
+        // Its exact advance: a rounded one can be a fraction short, and the hint's box would
+        // clip its first glyph.
+        const qreal hintWidth = QFontMetricsF(painter.font()).horizontalAdvance(*m_hint);
+        painter.drawText(QRectF(right - hintWidth, 0, hintWidth, height()), Qt::AlignVCenter | Qt::AlignRight,
                          *m_hint);
         right -= hintWidth + rowSpacing;
     }
     painter.setFont(pixelFont(titleSize));
     painter.setPen(color);
-    painter.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_title);
+    painter.drawText(QRectF(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_title);
 }
 
 MenuBarMenuView::MenuBarMenuView(AppState &appState, QWidget *parent)

@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "DrawnText.h"
 #include "GuardedText.h"
 
 #include "app/Appearance.h"
@@ -19,6 +20,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -227,6 +229,34 @@ TEST(MenuBarPreview, AHugeNoteIsPreviewedFromItsStart)
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
     const Note sameStart = storedNote(sentence.repeated(40), QString());
     EXPECT_EQ(lines.join(QLatin1Char('\n')), MenuBarMenuView::lastCapturePreview(sameStart));
+}
+
+// A row's key hint is drawn whole at the row's end, also one whose exact advance lies a
+// fraction above a whole pixel, which a rounded measure leaves short.
+TEST(MenuBarRow, DrawsItsWholeKeyHint)
+{
+    MenuRow row;
+    row.setRow(QStringLiteral("mic.fill"), QStringLiteral("Start Recording"), QColor(),
+               QStringLiteral("Alt+Shift+Space"));
+    row.resize(row.sizeHint());
+    const QList<DrawnText> drawn = drawnTexts(row);
+    const auto shown = std::find_if(drawn.begin(), drawn.end(), [](const DrawnText &text) {
+        return text.text == QStringLiteral("Alt+Shift+Space");
+    });
+    ASSERT_NE(shown, drawn.end());
+    QStringList hints;
+    for (const QString &modifiers : {QStringLiteral("Alt+Shift+"), QStringLiteral("Ctrl+Alt+"),
+                                     QStringLiteral("Super+"), QStringLiteral("Ctrl+Shift+")}) {
+        for (const QString &key : {QStringLiteral("Space"), QStringLiteral("D"), QStringLiteral("R"),
+                                   QStringLiteral("F12"), QStringLiteral("Return")})
+            hints.append(modifiers + key);
+    }
+    const QString hint = textJustPastWholePixel(shown->font, hints);
+    ASSERT_FALSE(hint.isEmpty());
+
+    row.setRow(QStringLiteral("mic.fill"), QStringLiteral("Start Recording"), QColor(), hint);
+    const QString fault = textDrawnWhole(row, hint);
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
 }
 
 // The dividers are drawn in the popup's own text colour: in dark they are light lines.

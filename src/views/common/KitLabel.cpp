@@ -1,6 +1,7 @@
 #include "views/common/KitLabel.h"
 
 #include "model/TextPreview.h"
+#include "views/common/WholeTextWidth.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -137,10 +138,9 @@ QSize KitLabel::sizeHint() const
 {
     if (!isPlainWrapped())
         return QLabel::sizeHint();
-    const QFontMetrics metrics(font());
     // The start that fills the preferred width measures as the whole text would.
     const QString start = text().left(TextPreview::length(1, preferredWrapWidth));
-    const int width = qMin(metrics.horizontalAdvance(start), preferredWrapWidth);
+    const int width = qMin(unwrappedTextWidth(font(), start), preferredWrapWidth);
     return QSize(width, heightForWidth(width));
 }
 

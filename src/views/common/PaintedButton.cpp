@@ -3,6 +3,7 @@
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -112,10 +113,9 @@ int PaintedButton::symbolSide() const
 
 QSize PaintedButton::contentSize() const
 {
-    const QFontMetrics metrics(m_font);
-    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    const int textWidth = text().isEmpty() ? 0 : wholeTextWidth(m_font, text());
     const int gap = (!text().isEmpty() && !m_symbol.isEmpty()) ? m_spacing : 0;
-    return QSize(symbolSide() + gap + textWidth, qMax(symbolSide(), metrics.height()));
+    return QSize(symbolSide() + gap + textWidth, qMax(symbolSide(), QFontMetrics(m_font).height()));
 }
 
 QSize PaintedButton::sizeHint() const
@@ -129,11 +129,9 @@ QSize PaintedButton::sizeHint() const
 QSize PaintedButton::minimumSizeHint() const
 {
     QSize size = sizeHint();
-    if (m_elidesText && !text().isEmpty()) {
-        const QFontMetrics metrics(m_font);
-        size.setWidth(size.width() - metrics.horizontalAdvance(text()) +
-                      metrics.horizontalAdvance(QStringLiteral("\u2026")));
-    }
+    if (m_elidesText && !text().isEmpty())
+        size.setWidth(size.width() - wholeTextWidth(m_font, text()) +
+                      wholeTextWidth(m_font, QStringLiteral("\u2026")));
     return size;
 }
 
@@ -150,7 +148,7 @@ void PaintedButton::resizeEvent(QResizeEvent *event)
     QAbstractButton::resizeEvent(event);
     if (!m_elidesText)
         return;
-    const int textRoom = width() - (sizeHint().width() - QFontMetrics(m_font).horizontalAdvance(text()));
+    const int textRoom = width() - (sizeHint().width() - wholeTextWidth(m_font, text()));
     setToolTip(shownText(textRoom) == text() ? QString() : text());
 }
 

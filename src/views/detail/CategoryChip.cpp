@@ -4,6 +4,7 @@
 #include "views/common/ColorPair.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -79,12 +80,12 @@ void CategoryChip::openMenu()
 
 QSize CategoryChip::sizeHint() const
 {
-    const QFontMetrics metrics(ViewFont::font(nameFontSize, ViewFont::Weight::heavy));
+    const QFont font = ViewFont::font(nameFontSize, ViewFont::Weight::heavy);
     const int symbol = SymbolIcon::pixelSizeForFont(symbolFontSize);
     const int chevron = SymbolIcon::pixelSizeForFont(m_chevronSize);
     const int width =
-        horizontalPadding * 2 + symbol + spacing + metrics.horizontalAdvance(text()) + spacing + chevron;
-    const int height = verticalPadding * 2 + qMax(metrics.height(), symbol);
+        horizontalPadding * 2 + symbol + spacing + wholeTextWidth(font, text()) + spacing + chevron;
+    const int height = verticalPadding * 2 + qMax(QFontMetrics(font).height(), symbol);
     return {width, height};
 }
 
@@ -108,7 +109,7 @@ void CategoryChip::paintEvent(QPaintEvent *)
     const QFont font = ViewFont::font(nameFontSize, ViewFont::Weight::heavy);
     painter.setFont(font);
     painter.setPen(color);
-    const int textWidth = QFontMetrics(font).horizontalAdvance(text());
+    const int textWidth = wholeTextWidth(font, text());
     painter.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     x += textWidth + spacing;
     SymbolIcon::paint(painter, QRectF(x, (height() - chevron) / 2.0, chevron, chevron),

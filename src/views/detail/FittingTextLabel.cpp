@@ -1,6 +1,6 @@
 #include "views/detail/FittingTextLabel.h"
 
-#include "views/detail/WholeTextWidth.h"
+#include "views/common/WholeTextWidth.h"
 
 FittingTextLabel::FittingTextLabel(const QFont &font, const ColorPair &color, QWidget *parent)
     : KitLabel(QString(), font, color, parent)

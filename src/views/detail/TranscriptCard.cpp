@@ -5,6 +5,7 @@
 #include "views/common/KitLabel.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 #include "views/detail/CardText.h"
 #include "views/detail/DetailColors.h"
 #include "views/detail/TaskCheckRow.h"
@@ -47,8 +48,7 @@ KitLabel *caption(const QString &text, QWidget *parent)
 int oneLineWidth(const QLabel *label)
 {
     const QMargins margins = label->contentsMargins();
-    return QFontMetrics(label->font()).horizontalAdvance(label->text()) + 1 + margins.left() +
-        margins.right();
+    return unwrappedTextWidth(label->font(), label->text()) + margins.left() + margins.right();
 }
 
 // A box as wide as its content, which it asks for whole (its maximum width). The row it sits

@@ -11,6 +11,7 @@
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 #include "views/main/DashboardStats.h"
 #include "views/main/NoteTextIndex.h"
 #include "views/main/RecentCaptureRow.h"
@@ -248,8 +249,8 @@ private:
 
     int widthAt(qreal size) const
     {
-        return QFontMetrics(ViewFont::font(size, Weight::heavy)).horizontalAdvance(text()) +
-            contentsMargins().left() + contentsMargins().right();
+        return wholeTextWidth(ViewFont::font(size, Weight::heavy), text()) + contentsMargins().left() +
+            contentsMargins().right();
     }
 
     qreal m_fullSize;
@@ -409,8 +410,7 @@ QWidget *DashboardView::buildBreakdownPanel(const DashboardStats *stats)
     int nameWidth = nameColumnWidth;
     for (const DashboardStats::CategoryCount &entry : counts)
         nameWidth =
-            qMax(nameWidth,
-                 QFontMetrics(nameFont).horizontalAdvance(AnyCategory::system(entry.category).displayName()));
+            qMax(nameWidth, wholeTextWidth(nameFont, AnyCategory::system(entry.category).displayName()));
     for (const DashboardStats::CategoryCount &entry : counts) {
         const AnyCategory any = AnyCategory::system(entry.category);
         const ColorPair color = ColorPair::fixed(any.colorHex());

@@ -1,9 +1,9 @@
 #include "views/settings/ShortcutRecorder.h"
 
 #include "services/desktop/GlobalShortcuts.h"
+#include "views/common/WholeTextWidth.h"
 
 #include <QFocusEvent>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -139,10 +139,10 @@ QString ShortcutRecorder::displayText() const
 
 QSize ShortcutRecorder::sizeHint() const
 {
-    const QFontMetrics metrics(controlFont(font()));
+    const QFont textFont = controlFont(font());
     int widest = narrowestWidth - 2 * horizontalPadding;
     for (const QString &text : {displayText(), listeningText, duplicateText, m_placeholder})
-        widest = qMax(widest, metrics.horizontalAdvance(text));
+        widest = qMax(widest, wholeTextWidth(textFont, text));
     return QSize(widest + 2 * horizontalPadding, controlHeight);
 }
 

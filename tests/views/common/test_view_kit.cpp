@@ -1,9 +1,11 @@
+#include "DrawnText.h"
 #include "GuardedText.h"
 
 #include "app/VellicotLogoMark.h"
 #include "views/common/DateText.h"
 #include "views/common/Duration.h"
 #include "views/common/KitLabel.h"
+#include "views/common/PaintedButton.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTimeZone>
 
 #include <tuple>
@@ -425,6 +428,145 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineLimitedText{"oneLine", QStringLiteral("Call the printer about the proofs. "), 1},
                       LineLimitedText{"twoLines", QStringLiteral("Call the printer about the proofs. "), 2},
                       LineLimitedText{"threeParagraphs", QStringLiteral("Buy milk.\nCall Anna.\n"), 3}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A widget sized by its text's width, shown at its size hint, draws the whole text: no
+// ellipsis in place of the last glyph, no last word on a second line, no sliver clipped.
+// Given a text whose exact advance lies a fraction above a whole pixel, which QFontMetrics
+// rounds down, or, where the text may wrap, one whose last glyph reaches past its advance.
+enum class AwkwardText { pastWholePixel, overhangingLastGlyph };
+
+struct WidthSizedWidget
+{
+    const char *name;
+    qreal fontSize;
+    ViewFont::Weight weight;
+    AwkwardText awkward;
+    QWidget *(*make)(const QString &text, const QFont &font);
+};
+
+void PrintTo(const WidthSizedWidget &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+// Names, figures and captions of the kinds the views size by their width.
+QStringList widthCandidates()
+{
+    const QStringList words = {
+        QStringLiteral("Call"),    QStringLiteral("the"),       QStringLiteral("printer"),
+        QStringLiteral("about"),   QStringLiteral("proofs"),    QStringLiteral("Source"),
+        QStringLiteral("Meeting"), QStringLiteral("Reference"), QStringLiteral("Journal"),
+        QStringLiteral("17042"),   QStringLiteral("recordings")};
+    QStringList candidates;
+    for (const QString &first : words) {
+        for (const QString &second : words) {
+            if (first != second)
+                candidates.append(first + QLatin1Char(' ') + second);
+        }
+    }
+    return candidates;
+}
+
+// The width of the text's line where it is laid out without a limit.
+qreal naturalWidth(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    return line.naturalTextWidth();
+}
+
+QString awkwardText(AwkwardText kind, const QFont &font)
+{
+    if (kind == AwkwardText::pastWholePixel)
+        return textJustPastWholePixel(font, widthCandidates());
+    const QFontMetricsF metrics(font);
+    for (const QString &text : widthCandidates()) {
+        if (qCeil(naturalWidth(font, text)) > qCeil(metrics.horizontalAdvance(text)))
+            return text;
+    }
+    return {};
+}
+
+class WidthSizedWidgets : public ::testing::TestWithParam<WidthSizedWidget>
+{
+};
+
+TEST_P(WidthSizedWidgets, DrawTheirWholeTextAtTheirSizeHint)
+{
+    const QFont font = ViewFont::font(GetParam().fontSize, GetParam().weight);
+    const QString text = awkwardText(GetParam().awkward, font);
+    ASSERT_FALSE(text.isEmpty());
+    SCOPED_TRACE(QStringLiteral("\"%1\" advances %2 px, lays out in %3 px")
+                     .arg(text)
+                     .arg(QFontMetricsF(font).horizontalAdvance(text))
+                     .arg(naturalWidth(font, text))
+                     .toStdString());
+    const std::unique_ptr<QWidget> widget(GetParam().make(text, font));
+    widget->resize(widget->sizeHint());
+    const QString fault = textDrawnWhole(*widget, text);
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+}
+
+KitLabel *kitLabel(const QString &text, const QFont &font, int maximumLines, int lineSpacing = 0)
+{
+    auto *label = new KitLabel(text, font, ViewColors::primaryText);
+    label->setMaximumLines(maximumLines);
+    label->setLineSpacing(lineSpacing);
+    return label;
+}
+
+PaintedButton *paintedButton(const QString &text, const QFont &font)
+{
+    auto *button = new PaintedButton(text);
+    button->setTextFont(font);
+    button->setPadding(QMargins(10, 4, 10, 4));
+    return button;
+}
+
+using Weight = ViewFont::Weight;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WidthSizedWidgets,
+    ::testing::Values(WidthSizedWidget{"oneLineLabel", 13, Weight::regular, AwkwardText::pastWholePixel,
+                                       [](const QString &text, const QFont &font) -> QWidget * {
+                                           return kitLabel(text, font, 1);
+                                       }},
+                      WidthSizedWidget{"twoLineLabel", 12, Weight::medium, AwkwardText::pastWholePixel,
+                                       [](const QString &text, const QFont &font) -> QWidget * {
+                                           return kitLabel(text, font, 2);
+                                       }},
+                      WidthSizedWidget{"wrappedLabel", 14, Weight::regular, AwkwardText::pastWholePixel,
+                                       [](const QString &text, const QFont &font) -> QWidget * {
+                                           return kitLabel(text, font, 0, 4);
+                                       }},
+                      WidthSizedWidget{"wrappedLabelWhoseLastGlyphOverhangs", 13, Weight::regular,
+                                       AwkwardText::overhangingLastGlyph,
+                                       [](const QString &text, const QFont &font) -> QWidget * {
+                                           return kitLabel(text, font, 0, 4);
+                                       }},
+                      WidthSizedWidget{"button", 13, Weight::semibold, AwkwardText::pastWholePixel,
+                                       [](const QString &text, const QFont &font) -> QWidget * {
+                                           return paintedButton(text, font);
+                                       }},
+                      WidthSizedWidget{"elidingButtonWithSymbol", 12, Weight::regular,
+                                       AwkwardText::pastWholePixel,
+                                       [](const QString &text, const QFont &font) -> QWidget * {
+                                           PaintedButton *button = paintedButton(text, font);
+                                           button->setSymbol(QStringLiteral("doc.on.doc"));
+                                           button->setElidesText(true);
+                                           return button;
+                                       }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

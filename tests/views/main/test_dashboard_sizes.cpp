@@ -2,6 +2,7 @@
 #include "ViewsFixture.h"
 
 #include "views/common/KitLabel.h"
+#include "views/common/WholeTextWidth.h"
 #include "views/main/CategoryBadge.h"
 #include "views/main/DashboardView.h"
 #include "views/main/MainWindowView.h"
@@ -84,6 +85,40 @@ protected:
         return QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
     }
 
+    // The figures, durations and category names the dashboard shows (in `found`) and those
+    // of them that are cut: narrower than their text, hidden or outside the page's view. A
+    // text's width is its exact advance: a rounded one can be a fraction short of a cut text.
+    QStringList cutFigures(QStringList &found) const
+    {
+        DashboardView *dashboard = view->dashboard();
+        const int viewportWidth = dashboard->viewport()->width();
+        const QStringList whole = {
+            QStringLiteral("statValue-notes"), QStringLiteral("statValue-words"),
+            QStringLiteral("statValue-time"),  QStringLiteral("topCategoryName"),
+            QStringLiteral("categoryName"),    QStringLiteral("categoryCount"),
+            QStringLiteral("recentDuration"),
+        };
+        QStringList cut;
+        for (const KitLabel *label : dashboard->findChildren<KitLabel *>()) {
+            const QString kind = label->objectName().section(QLatin1Char('-'), 0, 0);
+            if (!whole.contains(label->objectName()) && !whole.contains(kind))
+                continue;
+            found.append(label->objectName());
+            const int needed = wholeTextWidth(label->font(), label->text());
+            const QRect shown = inViewport(label);
+            if (!label->isVisible() || needed > label->contentsRect().width() || shown.left() < 0 ||
+                shown.right() >= viewportWidth)
+                cut.append(QStringLiteral("%1 \"%2\" needs %3, has %4 at x %5..%6 of %7")
+                               .arg(label->objectName(), label->text())
+                               .arg(needed)
+                               .arg(label->contentsRect().width())
+                               .arg(shown.left())
+                               .arg(shown.right())
+                               .arg(viewportWidth));
+        }
+        return cut;
+    }
+
     std::unique_ptr<MainWindowView> view;
 };
 
@@ -95,32 +130,8 @@ TEST_P(DashboardSizes, FiguresDurationsAndNamesAreWhole)
     // The whole page, also what lies below the fold in the smaller windows.
     shot(*dashboard->widget(), QStringLiteral("dashboard-%1-page").arg(QString::fromLatin1(GetParam().name)));
     const int viewportWidth = dashboard->viewport()->width();
-
-    const QStringList whole = {
-        QStringLiteral("statValue-notes"), QStringLiteral("statValue-words"),
-        QStringLiteral("statValue-time"),  QStringLiteral("topCategoryName"),
-        QStringLiteral("categoryName"),    QStringLiteral("categoryCount"),
-        QStringLiteral("recentDuration"),
-    };
     QStringList found;
-    QStringList cut;
-    for (const KitLabel *label : dashboard->findChildren<KitLabel *>()) {
-        const QString kind = label->objectName().section(QLatin1Char('-'), 0, 0);
-        if (!whole.contains(label->objectName()) && !whole.contains(kind))
-            continue;
-        found.append(label->objectName());
-        const int needed = label->fontMetrics().horizontalAdvance(label->text());
-        const QRect shown = inViewport(label);
-        if (!label->isVisible() || needed > label->contentsRect().width() || shown.left() < 0 ||
-            shown.right() >= viewportWidth)
-            cut.append(QStringLiteral("%1 \"%2\" needs %3, has %4 at x %5..%6 of %7")
-                           .arg(label->objectName(), label->text())
-                           .arg(needed)
-                           .arg(label->contentsRect().width())
-                           .arg(shown.left())
-                           .arg(shown.right())
-                           .arg(viewportWidth));
-    }
+    QStringList cut = cutFigures(found);
     for (const QString &name : {QStringLiteral("statValue-notes"), QStringLiteral("statValue-words"),
                                 QStringLiteral("statValue-time"), QStringLiteral("topCategoryName")})
         EXPECT_TRUE(found.contains(name)) << name.toStdString();
@@ -165,6 +176,36 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DashboardSizes,
                                            DashboardCase{"1100x720-dark", {1100, 720}, "dark"},
                                            DashboardCase{"1400x900-light", {1400, 900}, "light"},
                                            DashboardCase{"1400x900-dark", {1400, 900}, "dark"}),
+                         [](const auto &info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// Between the sizes above, the figures and the top category's name shrink to fit narrower
+// cards: at every width of the window, from its minimum to the widest above, each shrinks
+// far enough to be shown whole.
+class DashboardWidths : public DashboardSizes
+{
+protected:
+    static constexpr int widestWindow = 1400;
+};
+
+TEST_P(DashboardWidths, FiguresStayWholeAtEveryWindowWidth)
+{
+    QStringList cut;
+    for (int width = GetParam().size.width(); width <= widestWindow; ++width) {
+        view->resize(width, GetParam().size.height());
+        QCoreApplication::processEvents();
+        QStringList found;
+        for (const QString &fault : cutFigures(found))
+            cut.append(QStringLiteral("at %1 px: %2").arg(width).arg(fault));
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, DashboardWidths,
+                         ::testing::Values(DashboardCase{"from760-light", {760, 640}, "light"}),
                          [](const auto &info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');

@@ -1,3 +1,4 @@
+#include "DrawnText.h"
 #include "SettingsTestSupport.h"
 
 #include "model/UserProfile.h"
@@ -256,6 +257,32 @@ TEST_F(ShortcutCards, RecorderRebindsOnlyItsOwnName)
     EXPECT_EQ(shortcuts.binding(ShortcutsSection::startRecordingName), recordDefault);
     EXPECT_TRUE(grabber.grabbed.contains(ctrlShiftQ));
     EXPECT_FALSE(grabber.grabbed.contains(quickDefault));
+}
+
+// Shown at its size hint, the recorder draws its whole text, also a text whose exact advance
+// lies a fraction above a whole pixel, which a rounded measure leaves short.
+TEST_F(ShortcutCards, RecorderDrawsItsWholeTextAtItsSizeHint)
+{
+    const QString unbound = QStringLiteral("unbound");
+    shortcuts.registerShortcut(unbound, KeyBinding());
+    ShortcutRecorder recorder(shortcuts, unbound);
+    recorder.resize(recorder.sizeHint());
+    const QList<DrawnText> drawn = drawnTexts(recorder);
+    ASSERT_EQ(drawn.size(), 1);
+    // Each wider than the recorder's own texts, so that it sizes the control.
+    QStringList placeholders;
+    for (const QString &action : {QStringLiteral("recording"), QStringLiteral("quick dictation"),
+                                  QStringLiteral("a meeting"), QStringLiteral("the journal")}) {
+        for (const QString &ending : {QStringLiteral(" yet"), QStringLiteral(" here"), QStringLiteral("")})
+            placeholders.append(QStringLiteral("No shortcut chosen for %1%2").arg(action, ending));
+    }
+    const QString placeholder = textJustPastWholePixel(drawn.first().font, placeholders);
+    ASSERT_FALSE(placeholder.isEmpty());
+
+    recorder.setPlaceholderText(placeholder);
+    recorder.resize(recorder.sizeHint());
+    const QString fault = textDrawnWhole(recorder, placeholder);
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
 }
 
 struct RefusalRow

@@ -1,7 +1,7 @@
 #include "views/detail/media/CaptionHeader.h"
 
 #include "views/common/KitLabel.h"
-#include "views/detail/WholeTextWidth.h"
+#include "views/common/WholeTextWidth.h"
 
 #include <QBoxLayout>
 #include <QEvent>

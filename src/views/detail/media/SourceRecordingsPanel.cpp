@@ -10,9 +10,9 @@
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 #include "views/detail/media/CaptionHeader.h"
 #include "views/detail/media/PlayFailureText.h"
-#include "views/detail/WholeTextWidth.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>

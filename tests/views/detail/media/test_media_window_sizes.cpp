@@ -12,12 +12,12 @@
 #include "views/common/Duration.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
+#include "views/common/WholeTextWidth.h"
 #include "views/detail/media/NoteMediaSlots.h"
 #include "views/detail/media/ScreenshotTimelineView.h"
 #include "views/detail/media/SourceRecordingsPanel.h"
 #include "views/detail/TranscriptCard.h"
 #include "views/detail/VellicotDetailPane.h"
-#include "views/detail/WholeTextWidth.h"
 #include "views/main/MainWindowState.h"
 #include "views/main/MainWindowView.h"
 
