@@ -509,10 +509,10 @@ void BM_ScrollToOriginal(benchmark::State &state)
 }
 
 // A note of megabytes (the "MB" argument), from the click on its row until the window is idle,
-// the text laid out whole: the main thread's CPU time, and the longest time its event loop went
-// without a turn ("stall_ms"; "stall_cpu_ms" is the main thread's own work within it), which
-// tells how long the window, a click on Quit or a termination signal may have to wait. Goal:
-// no stall over 2 s however long the note; a shown note's first lines at once.
+// what it shows laid out whole (a note too tall to show whole shows the start of its texts): the main
+// thread's CPU time, and the longest time its event loop went without a turn ("stall_ms"; "stall_cpu_ms" is
+// the main thread's own work within it), which tells how long the window, a click on Quit or a termination
+// signal may have to wait. Goal: no stall over 2 s however long the note; a shown note's first lines at once.
 void BM_ShowHugeNote(benchmark::State &state)
 {
     constexpr int giveUpMs = 30 * 60 * 1000;

@@ -21,6 +21,9 @@ constexpr int iconWidth = 30;
 constexpr int wideSpacing = 8;
 constexpr int compactSpacing = 6;
 constexpr qreal faintOpacity = 0.4;
+// A refused Edit is drawn as faint as a bundle without screenshots.
+constexpr qreal refusedOpacity = faintOpacity;
+const QString editHelp = QStringLiteral("Edit");
 constexpr qreal confirmedFillOpacity = 0.1;
 
 struct StyleChoice
@@ -136,9 +139,10 @@ void DetailActionBar::buildWideRow()
         addStyleItems(menu);
         menu.exec(style->mapToGlobal(QPoint(0, style->height())));
     });
-    PaintedButton *edit = pill(QStringLiteral("Edit"), QString(), m_wide);
-    edit->setObjectName(QStringLiteral("edit"));
-    connect(edit, &QAbstractButton::clicked, this, &DetailActionBar::editRequested);
+    m_edit = pill(QStringLiteral("Edit"), QString(), m_wide);
+    m_edit->setObjectName(QStringLiteral("edit"));
+    m_edit->setDisabledOpacity(refusedOpacity);
+    connect(m_edit, &QAbstractButton::clicked, this, &DetailActionBar::editRequested);
 
     // The confirmations change the labels for a moment; the row keeps the width of the wider
     // label, so it does not jump while "Copied!" shows.
@@ -147,7 +151,7 @@ void DetailActionBar::buildWideRow()
     keepWidestLabel(m_bundle, QStringLiteral("Copy bundle"), QStringLiteral("square.and.arrow.up"),
                     QStringLiteral("Bundled!"));
 
-    for (PaintedButton *button : {m_copy, m_bundle, share, exporting, style, edit})
+    for (PaintedButton *button : {m_copy, m_bundle, share, exporting, style, m_edit})
         row->addWidget(button);
 }
 
@@ -161,9 +165,9 @@ void DetailActionBar::buildCompactRow()
     m_compactCopy =
         iconButton(QStringLiteral("doc.on.clipboard"), pillFontSize, QStringLiteral("Copy"), m_compact);
     connect(m_compactCopy, &QAbstractButton::clicked, this, &DetailActionBar::copyRequested);
-    PaintedButton *edit =
-        iconButton(QStringLiteral("pencil"), pillFontSize, QStringLiteral("Edit"), m_compact);
-    connect(edit, &QAbstractButton::clicked, this, &DetailActionBar::editRequested);
+    m_compactEdit = iconButton(QStringLiteral("pencil"), pillFontSize, editHelp, m_compact);
+    m_compactEdit->setDisabledOpacity(refusedOpacity);
+    connect(m_compactEdit, &QAbstractButton::clicked, this, &DetailActionBar::editRequested);
     PaintedButton *more =
         iconButton(QStringLiteral("ellipsis.circle"), 14, QStringLiteral("More"), m_compact);
     connect(more, &QAbstractButton::clicked, this, [this, more] {
@@ -178,7 +182,7 @@ void DetailActionBar::buildCompactRow()
         menu.exec(more->mapToGlobal(QPoint(0, more->height())));
     });
     row->addWidget(m_compactCopy);
-    row->addWidget(edit);
+    row->addWidget(m_compactEdit);
     row->addWidget(more);
 }
 
@@ -214,6 +218,14 @@ void DetailActionBar::setHasScreenshots(bool hasScreenshots)
 {
     static_cast<QGraphicsOpacityEffect *>(m_bundle->graphicsEffect())
         ->setOpacity(hasScreenshots ? 1.0 : faintOpacity);
+}
+
+void DetailActionBar::setEditRefused(const QString &reason)
+{
+    m_edit->setEnabled(reason.isEmpty());
+    m_edit->setToolTip(reason);
+    m_compactEdit->setEnabled(reason.isEmpty());
+    m_compactEdit->setToolTip(reason.isEmpty() ? editHelp : reason);
 }
 
 void DetailActionBar::offerWidth(int width)

@@ -21,6 +21,8 @@ public:
     void setBundleCopyConfirmed(bool confirmed);
     // The bundle control is drawn faint for a note without screenshots; it stays enabled.
     void setHasScreenshots(bool hasScreenshots);
+    // Edit is disabled while there is a reason, which its tooltip gives; empty enables it.
+    void setEditRefused(const QString &reason);
     // The width the header can give the bar: the first row (wide, then compact) whose ideal
     // width fits it is shown.
     void offerWidth(int width);
@@ -56,6 +58,8 @@ private:
     PaintedButton *m_copy = nullptr;
     PaintedButton *m_bundle = nullptr;
     PaintedButton *m_compactCopy = nullptr;
+    PaintedButton *m_edit = nullptr;
+    PaintedButton *m_compactEdit = nullptr;
     int m_offeredWidth = 0;
     bool m_copyConfirmed = false;
     bool m_bundleConfirmed = false;

@@ -13,6 +13,16 @@ NoteEditSession::NoteEditSession(const Note &note, const QList<CustomCategory> &
 {
 }
 
+bool NoteEditSession::isEditable(const Note &note)
+{
+    if (note.formattedTranscriptData && note.formattedTranscriptData->size() > longestFormatted)
+        return false;
+    if (note.transcriptClean.size() > longestText)
+        return false;
+    // The raw transcript is edited only when the clean one holds nothing but noise.
+    return note.transcriptRaw.size() <= longestText || !NoiseMarkers::strip(note.transcriptClean).isEmpty();
+}
+
 void NoteEditSession::setContent(const QString &text, const std::optional<QByteArray> &formatted)
 {
     m_transcript = text;

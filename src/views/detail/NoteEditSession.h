@@ -16,6 +16,13 @@
 class NoteEditSession
 {
 public:
+    // The longest text, in characters, the editor opens, and its RTF, in bytes, at most twice
+    // as long: a longer one would hold the window up for seconds while the editor lays it out
+    // (a text of two million characters in one paragraph, for ever), and the edit could only
+    // be saved whole if it had been opened whole.
+    static constexpr qsizetype longestText = 1200000;
+    static constexpr qsizetype longestFormatted = 2 * longestText;
+
     NoteEditSession() = default;
     // The editor opens the note's text with its lines (a list or an e-mail keeps its shape)
     // and its rich text when it has any.
@@ -37,6 +44,9 @@ public:
     // cleaned transcript with its RTF, a changed category, and the category marked as the
     // user's. An untouched text is left as the note has it, markers and all.
     std::function<void(Note &)> change() const;
+
+    // Whether the note's text is short enough to be edited; looks at no more of it than needed.
+    static bool isEditable(const Note &note);
 
     // The category choice applied to a note (also what the header's category menu does).
     static void applyCategory(Note &note, const AnyCategory &category);

@@ -29,6 +29,7 @@ constexpr qreal captionSize = 10;
 constexpr qreal captionTracking = 1.2;
 constexpr qreal originalFontSize = 13;
 constexpr qreal originalLineSpacing = 5;
+constexpr qreal cutNoticeSize = 12;
 // Wider than any pane: the box's own width is capped by the card.
 constexpr int widestOriginalBox = 4096;
 // Past this the raw transcript, below the whole of the transcript, is laid out only once it
@@ -41,6 +42,17 @@ KitLabel *caption(const QString &text, QWidget *parent)
                                ViewColors::mutedText, parent);
     // The pane can be narrower than a caption's one line.
     label->setWordWrap(true);
+    return label;
+}
+
+// Under a text too long to show whole, which shows its start.
+KitLabel *cutNotice(QWidget *parent)
+{
+    auto *label = new KitLabel(
+        QStringLiteral("This note is too long to show whole here. Copy and Export give all of it."),
+        ViewFont::font(cutNoticeSize), ViewColors::mutedText, parent);
+    label->setWordWrap(true);
+    label->hide();
     return label;
 }
 
@@ -136,6 +148,8 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     m_paragraphs->setContentsMargins(0, 0, 0, 0);
     m_paragraphs->setSpacing(paragraphSpacing);
     m_layout->addWidget(m_transcript);
+    m_transcriptCut = cutNotice(this);
+    m_layout->addWidget(m_transcriptCut);
 
     m_originalBox = box<ContentWidthBox>(8, this);
     m_originalColumn = new QVBoxLayout(m_originalBox);
@@ -150,6 +164,8 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     originalRow->addWidget(m_originalBox);
     originalRow->addStretch(1);
     m_layout->addLayout(originalRow);
+    m_originalCut = cutNotice(this);
+    m_layout->addWidget(m_originalCut);
     showTexts(note, tasksPart | transcriptPart | originalPart);
 }
 
@@ -182,6 +198,16 @@ QString TranscriptCard::transcriptShown() const
     return shown;
 }
 
+bool TranscriptCard::showsTranscriptStart() const
+{
+    return m_transcriptCut->isVisibleTo(this);
+}
+
+bool TranscriptCard::showsOriginalStart() const
+{
+    return m_originalCut->isVisibleTo(this);
+}
+
 void TranscriptCard::showTexts(const Note &note, int parts)
 {
     // A note worked out meanwhile shows what it had until the newest content is there.
@@ -206,10 +232,14 @@ void TranscriptCard::showContent(const TranscriptCardContent &content, int parts
 {
     if (parts & tasksPart)
         showTasks(content.tasks);
-    if (parts & transcriptPart)
+    if (parts & transcriptPart) {
         showTranscript(content);
-    if (parts & originalPart)
+        m_transcriptCut->setVisible(content.transcriptCut);
+    }
+    if (parts & originalPart) {
         showOriginal(content.original);
+        m_originalCut->setVisible(content.originalCut);
+    }
 }
 
 void TranscriptCard::showSources(const Note &note)

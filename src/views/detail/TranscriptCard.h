@@ -42,6 +42,9 @@ public:
     QStringList tasksShown() const { return m_tasks; }
     QList<TaskCheckRow *> taskRows() const { return m_taskRows; }
     bool showsRichText() const { return m_richText; }
+    // Whether a text shows only its start, with a caption saying so under it.
+    bool showsTranscriptStart() const;
+    bool showsOriginalStart() const;
 
 private:
     enum Part { tasksPart = 1, transcriptPart = 2, originalPart = 4 };
@@ -67,10 +70,12 @@ private:
     QVBoxLayout *m_paragraphs = nullptr;
     QList<CardText *> m_transcriptViews;
     QStringList m_joinedBy; // what joins each view's text to the one before it
+    KitLabel *m_transcriptCut = nullptr;
     CardFrame *m_originalBox = nullptr;
     QVBoxLayout *m_originalColumn = nullptr;
     KitLabel *m_originalHeader = nullptr;
     QList<CardText *> m_originalTexts;
+    KitLabel *m_originalCut = nullptr;
     QStringList m_tasks;
     bool m_richText = false;
     QObject *m_preparing = nullptr; // the worker's watcher

@@ -43,6 +43,24 @@ QList<RichTextParagraph> piecesOf(const RichTextParagraph &paragraph)
     return pieces;
 }
 
+// The start of a text, no longer than `longest`, ending before a blank or a line break when
+// there is one in it.
+QString startOf(const QString &text, qsizetype longest, bool &cut)
+{
+    cut = text.size() > longest;
+    if (!cut)
+        return text;
+    qsizetype end = longest;
+    while (end > 0 && text[end] != QLatin1Char(' ') && text[end] != QLatin1Char('\n'))
+        --end;
+    if (end == 0) {
+        end = longest; // one word of millions of letters
+        if (text[end - 1].isHighSurrogate())
+            --end;
+    }
+    return text.left(end);
+}
+
 } // namespace
 
 bool TranscriptCardContent::isLong(const Note &note)
@@ -55,10 +73,10 @@ TranscriptCardContent TranscriptCardContent::of(const Note &note)
 {
     TranscriptCardContent content;
     content.tasks = tasksOf(note);
-    content.richRuns = richRunsOf(note);
+    content.richRuns = richRunsOf(note, longestShown, content.transcriptCut);
     if (!content.richRuns)
-        content.paragraphs = paragraphsOf(note.displayText());
-    content.original = originalOf(note);
+        content.paragraphs = paragraphsOf(note.displayText(), longestShown, content.transcriptCut);
+    content.original = originalOf(note, longestShown, content.originalCut);
     return content;
 }
 
@@ -68,8 +86,10 @@ QStringList TranscriptCardContent::tasksOf(const Note &note)
                                                : QStringList();
 }
 
-std::optional<QList<RichTextDocument>> TranscriptCardContent::richRunsOf(const Note &note)
+std::optional<QList<RichTextDocument>> TranscriptCardContent::richRunsOf(const Note &note, qsizetype longest,
+                                                                         bool &cut)
 {
+    cut = false;
     if (!note.formattedTranscriptData)
         return std::nullopt;
     const std::optional<RichTextDocument> rich = RtfReader::read(*note.formattedTranscriptData);
@@ -77,10 +97,16 @@ std::optional<QList<RichTextDocument>> TranscriptCardContent::richRunsOf(const N
         return std::nullopt;
     QList<RichTextDocument> runs{RichTextDocument()};
     qsizetype runLength = 0;
+    qsizetype shown = 0;
     bool first = true;
     for (const RichTextParagraph &whole : rich->paragraphs()) {
         for (const RichTextParagraph &paragraph : piecesOf(whole)) {
             const qsizetype added = length(paragraph) + 1;
+            if (shown > 0 && shown + added - 1 > longest) {
+                cut = true;
+                return runs;
+            }
+            shown += added;
             if (!first && runLength + added > longestRun) {
                 runs.append(RichTextDocument());
                 runLength = 0;
@@ -97,10 +123,11 @@ std::optional<QList<RichTextDocument>> TranscriptCardContent::richRunsOf(const N
     return runs;
 }
 
-QList<TranscriptCardContent::Paragraph> TranscriptCardContent::paragraphsOf(const QString &displayText)
+QList<TranscriptCardContent::Paragraph> TranscriptCardContent::paragraphsOf(const QString &displayText,
+                                                                            qsizetype longest, bool &cut)
 {
     QList<Paragraph> paragraphs;
-    for (const QString &text : TranscriptText::paragraphs(displayText)) {
+    for (const QString &text : TranscriptText::paragraphs(startOf(displayText, longest, cut))) {
         Paragraph paragraph;
         qsizetype marker = 0;
         if (text.startsWith(QLatin1String("# "))) {
@@ -123,10 +150,13 @@ QList<TranscriptCardContent::Paragraph> TranscriptCardContent::paragraphsOf(cons
     return paragraphs;
 }
 
-QList<TranscriptCardContent::OriginalRun> TranscriptCardContent::originalOf(const Note &note)
+QList<TranscriptCardContent::OriginalRun> TranscriptCardContent::originalOf(const Note &note,
+                                                                            qsizetype longest, bool &cut)
 {
-    TranscriptText::OriginalText original = TranscriptText::originalText(
-        NoiseMarkers::strip(note.transcriptRaw), NoiseMarkers::strip(note.transcriptClean));
+    // The words of the start are marked as the whole walk would mark them: it goes in order.
+    TranscriptText::OriginalText original =
+        TranscriptText::originalText(startOf(NoiseMarkers::strip(note.transcriptRaw), longest, cut),
+                                     NoiseMarkers::strip(note.transcriptClean));
     for (const qsizetype at : TranscriptText::longLineBreaks(original.text, longestPiece))
         original.text[at] = QLatin1Char('\n'); // in place of a blank, so the struck ranges stay
     QList<OriginalRun> runs;

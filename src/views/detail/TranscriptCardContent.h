@@ -21,6 +21,10 @@ struct TranscriptCardContent
     // ever once it grows past about 8.4 million pixels; at the narrowest pane a run of this
     // length is a fraction of that.
     static constexpr qsizetype longestRun = 2000000;
+    // The most characters shown of each text, the transcript and the original. A widget can be
+    // no taller than 16,777,215 pixels: at the narrowest pane both texts of this length stay
+    // well under that. Copy, Export and the rest work on the note, never on what is shown.
+    static constexpr qsizetype longestShown = 6000000;
 
     struct Paragraph
     {
@@ -42,13 +46,18 @@ struct TranscriptCardContent
     // The plain rendering of the display text, used without rich text.
     QList<Paragraph> paragraphs;
     QList<OriginalRun> original;
+    // Whether only the start of a text is shown, as the whole is too long.
+    bool transcriptCut = false;
+    bool originalCut = false;
 
     static TranscriptCardContent of(const Note &note);
     // Whether working this note's content out takes long enough to be done on a worker.
     static bool isLong(const Note &note);
 
     static QStringList tasksOf(const Note &note);
-    static std::optional<QList<RichTextDocument>> richRunsOf(const Note &note);
-    static QList<Paragraph> paragraphsOf(const QString &displayText);
-    static QList<OriginalRun> originalOf(const Note &note);
+    // Each of these holds no more than `longest` characters of the text, and tells in `cut`
+    // whether the text had more.
+    static std::optional<QList<RichTextDocument>> richRunsOf(const Note &note, qsizetype longest, bool &cut);
+    static QList<Paragraph> paragraphsOf(const QString &displayText, qsizetype longest, bool &cut);
+    static QList<OriginalRun> originalOf(const Note &note, qsizetype longest, bool &cut);
 };

@@ -58,6 +58,8 @@ constexpr int badgeHeight = 30;
 constexpr int badgeInMs = 160;
 constexpr int badgeOutMs = 180;
 constexpr int metaSpacing = 7;
+const QString tooLongToEdit =
+    QStringLiteral("This note is too long to edit here. Copy and Export give all of it.");
 
 const QString saveFailedPrefix = QStringLiteral("Could not save the note: ");
 const QString attachFailedPrefix = QStringLiteral("The picture could not be attached: ");
@@ -449,6 +451,7 @@ void VellicotDetailPane::refresh()
         return;
     refreshHeader();
     m_actionBar->setHasScreenshots(!m_note->screenshots.isEmpty());
+    m_actionBar->setEditRefused(NoteEditSession::isEditable(*m_note) ? QString() : tooLongToEdit);
     const bool audioArea = m_note->sourceRecordings.isEmpty();
     m_audioDivider->setVisible(audioArea);
     m_audioArea->setVisible(audioArea);
@@ -566,7 +569,8 @@ bool VellicotDetailPane::showsAudioArea() const
 
 void VellicotDetailPane::beginEditing()
 {
-    if (!m_note)
+    // Nothing is cut from a text too long for the editor: it is not opened in it at all.
+    if (!m_note || !NoteEditSession::isEditable(*m_note))
         return;
     m_session = NoteEditSession(currentNote(), customCategories());
     m_editForm->load(m_session.title(), m_session.transcript(), m_session.formattedTranscript());

@@ -7,6 +7,7 @@
 #include "services/text/RtfWriter.h"
 #include "storage/NoteStore.h"
 #include "views/common/DateText.h"
+#include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/detail/CardText.h"
 #include "views/detail/CategoryChip.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -334,6 +336,8 @@ TEST_P(HugeNoteInPane, IsLaidOutWhileTheEventLoopTurnsAndShownWhole)
     ASSERT_TRUE(waitUntil(whole, 60000));
     EXPECT_TRUE(pane->transcriptCard()->transcriptShown() == shown)
         << "the transcript is not shown whole as written";
+    EXPECT_FALSE(pane->transcriptCard()->showsTranscriptStart());
+    EXPECT_FALSE(pane->transcriptCard()->showsOriginalStart());
     const QList<CardText *> views = transcriptViews();
     EXPECT_GT(views.size(), 1);
     for (const CardText *view : views) {
@@ -351,6 +355,118 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HugeNote{"plainWords", u"Call the printer about the proofs and the invoice. "_s},
                       HugeNote{"richText", u"Call the printer about the proofs and the invoice.\n"_s, true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A note taller than a widget can be (16,777,215 pixels), at the narrowest the pane gets in the
+// smallest window: a pane without a working scroll bar before.
+class NoteTooTallInPane : public DetailPaneTest
+{
+protected:
+    static constexpr QSize narrowestPane{760 - 230 - 320, 640};
+
+    static const QString &fiftyMegabytes()
+    {
+        static const QString text =
+            u"Call the printer about the proofs and the invoice. "_s.repeated(50 * 1000 * 1000 / 51)
+                .trimmed();
+        return text;
+    }
+
+    QScrollBar *scrollBar() const { return pane->findChild<QScrollArea *>()->verticalScrollBar(); }
+
+    // Every text in view or before it laid out whole.
+    bool laidOut() const
+    {
+        const TranscriptCard *card = pane->transcriptCard();
+        const QList<CardText *> texts = card->findChildren<CardText *>();
+        return !card->isPreparing() && std::ranges::none_of(texts, [](const CardText *text) {
+            return text->isShowingInTurns() && !text->isWaitingToBeSeen();
+        });
+    }
+
+    // Whether the widget shows whole in the pane's viewport.
+    bool inView(const QWidget *widget) const
+    {
+        const QScrollArea *scroll = pane->findChild<QScrollArea *>();
+        const QRect rect(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+        return widget->isVisible() && scroll->viewport()->rect().contains(rect);
+    }
+};
+
+// It shows the start of each text, under a caption that says so, with a scroll bar that reaches
+// the end; Copy and Export give all of it, and Edit, which would lose the rest, is refused.
+TEST_F(NoteTooTallInPane, ShowsItsStartAndActsOnTheWhole)
+{
+    // As the main window holds it: as narrow as the window leaves it.
+    pane->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    pane->setMinimumSize(0, 0);
+    pane->resize(narrowestPane);
+    const Note note = store(makeNote(fiftyMegabytes()));
+    show(note);
+    ASSERT_TRUE(waitUntil([&] { return !pane->transcriptCard()->isPreparing(); }, 120000));
+    TranscriptCard *card = pane->transcriptCard();
+    EXPECT_TRUE(card->showsTranscriptStart());
+    EXPECT_TRUE(card->showsOriginalStart());
+    EXPECT_TRUE(fiftyMegabytes().startsWith(card->transcriptShown()));
+    const QWidget *content = pane->findChild<QScrollArea *>()->widget();
+    EXPECT_LT(content->height(), QWIDGETSIZE_MAX / 2);
+
+    QList<KitLabel *> notices = card->findChildren<KitLabel *>();
+    notices.removeIf(
+        [](const KitLabel *label) { return !label->text().startsWith(u"This note is too long"_s); });
+    ASSERT_EQ(notices.size(), 2);
+    const KitLabel *last = notices.last();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            scrollBar()->setValue(scrollBar()->maximum());
+            return laidOut() && inView(last);
+        },
+        600000))
+        << "the scroll bar does not reach the end of what is shown";
+    for (const bool dark : {false, true}) {
+        Settings::shared().setValue(Appearance::appearanceKey, dark ? u"dark"_s : u"light"_s);
+        QTest::qWait(50);
+        pane->grab().save(
+            restyle::shotPath(dark ? u"detail-too-tall-end-dark"_s : u"detail-too-tall-end-light"_s));
+    }
+    Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+
+    pane->copyTranscript();
+    EXPECT_TRUE(clipboard.text() == fiftyMegabytes()) << "the copy is not the whole text";
+    const QString path = dir.filePath(u"export.md"_s);
+    pane->setExportFileChooser([&](const QString &) { return path; });
+    finish(pane->exportMarkdown());
+    QFile exported(path);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(exported.readAll()).contains(fiftyMegabytes()))
+        << "the export is not the whole text";
+
+    const PaintedButton *edit = pane->actionBar()->wideButton(u"edit"_s);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_TRUE(edit->toolTip().startsWith(u"This note is too long to edit"_s));
+    pane->beginEditing();
+    EXPECT_FALSE(pane->isEditing());
+    finish(pane->saveEdits());
+    EXPECT_TRUE(stored(note.id).transcriptClean == fiftyMegabytes());
+}
+
+// The longest note the editor opens keeps every character through an edit left and an edit saved.
+TEST_F(DetailPaneTest, TheLongestEditableNoteKeepsItsWholeTextThroughAnEdit)
+{
+    const QString block = u"Book the hall for the launch. "_s;
+    const QString text = block.repeated(NoteEditSession::longestText / block.size()).trimmed();
+    const Note note = store(makeNote(text));
+    show(note);
+    EXPECT_TRUE(pane->actionBar()->wideButton(u"edit"_s)->isEnabled());
+    pane->beginEditing();
+    ASSERT_TRUE(pane->isEditing());
+    pane->cancelEditing();
+    pane->beginEditing();
+    ASSERT_TRUE(pane->isEditing());
+    finish(pane->saveEdits());
+    EXPECT_FALSE(pane->isEditing());
+    EXPECT_TRUE(stored(note.id).transcriptClean == text) << "the saved text is not the whole text";
+    EXPECT_FALSE(pane->transcriptCard()->showsTranscriptStart());
+}
 
 // A bullets note keeps its lines, and its nested items their indentation, through an edit;
 // Save trims the title and marks the category as the user's, changed or not, and leaves an

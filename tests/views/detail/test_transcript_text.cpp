@@ -2,6 +2,10 @@
 
 #include "views/detail/CardText.h"
 #include "views/detail/TranscriptCard.h"
+#include "views/detail/TranscriptCardContent.h"
+
+#include "services/text/RichTextDocument.h"
+#include "services/text/RtfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -168,3 +172,56 @@ TEST(TranscriptText, PlainRenderingShowsWhatWasWritten)
         EXPECT_EQ(format.fontItalic(), !c.bold);
     }
 }
+
+struct ShownStart
+{
+    const char *name;
+    qsizetype longest;
+    QString plain; // what the plain rendering and the original show
+    QString rich;  // what the rich text shows, a paragraph a word
+    bool cut;
+};
+
+void PrintTo(const ShownStart &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ShownStartOfText : public ::testing::TestWithParam<ShownStart>
+{
+};
+
+// Each text of a note too long to show whole comes as its start, cut after a word (or, one
+// word too long, inside it; a rich text's first paragraph always); a text that fits comes whole.
+TEST_P(ShownStartOfText, IsCutAfterAWordAndSaysSo)
+{
+    const ShownStart &row = GetParam();
+    Note note;
+    note.transcriptRaw = note.transcriptClean = u"one two three four five six"_s;
+    bool cut = false;
+    QStringList runs;
+    for (const TranscriptCardContent::Paragraph &paragraph :
+         TranscriptCardContent::paragraphsOf(note.displayText(), row.longest, cut))
+        runs += paragraph.runs;
+    EXPECT_EQ(runs.join(u" "_s), row.plain);
+    EXPECT_EQ(cut, row.cut);
+
+    const QList<TranscriptCardContent::OriginalRun> original =
+        TranscriptCardContent::originalOf(note, row.longest, cut);
+    EXPECT_EQ(original.first().text.trimmed(), row.plain);
+    EXPECT_EQ(cut, row.cut);
+
+    note.formattedTranscriptData =
+        RtfWriter::write(RichTextDocument::fromPlainText(QString(note.transcriptClean).replace(u' ', u'\n')));
+    const auto rich = TranscriptCardContent::richRunsOf(note, row.longest, cut);
+    ASSERT_TRUE(rich.has_value());
+    EXPECT_EQ(rich->first().toPlainText(), row.rich);
+    EXPECT_EQ(cut, row.cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShownStartOfText,
+                         ::testing::Values(ShownStart{"fits", 27, u"one two three four five six"_s,
+                                                      u"one\ntwo\nthree\nfour\nfive\nsix"_s, false},
+                                           ShownStart{"cutAfterAWord", 12, u"one two"_s, u"one\ntwo"_s, true},
+                                           ShownStart{"oneWordLongerThanAll", 2, u"on"_s, u"one"_s, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
