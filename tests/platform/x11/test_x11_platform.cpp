@@ -154,8 +154,9 @@ TEST_F(DesktopTest, RunningApplicationsAreTheWindowManagersClients)
             EXPECT_EQ(application.name, QStringLiteral("Flat Chat"));
             EXPECT_EQ(application.windowId, chat.windowId());
         }
-        if (application.applicationId == QLatin1String("vellicotprobe"))
+        if (application.applicationId == QLatin1String("vellicotprobe")) {
             EXPECT_EQ(application.name, QStringLiteral("VellicotProbe")) << "no entry: the window class";
+        }
     }
     EXPECT_EQ(ids.count(QStringLiteral("flatchat")), 1);
     EXPECT_EQ(ids.count(QStringLiteral("vellicotprobe")), 1) << "one entry per application";
