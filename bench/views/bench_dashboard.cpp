@@ -21,6 +21,7 @@
 #include "storage/Database.h"
 #include "storage/NoteRow.h"
 #include "storage/NoteStore.h"
+#include "views/detail/DetailPaneFactory.h"
 #include "views/detail/media/NoteMediaSlots.h"
 #include "views/detail/VellicotDetailPane.h"
 #include "views/main/DashboardView.h"
@@ -144,12 +145,7 @@ struct Launch
         trayPopup = std::make_unique<MenuBarMenuView>(*app);
         window = std::make_unique<MainWindowView>(*app, *profile, desktop.clock);
         const DetailMediaSlots media = makeNoteMediaSlots(&players, {&desktop.clipboard, &fileManager});
-        window->setDetailPaneFactory({
-            [this, media](QWidget *parent) { return new VellicotDetailPane(*app, media, parent); },
-            [](QWidget *pane, const std::optional<Note> &note) {
-                static_cast<VellicotDetailPane *>(pane)->setNote(note);
-            },
-        });
+        window->setDetailPaneFactory(detailPaneFactory(*app, media));
         window->resize(1100, 720);
         window->show();
     }

@@ -27,6 +27,7 @@
 #include "storage/NoteStore.h"
 #include "views/detail/CardText.h"
 #include "views/detail/DetailActionBar.h"
+#include "views/detail/DetailPaneFactory.h"
 #include "views/detail/EditForm.h"
 #include "views/detail/media/NoteMediaSlots.h"
 #include "views/detail/NoteEditorView.h"
@@ -236,12 +237,7 @@ struct Fixture
         }
         window = std::make_unique<MainWindowView>(*app, *profile, desktop.clock);
         const DetailMediaSlots media = makeNoteMediaSlots(&players, {&desktop.clipboard, &fileManager});
-        window->setDetailPaneFactory({
-            [this, media](QWidget *parent) { return new VellicotDetailPane(*app, media, parent); },
-            [](QWidget *pane, const std::optional<Note> &note) {
-                static_cast<VellicotDetailPane *>(pane)->setNote(note);
-            },
-        });
+        window->setDetailPaneFactory(detailPaneFactory(*app, media));
         window->state().selectCategory(std::nullopt);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))

@@ -16,6 +16,7 @@
 #include "storage/Database.h"
 #include "storage/DatabaseError.h"
 #include "storage/NoteStore.h"
+#include "views/detail/DetailPaneFactory.h"
 #include "views/detail/media/NoteMediaSlots.h"
 #include "views/detail/VellicotDetailPane.h"
 #include "views/main/MainWindowView.h"
@@ -136,14 +137,7 @@ QWidget *VellicotApp::makeMainWindow(AppState &appState, QWidget *parent)
     auto *window = new MainWindowView(appState, parent);
     const DetailMediaSlots media =
         makeNoteMediaSlots(m_players.get(), {m_desktop->platform().clipboard, m_fileManager.get()});
-    window->setDetailPaneFactory({
-        [&appState, media](QWidget *paneParent) {
-            return new VellicotDetailPane(appState, media, paneParent);
-        },
-        [](QWidget *pane, const std::optional<Note> &note) {
-            static_cast<VellicotDetailPane *>(pane)->setNote(note);
-        },
-    });
+    window->setDetailPaneFactory(detailPaneFactory(appState, media));
     window->setSettingsPanelFactory([&appState](QWidget *panelParent, std::function<void()>) {
         return new VellicotSettingsPanel(appState, panelParent);
     });

@@ -580,24 +580,37 @@ protected:
         }
         transaction.commit();
     }
+
+    // The application started over that library, with its window up and the notes read by now:
+    // `window` is its id.
+    void startOverLibrary(QString &window)
+    {
+        writeLibrary();
+        app.setProcessEnvironment(appEnvironment());
+        app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+        ASSERT_TRUE(app.waitForStarted());
+        waitForWindow();
+        pause(2000);
+        const QStringList windows = vellicotWindowIds();
+        ASSERT_FALSE(windows.isEmpty());
+        window = windows.first();
+    }
+
+    void shoot(const QString &window, const QString &shot)
+    {
+        QDir().mkpath(QString::fromStdString(testpaths::binary("shots")));
+        run(QStringLiteral("maim"),
+            {QStringLiteral("-i"), window,
+             QString::fromStdString(testpaths::binary("shots/")) + shot +
+                 QString::fromLatin1(GetParam().name) + QStringLiteral(".png")});
+    }
 };
 
 TEST_P(QuittingOverALongNote, TheDashboardOpensAndTheSignalEndsIt)
 {
-    writeLibrary();
-    app.setProcessEnvironment(appEnvironment());
-    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
-    ASSERT_TRUE(app.waitForStarted());
-    waitForWindow();
-    // By now the notes have been read and the dashboard has been built over them.
-    pause(2000);
-    const QStringList windows = vellicotWindowIds();
-    ASSERT_FALSE(windows.isEmpty());
-    QDir().mkpath(QString::fromStdString(testpaths::binary("shots")));
-    run(QStringLiteral("maim"),
-        {QStringLiteral("-i"), windows.first(),
-         QString::fromStdString(testpaths::binary("shots/long-note-dashboard-")) +
-             QString::fromLatin1(GetParam().name) + QStringLiteral(".png")});
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(startOverLibrary(window));
+    shoot(window, QStringLiteral("long-note-dashboard-"));
     expectQuitsAfter([&] { app.terminate(); });
 }
 
@@ -607,24 +620,13 @@ TEST_P(QuittingOverALongNote, AllNotesOpensItAndTheSignalEndsIt)
 {
     // Where "All Notes" sits in the sidebar, from the window's top left corner.
     const QPoint allNotes(82, 197);
-    writeLibrary();
-    app.setProcessEnvironment(appEnvironment());
-    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
-    ASSERT_TRUE(app.waitForStarted());
-    waitForWindow();
-    pause(2000);
-    const QStringList windows = vellicotWindowIds();
-    ASSERT_FALSE(windows.isEmpty());
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(startOverLibrary(window));
     run(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QStringLiteral("--window"), windows.first(),
-         QString::number(allNotes.x()), QString::number(allNotes.y()), QStringLiteral("click"),
-         QStringLiteral("1")});
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(allNotes.x()),
+         QString::number(allNotes.y()), QStringLiteral("click"), QStringLiteral("1")});
     pause(3000);
-    QDir().mkpath(QString::fromStdString(testpaths::binary("shots")));
-    run(QStringLiteral("maim"),
-        {QStringLiteral("-i"), windows.first(),
-         QString::fromStdString(testpaths::binary("shots/long-note-all-notes-")) +
-             QString::fromLatin1(GetParam().name) + QStringLiteral(".png")});
+    shoot(window, QStringLiteral("long-note-all-notes-"));
     expectQuitsAfter([&] { app.terminate(); });
 }
 

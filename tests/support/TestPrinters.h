@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <ostream>
+#include <string>
 
 // Readable GoogleTest output: Qt strings as text, and the rows of test tables by their name.
 
@@ -35,5 +37,18 @@ void PrintTo(const Row &row, std::ostream *out)
 {
     *out << row.name;
 }
+
+// A row's name as the name of its test, which GoogleTest takes only of letters, digits and
+// underscores: `INSTANTIATE_TEST_SUITE_P(..., testsupport::RowTestName())`.
+struct RowTestName
+{
+    template<typename Info>
+    std::string operator()(const Info &info) const
+    {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    }
+};
 
 } // namespace testsupport

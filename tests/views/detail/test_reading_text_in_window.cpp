@@ -1,8 +1,10 @@
+#include "TestPrinters.h"
 #include "views/main/ViewsFixture.h"
 
 #include "services/text/RichTextDocument.h"
 #include "services/text/RtfWriter.h"
 #include "views/detail/CardText.h"
+#include "views/detail/DetailPaneFactory.h"
 #include "views/detail/TranscriptCard.h"
 #include "views/detail/VellicotDetailPane.h"
 #include "views/main/MainWindowState.h"
@@ -125,12 +127,7 @@ protected:
         }
         shown = save(shown);
         view = std::make_unique<MainWindowView>(*app, *profile, clock);
-        view->setDetailPaneFactory({
-            [this](QWidget *parent) { return new VellicotDetailPane(*app, {}, parent); },
-            [](QWidget *pane, const std::optional<Note> &note) {
-                static_cast<VellicotDetailPane *>(pane)->setNote(note);
-            },
-        });
+        view->setDetailPaneFactory(detailPaneFactory(*app));
         view->resize(GetParam().window);
         view->show();
         view->activateWindow();
@@ -300,10 +297,6 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowNote{"1100x720-one-line", {1100, 720}, NoteText::oneLine},
                       WindowNote{"1100x720-many-lines", {1100, 720}, NoteText::manyLines},
                       WindowNote{"1100x720-rich-many-lines", {1100, 720}, NoteText::richManyLines}),
-    [](const auto &info) {
-        std::string name = info.param.name;
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+    testsupport::RowTestName());
 
 } // namespace

@@ -176,11 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DashboardSizes,
                                            DashboardCase{"1100x720-dark", {1100, 720}, "dark"},
                                            DashboardCase{"1400x900-light", {1400, 900}, "light"},
                                            DashboardCase{"1400x900-dark", {1400, 900}, "dark"}),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         testsupport::RowTestName());
 
 // Between the sizes above, the figures and the top category's name shrink to fit narrower
 // cards: at every width of the window, from its minimum to the widest above, each shrinks
@@ -206,10 +202,6 @@ TEST_P(DashboardWidths, FiguresStayWholeAtEveryWindowWidth)
 
 INSTANTIATE_TEST_SUITE_P(Widths, DashboardWidths,
                          ::testing::Values(DashboardCase{"from760-light", {760, 640}, "light"}),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         testsupport::RowTestName());
 
 } // namespace

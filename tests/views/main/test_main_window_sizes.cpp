@@ -1,6 +1,8 @@
+#include "TestPrinters.h"
 #include "ViewsFixture.h"
 
 #include "services/capture/PermissionsManager.h"
+#include "views/detail/DetailPaneFactory.h"
 #include "views/detail/VellicotDetailPane.h"
 #include "views/main/DashboardView.h"
 #include "views/main/MainWindowState.h"
@@ -22,10 +24,7 @@ struct WindowCase
     const char *appearance;
 };
 
-void PrintTo(const WindowCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using testsupport::PrintTo;
 
 // Where a widget lies outside the part of its parent that shows, or is squeezed below the
 // smallest size its content needs; empty when the whole tree fits.
@@ -105,12 +104,7 @@ protected:
         permissions.micStatus = MicAuthorization::denied;
         app->permissionsManager()->refresh();
         view = std::make_unique<MainWindowView>(*app, *profile, clock);
-        view->setDetailPaneFactory({
-            [this](QWidget *parent) { return new VellicotDetailPane(*app, {}, parent); },
-            [](QWidget *pane, const std::optional<Note> &note) {
-                static_cast<VellicotDetailPane *>(pane)->setNote(note);
-            },
-        });
+        view->setDetailPaneFactory(detailPaneFactory(*app));
         view->setSettingsPanelFactory([this](QWidget *parent, std::function<void()>) {
             return new VellicotSettingsPanel(*app, parent);
         });
@@ -194,10 +188,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowSizes,
                                            WindowCase{"860x700-dark", {860, 700}, "dark"},
                                            WindowCase{"1400x900-light", {1400, 900}, "light"},
                                            WindowCase{"1400x900-dark", {1400, 900}, "dark"}),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         testsupport::RowTestName());
 
 } // namespace

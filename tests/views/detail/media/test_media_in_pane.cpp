@@ -412,19 +412,23 @@ TEST_F(MediaInPane, APlayThatFailsSaysWhyUntilAnotherNoteOrAPlay)
         return label->isVisibleTo(area) ? label->text() : QString();
     };
     const QString missing = u"Could not play the recording: the file is missing"_s;
+    // The failure fits the pane at its narrowest and at a common width, in both looks.
+    const auto fitsAndIsShot = [&](const QString &shot) {
+        for (const int width : {narrowestPane, 560}) {
+            pane.resize(width, 640);
+            waitUntil([&] { return pastThePane(pane).empty(); }, 1000);
+            EXPECT_EQ(pastThePane(pane), "");
+            for (const QString &look : {u"light"_s, u"dark"_s}) {
+                Settings::shared().setValue(Appearance::appearanceKey, look);
+                QTest::qWait(20);
+                saveShot(pane, u"%1-%2-%3"_s.arg(shot).arg(width).arg(look));
+            }
+        }
+        Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+    };
     QTest::mouseClick(area->playButton(), Qt::LeftButton);
     EXPECT_EQ(status(), missing);
-    for (const int width : {narrowestPane, 560}) {
-        pane.resize(width, 640);
-        waitUntil([&] { return pastThePane(pane).empty(); }, 1000);
-        EXPECT_EQ(pastThePane(pane), "");
-        for (const QString &look : {u"light"_s, u"dark"_s}) {
-            Settings::shared().setValue(Appearance::appearanceKey, look);
-            QTest::qWait(20);
-            saveShot(pane, u"detail-play-failed-%1-%2"_s.arg(width).arg(look));
-        }
-    }
-    Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+    fitsAndIsShot(u"detail-play-failed"_s);
 
     pane.setNote(other);
     EXPECT_EQ(status(), QString()) << "another note opens";
@@ -449,17 +453,7 @@ TEST_F(MediaInPane, APlayThatFailsSaysWhyUntilAnotherNoteOrAPlay)
     ASSERT_TRUE(panel);
     QTest::mouseClick(panel->playButton(1), Qt::LeftButton);
     EXPECT_EQ(panel->failureText(1), missing);
-    for (const int width : {narrowestPane, 560}) {
-        pane.resize(width, 640);
-        waitUntil([&] { return pastThePane(pane).empty(); }, 1000);
-        EXPECT_EQ(pastThePane(pane), "");
-        for (const QString &look : {u"light"_s, u"dark"_s}) {
-            Settings::shared().setValue(Appearance::appearanceKey, look);
-            QTest::qWait(20);
-            saveShot(pane, u"detail-source-play-failed-%1-%2"_s.arg(width).arg(look));
-        }
-    }
-    Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+    fitsAndIsShot(u"detail-source-play-failed"_s);
 }
 
 // A reload of the shown note (a new category, a screenshot added) updates the card in place:

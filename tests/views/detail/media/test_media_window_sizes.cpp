@@ -13,6 +13,7 @@
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/WholeTextWidth.h"
+#include "views/detail/DetailPaneFactory.h"
 #include "views/detail/media/NoteMediaSlots.h"
 #include "views/detail/media/ScreenshotTimelineView.h"
 #include "views/detail/media/SourceRecordingsPanel.h"
@@ -37,10 +38,7 @@ struct WindowCase
     const char *appearance;
 };
 
-void PrintTo(const WindowCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
+using testsupport::PrintTo;
 
 // The right edge of what shows of the scroll area's page the widget lies in, in the widget's
 // own coordinates: past it, the widget runs under the scroll bar or out of the pane.
@@ -92,12 +90,7 @@ protected:
         m_note = storeNote(combinedNote());
         m_window = std::make_unique<MainWindowView>(*app);
         const DetailMediaSlots media = makeNoteMediaSlots(&m_players, {&m_clipboard, &m_files});
-        m_window->setDetailPaneFactory({
-            [this, media](QWidget *parent) { return new VellicotDetailPane(*app, media, parent); },
-            [](QWidget *pane, const std::optional<Note> &note) {
-                static_cast<VellicotDetailPane *>(pane)->setNote(note);
-            },
-        });
+        m_window->setDetailPaneFactory(detailPaneFactory(*app, media));
         m_window->resize(GetParam().size);
         m_window->show();
         ASSERT_TRUE(waitUntil([&] { return m_window->dashboard() != nullptr; }));
@@ -215,10 +208,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MediaInWindow,
                                            WindowCase{"1100x720-dark", {1100, 720}, "dark"},
                                            WindowCase{"1400x900-light", {1400, 900}, "light"},
                                            WindowCase{"1400x900-dark", {1400, 900}, "dark"}),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         testsupport::RowTestName());
 
 } // namespace
