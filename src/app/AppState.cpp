@@ -2,6 +2,7 @@
 
 #include "model/AppPaths.h"
 #include "model/AssignAndNotify.h"
+#include "model/LongTextPool.h"
 #include "model/Settings.h"
 #include "model/UserProfile.h"
 #include "platform/Clipboard.h"
@@ -62,6 +63,29 @@ const QString notPasted = QStringLiteral("Could not paste: the text is on the cl
 // Short enough for the recorder's one line.
 const QString copiedNotPasted = QStringLiteral("Copied, not pasted");
 constexpr double millisecondsPerSecond = 1000.0;
+
+QThreadPool &restylePool()
+{
+    static QThreadPool *const pool = newLongTextPool();
+    return *pool;
+}
+
+// The clean transcript a cleanup style makes of the raw one.
+QString restyledTranscript(const QString &raw, CleanupStyle style, const QString &userName)
+{
+    const QString cleaned = Cleaner::clean(raw);
+    switch (style) {
+    case CleanupStyle::clean:
+        return cleaned;
+    case CleanupStyle::bullets:
+        return Cleaner::bullets(cleaned);
+    case CleanupStyle::tasks:
+        return Cleaner::tasks(cleaned);
+    case CleanupStyle::email:
+        return Cleaner::email(cleaned, userName);
+    }
+    return cleaned;
+}
 
 QString describe(const std::exception &error)
 {
@@ -940,25 +964,19 @@ QCoro::Task<std::optional<Note>> AppState::combineNotes(QSet<QUuid> ids, std::op
 
 QCoro::Task<> AppState::restyleNote(Note note, CleanupStyle style)
 {
-    const QString cleaned = Cleaner::clean(note.transcriptRaw);
-    switch (style) {
-    case CleanupStyle::clean:
-        note.transcriptClean = cleaned;
-        break;
-    case CleanupStyle::bullets:
-        note.transcriptClean = Cleaner::bullets(cleaned);
-        break;
-    case CleanupStyle::tasks:
-        note.transcriptClean = Cleaner::tasks(cleaned);
-        break;
-    case CleanupStyle::email:
-        note.transcriptClean = Cleaner::email(cleaned, profile().name());
-        break;
-    }
+    QPointer<AppState> self(this);
+    // A note of megabytes takes seconds to clean up: the window keeps answering meanwhile.
+    QFuture<QString> restyling =
+        QtConcurrent::run(&restylePool(), [raw = note.transcriptRaw, style, name = profile().name()] {
+            return restyledTranscript(raw, style, name);
+        });
+    const QString restyled = co_await restyling;
+    if (!self)
+        co_return;
     try {
         // Only the clean transcript changes, on the note as stored now.
-        auto modifying = m_noteStore->modifyNote(
-            note.id, [restyled = note.transcriptClean](Note &stored) { stored.transcriptClean = restyled; });
+        auto modifying =
+            m_noteStore->modifyNote(note.id, [restyled](Note &stored) { stored.transcriptClean = restyled; });
         co_await modifying;
     } catch (const std::exception &) {
         // The stored note stays as it was.

@@ -1,5 +1,6 @@
 #include "views/detail/TranscriptCard.h"
 
+#include "model/LongTextPool.h"
 #include "model/NoiseMarkers.h"
 #include "views/common/CardFrame.h"
 #include "views/common/KitLabel.h"
@@ -14,7 +15,6 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,16 +103,9 @@ CardText *originalText(QWidget *parent, int width)
     return text;
 }
 
-// One worker for the long notes' texts, at a low priority: the window comes first. It is never
-// waited for, so a process that quits does not wait for it either.
 QThreadPool &contentPool()
 {
-    static QThreadPool *const pool = [] {
-        auto *created = new QThreadPool;
-        created->setMaxThreadCount(1);
-        created->setThreadPriority(QThread::LowPriority);
-        return created;
-    }();
+    static QThreadPool *const pool = newLongTextPool();
     return *pool;
 }
 

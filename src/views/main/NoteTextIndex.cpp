@@ -1,27 +1,20 @@
 #include "views/main/NoteTextIndex.h"
 
+#include "model/LongTextPool.h"
 #include "model/NoiseMarkers.h"
 #include "model/TextPreview.h"
 #include "services/text/Cleaner.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent>
-#include <QThreadPool>
 
 #include <utility>
 
 namespace {
 
-// A pool of its own: Qt's painting borrows threads of the global pool and waits for them, so
-// a long text job there would stall the window's repaints.
 QThreadPool &textPool()
 {
-    static QThreadPool *pool = [] {
-        auto *result = new QThreadPool;
-        result->setMaxThreadCount(1);
-        result->setThreadPriority(QThread::LowPriority);
-        return result;
-    }();
+    static QThreadPool *const pool = newLongTextPool();
     return *pool;
 }
 
