@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -129,6 +130,14 @@ void CardText::setTextColor(const ColorPair &color)
     viewport()->update();
 }
 
+// A text is shown from inside a show, a move or a resize of the widget, while Qt may be walking
+// a copy of the widget's children: a document deleted there at once was a dangling child.
+void CardText::discard(QTextDocument *document)
+{
+    if (document)
+        document->deleteLater();
+}
+
 QTextDocument *CardText::newDocument()
 {
     auto *document = new QTextDocument(this);
@@ -178,8 +187,7 @@ void CardText::showDocument(QTextDocument *content, qsizetype now)
     }
     m_waiting.reset();
     m_source = {};
-    delete m_pending;
-    m_pending = nullptr;
+    discard(std::exchange(m_pending, nullptr));
     CardTextTurns::instance().remove(this);
     // One pass over every paragraph, before anything is laid out.
     QTextBlockFormat spacing;
@@ -196,7 +204,7 @@ void CardText::showDocument(QTextDocument *content, qsizetype now)
     const QPointer<QTextDocument> previous = document();
     setDocument(shown);
     if (previous != shown)
-        delete previous;
+        discard(previous);
     m_pending = content;
     m_nextBlock = content->firstBlock();
     m_heights.clear();
@@ -228,10 +236,8 @@ void CardText::showPart(qsizetype length)
         moved += m_nextBlock.length();
     }
     end.endEditBlock();
-    if (!m_nextBlock.isValid()) {
-        delete m_pending;
-        m_pending = nullptr;
-    }
+    if (!m_nextBlock.isValid())
+        discard(std::exchange(m_pending, nullptr));
     // A layout of the shown widget may have measured the text meanwhile.
     m_heights.clear();
     fitHeight();

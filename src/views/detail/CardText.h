@@ -92,6 +92,7 @@ private:
     friend class CardTextTurns;
 
     void keepScrollBarsStill();
+    static void discard(QTextDocument *document);
     QTextDocument *newDocument();
     QTextDocument *build(const Content &content);
     void setContent(const Content &content, Start start);

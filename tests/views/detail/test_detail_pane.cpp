@@ -1002,3 +1002,15 @@ TEST_F(DetailPaneTest, APaneClosedWhileEditingKeepsTheEdits)
     pane.reset();
     ASSERT_TRUE(waitUntil([&] { return stored(note.id).transcriptClean == u"Before after"_s; }));
 }
+
+// The raw transcript of a long note is laid out once it comes near the view, which can be while
+// Qt shows the pane's widgets: notes like that open one after another without a crash.
+TEST_F(DetailPaneTest, NotesWhoseOriginalWaitsToBeLaidOutOpenOneAfterAnother)
+{
+    const QString sentence = u"Call the printer about the proofs and the invoice. "_s;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        show(store(makeNote(sentence.repeated(4000 + i).trimmed())));
+        ASSERT_TRUE(pane->transcriptCard());
+    }
+}
