@@ -60,6 +60,10 @@ constexpr int badgeOutMs = 180;
 constexpr int metaSpacing = 7;
 const QString tooLongToEdit =
     QStringLiteral("This note is too long to edit here. Copy and Export give all of it.");
+const QString tooLongToMail =
+    QStringLiteral("This note is too long to share by e-mail. Copy or Export it instead.");
+// Well under the 128 KiB Linux allows one argument of a program it starts.
+constexpr qsizetype longestMailAddress = 100 * 1024;
 
 const QString saveFailedPrefix = QStringLiteral("Could not save the note: ");
 const QString attachFailedPrefix = QStringLiteral("The picture could not be attached: ");
@@ -687,11 +691,21 @@ void VellicotDetailPane::shareTranscript()
     if (!m_note)
         return;
     // The desktop has no sharing picker; the mail client is the common way to send a text.
+    // It gets the text inside the address, which the desktop's opener takes as one argument:
+    // one past 128 KiB is refused, and that would read as if no mail client were set up.
+    const QString text = m_note->displayText();
+    if (text.size() > longestMailAddress) {
+        setError(tooLongToMail);
+        return;
+    }
     QUrl mail(QStringLiteral("mailto:"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("body"),
-                       QString::fromUtf8(QUrl::toPercentEncoding(m_note->displayText())));
+    query.addQueryItem(QStringLiteral("body"), QString::fromUtf8(QUrl::toPercentEncoding(text)));
     mail.setQuery(query);
+    if (mail.toEncoded().size() > longestMailAddress) {
+        setError(tooLongToMail);
+        return;
+    }
     if (!QDesktopServices::openUrl(mail))
         setError(QStringLiteral("No mail application is set up to share the note."));
 }

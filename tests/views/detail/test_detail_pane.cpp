@@ -1003,6 +1003,21 @@ TEST_F(DetailPaneTest, APaneClosedWhileEditingKeepsTheEdits)
     ASSERT_TRUE(waitUntil([&] { return stored(note.id).transcriptClean == u"Before after"_s; }));
 }
 
+// Share hands the note to the mail client inside the address, which the desktop's opener takes
+// as one argument. A note longer than an address can carry is refused with its reason: the
+// opener refused the address, which read as if no mail client were set up.
+TEST_F(DetailPaneTest, ShareSaysWhenANoteIsTooLongToMail)
+{
+    const QString sentence = u"Call the printer about the proofs and the invoice. "_s;
+    for (const int repeats : {4000, 100000}) {
+        SCOPED_TRACE(repeats);
+        show(store(makeNote(sentence.repeated(repeats).trimmed())));
+        pane->shareTranscript();
+        EXPECT_EQ(pane->errorText(),
+                  u"This note is too long to share by e-mail. Copy or Export it instead."_s);
+    }
+}
+
 // The raw transcript of a long note is laid out once it comes near the view, which can be while
 // Qt shows the pane's widgets: notes like that open one after another without a crash.
 TEST_F(DetailPaneTest, NotesWhoseOriginalWaitsToBeLaidOutOpenOneAfterAnother)
