@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FinishTask.h"
 #include "ManualScheduler.h"
 #include "services/speech/FakeSpeechEngine.h"
 #include "WaitUntil.h"
@@ -109,14 +110,7 @@ protected:
     // Stores a note as a capture would and waits for the write, so a view can be given it.
     Note storeNote(Note note)
     {
-        bool done = false;
-        auto body = [&]() -> QCoro::Task<> {
-            auto saving = app->noteStore()->saveNote(note);
-            co_await saving;
-            done = true;
-        };
-        auto running = body();
-        EXPECT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_TRUE(finishTask(app->noteStore()->saveNote(note)));
         return note;
     }
 

@@ -229,10 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
                        b.contentLength = "99999999999999";
                    },
                    "more than any speech model", true},
+        // A window long enough for the headers to arrive on a busy machine: the body's 50 bytes
+        // a second still fall far short of it.
         FailureRow{"TrickledBody",
                    [](TestHub::Behaviour &b, ModelDownloader &d) {
                        b.trickleIntervalMs = 20;
-                       d.setMinimumTransferRate(1000, 400);
+                       d.setMinimumTransferRate(1000, 3000);
                    },
                    "was too slow"},
         FailureRow{"EndlessHeaders",
@@ -252,26 +254,31 @@ TEST_F(ModelDownloaderTest, CancelledTransferStopsAndLeavesNoModelFile)
 {
     m_hub.behaviour().stallAfter = 200000;
     auto cancellation = std::make_shared<DownloadCancellation>();
-    Outcome outcome;
-    bool finished = false;
-    qint64 received = 0;
-    auto attempt = [](ModelDownloader &d, DownloadProgressCallback p, std::shared_ptr<DownloadCancellation> c,
-                      Outcome &out, bool &done) -> QCoro::Task<> {
-        try {
-            QCoro::Task<QString> download = d.download(kVariant, p, c);
-            out.folder = co_await download;
-        } catch (const std::exception &e) {
-            out.error = QString::fromUtf8(e.what());
-        }
-        done = true;
+    // Shared with the download, which outlives this test's frame when a wait below gives up.
+    struct Attempt
+    {
+        Outcome outcome;
+        bool finished = false;
+        qint64 received = 0;
     };
-    auto task = attempt(
-        m_downloader, [&](const DownloadProgress &p) { received = p.completedBytes; }, cancellation, outcome,
-        finished);
+    auto state = std::make_shared<Attempt>();
+    auto attempt = [](ModelDownloader &d, std::shared_ptr<DownloadCancellation> c,
+                      std::shared_ptr<Attempt> out) -> QCoro::Task<> {
+        try {
+            QCoro::Task<QString> download = d.download(
+                kVariant, [out](const DownloadProgress &p) { out->received = p.completedBytes; }, c);
+            out->outcome.folder = co_await download;
+        } catch (const std::exception &e) {
+            out->outcome.error = QString::fromUtf8(e.what());
+        }
+        out->finished = true;
+    };
+    auto task = attempt(m_downloader, cancellation, state);
     // Cancelled while the transfer hangs half-way.
-    ASSERT_TRUE(waitUntil([&] { return received > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return state->received > 0; }));
     cancellation->cancel();
-    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    ASSERT_TRUE(waitUntil([&] { return state->finished; }));
+    const Outcome &outcome = state->outcome;
     EXPECT_EQ(outcome.error, QStringLiteral("The model download was cancelled."));
     EXPECT_EQ(folderEntries(), QStringList());
 }

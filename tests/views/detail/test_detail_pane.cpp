@@ -19,6 +19,7 @@
 #include "views/detail/TranscriptCardContent.h"
 #include "views/detail/VellicotDetailPane.h"
 
+#include "FinishTask.h"
 #include "RestyleCheck.h"
 #include "TestPaths.h"
 #include "WaitUntil.h"
@@ -53,16 +54,14 @@ namespace {
 
 // Runs a task of the pane to its end.
 template<typename T>
-void finish(QCoro::Task<T> &&task)
+void finish(QCoro::Task<T> &&task, int timeoutMs = 10000)
 {
-    bool done = false;
-    auto body = [&]() -> QCoro::Task<> {
-        co_await std::move(task);
-        done = true;
-    };
-    auto running = body();
-    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(finishTask(std::move(task), timeoutMs));
 }
+
+// The limit of a wait on work over a note of tens of megabytes: set by that work, which a
+// busy machine slows many times over, not by what the pane promises.
+constexpr int megabytesOfWorkMs = 300000;
 
 class DetailPaneTest : public AppStateFixture
 {
@@ -94,9 +93,9 @@ protected:
         return note;
     }
 
-    Note store(const Note &note)
+    Note store(const Note &note, int timeoutMs = 10000)
     {
-        finish(app->noteStore()->saveNote(note));
+        finish(app->noteStore()->saveNote(note), timeoutMs);
         return stored(note.id);
     }
 
@@ -318,7 +317,7 @@ protected:
 // written, and a layout asking for its height at another width does not lay it out again.
 TEST_P(HugeNoteInPane, IsLaidOutWhileTheEventLoopTurnsAndShownWhole)
 {
-    const Note note = store(hugeNote());
+    const Note note = store(hugeNote(), megabytesOfWorkMs);
     qsizetype laidOutAtFirstTurn = -1;
     QTimer::singleShot(0, pane.get(), [&] { laidOutAtFirstTurn = transcriptLaidOut(); });
     pane->setNote(note);
@@ -333,7 +332,7 @@ TEST_P(HugeNoteInPane, IsLaidOutWhileTheEventLoopTurnsAndShownWhole)
         return !card->isPreparing() && !views.isEmpty() &&
             std::ranges::none_of(views, [](const CardText *view) { return view->isShowingInTurns(); });
     };
-    ASSERT_TRUE(waitUntil(whole, 60000));
+    ASSERT_TRUE(waitUntil(whole, megabytesOfWorkMs));
     EXPECT_TRUE(pane->transcriptCard()->transcriptShown() == shown)
         << "the transcript is not shown whole as written";
     EXPECT_FALSE(pane->transcriptCard()->showsTranscriptStart());
@@ -400,9 +399,9 @@ TEST_F(NoteTooTallInPane, ShowsItsStartAndActsOnTheWhole)
     pane->layout()->setSizeConstraint(QLayout::SetNoConstraint);
     pane->setMinimumSize(0, 0);
     pane->resize(narrowestPane);
-    const Note note = store(makeNote(fiftyMegabytes()));
+    const Note note = store(makeNote(fiftyMegabytes()), megabytesOfWorkMs);
     show(note);
-    ASSERT_TRUE(waitUntil([&] { return !pane->transcriptCard()->isPreparing(); }, 120000));
+    ASSERT_TRUE(waitUntil([&] { return !pane->transcriptCard()->isPreparing(); }, megabytesOfWorkMs));
     TranscriptCard *card = pane->transcriptCard();
     EXPECT_TRUE(card->showsTranscriptStart());
     EXPECT_TRUE(card->showsOriginalStart());
@@ -434,7 +433,7 @@ TEST_F(NoteTooTallInPane, ShowsItsStartAndActsOnTheWhole)
     EXPECT_TRUE(clipboard.text() == fiftyMegabytes()) << "the copy is not the whole text";
     const QString path = dir.filePath(u"export.md"_s);
     pane->setExportFileChooser([&](const QString &) { return path; });
-    finish(pane->exportMarkdown());
+    finish(pane->exportMarkdown(), megabytesOfWorkMs);
     QFile exported(path);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(exported.readAll()).contains(fiftyMegabytes()))

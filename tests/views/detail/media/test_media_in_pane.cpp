@@ -489,18 +489,10 @@ TEST_F(MediaInPane, AReloadKeepsWhatTheCardHasGoing)
     timeline->openPreview(note.screenshots[1]);
     ASSERT_TRUE(timeline->preview() && timeline->preview()->isVisible());
 
-    bool done = false;
-    auto changing = [&]() -> QCoro::Task<> {
-        auto refiling = pane.setCategory(AnyCategory::system(NoteCategory::task));
-        co_await refiling;
-        QImage image(64, 40, QImage::Format_RGB32);
-        image.fill(Qt::yellow);
-        auto attaching = app->attachScreenshot(image, note.id);
-        co_await attaching;
-        done = true;
-    };
-    auto running = changing();
-    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_TRUE(finishTask(pane.setCategory(AnyCategory::system(NoteCategory::task))));
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    ASSERT_TRUE(finishTask(app->attachScreenshot(image, note.id)));
     ASSERT_TRUE(waitUntil([&] { return pane.note()->screenshots.size() == 3; }));
 
     EXPECT_EQ(pane.transcriptCard(), card) << "the same card, updated in place";
