@@ -5,7 +5,8 @@
 // on opening the window, on the first search keystroke (while the text index is still being
 // built), on a save or on a new, deleted or combined note; a save costs the main thread at most
 // 100 ms of CPU time in all, until the window is idle again, and a new, deleted or combined note
-// at most 300 ms; a save's peak memory is at most 1.2 times the memory before it.
+// at most 300 ms; a save's peak memory is at most 1.2 times the memory before it; a key in the
+// notes list (Down, Page Down, End) costs the main thread at most 16 ms.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/views/bench_main_window
 //   VELLICOT_BENCH_NOTES=100000 build/bench/views/bench_main_window --benchmark_filter=Large
 //   (a library left by an earlier run: VELLICOT_BENCH_DB=<file>; the whole window on xcb with
@@ -577,6 +578,40 @@ BENCHMARK_CAPTURE(BM_LargeRowChangeStall, combination, RowChange::combination)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
+
+// A key in the notes list with the note in the middle of the library open: the main thread's
+// CPU time from the key until the window is idle again, the next note open and its row shown.
+// Goal at 100,000 notes: at most 16 ms, a frame, whatever the key.
+void BM_LargeListKeyMainThreadCpu(benchmark::State &state, Qt::Key key)
+{
+    Fixture &f = fixture();
+    OpenList open(f);
+    NotesListView *list = open.view.notesColumn()->listView();
+    const QUuid middle = f.app->noteStore()->notes().value(noteCount / 2).id;
+    for (auto _ : state) {
+        open.view.state().setSelectedNoteID(middle);
+        list->scrollTo(list->currentIndex(), QAbstractItemView::PositionAtCenter);
+        waitUntilIdle([] { return true; });
+        const qint64 cpuBefore = threadCpuNs();
+        QTest::keyClick(list, key);
+        const qint64 idleAt = waitUntilIdle([] { return true; });
+        if (idleAt < 0)
+            state.SkipWithError("the window did not come to rest");
+        state.SetIterationTime((idleAt - cpuBefore) / 1e9);
+    }
+}
+BENCHMARK_CAPTURE(BM_LargeListKeyMainThreadCpu, down, Qt::Key_Down)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_LargeListKeyMainThreadCpu, pageDown, Qt::Key_PageDown)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_LargeListKeyMainThreadCpu, end, Qt::Key_End)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 } // namespace
 

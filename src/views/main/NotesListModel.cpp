@@ -113,6 +113,7 @@ void NotesListModel::setNotes(const QList<Note> &notes)
         beginResetModel();
         m_notes = notes;
         endResetModel();
+        followActiveRow();
         return;
     }
     // A re-read of the same list with notes added or removed tells the view each run of rows,
@@ -137,6 +138,22 @@ void NotesListModel::setNotes(const QList<Note> &notes)
     // alone.
     for (const int row : std::as_const(edits->changed))
         Q_EMIT dataChanged(index(row), index(row));
+    followActiveRow();
+}
+
+int NotesListModel::findActiveRow() const
+{
+    // The first row stands for the open note while none is chosen.
+    if (m_selectedNoteID)
+        return rowOf(*m_selectedNoteID);
+    return rowCount() > 0 ? 0 : -1;
+}
+
+void NotesListModel::followActiveRow()
+{
+    m_activeRow = findActiveRow();
+    // Told even when the number stays: the rows around it may be others now.
+    Q_EMIT activeRowChanged();
 }
 
 void NotesListModel::cutPieces(qsizetype first, qsizetype count)
@@ -204,16 +221,16 @@ void NotesListModel::setSelectedNoteID(const std::optional<QUuid> &id)
 {
     if (m_selectedNoteID == id)
         return;
-    // The first row stands for the open note while none is chosen.
-    QSet<QUuid> touched;
-    if (rowCount() > 0)
-        touched.insert(noteAt(0).id);
-    if (m_selectedNoteID)
-        touched.insert(*m_selectedNoteID);
-    if (id)
-        touched.insert(*id);
+    const int before = m_activeRow;
     m_selectedNoteID = id;
-    refreshRows(touched, ActiveRole);
+    m_activeRow = findActiveRow();
+    if (m_activeRow == before)
+        return;
+    for (const int row : {before, m_activeRow}) {
+        if (row >= 0)
+            Q_EMIT dataChanged(index(row), index(row), {ActiveRole});
+    }
+    Q_EMIT activeRowChanged();
 }
 
 void NotesListModel::setMultiSelectedIDs(const QSet<QUuid> &ids)

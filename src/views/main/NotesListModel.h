@@ -29,11 +29,18 @@ public:
     void setMultiSelectedIDs(const QSet<QUuid> &ids);
 
     bool isActive(int row) const;
+    // The open note's row: the first row while none is open, -1 when the open note is not in
+    // the list.
+    int activeRow() const { return m_activeRow; }
     bool isMultiSelected(int row) const;
     int rowOf(const QUuid &id) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+
+Q_SIGNALS:
+    // After every new list and every change of the open row: activeRow() may be another row.
+    void activeRowChanged();
 
 private:
     // Rows first..first+count-1 of a list.
@@ -71,10 +78,14 @@ private:
 
     // Tells the view which rows changed their look (the role says which part).
     void refreshRows(const QSet<QUuid> &ids, int role);
+    int findActiveRow() const;
+    // Finds the open note's row again once the rows have changed.
+    void followActiveRow();
 
     QList<Note> m_notes;
     // The rows while setNotes changes them run by run; empty when m_notes holds them.
     QList<Piece> m_pieces;
     std::optional<QUuid> m_selectedNoteID;
+    int m_activeRow = -1;
     QSet<QUuid> m_multiSelectedIDs;
 };

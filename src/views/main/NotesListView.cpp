@@ -3,6 +3,7 @@
 #include "views/main/NotesListModel.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -14,6 +15,9 @@ NotesListView::NotesListView(QWidget *parent)
 {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The current row follows the open note, which a click, a search or a new note moves
+    // while the user looks elsewhere in the list: only a key scrolls to the row it chose.
+    setAutoScroll(false);
 }
 
 void NotesListView::setMinimumRowHeight(int height)
@@ -42,6 +46,9 @@ void NotesListView::setModel(QAbstractItemModel *model)
                 if (!parent.isValid())
                     removeRows(first, last);
             });
+    if (const auto *notes = qobject_cast<const NotesListModel *>(model))
+        connect(notes, &NotesListModel::activeRowChanged, this, &NotesListView::followActiveRow);
+    followActiveRow();
 }
 
 void NotesListView::startAtTop()
@@ -296,40 +303,113 @@ void NotesListView::scrollTo(const QModelIndex &index, ScrollHint hint)
     measureNearRows(value > 0 ? std::optional<Anchor>(Anchor{row, value - top}) : std::nullopt);
 }
 
+int NotesListView::activeRow() const
+{
+    if (const auto *notes = qobject_cast<const NotesListModel *>(model()))
+        return notes->activeRow();
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void NotesListView::followActiveRow()
+{
+    const int row = activeRow();
+    // Set even when it is the current index already: a list that gained focus would otherwise
+    // make its first row current while the open note is elsewhere or not listed.
+    setCurrentIndex(row >= 0 ? rowIndex(row) : QModelIndex());
+}
+
 QModelIndex NotesListView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
 {
-    if (m_rows.count() == 0)
+    const int count = m_rows.count();
+    if (count == 0)
         return QModelIndex();
-    const QModelIndex current = currentIndex();
-    const int row = current.isValid() ? current.row() : -1;
-    const int screen = viewport()->height();
-    int target = row;
+    const int row = activeRow();
     switch (action) {
-    case MoveUp:
-    case MovePrevious:
-        target = row - 1;
-        break;
-    case MoveDown:
-    case MoveNext:
-        target = row + 1;
-        break;
     case MoveHome:
-        target = 0;
-        break;
+        return rowIndex(0);
     case MoveEnd:
-        target = m_rows.count() - 1;
-        break;
-    case MovePageUp:
-        target = row < 0 ? 0 : m_rows.rowAt(m_rows.top(row) - screen);
-        break;
-    case MovePageDown:
-        target = row < 0 ? 0 : m_rows.rowAt(m_rows.top(row) + screen);
-        break;
+        return rowIndex(count - 1);
     case MoveLeft:
     case MoveRight:
+        return QModelIndex();
+    default:
         break;
     }
-    return rowIndex(std::clamp(target, 0, m_rows.count() - 1));
+    const bool down = action == MoveDown || action == MoveNext || action == MovePageDown;
+    // The open note is not listed (the search or a filter hides it): Down and Page Down come
+    // into the list at its first row, Up and Page Up at its last.
+    if (row < 0)
+        return rowIndex(down ? 0 : count - 1);
+    if (action == MovePageUp || action == MovePageDown)
+        return rowIndex(rowAPageFrom(row, down ? 1 : -1));
+    return rowIndex(std::clamp(down ? row + 1 : row - 1, 0, count - 1));
+}
+
+int NotesListView::rowAPageFrom(int row, int step)
+{
+    // The farthest row whose top lies at most a viewport's height from the row's top, and at
+    // least the next row. The rows passed are measured, so the page is the one the user sees
+    // (a few rows, however long the list); what the viewport shows stays where it was.
+    const std::optional<Anchor> anchor = topAnchor();
+    const int screen = qMax(1, viewport()->height());
+    bool measured = false;
+    int target = row;
+    int distance = 0;
+    for (int next = row + step; next >= 0 && next < m_rows.count(); next += step) {
+        const int passed = step > 0 ? next - 1 : next;
+        measured |= measure(passed);
+        distance += m_rows.height(passed);
+        if (distance > screen && target != row)
+            break;
+        target = next;
+    }
+    if (measured)
+        measureNearRows(anchor);
+    return target;
+}
+
+void NotesListView::keyPressEvent(QKeyEvent *event)
+{
+    std::optional<CursorAction> action;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        action = MoveUp;
+        break;
+    case Qt::Key_Down:
+        action = MoveDown;
+        break;
+    case Qt::Key_PageUp:
+        action = MovePageUp;
+        break;
+    case Qt::Key_PageDown:
+        action = MovePageDown;
+        break;
+    case Qt::Key_Home:
+        action = MoveHome;
+        break;
+    case Qt::Key_End:
+        action = MoveEnd;
+        break;
+    default:
+        break;
+    }
+    if (!action) {
+        // Typing the start of a title moves the current row too: that note opens as well.
+        const QPersistentModelIndex before = currentIndex();
+        QListView::keyPressEvent(event);
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && current != before) {
+            Q_EMIT rowChosen(current);
+            scrollTo(current);
+        }
+        return;
+    }
+    event->accept();
+    const QModelIndex target = moveCursor(*action, event->modifiers());
+    if (!target.isValid())
+        return;
+    Q_EMIT rowChosen(target);
+    scrollTo(target);
 }
 
 int NotesListView::horizontalOffset() const

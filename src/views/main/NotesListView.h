@@ -19,6 +19,9 @@
 // notes) leaves the note at the top of the viewport where it was; at the very top the list
 // stays at the top, so a new note shows above the others. Changes that alter no row's height
 // (the open row, the ticks) only repaint.
+// The keyboard moves from the open note, wherever it was opened from (a click, the dashboard,
+// a deletion): its row is the list's current index. A key asks for the row it moves to to be
+// opened and scrolls that row into view; nothing else scrolls the list to its current row.
 class NotesListView : public QListView
 {
     Q_OBJECT
@@ -39,6 +42,10 @@ public:
     void reset() override;
     void doItemsLayout() override;
 
+Q_SIGNALS:
+    // A key moved to the row: its note is to open.
+    void rowChosen(const QModelIndex &index);
+
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override;
@@ -55,6 +62,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // A row and how far the viewport's top lies below the row's top.
@@ -80,6 +88,12 @@ private:
     void placeRows(const Anchor &anchor, bool keepEnd);
     // Rows the model has removed.
     void removeRows(int first, int last);
+    // The open note's row, -1 when it is not in the list.
+    int activeRow() const;
+    // Makes the open note's row the current index, without scrolling to it.
+    void followActiveRow();
+    // The row a page below (step 1) or above (step -1) the row.
+    int rowAPageFrom(int row, int step);
 
     RowHeights m_rows;
     int m_measuredWidth = -1;

@@ -276,6 +276,9 @@ QWidget *VellicotNotesColumn::buildListPage()
     connect(m_delegate, &NoteRowDelegate::checkboxClicked, this, &VellicotNotesColumn::toggleSelection);
     connect(m_delegate, &NoteRowDelegate::rowClicked, this,
             [this](const QUuid &id) { m_windowState.setSelectedNoteID(id); });
+    connect(m_list, &NotesListView::rowChosen, this, [this](const QModelIndex &index) {
+        m_windowState.setSelectedNoteID(m_model->noteAt(index.row()).id);
+    });
     layout->addWidget(m_list, 1);
 
     m_selectionBar = new QWidget;
