@@ -207,7 +207,12 @@ void SavedToastView::refreshCopyButton()
 
 void SavedToastView::hold()
 {
-    m_model.holdSavedDismiss();
+    // After a workflow pick, leaving no longer restarts the wait: unless a picker is open (its
+    // closing restarts it), nothing on screen will end this hold.
+    if (m_workflowSelected && !pickerOpen())
+        m_model.holdSavedDismissForGood();
+    else
+        m_model.holdSavedDismiss();
 }
 
 void SavedToastView::restart()
@@ -239,10 +244,15 @@ void SavedToastView::setScreenshotPickerShown(bool shown)
     }
 }
 
+bool SavedToastView::pickerOpen() const
+{
+    return m_showCategoryPicker || m_showingScreenshotPicker;
+}
+
 void SavedToastView::openCategoryPicker()
 {
-    hold();
     setCategoryPickerShown(true);
+    hold();
     auto *picker = new CategoryPicker(m_model.viewState().customCategories, m_selectedCategory,
                                       CategoryPicker::toastLook(),
                                       [this](const AnyCategory &category) { chooseCategory(category); });
@@ -276,8 +286,8 @@ void SavedToastView::chooseCategory(const AnyCategory &category)
 
 void SavedToastView::openScreenshotPicker()
 {
-    hold();
     setScreenshotPickerShown(true);
+    hold();
     auto *picker = new ScreenshotModePicker(m_model, [this] { closeScreenshotPicker(); });
     m_screenshotPopover = new RecorderPopover(picker, recorderstyle::color(u"1a1200"), this);
     connect(m_screenshotPopover, &RecorderPopover::closed, this, [this] { setScreenshotPickerShown(false); });
@@ -332,7 +342,7 @@ void SavedToastView::pointerEntered()
 
 void SavedToastView::pointerLeft()
 {
-    if (!m_showCategoryPicker && !m_showingScreenshotPicker && !m_workflowSelected)
+    if (!pickerOpen() && !m_workflowSelected)
         restart();
 }
 

@@ -67,6 +67,7 @@ private:
     void restart();
     void setCategoryPickerShown(bool shown);
     void setScreenshotPickerShown(bool shown);
+    bool pickerOpen() const;
     // On screen, what the toast's popovers must leave uncovered.
     QRect popoverKeepClear() const;
 
