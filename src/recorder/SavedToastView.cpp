@@ -9,6 +9,7 @@
 #include "recorder/ScreenshotModePicker.h"
 #include "recorder/SymbolButton.h"
 
+#include <QCursor>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -228,7 +229,7 @@ void SavedToastView::setCategoryPickerShown(bool shown)
     if (!shown) {
         if (m_categoryPopover)
             m_categoryPopover->close();
-        restart();
+        pickerClosed();
     }
 }
 
@@ -240,8 +241,16 @@ void SavedToastView::setScreenshotPickerShown(bool shown)
     if (!shown) {
         if (m_screenshotPopover)
             m_screenshotPopover->close();
-        restart();
+        pickerClosed();
     }
+}
+
+void SavedToastView::pickerClosed()
+{
+    // As the popup goes, Qt reports the pointer entering whatever lies under it, though it
+    // never moved: where it rests now is the start from which a real crossing is told.
+    m_pointerInside = rect().contains(mapFromGlobal(QCursor::pos()));
+    restart();
 }
 
 bool SavedToastView::pickerOpen() const
@@ -349,12 +358,18 @@ void SavedToastView::pointerLeft()
 void SavedToastView::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    pointerEntered();
+    // Only the pointer coming in from outside holds the wait: not the enter that a closing
+    // picker leaves behind, nor one while a picker holds it anyway.
+    const bool crossed = !m_pointerInside && !pickerOpen();
+    m_pointerInside = true;
+    if (crossed)
+        pointerEntered();
 }
 
 void SavedToastView::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
+    m_pointerInside = false;
     pointerLeft();
 }
 
