@@ -618,6 +618,7 @@ QCoro::Task<> AppState::warmUpTranscriber()
 
 void AppState::scheduleSavedDismiss()
 {
+    m_savedHeldForGood = false;
     if (m_savedDismissTask)
         m_savedDismissTask->cancel();
     const auto delay = UserProfile::delayOf(profile().savedConfirmationDuration(),
@@ -627,9 +628,24 @@ void AppState::scheduleSavedDismiss()
 
 void AppState::cancelSavedDismiss()
 {
+    m_savedHeldForGood = false;
     if (m_savedDismissTask)
         m_savedDismissTask->cancel();
     m_savedDismissTask.reset();
+}
+
+void AppState::holdSavedDismissForGood()
+{
+    cancelSavedDismiss();
+    m_savedHeldForGood = true;
+}
+
+bool AppState::endSavedStateHeldForGood()
+{
+    if (!m_savedHeldForGood || !m_recordingState.is(RecordingState::Kind::saved))
+        return false;
+    dismissSaved();
+    return true;
 }
 
 void AppState::dismissSaved()

@@ -167,7 +167,13 @@ public:
     // Holds the dismissal (a picker is open, the pointer is over the toast); the view calls
     // scheduleSavedDismiss() again when the user is done.
     void cancelSavedDismiss();
+    // Holds the dismissal with nothing on screen left to start it again (a workflow kind was
+    // picked on the toast and no picker is open): the saved state then waits for the user.
+    void holdSavedDismissForGood();
     bool hasSavedDismissPending() const { return m_savedDismissTask != nullptr; }
+    // A saved state held for good ends as its dismissal would, so that a shortcut can start
+    // the next capture; true when there was one to end.
+    bool endSavedStateHeldForGood() override;
     void dismissSaved();
     // Undo: deletes the saved note with its files and returns to idle.
     QCoro::Task<> deleteSavedNote();
@@ -287,6 +293,7 @@ private:
     std::unique_ptr<HotkeyManager> m_hotkeyManager;
     QPointer<QObject> m_floatingRecorderController;
     ScheduledActionHandle m_savedDismissTask;
+    bool m_savedHeldForGood = false;
     ScheduledActionHandle m_transcriberWarmupTask;
     bool m_quickDictationActive = false;
     CaptureContext m_capturedContext = CaptureContext::general;

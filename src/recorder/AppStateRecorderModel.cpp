@@ -74,6 +74,11 @@ void AppStateRecorderModel::holdSavedDismiss()
     m_appState.cancelSavedDismiss();
 }
 
+void AppStateRecorderModel::holdSavedDismissForGood()
+{
+    m_appState.holdSavedDismissForGood();
+}
+
 void AppStateRecorderModel::scheduleSavedDismiss()
 {
     m_appState.scheduleSavedDismiss();

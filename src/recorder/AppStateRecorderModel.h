@@ -19,6 +19,7 @@ public:
     void showMainWindow() override;
     void clearBlockingState() override;
     void holdSavedDismiss() override;
+    void holdSavedDismissForGood() override;
     void scheduleSavedDismiss() override;
     void deleteSavedNote() override;
     void changeSavedNoteCategory(const AnyCategory &category) override;

@@ -24,6 +24,9 @@ public:
     virtual void clearBlockingState() = 0;
     // Holding stops the saved state from timing out; scheduling starts the full wait anew.
     virtual void holdSavedDismiss() = 0;
+    // A hold that nothing on screen will end (a workflow kind was picked, no picker is open):
+    // the saved state waits for the user, and the shortcuts may end it.
+    virtual void holdSavedDismissForGood() = 0;
     virtual void scheduleSavedDismiss() = 0;
     virtual void deleteSavedNote() = 0;
     virtual void changeSavedNoteCategory(const AnyCategory &category) = 0;

@@ -9,6 +9,7 @@
 #include "recorder/ScreenshotModePicker.h"
 #include "recorder/SymbolButton.h"
 
+#include <QCursor>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -207,7 +208,12 @@ void SavedToastView::refreshCopyButton()
 
 void SavedToastView::hold()
 {
-    m_model.holdSavedDismiss();
+    // After a workflow pick, leaving no longer restarts the wait: unless a picker is open (its
+    // closing restarts it), nothing on screen will end this hold.
+    if (m_workflowSelected && !pickerOpen())
+        m_model.holdSavedDismissForGood();
+    else
+        m_model.holdSavedDismiss();
 }
 
 void SavedToastView::restart()
@@ -223,7 +229,7 @@ void SavedToastView::setCategoryPickerShown(bool shown)
     if (!shown) {
         if (m_categoryPopover)
             m_categoryPopover->close();
-        restart();
+        pickerClosed();
     }
 }
 
@@ -235,14 +241,27 @@ void SavedToastView::setScreenshotPickerShown(bool shown)
     if (!shown) {
         if (m_screenshotPopover)
             m_screenshotPopover->close();
-        restart();
+        pickerClosed();
     }
+}
+
+void SavedToastView::pickerClosed()
+{
+    // As the popup goes, Qt reports the pointer entering whatever lies under it, though it
+    // never moved: where it rests now is the start from which a real crossing is told.
+    m_pointerInside = rect().contains(mapFromGlobal(QCursor::pos()));
+    restart();
+}
+
+bool SavedToastView::pickerOpen() const
+{
+    return m_showCategoryPicker || m_showingScreenshotPicker;
 }
 
 void SavedToastView::openCategoryPicker()
 {
-    hold();
     setCategoryPickerShown(true);
+    hold();
     auto *picker = new CategoryPicker(m_model.viewState().customCategories, m_selectedCategory,
                                       CategoryPicker::toastLook(),
                                       [this](const AnyCategory &category) { chooseCategory(category); });
@@ -276,8 +295,8 @@ void SavedToastView::chooseCategory(const AnyCategory &category)
 
 void SavedToastView::openScreenshotPicker()
 {
-    hold();
     setScreenshotPickerShown(true);
+    hold();
     auto *picker = new ScreenshotModePicker(m_model, [this] { closeScreenshotPicker(); });
     m_screenshotPopover = new RecorderPopover(picker, recorderstyle::color(u"1a1200"), this);
     connect(m_screenshotPopover, &RecorderPopover::closed, this, [this] { setScreenshotPickerShown(false); });
@@ -332,19 +351,25 @@ void SavedToastView::pointerEntered()
 
 void SavedToastView::pointerLeft()
 {
-    if (!m_showCategoryPicker && !m_showingScreenshotPicker && !m_workflowSelected)
+    if (!pickerOpen() && !m_workflowSelected)
         restart();
 }
 
 void SavedToastView::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    pointerEntered();
+    // Only the pointer coming in from outside holds the wait: not the enter that a closing
+    // picker leaves behind, nor one while a picker holds it anyway.
+    const bool crossed = !m_pointerInside && !pickerOpen();
+    m_pointerInside = true;
+    if (crossed)
+        pointerEntered();
 }
 
 void SavedToastView::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
+    m_pointerInside = false;
     pointerLeft();
 }
 

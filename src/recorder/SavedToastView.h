@@ -18,8 +18,8 @@ class QFrame;
 
 // The row of actions under the pill while a saved note is shown: category, workflow kind and
 // brief, copy, screenshot and undo. It holds the saved state's dismissal while the pointer is
-// over it or one of its pickers is open, and starts it again afterwards, except after a
-// workflow kind was picked.
+// over it or one of its pickers is open, and starts it again afterwards: after a workflow kind
+// was picked, only when a picker closes.
 class SavedToastView : public QWidget
 {
     Q_OBJECT
@@ -67,6 +67,8 @@ private:
     void restart();
     void setCategoryPickerShown(bool shown);
     void setScreenshotPickerShown(bool shown);
+    void pickerClosed();
+    bool pickerOpen() const;
     // On screen, what the toast's popovers must leave uncovered.
     QRect popoverKeepClear() const;
 
@@ -78,6 +80,9 @@ private:
     bool m_briefCopyConfirmed = false;
     bool m_showingScreenshotPicker = false;
     bool m_workflowSelected = false;
+    // Whether the pointer is over the toast as far as its crossings tell, so that an enter
+    // without a crossing is known.
+    bool m_pointerInside = false;
     // Changes after the first drawing fade in; the first drawing is at once.
     bool m_built = false;
 

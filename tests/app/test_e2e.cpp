@@ -20,9 +20,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <X11/Xlib.h>
@@ -90,13 +92,20 @@ protected:
             run(QStringLiteral("espeak-ng"),
                 {QStringLiteral("-w"), speech, QStringLiteral("Hello world. This is a dictation test.")}));
 
+        writeSettings();
+    }
+
+    // The settings of a user past the onboarding, with more members when given.
+    void writeSettings(const QByteArray &moreMembers = {})
+    {
         QDir().mkpath(home.filePath(QStringLiteral("config/Vellicot")));
         QFile settings(home.filePath(QStringLiteral("config/Vellicot/Vellicot.json")));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write(R"({"onboardingComplete": {"bool": true},
                           "vellicot.transcriptionModel": {"string": "openai_whisper-small"},
                           "vellicot.transcriptionLanguage": {"string": "auto"},
-                          "vellicot.autoPaste": {"bool": false}})");
+                          "vellicot.autoPaste": {"bool": false})" +
+                       (moreMembers.isEmpty() ? QByteArray() : ", " + moreMembers) + "}");
     }
 
     void TearDown() override
@@ -326,6 +335,150 @@ TEST_F(EndToEnd, QuickDictationPastesIntoAnotherWindowAndStoresNothing)
     pause(500);
     EXPECT_TRUE(notes().isEmpty());
     EXPECT_TRUE(recordings().isEmpty()) << "the quick dictation's audio file was kept";
+}
+
+// ---- the saved toast, found on the screen and used with the pointer ------------------------
+
+// The saved toast's controls on the screen, left to right, while one shows: the lowest white
+// capsule at the bottom of the screen (where the recorder sits at first), cut at the columns
+// that are white from its top to its bottom.
+QList<QRect> toastControls()
+{
+    const QRect area(560, 900, 800, 180);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    const auto white = [&](int x, int y) { return shot.pixel(x, y) == qRgb(255, 255, 255); };
+    const auto whiteInRow = [&](int y) {
+        int count = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            count += white(x, y) ? 1 : 0;
+        return count;
+    };
+    int bottom = shot.height() - 1;
+    while (bottom >= 0 && whiteInRow(bottom) < 200)
+        --bottom;
+    if (bottom < 0)
+        return {};
+    int top = bottom;
+    while (top > 0 && whiteInRow(top - 1) > 0)
+        --top;
+    const auto clearColumn = [&](int x) {
+        for (int y = top + 3; y <= bottom - 3; ++y) {
+            if (!white(x, y))
+                return false;
+        }
+        return true;
+    };
+    int first = 0;
+    while (first < shot.width() && !clearColumn(first))
+        ++first;
+    int last = shot.width() - 1;
+    while (last > first && !clearColumn(last))
+        --last;
+    QList<QRect> controls;
+    int start = -1;
+    for (int x = first; x <= last; ++x) {
+        if (!clearColumn(x)) {
+            if (start < 0)
+                start = x;
+            continue;
+        }
+        // Thinner than a control: the divider before the workflow kinds.
+        if (start >= 0 && x - start >= 4)
+            controls.append(QRect(area.x() + start, area.y() + top, x - start, bottom - top + 1));
+        start = -1;
+    }
+    return controls;
+}
+
+// Whether one of the toast's pickers shows: a popup window (outside the window manager's care,
+// as tall as a picker) that is not the recorder's panel holding the toast.
+bool toastPickerShown(const QRect &toast)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    bool shown = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !shown; ++i) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display, children[i], &attributes))
+                continue;
+            const QRect area(attributes.x, attributes.y, attributes.width, attributes.height);
+            shown = attributes.override_redirect && attributes.map_state == IsViewable &&
+                attributes.height >= 150 && !area.intersects(toast);
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(display);
+    return shown;
+}
+
+void clickAt(const QPoint &point)
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// After a workflow kind is picked on the saved toast, closing its category picker with the
+// pointer resting on the toast lets the saved note go after the confirmation time; and a saved
+// note that a pick holds for good gives way to the record shortcut.
+TEST_F(EndToEnd, TheSavedToastGoesAfterAPickerAndTheShortcutWorksAfterAWorkflowPick)
+{
+    constexpr int confirmationMs = 3000;
+    writeSettings(R"("vellicot.savedConfirmationDuration": {"double": 3})");
+    startApp();
+    // The pointer away from where the recorder shows.
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("300")});
+    // Category, three kinds, copy, camera, undo; the brief button joins once a kind is picked.
+    constexpr int controlsBeforeAPick = 7;
+    const auto pickReview = [&] {
+        QList<QRect> controls;
+        EXPECT_TRUE(
+            waitUntil([&] { return (controls = toastControls()).size() == controlsBeforeAPick; }, 60000))
+            << "the saved toast shows its " << controlsBeforeAPick << " controls: " << controls.size();
+        if (controls.size() != controlsBeforeAPick)
+            return controls;
+        clickAt(controls[1].center());
+        EXPECT_TRUE(waitUntil([&] { return (controls = toastControls()).size() == controlsBeforeAPick + 1; }))
+            << "the brief button came";
+        return controls;
+    };
+
+    dictate(QStringLiteral("shift+alt+space"));
+    QList<QRect> controls = pickReview();
+    ASSERT_EQ(controls.size(), controlsBeforeAPick + 1);
+    QGuiApplication::clipboard()->clear();
+    clickAt(controls[4].center());
+    EXPECT_TRUE(waitUntil([] { return !QGuiApplication::clipboard()->text().isEmpty(); }))
+        << "the brief was copied";
+    const QRect toast = controls.first().united(controls.last());
+    clickAt(controls[0].center());
+    ASSERT_TRUE(waitUntil([&] { return toastPickerShown(toast); })) << "the category picker opened";
+    // Escape closes it; the pointer stays on the category chip.
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitUntil([&] { return !toastPickerShown(toast); }));
+    EXPECT_TRUE(waitUntil([] { return toastControls().isEmpty(); }, confirmationMs + 5000))
+        << "the saved note stayed after the picker closed";
+
+    dictate(QStringLiteral("shift+alt+space"));
+    ASSERT_TRUE(waitUntil([this] { return notes().size() == 2; }, 60000));
+    ASSERT_EQ(pickReview().size(), controlsBeforeAPick + 1);
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("300")});
+    pause(confirmationMs + 1000);
+    ASSERT_EQ(toastControls().size(), controlsBeforeAPick + 1) << "the pick holds the saved note";
+    dictate(QStringLiteral("shift+alt+space"));
+    EXPECT_TRUE(waitUntil([this] { return notes().size() == 3; }, 60000)) << "the shortcut captured again";
 }
 
 // The X window of each visible window named "Vellicot".

@@ -48,6 +48,7 @@ public:
             setRecordingState(RecordingState::idle());
     }
     void holdSavedDismiss() override { m_calls << QStringLiteral("hold"); }
+    void holdSavedDismissForGood() override { m_calls << QStringLiteral("hold for good"); }
     void scheduleSavedDismiss() override { m_calls << QStringLiteral("restart"); }
     void deleteSavedNote() override { m_calls << QStringLiteral("deleteSavedNote"); }
     void changeSavedNoteCategory(const AnyCategory &category) override

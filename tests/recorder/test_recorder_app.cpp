@@ -8,8 +8,12 @@
 #include "recorder/RecorderAnimation.h"
 #include "recorder/RecorderPanel.h"
 #include "recorder/SavedToastView.h"
+#include "services/desktop/HotkeyManager.h"
+#include "TestPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -109,5 +113,103 @@ TEST_F(RecorderOnAppState, SwitchesLayoutWithThePositionSetting)
     EXPECT_TRUE(controller.panel()->surface()->notchView());
     EXPECT_FALSE(controller.panel()->surface()->pillView());
 }
+
+// What the user did on the toast before pressing a shortcut, and whether the shortcut then
+// ends the saved note and starts: only where nothing on screen would end the saved state.
+struct ShortcutOnToastRow
+{
+    const char *name;
+    std::function<void(SavedToastView &)> act;
+    bool starts;
+};
+
+using testsupport::PrintTo;
+
+class ShortcutDuringTheSavedNote : public RecorderOnAppState,
+                                   public ::testing::WithParamInterface<ShortcutOnToastRow>
+{
+};
+
+TEST_P(ShortcutDuringTheSavedNote, StartsOnlyWhereNothingElseWouldEndIt)
+{
+    FloatingRecorderController &controller = makeWithRecorder();
+    record();
+    stopAndProcess();
+    ASSERT_TRUE(app->recordingState().is(RecordingState::Kind::saved));
+    ASSERT_TRUE(app->activeWorkflowCapsule());
+    ASSERT_TRUE(waitUntil([&] { return panelShown(controller); }));
+    SavedToastView *toast = controller.panel()->surface()->pillView()->toast();
+    ASSERT_TRUE(toast);
+    GetParam().act(*toast);
+
+    for (const auto &[binding, quick] : {std::pair{HotkeyManager::startRecordingDefault, false},
+                                         std::pair{HotkeyManager::quickDictationDefault, true}}) {
+        SCOPED_TRACE(quick ? "quick dictation" : "record");
+        const qsizetype stored = app->noteStore()->notes().size();
+        grabber.press(binding);
+        if (!GetParam().starts) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(app->recordingState().is(RecordingState::Kind::saved));
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return app->recordingState().is(RecordingState::Kind::recording); }));
+        EXPECT_EQ(app->quickDictationActive(), quick);
+        EXPECT_FALSE(app->activeWorkflowCapsule()) << "the saved note ended as its dismissal ends it";
+        EXPECT_EQ(app->noteStore()->notes().size(), stored) << "and stays stored";
+        app->cancelRecording();
+        // The next round starts from the same place.
+        record();
+        stopAndProcess();
+        ASSERT_TRUE(app->recordingState().is(RecordingState::Kind::saved));
+        ASSERT_TRUE(waitUntil([&] { return controller.panel()->surface()->pillView()->toast(); }));
+        toast = controller.panel()->surface()->pillView()->toast();
+        GetParam().act(*toast);
+    }
+    toast->closeCategoryPicker();
+    toast->closeScreenshotPicker();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorder, ShortcutDuringTheSavedNote,
+    ::testing::Values(
+        ShortcutOnToastRow{"workflowPicked", [](SavedToastView &t) { t.pickWorkflow(WorkflowKind::review); },
+                           true},
+        ShortcutOnToastRow{"workflowPickedAndThePointerGone",
+                           [](SavedToastView &t) {
+                               t.pointerEntered();
+                               t.pickWorkflow(WorkflowKind::build);
+                               t.pointerLeft();
+                           },
+                           true},
+        ShortcutOnToastRow{"workflowPickedPickerClosedAndThePointerBack",
+                           [](SavedToastView &t) {
+                               t.pickWorkflow(WorkflowKind::extractActions);
+                               t.openCategoryPicker();
+                               t.closeCategoryPicker();
+                               t.pointerEntered();
+                           },
+                           true},
+        ShortcutOnToastRow{"dismissalRunning", [](SavedToastView &) {}, false},
+        ShortcutOnToastRow{"workflowPickedThenAPickerClosed",
+                           [](SavedToastView &t) {
+                               t.pickWorkflow(WorkflowKind::review);
+                               t.openScreenshotPicker();
+                               t.closeScreenshotPicker();
+                           },
+                           false},
+        ShortcutOnToastRow{"workflowPickedCategoryPickerOpen",
+                           [](SavedToastView &t) {
+                               t.pickWorkflow(WorkflowKind::review);
+                               t.openCategoryPicker();
+                           },
+                           false},
+        ShortcutOnToastRow{"workflowPickedScreenshotPickerOpen",
+                           [](SavedToastView &t) {
+                               t.pickWorkflow(WorkflowKind::review);
+                               t.openScreenshotPicker();
+                           },
+                           false},
+        ShortcutOnToastRow{"pointerOverTheToast", [](SavedToastView &t) { t.pointerEntered(); }, false}),
+    testsupport::RowTestName());
 
 } // namespace

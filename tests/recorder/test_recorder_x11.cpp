@@ -4,6 +4,7 @@
 #include "RecorderFixtures.h"
 #include "ScriptedRecorderModel.h"
 #include "TestDesktop.h"
+#include "TestPrinters.h"
 
 #include "app/QtScheduler.h"
 #include "model/Settings.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -34,6 +36,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -512,5 +515,153 @@ TEST_F(RecorderOnX11, PicturesWithAndWithoutACompositor)
     enter(saved);
     saveScreen(QStringLiteral("recorder-panel-x11-saved-compositor.png"));
 }
+
+// ---- the saved toast's dismissal after a workflow pick, with the real pointer ---------------
+
+// How a picker of the toast goes: Escape, its control pressed again, a click outside it (on the
+// toast or away from it), or its own choice (a category row, a screenshot mode).
+enum class PickerClose { escape, controlAgain, clickOutside, choice };
+
+struct PickerCloseRow
+{
+    const char *name;
+    bool screenshotPicker;
+    PickerClose close;
+    // Where the pointer rests when the picker has gone: on the toast, or away from the panel.
+    bool pointerOnToast;
+};
+
+using testsupport::PrintTo;
+
+class ToastPickerClosing : public RecorderOnX11, public ::testing::WithParamInterface<PickerCloseRow>
+{
+protected:
+    void moveTo(const QPoint &point)
+    {
+        testdesktop::xdotool(
+            {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+    }
+
+    void clickAt(const QPoint &point)
+    {
+        testdesktop::xdotool({QStringLiteral("mousemove"), QString::number(point.x()),
+                              QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    static QPoint centreOf(const QWidget *widget) { return widget->mapToGlobal(widget->rect().center()); }
+
+    // A spot of the toast's own padding, where no control sits.
+    static QPoint onToast(const SavedToastView *toast)
+    {
+        return toast->mapToGlobal(QPoint(6, toast->height() / 2));
+    }
+
+    // Lets every event that the display has for the application arrive.
+    static void settle()
+    {
+        QGuiApplication::sync();
+        QTest::qWait(150);
+        QGuiApplication::sync();
+    }
+
+    // The model's calls since the last restart of the dismissal, or all of them without one.
+    static QStringList afterLastRestart(const QStringList &calls)
+    {
+        return calls.mid(calls.lastIndexOf(QStringLiteral("restart")) + 1);
+    }
+
+    static bool isHold(const QString &call) { return call.startsWith(QStringLiteral("hold")); }
+};
+
+TEST_P(ToastPickerClosing, RestartsTheDismissalWhereverThePointerRests)
+{
+    const PickerCloseRow &row = GetParam();
+    RecorderViewState saved = fixtures::saved();
+    saved.activeWorkflowCapsule = fixtures::capsule(true);
+    saved.screenCaptureGranted = true;
+    enter(saved);
+    ASSERT_TRUE(panelAt(QPoint(650, 910)));
+    SavedToastView *toast = controller->panel()->surface()->pillView()->toast();
+    ASSERT_TRUE(toast);
+    auto *review = toast->findChild<QWidget *>(QStringLiteral("workflow-review"));
+    QWidget *control = toast->findChild<QWidget *>(
+        row.screenshotPicker ? QStringLiteral("toastCamera") : QStringLiteral("toastCategoryChip"));
+    ASSERT_TRUE(review && control);
+
+    clickAt(centreOf(review));
+    ASSERT_TRUE(
+        waitFor([&] { return model.takeCalls().contains(QStringLiteral("selectWorkflowKind review")); }));
+    ASSERT_TRUE(toast->workflowSelected());
+    clickAt(centreOf(control));
+    QPointer<RecorderPopover> popover;
+    ASSERT_TRUE(waitFor([&] {
+        popover = toast->findChild<RecorderPopover *>();
+        return popover && popover->isVisible();
+    }));
+    settle();
+
+    const QPoint away(300, 300);
+    ASSERT_FALSE(popover->geometry().contains(away));
+    QWidget *choice = popover->findChild<QWidget *>(row.screenshotPicker ? QStringLiteral("mode-fullScreen")
+                                                                         : QStringLiteral("categoryRow1"));
+    ASSERT_TRUE(choice);
+    switch (row.close) {
+    case PickerClose::escape:
+        moveTo(row.pointerOnToast ? onToast(toast) : away);
+        settle();
+        testdesktop::xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        break;
+    case PickerClose::controlAgain:
+        clickAt(centreOf(control));
+        break;
+    case PickerClose::clickOutside:
+        clickAt(row.pointerOnToast ? onToast(toast) : away);
+        break;
+    case PickerClose::choice:
+        if (row.pointerOnToast) {
+            // Chosen while the pointer rests on the toast, as the keyboard or an assistive
+            // tool would choose.
+            moveTo(onToast(toast));
+            settle();
+            qobject_cast<QAbstractButton *>(choice)->click();
+        } else {
+            clickAt(centreOf(choice));
+        }
+        break;
+    }
+    ASSERT_TRUE(waitFor([&] { return !popover || !popover->isVisible(); })) << "the picker closed";
+    settle();
+    EXPECT_FALSE(toast->categoryPickerOpen() || toast->screenshotPickerOpen());
+
+    const QStringList calls = model.takeCalls();
+    ASSERT_TRUE(calls.contains(QStringLiteral("restart"))) << calls.join(QStringLiteral(", ")).toStdString();
+    const QStringList since = afterLastRestart(calls);
+    EXPECT_TRUE(std::none_of(since.begin(), since.end(), isHold))
+        << "the dismissal runs, though the calls were: " << calls.join(QStringLiteral(", ")).toStdString();
+
+    // A real crossing into the toast holds it again, for good after the workflow pick.
+    moveTo(away);
+    settle();
+    moveTo(onToast(toast));
+    EXPECT_TRUE(waitFor([&] { return model.takeCalls().contains(QStringLiteral("hold for good")); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ToastPickerClosing,
+    ::testing::Values(PickerCloseRow{"categoryEscapeOnToast", false, PickerClose::escape, true},
+                      PickerCloseRow{"categoryEscapeAway", false, PickerClose::escape, false},
+                      PickerCloseRow{"categoryChipAgain", false, PickerClose::controlAgain, true},
+                      PickerCloseRow{"categoryClickOnToast", false, PickerClose::clickOutside, true},
+                      PickerCloseRow{"categoryClickAway", false, PickerClose::clickOutside, false},
+                      PickerCloseRow{"categoryRowOnToast", false, PickerClose::choice, true},
+                      PickerCloseRow{"categoryRowClicked", false, PickerClose::choice, false},
+                      PickerCloseRow{"screenshotEscapeOnToast", true, PickerClose::escape, true},
+                      PickerCloseRow{"screenshotEscapeAway", true, PickerClose::escape, false},
+                      PickerCloseRow{"screenshotCameraAgain", true, PickerClose::controlAgain, true},
+                      PickerCloseRow{"screenshotClickOnToast", true, PickerClose::clickOutside, true},
+                      PickerCloseRow{"screenshotClickAway", true, PickerClose::clickOutside, false},
+                      PickerCloseRow{"screenshotModeOnToast", true, PickerClose::choice, true},
+                      PickerCloseRow{"screenshotModeClicked", true, PickerClose::choice, false}),
+    testsupport::RowTestName());
 
 } // namespace

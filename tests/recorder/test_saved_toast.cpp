@@ -51,6 +51,7 @@ TEST_P(ToastHold, HoldsAndRestartsTheDismissal)
 
 const QString hold = QStringLiteral("hold");
 const QString restart = QStringLiteral("restart");
+const QString holdForGood = QStringLiteral("hold for good");
 
 INSTANTIATE_TEST_SUITE_P(
     Recorder, ToastHold,
@@ -87,14 +88,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   t.pickWorkflow(WorkflowKind::review);
                                   t.pointerLeft();
                               },
-                              {hold, QStringLiteral("selectWorkflowKind review")}},
+                              {holdForGood, QStringLiteral("selectWorkflowKind review")}},
                       HoldRow{"afterAWorkflowAPickerStillRestarts",
                               [](SavedToastView &t) {
                                   t.pickWorkflow(WorkflowKind::build);
                                   t.openCategoryPicker();
                                   t.closeCategoryPicker();
                               },
-                              {hold, QStringLiteral("selectWorkflowKind build"), hold, restart}},
+                              {holdForGood, QStringLiteral("selectWorkflowKind build"), hold, restart}},
+                      HoldRow{"afterAWorkflowTheScreenshotPickerStillRestarts",
+                              [](SavedToastView &t) {
+                                  t.pickWorkflow(WorkflowKind::extractActions);
+                                  t.openScreenshotPicker();
+                                  t.closeScreenshotPicker();
+                                  t.pointerEntered();
+                              },
+                              {holdForGood, QStringLiteral("selectWorkflowKind extractActions"), hold,
+                               restart, restart, holdForGood}},
                       HoldRow{"copiesLeaveTheTimerAlone",
                               [](SavedToastView &t) {
                                   t.copyBrief();

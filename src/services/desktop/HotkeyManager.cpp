@@ -50,8 +50,14 @@ void HotkeyManager::handleShortcut(bool quickDictation)
     case RecordingState::Kind::permissionDenied:
         m_appState.startRecording(quickDictation);
         break;
-    case RecordingState::Kind::processing:
     case RecordingState::Kind::saved:
+        // A saved note normally goes by itself shortly; one held for good (a workflow kind
+        // was picked on the toast) would leave the shortcuts dead until the user came back
+        // to it, so the shortcut ends it and starts the capture.
+        if (m_appState.endSavedStateHeldForGood())
+            m_appState.startRecording(quickDictation);
+        break;
+    case RecordingState::Kind::processing:
         break;
     }
 }

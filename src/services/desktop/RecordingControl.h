@@ -16,4 +16,7 @@ public:
     virtual void stopRecording() = 0;
     // Acts only while recording.
     virtual void cancelRecording() = 0;
+    // Ends a saved state that nothing but the user would end (its dismissal held for good),
+    // as its dismissal would; true when it ended one.
+    virtual bool endSavedStateHeldForGood() = 0;
 };

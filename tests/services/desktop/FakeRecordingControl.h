@@ -29,7 +29,17 @@ public:
         if (state.is(RecordingState::Kind::recording))
             state = RecordingState::idle();
     }
+    bool endSavedStateHeldForGood() override
+    {
+        if (!savedHeldForGood || !state.is(RecordingState::Kind::saved))
+            return false;
+        calls << QStringLiteral("end saved");
+        state = RecordingState::idle();
+        return true;
+    }
 
     RecordingState state = RecordingState::idle();
+    // The saved state's dismissal is held with nothing on screen to end it.
+    bool savedHeldForGood = false;
     QStringList calls;
 };

@@ -52,6 +52,7 @@ struct ShortcutRow
     RecordingState state;
     QString shortcut;
     QStringList expectedCalls;
+    bool savedHeldForGood = false;
 };
 
 using testsupport::PrintTo;
@@ -63,6 +64,7 @@ class ShortcutByState : public HotkeyManagerTest, public ::testing::WithParamInt
 TEST_P(ShortcutByState, StartsStopsOrIgnores)
 {
     appState.state = GetParam().state;
+    appState.savedHeldForGood = GetParam().savedHeldForGood;
     grabber.press(shortcuts.binding(GetParam().shortcut));
     EXPECT_EQ(appState.calls, GetParam().expectedCalls);
 }
@@ -84,7 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutRow{
             "recording_quick_stops_too", RecordingState::recording({}), quick, {QStringLiteral("stop")}},
         ShortcutRow{"processing_ignored", RecordingState::processing(), record, {}},
-        ShortcutRow{"saved_ignored", RecordingState::saved(Note{}), quick, {}}),
+        ShortcutRow{"saved_ignored", RecordingState::saved(Note{}), quick, {}},
+        // A saved note that nothing on screen would end gives way to the next capture.
+        ShortcutRow{"saved_held_for_good_record",
+                    RecordingState::saved(Note{}),
+                    record,
+                    {QStringLiteral("end saved"), QStringLiteral("start")},
+                    true},
+        ShortcutRow{"saved_held_for_good_quick",
+                    RecordingState::saved(Note{}),
+                    quick,
+                    {QStringLiteral("end saved"), QStringLiteral("start quick")},
+                    true},
+        ShortcutRow{"processing_ignored_whatever_was_held", RecordingState::processing(), quick, {}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the right-Super tap -------------------------------------------------------------------
