@@ -25,6 +25,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <functional>
+
 #include <X11/Xlib.h>
 
 namespace {
@@ -253,8 +256,9 @@ TEST_F(EndToEnd, ASecondStartHandsOverToTheRunningOneAndEnds)
 }
 
 // The bus name reaches only copies on the same session bus. A copy on a bus of its own (another
-// login, dbus-run-session) must still not open the notes a running copy keeps: it says so and
-// ends with a failure status, and the running copy's notes stay as they were.
+// login, dbus-run-session) must still not open the notes a running copy keeps, whatever became
+// of the lock file meanwhile: it says so and ends with a failure status, and the running copy's
+// notes stay as they were.
 TEST_F(EndToEnd, ASecondCopyOnAnotherBusLeavesTheNotesToTheRunningOne)
 {
     startApp();
@@ -268,22 +272,47 @@ TEST_F(EndToEnd, ASecondCopyOnAnotherBusLeavesTheNotesToTheRunningOne)
     const QByteArray before = readFile(database);
     ASSERT_TRUE(minimizeTheWindow());
 
-    QProcess second;
-    second.setProcessEnvironment(appEnvironment());
-    second.start(QStringLiteral("dbus-run-session"),
-                 {QStringLiteral("--"), QString::fromStdString(testpaths::binary("src/app/vellicot"))});
-    ASSERT_TRUE(second.waitForStarted());
-    const auto endSecond = qScopeGuard([&] {
-        second.kill();
-        second.waitForFinished(5000);
-    });
-    ASSERT_TRUE(dismissDialogUntilEnded(second));
-    EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_TRUE(second.readAllStandardError().contains(
-        "another copy of Vellicot (process " + QByteArray::number(app.processId()) + ") keeps its notes"));
-    EXPECT_EQ(app.state(), QProcess::Running);
-    EXPECT_EQ(readFile(database), before);
-    EXPECT_EQ(notes().size(), 1);
+    const QString lockFile = dataFolder() + QStringLiteral("/vellicot.lock");
+    const QByteArray holder = " (process " + QByteArray::number(app.processId()) + ")";
+    const struct
+    {
+        const char *name;
+        std::function<bool()> tamper;
+        QByteArray named; // how the refusal names the running copy
+    } rows[] = {
+        {"as it is", [] { return true; }, holder},
+        {"replaced",
+         [&] {
+             QFile replacement(lockFile + QStringLiteral(".replacement"));
+             return replacement.open(QIODevice::WriteOnly) && replacement.write("not a process id\n") > 0 &&
+                 replacement.flush() &&
+                 ::rename(QFile::encodeName(replacement.fileName()).constData(),
+                          QFile::encodeName(lockFile).constData()) == 0;
+         },
+         ""},
+        {"deleted", [&] { return QFile::remove(lockFile); }, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.tamper());
+        QProcess second;
+        second.setProcessEnvironment(appEnvironment());
+        second.start(QStringLiteral("dbus-run-session"),
+                     {QStringLiteral("--"), QString::fromStdString(testpaths::binary("src/app/vellicot"))});
+        ASSERT_TRUE(second.waitForStarted());
+        const auto endSecond = qScopeGuard([&] {
+            second.kill();
+            second.waitForFinished(5000);
+        });
+        ASSERT_TRUE(dismissDialogUntilEnded(second));
+        EXPECT_EQ(second.exitCode(), 1);
+        const QByteArray said = second.readAllStandardError();
+        EXPECT_TRUE(said.contains("another copy of Vellicot" + row.named + " keeps its notes"))
+            << said.toStdString();
+        EXPECT_EQ(app.state(), QProcess::Running);
+        EXPECT_EQ(readFile(database), before);
+        EXPECT_EQ(notes().size(), 1);
+    }
 }
 
 TEST_F(EndToEnd, ADatabaseThatCannotBeOpenedIsExplainedAndEndsTheStart)
