@@ -20,11 +20,15 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -393,6 +397,69 @@ QList<QRect> vellicotWindows()
     }
     return result;
 }
+
+// The lightness most of the picture has: its median.
+int mostlyLightness(const QImage &image)
+{
+    QList<int> lightness;
+    lightness.reserve(qsizetype(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            lightness.append(image.pixelColor(x, y).lightness());
+    }
+    if (lightness.isEmpty())
+        return -1;
+    std::nth_element(lightness.begin(), lightness.begin() + lightness.size() / 2, lightness.end());
+    return lightness.at(lightness.size() / 2);
+}
+
+class RefusedStart : public EndToEnd, public ::testing::WithParamInterface<const char *>
+{
+};
+
+// A start that cannot go on says why in a message box that wears the chosen appearance, as
+// every window of the application does, though it comes before the main window is made.
+TEST_P(RefusedStart, SaysWhyInTheChosenAppearance)
+{
+    const QString look = QString::fromLatin1(GetParam());
+    QFile settings(home.filePath(QStringLiteral("config/Vellicot/Vellicot.json")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadWrite));
+    QJsonObject values = QJsonDocument::fromJson(settings.readAll()).object();
+    values.insert(QStringLiteral("appAppearance"), QJsonObject{{QStringLiteral("string"), look}});
+    settings.resize(0);
+    settings.write(QJsonDocument(values).toJson());
+    settings.close();
+    QDir().mkpath(dataFolder());
+    QFile damaged(dataFolder() + QStringLiteral("/vellicot.sqlite"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("this is not a notes database");
+    damaged.close();
+
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    QStringList windows;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            windows = vellicotWindowIds();
+            return !windows.isEmpty();
+        },
+        10000))
+        << "the refusal showed no message";
+    pause(300);
+    const QString shot =
+        QString::fromStdString(testpaths::binary("shots/start-refusal-")) + look + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(shot).absolutePath());
+    ASSERT_TRUE(run(QStringLiteral("maim"), {QStringLiteral("-i"), windows.first(), shot}));
+    const int lightness = mostlyLightness(QImage(shot));
+    ASSERT_GE(lightness, 0);
+    EXPECT_EQ(lightness < 128, look == u"dark") << "lightness " << lightness;
+    ASSERT_TRUE(dismissDialogUntilEnded(app));
+    EXPECT_EQ(app.exitCode(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, RefusedStart, ::testing::Values("light", "dark"),
+                         [](const auto &info) { return std::string(info.param); });
 
 // Asks the window manager to close the window, as its title bar's close button does.
 bool requestClose(const QString &windowId)
