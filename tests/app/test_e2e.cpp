@@ -398,6 +398,25 @@ QList<QRect> vellicotWindows()
     return result;
 }
 
+// Asks the window manager to close the window, as its title bar's close button does.
+bool requestClose(const QString &windowId)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = windowId.toULong();
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // asked for by the user
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XCloseDisplay(display);
+    return true;
+}
+
 // The lightness most of the picture has: its median.
 int mostlyLightness(const QImage &image)
 {
@@ -438,11 +457,18 @@ TEST_P(RefusedStart, SaysWhyInTheChosenAppearance)
     app.setProcessEnvironment(appEnvironment());
     app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
     ASSERT_TRUE(app.waitForStarted());
-    QStringList windows;
+    // Its own window: one of an earlier test's process may still be on a busy display.
+    QString window;
     ASSERT_TRUE(waitUntil(
         [&] {
-            windows = vellicotWindowIds();
-            return !windows.isEmpty();
+            QProcess search;
+            search.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                          QString::number(app.processId()), QStringLiteral("--name"),
+                          QStringLiteral("^Vellicot$")});
+            search.waitForFinished(3000);
+            window = QString::fromLatin1(search.readAllStandardOutput().split('\n').value(0).trimmed());
+            return !window.isEmpty();
         },
         10000))
         << "the refusal showed no message";
@@ -450,35 +476,20 @@ TEST_P(RefusedStart, SaysWhyInTheChosenAppearance)
     const QString shot =
         QString::fromStdString(testpaths::binary("shots/start-refusal-")) + look + QStringLiteral(".png");
     QDir().mkpath(QFileInfo(shot).absolutePath());
-    ASSERT_TRUE(run(QStringLiteral("maim"), {QStringLiteral("-i"), windows.first(), shot}));
+    QProcess maim;
+    maim.start(QStringLiteral("maim"), {QStringLiteral("-i"), window, shot});
+    ASSERT_TRUE(maim.waitForFinished(testsupport::timeLimit(10000)));
+    ASSERT_EQ(maim.exitCode(), 0) << maim.readAllStandardError().toStdString();
     const int lightness = mostlyLightness(QImage(shot));
     ASSERT_GE(lightness, 0);
     EXPECT_EQ(lightness < 128, look == u"dark") << "lightness " << lightness;
-    ASSERT_TRUE(dismissDialogUntilEnded(app));
+    ASSERT_TRUE(requestClose(window));
+    ASSERT_TRUE(app.waitForFinished(testsupport::timeLimit(10000)));
     EXPECT_EQ(app.exitCode(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, RefusedStart, ::testing::Values("light", "dark"),
                          [](const auto &info) { return std::string(info.param); });
-
-// Asks the window manager to close the window, as its title bar's close button does.
-bool requestClose(const QString &windowId)
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = windowId.toULong();
-    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = CurrentTime;
-    event.xclient.data.l[1] = 2; // asked for by the user
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
-    XCloseDisplay(display);
-    return true;
-}
 
 class Quitting : public EndToEnd
 {
