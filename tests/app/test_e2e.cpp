@@ -51,6 +51,15 @@ bool run(const QString &program, const QStringList &arguments, int timeoutMs = 3
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Presses the keys in the window that has the focus. Sent to a named window that goes at the
+// press (a message dismissed, the application quitting), xdotool ends on the error before the
+// release, and the key stays held for whatever the next test shows: so a window is activated
+// first, in a call of its own.
+bool pressKeys(const QStringList &keys)
+{
+    return run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
+}
+
 // Real time passes while the event loop keeps running (the paste reads our clipboard).
 void pause(int ms)
 {
@@ -190,8 +199,9 @@ protected:
             [&]() {
                 run(QStringLiteral("xdotool"),
                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                     QStringLiteral("key"), QStringLiteral("Return")});
+                     QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"),
+                     QStringLiteral("--sync")});
+                pressKeys({QStringLiteral("Return")});
                 return process.waitForFinished(300);
             },
             15000);
@@ -457,29 +467,33 @@ TEST_P(RefusedStart, SaysWhyInTheChosenAppearance)
     app.setProcessEnvironment(appEnvironment());
     app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
     ASSERT_TRUE(app.waitForStarted());
-    // Its own window: one of an earlier test's process may still be on a busy display.
+    // Its own window, pictured: one of an earlier test's process may still be listed on a busy
+    // display, and the window manager may still be taking the new one in.
+    const QString shot =
+        QString::fromStdString(testpaths::binary("shots/start-refusal-")) + look + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(shot).absolutePath());
     QString window;
+    QByteArray pictureError;
     ASSERT_TRUE(waitUntil(
         [&] {
             QProcess search;
             search.start(QStringLiteral("xdotool"),
-                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(app.processId()), QStringLiteral("--name"),
+                         {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--pid"), QString::number(app.processId()), QStringLiteral("--name"),
                           QStringLiteral("^Vellicot$")});
             search.waitForFinished(3000);
             window = QString::fromLatin1(search.readAllStandardOutput().split('\n').value(0).trimmed());
-            return !window.isEmpty();
+            if (window.isEmpty())
+                return false;
+            pause(300);
+            QProcess maim;
+            maim.start(QStringLiteral("maim"), {QStringLiteral("-i"), window, shot});
+            maim.waitForFinished(3000);
+            pictureError = maim.readAllStandardError();
+            return maim.exitStatus() == QProcess::NormalExit && maim.exitCode() == 0;
         },
-        10000))
-        << "the refusal showed no message";
-    pause(300);
-    const QString shot =
-        QString::fromStdString(testpaths::binary("shots/start-refusal-")) + look + QStringLiteral(".png");
-    QDir().mkpath(QFileInfo(shot).absolutePath());
-    QProcess maim;
-    maim.start(QStringLiteral("maim"), {QStringLiteral("-i"), window, shot});
-    ASSERT_TRUE(maim.waitForFinished(testsupport::timeLimit(10000)));
-    ASSERT_EQ(maim.exitCode(), 0) << maim.readAllStandardError().toStdString();
+        testsupport::timeLimit(10000)))
+        << "the refusal showed no message that could be pictured: " << pictureError.toStdString();
     const int lightness = mostlyLightness(QImage(shot));
     ASSERT_GE(lightness, 0);
     EXPECT_EQ(lightness < 128, look == u"dark") << "lightness " << lightness;
@@ -534,8 +548,8 @@ TEST_F(Quitting, CtrlQInTheWindowQuitsAndDiscardsARunningRecording)
     expectQuitsAfter([] {
         run(QStringLiteral("xdotool"),
             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-             QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-             QStringLiteral("key"), QStringLiteral("ctrl+q")});
+             QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+        pressKeys({QStringLiteral("ctrl+q")});
     });
     EXPECT_TRUE(recordings().isEmpty()) << "the cut-off recording was left behind";
     EXPECT_TRUE(notes().isEmpty());
@@ -634,10 +648,8 @@ TEST_P(QuittingFromTheNote, EndsTheApplication)
     run(QStringLiteral("maim"),
         {QStringLiteral("-i"), note, QString::fromStdString(testpaths::binary("shots/close-note.png"))});
     expectQuitsAfter([&] {
-        run(QStringLiteral("xdotool"),
-            QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"), note,
-                        QStringLiteral("key")} +
-                GetParam().keys);
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), note});
+        pressKeys(GetParam().keys);
     });
 }
 
