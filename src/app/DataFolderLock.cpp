@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include <fcntl.h>
@@ -19,6 +20,9 @@ namespace {
 // The holder's process id and a line break.
 constexpr qint64 largestLockFileBytes = 64;
 
+// The note as it is written, before it is renamed into place.
+const QString freshNoteSuffix = QStringLiteral(".new");
+
 } // namespace
 
 DataFolderLock::DataFolderLock(QString lockFile)
@@ -28,61 +32,111 @@ DataFolderLock::DataFolderLock(QString lockFile)
 
 DataFolderLock::~DataFolderLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_noteFd >= 0)
+        ::close(m_noteFd);
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
 }
 
 bool DataFolderLock::acquire()
 {
-    if (!PrivateFiles::makeFolder(QFileInfo(m_lockFile).absolutePath()))
+    const QString folder = QFileInfo(m_lockFile).absolutePath();
+    if (!PrivateFiles::makeFolder(folder))
         return true;
-    // Without waiting, in case a FIFO stands there; never handed to a child process, which
-    // would keep the lock after this one ends; never through a symbolic link, which would have
-    // the process id written over whatever file it names.
-    const int fd = ::open(QFile::encodeName(m_lockFile).constData(),
-                          O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return nothingElseInItsPlace();
-    struct stat status
-    {
-    };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return nothingElseInItsPlace();
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if (error != EWOULDBLOCK) {
-            // A file system without locks (some network shares): nothing to coordinate with.
-            ::close(fd);
-            return true;
-        }
-        m_refusalMessage =
-            QStringLiteral(
-                "Vellicot could not start: another copy of Vellicot%1 keeps its notes in \"%2\"; it "
-                "runs in another login or desktop session. Quit that copy, then start Vellicot again.")
-                .arg(holderDescription(), QFileInfo(m_lockFile).absolutePath());
-        ::close(fd);
+    if (!lockFolder(folder))
+        return false;
+    if (m_folderFd < 0)
+        return true; // a file system without locks
+    if (!noteMayBeReplaced()) {
+        ::close(m_folderFd);
+        m_folderFd = -1;
         return false;
     }
-    // Who holds it, for the message a later start shows; without it that message names no process.
-    const QByteArray pid = QByteArray::number(::getpid()) + '\n';
-    [[maybe_unused]] const bool noted =
-        ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) == pid.size();
-    m_fd = fd;
+    noteHolder();
     return true;
 }
 
-bool DataFolderLock::nothingElseInItsPlace()
+bool DataFolderLock::lockFolder(const QString &folder)
+{
+    // A data folder that is a symbolic link (moved to another disk) is followed: every copy
+    // locks the folder the notes are really in.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        m_refusalMessage =
+            QStringLiteral(
+                "Vellicot could not start: its data folder \"%1\" cannot be opened (%2), so Vellicot "
+                "cannot make sure that no other copy of it uses the notes there. Make the folder "
+                "yours and readable to you, then start Vellicot again.")
+                .arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK) {
+            // A file system without locks (some network shares): nothing to coordinate with.
+            return true;
+        }
+        refuseAsHeld();
+        return false;
+    }
+    m_folderFd = fd;
+    return true;
+}
+
+bool DataFolderLock::noteMayBeReplaced()
 {
     const QString refusal =
         RegularFile::refusal(m_lockFile, std::numeric_limits<qint64>::max(), RegularFile::Links::Refused);
-    if (refusal.isEmpty())
+    if (!refusal.isEmpty()) {
+        m_refusalMessage =
+            QStringLiteral("Vellicot could not start: \"%1\" %2. Remove it, then start Vellicot again.")
+                .arg(m_lockFile, refusal);
+        return false;
+    }
+    // Only read, never written. A note this user cannot open (a run as root left it) is no
+    // lock of an earlier build run by this user.
+    const QByteArray name = QFile::encodeName(noteName());
+    const int fd =
+        ::openat(m_folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return true;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    if (held)
+        refuseAsHeld();
+    return !held;
+}
+
+void DataFolderLock::noteHolder()
+{
+    const QByteArray name = QFile::encodeName(noteName());
+    const QByteArray fresh = QFile::encodeName(noteName() + freshNoteSuffix);
+    // Left by a holder that ended while it wrote; only a holder of the folder writes here.
+    ::unlinkat(m_folderFd, fresh.constData(), 0);
+    const int fd = ::openat(m_folderFd, fresh.constData(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0)
+        return;
+    // Nobody else has this file open yet, so the lock is free; without locks it is not taken.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    const QByteArray pid = QByteArray::number(::getpid()) + '\n';
+    const bool written = ::write(fd, pid.constData(), size_t(pid.size())) == pid.size();
+    if (!written || ::renameat(m_folderFd, fresh.constData(), m_folderFd, name.constData()) != 0) {
+        ::unlinkat(m_folderFd, fresh.constData(), 0);
+        ::close(fd);
+        return;
+    }
+    m_noteFd = fd;
+}
+
+void DataFolderLock::refuseAsHeld()
+{
     m_refusalMessage =
-        QStringLiteral("Vellicot could not start: \"%1\" %2. Remove it, then start Vellicot again.")
-            .arg(m_lockFile, refusal);
-    return false;
+        QStringLiteral("Vellicot could not start: another copy of Vellicot%1 keeps its notes in \"%2\"; it "
+                       "runs in another login or desktop session. Quit that copy, then start Vellicot again.")
+            .arg(holderDescription(), QFileInfo(m_lockFile).absolutePath());
 }
 
 QString DataFolderLock::holderDescription() const
@@ -91,4 +145,9 @@ QString DataFolderLock::holderDescription() const
     bool ok = false;
     const qint64 pid = content ? content->trimmed().toLongLong(&ok) : 0;
     return ok && pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString();
+}
+
+QString DataFolderLock::noteName() const
+{
+    return QFileInfo(m_lockFile).fileName();
 }

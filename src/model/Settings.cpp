@@ -163,22 +163,43 @@ QString Settings::readablePath(const QString &filePath)
 
 // QSettings would overwrite a file it could not read at the next write; keep a copy so the
 // user's old values are not lost without a trace. Without a copy the file itself is kept, and
-// the settings live in a temporary folder instead.
+// the settings live in a temporary folder instead. Behind a link, the file the link names is
+// never overwritten.
 void Settings::keepUnreadableFile()
 {
     if (m_settings->status() != QSettings::FormatError)
         return;
     const QString filePath = m_settings->fileName();
     const SetAside copy = copyAside(filePath);
-    if (copy.error == 0) {
+    if (copy.error != 0) {
+        m_settings = std::make_unique<QSettings>(temporaryFilePath(), JsonSettingsFormat::format());
+        qWarning("Settings file %s could not be read and could not be copied (%s); it was left as it was, "
+                 "defaults are used and changes are kept only until Vellicot quits",
+                 qPrintable(filePath), std::strerror(copy.error));
+        return;
+    }
+    if (!QFileInfo(filePath).isSymLink()) {
         qWarning("Settings file %s could not be read; defaults are used and a copy was kept as %s",
                  qPrintable(filePath), qPrintable(copy.name));
         return;
     }
+    // A link to a file that holds no settings (another program's, a note of the user's): the
+    // next write would replace that file with the settings. The link goes instead, and the
+    // settings are written into a file of their own in its place.
+    const QString target = QFileInfo(filePath).symLinkTarget();
+    const int error = ::unlink(QFile::encodeName(filePath).constData()) == 0 ? 0 : errno;
+    if (error == 0) {
+        qWarning("Settings file %s could not be read; defaults are used and a copy was kept as %s. It was a "
+                 "link to %s, which is left as it was; the settings are kept in a file of their own",
+                 qPrintable(filePath), qPrintable(copy.name), qPrintable(target));
+        return;
+    }
     m_settings = std::make_unique<QSettings>(temporaryFilePath(), JsonSettingsFormat::format());
-    qWarning("Settings file %s could not be read and could not be copied (%s); it was left as it was, "
-             "defaults are used and changes are kept only until Vellicot quits",
-             qPrintable(filePath), std::strerror(copy.error));
+    qWarning(
+        "Settings file %s could not be read and is a link to %s that could not be removed (%s); the file "
+        "it names is left as it was, a copy was kept as %s, defaults are used and changes are kept only "
+        "until Vellicot quits",
+        qPrintable(filePath), qPrintable(target), std::strerror(error), qPrintable(copy.name));
 }
 
 QString Settings::temporaryFilePath()

@@ -1,5 +1,6 @@
 #include "shell/VellicotApp.h"
 
+#include "app/Appearance.h"
 #include "app/AppState.h"
 #include "app/AppWindow.h"
 #include "app/DataFolderLock.h"
@@ -61,6 +62,9 @@ VellicotApp::~VellicotApp()
 
 std::optional<int> VellicotApp::start()
 {
+    // Message boxes are windows of their own that take the application's palette: it is the
+    // appearance's before anything can be shown, a start's refusal included.
+    Appearance::shared();
     m_instance = std::make_unique<SingleInstance>(SingleInstance::serviceNameFor(AppPaths::dataDirectory()));
     switch (m_instance->claim()) {
     case SingleInstance::Role::secondary:

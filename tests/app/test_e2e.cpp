@@ -21,11 +21,17 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 
 #include <X11/Xlib.h>
 
@@ -44,6 +50,15 @@ bool run(const QString &program, const QStringList &arguments, int timeoutMs = 3
     if (!process.waitForStarted() || !process.waitForFinished(timeoutMs))
         return false;
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Presses the keys in the window that has the focus. Sent to a named window that goes at the
+// press (a message dismissed, the application quitting), xdotool ends on the error before the
+// release, and the key stays held for whatever the next test shows: so a window is activated
+// first, in a call of its own.
+bool pressKeys(const QStringList &keys)
+{
+    return run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
 }
 
 // Real time passes while the event loop keeps running (the paste reads our clipboard).
@@ -192,8 +207,9 @@ protected:
             [&]() {
                 run(QStringLiteral("xdotool"),
                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                     QStringLiteral("key"), QStringLiteral("Return")});
+                     QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"),
+                     QStringLiteral("--sync")});
+                pressKeys({QStringLiteral("Return")});
                 return process.waitForFinished(300);
             },
             15000);
@@ -262,8 +278,9 @@ TEST_F(EndToEnd, ASecondStartHandsOverToTheRunningOneAndEnds)
 }
 
 // The bus name reaches only copies on the same session bus. A copy on a bus of its own (another
-// login, dbus-run-session) must still not open the notes a running copy keeps: it says so and
-// ends with a failure status, and the running copy's notes stay as they were.
+// login, dbus-run-session) must still not open the notes a running copy keeps, whatever became
+// of the lock file meanwhile: it says so and ends with a failure status, and the running copy's
+// notes stay as they were.
 TEST_F(EndToEnd, ASecondCopyOnAnotherBusLeavesTheNotesToTheRunningOne)
 {
     startApp();
@@ -277,22 +294,47 @@ TEST_F(EndToEnd, ASecondCopyOnAnotherBusLeavesTheNotesToTheRunningOne)
     const QByteArray before = readFile(database);
     ASSERT_TRUE(minimizeTheWindow());
 
-    QProcess second;
-    second.setProcessEnvironment(appEnvironment());
-    second.start(QStringLiteral("dbus-run-session"),
-                 {QStringLiteral("--"), QString::fromStdString(testpaths::binary("src/app/vellicot"))});
-    ASSERT_TRUE(second.waitForStarted());
-    const auto endSecond = qScopeGuard([&] {
-        second.kill();
-        second.waitForFinished(5000);
-    });
-    ASSERT_TRUE(dismissDialogUntilEnded(second));
-    EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_TRUE(second.readAllStandardError().contains(
-        "another copy of Vellicot (process " + QByteArray::number(app.processId()) + ") keeps its notes"));
-    EXPECT_EQ(app.state(), QProcess::Running);
-    EXPECT_EQ(readFile(database), before);
-    EXPECT_EQ(notes().size(), 1);
+    const QString lockFile = dataFolder() + QStringLiteral("/vellicot.lock");
+    const QByteArray holder = " (process " + QByteArray::number(app.processId()) + ")";
+    const struct
+    {
+        const char *name;
+        std::function<bool()> tamper;
+        QByteArray named; // how the refusal names the running copy
+    } rows[] = {
+        {"as it is", [] { return true; }, holder},
+        {"replaced",
+         [&] {
+             QFile replacement(lockFile + QStringLiteral(".replacement"));
+             return replacement.open(QIODevice::WriteOnly) && replacement.write("not a process id\n") > 0 &&
+                 replacement.flush() &&
+                 ::rename(QFile::encodeName(replacement.fileName()).constData(),
+                          QFile::encodeName(lockFile).constData()) == 0;
+         },
+         ""},
+        {"deleted", [&] { return QFile::remove(lockFile); }, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.tamper());
+        QProcess second;
+        second.setProcessEnvironment(appEnvironment());
+        second.start(QStringLiteral("dbus-run-session"),
+                     {QStringLiteral("--"), QString::fromStdString(testpaths::binary("src/app/vellicot"))});
+        ASSERT_TRUE(second.waitForStarted());
+        const auto endSecond = qScopeGuard([&] {
+            second.kill();
+            second.waitForFinished(5000);
+        });
+        ASSERT_TRUE(dismissDialogUntilEnded(second));
+        EXPECT_EQ(second.exitCode(), 1);
+        const QByteArray said = second.readAllStandardError();
+        EXPECT_TRUE(said.contains("another copy of Vellicot" + row.named + " keeps its notes"))
+            << said.toStdString();
+        EXPECT_EQ(app.state(), QProcess::Running);
+        EXPECT_EQ(readFile(database), before);
+        EXPECT_EQ(notes().size(), 1);
+    }
 }
 
 TEST_F(EndToEnd, ADatabaseThatCannotBeOpenedIsExplainedAndEndsTheStart)
@@ -537,6 +579,84 @@ bool requestClose(const QString &windowId)
     return true;
 }
 
+// The lightness most of the picture has: its median.
+int mostlyLightness(const QImage &image)
+{
+    QList<int> lightness;
+    lightness.reserve(qsizetype(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            lightness.append(image.pixelColor(x, y).lightness());
+    }
+    if (lightness.isEmpty())
+        return -1;
+    std::nth_element(lightness.begin(), lightness.begin() + lightness.size() / 2, lightness.end());
+    return lightness.at(lightness.size() / 2);
+}
+
+class RefusedStart : public EndToEnd, public ::testing::WithParamInterface<const char *>
+{
+};
+
+// A start that cannot go on says why in a message box that wears the chosen appearance, as
+// every window of the application does, though it comes before the main window is made.
+TEST_P(RefusedStart, SaysWhyInTheChosenAppearance)
+{
+    const QString look = QString::fromLatin1(GetParam());
+    QFile settings(home.filePath(QStringLiteral("config/Vellicot/Vellicot.json")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadWrite));
+    QJsonObject values = QJsonDocument::fromJson(settings.readAll()).object();
+    values.insert(QStringLiteral("appAppearance"), QJsonObject{{QStringLiteral("string"), look}});
+    settings.resize(0);
+    settings.write(QJsonDocument(values).toJson());
+    settings.close();
+    QDir().mkpath(dataFolder());
+    QFile damaged(dataFolder() + QStringLiteral("/vellicot.sqlite"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("this is not a notes database");
+    damaged.close();
+
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    // Its own window, pictured: one of an earlier test's process may still be listed on a busy
+    // display, and the window manager may still be taking the new one in.
+    const QString shot =
+        QString::fromStdString(testpaths::binary("shots/start-refusal-")) + look + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(shot).absolutePath());
+    QString window;
+    QByteArray pictureError;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--pid"), QString::number(app.processId()), QStringLiteral("--name"),
+                          QStringLiteral("^Vellicot$")});
+            search.waitForFinished(3000);
+            window = QString::fromLatin1(search.readAllStandardOutput().split('\n').value(0).trimmed());
+            if (window.isEmpty())
+                return false;
+            pause(300);
+            QProcess maim;
+            maim.start(QStringLiteral("maim"), {QStringLiteral("-i"), window, shot});
+            maim.waitForFinished(3000);
+            pictureError = maim.readAllStandardError();
+            return maim.exitStatus() == QProcess::NormalExit && maim.exitCode() == 0;
+        },
+        testsupport::timeLimit(10000)))
+        << "the refusal showed no message that could be pictured: " << pictureError.toStdString();
+    const int lightness = mostlyLightness(QImage(shot));
+    ASSERT_GE(lightness, 0);
+    EXPECT_EQ(lightness < 128, look == u"dark") << "lightness " << lightness;
+    ASSERT_TRUE(requestClose(window));
+    ASSERT_TRUE(app.waitForFinished(testsupport::timeLimit(10000)));
+    EXPECT_EQ(app.exitCode(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, RefusedStart, ::testing::Values("light", "dark"),
+                         [](const auto &info) { return std::string(info.param); });
+
 class Quitting : public EndToEnd
 {
 protected:
@@ -580,8 +700,8 @@ TEST_F(Quitting, CtrlQInTheWindowQuitsAndDiscardsARunningRecording)
     expectQuitsAfter([] {
         run(QStringLiteral("xdotool"),
             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-             QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-             QStringLiteral("key"), QStringLiteral("ctrl+q")});
+             QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+        pressKeys({QStringLiteral("ctrl+q")});
     });
     EXPECT_TRUE(recordings().isEmpty()) << "the cut-off recording was left behind";
     EXPECT_TRUE(notes().isEmpty());
@@ -680,10 +800,8 @@ TEST_P(QuittingFromTheNote, EndsTheApplication)
     run(QStringLiteral("maim"),
         {QStringLiteral("-i"), note, QString::fromStdString(testpaths::binary("shots/close-note.png"))});
     expectQuitsAfter([&] {
-        run(QStringLiteral("xdotool"),
-            QStringList{QStringLiteral("windowactivate"), QStringLiteral("--sync"), note,
-                        QStringLiteral("key")} +
-                GetParam().keys);
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), note});
+        pressKeys(GetParam().keys);
     });
 }
 

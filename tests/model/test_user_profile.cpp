@@ -471,6 +471,45 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettingsFile, ::testing::Values(not
                              return std::string(info.param.name);
                          });
 
+class UnreadableSettingsFileBehindALink : public ::testing::TestWithParam<SetAsideCase>
+{
+};
+
+// A link to a file that holds no settings (a note of the user's, another program's file) is
+// read, found unreadable and set aside as a file in the settings' place would be, but the file
+// it names is never written: the settings get a file of their own where the link was.
+TEST_P(UnreadableSettingsFileBehindALink, LeavesWhatTheLinkNamesAsItWas)
+{
+    const SetAsideCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("notes/today.txt"));
+    const QString file = dir.filePath(QStringLiteral("Vellicot/Vellicot.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(c.make(target, "the user's own notes"));
+    const QByteArray before = contentOf(target);
+    ASSERT_TRUE(QFile::link(target, file));
+
+    LoggedWarnings warnings;
+    {
+        Settings settings(file);
+        EXPECT_TRUE(UserProfile(settings).autoPaste());
+        settings.setValue(UserProfile::autoPasteKey, false);
+        settings.sync();
+    }
+    EXPECT_EQ(contentOf(target), before);
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_FALSE(Settings(file).value(UserProfile::autoPasteKey).toBool());
+    EXPECT_EQ(rightsOf(file), 0600u);
+    EXPECT_TRUE(headOf(warnings.lastSetAside()).contains("the user's own notes"))
+        << warnings.last().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettingsFileBehindALink, ::testing::Values(notJson, tooLarge),
+                         [](const ::testing::TestParamInfo<SetAsideCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 struct NowhereCase
 {
     const char *name;
