@@ -228,6 +228,7 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
     titleLine->setSpacing(8);
     auto *title = new KitLabel(rowTitle(recording), ViewFont::font(13, ViewFont::Weight::bold),
                                ViewColors::primaryText, rowWidget);
+    title->setObjectName(QStringLiteral("recordingTitle"));
     auto *date = new KitLabel(rowDateLine(recording), ViewFont::font(11, ViewFont::Weight::semibold),
                               ViewColors::mutedText, rowWidget);
     date->setObjectName(QStringLiteral("recordingDate"));
@@ -240,6 +241,7 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
     auto *preview =
         new KitLabel(recording.transcriptPreview.left(TextPreview::length(1)),
                      ViewFont::font(12, ViewFont::Weight::medium), ViewColors::secondaryText, rowWidget);
+    preview->setObjectName(QStringLiteral("recordingPreview"));
     preview->setMaximumLines(1);
     text->addWidget(preview);
     auto *failure = new KitLabel(QString(), ViewFont::font(12, ViewFont::Weight::medium),
