@@ -15,6 +15,7 @@
 #include "views/common/DividerLine.h"
 #include "views/common/Duration.h"
 #include "views/common/KitLabel.h"
+#include "views/common/PaintedBadge.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
@@ -29,6 +30,7 @@
 #include "views/detail/NoteEditorView.h"
 #include "views/detail/TranscriptCard.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -353,12 +355,10 @@ QWidget *VellicotDetailPane::buildBadge()
     badge->setCapsule(true);
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(12, 0, 12, 0);
-    auto *label = new PaintedButton(QStringLiteral("Screenshot added"), badge);
-    label->setSymbol(QStringLiteral("checkmark.circle.fill"));
-    label->setSymbolPixelSize(12);
+    auto *label = new PaintedBadge(QStringLiteral("Screenshot added"), badge);
+    label->setSymbol(QStringLiteral("checkmark.circle.fill"), 12);
     label->setTextFont(ViewFont::font(12, ViewFont::Weight::bold));
     label->setContentColor(ViewColors::brandTeal);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label);
     badge->setFixedHeight(badgeHeight);
     badge->setObjectName(QStringLiteral("screenshotBadge"));
@@ -548,6 +548,8 @@ void VellicotDetailPane::showCard()
 
 void VellicotDetailPane::setEditing(bool editing)
 {
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusInPane = focus && isAncestorOf(focus);
     m_editing = editing;
     m_titleBlocks->setCurrentIndex(editing ? 1 : 0);
     m_rightBlocks->setCurrentIndex(editing ? 1 : 0);
@@ -555,6 +557,10 @@ void VellicotDetailPane::setEditing(bool editing)
     m_bodies->setCurrentIndex(editing ? 1 : 0);
     if (!editing)
         showCard();
+    // The keyboard goes from the closed editor to the note's page, where the arrow keys scroll
+    // the note, rather than to whatever the window's focus chain holds next on that page.
+    if (!editing && focusInPane)
+        m_scroll->setFocus(Qt::OtherFocusReason);
     Q_EMIT editingChanged(editing);
 }
 
