@@ -12,15 +12,18 @@
 #include <optional>
 
 // What a widget draws as text, taken from a paint engine of our own that keeps every run of
-// text and draws nothing: the run's text, font and horizontal extent in the widget's pixels,
-// and the horizontal extent of the clip it was drawn under (none: the widget's own bounds).
+// text and draws nothing: the run's text, font and extent in the widget's pixels (from its
+// start to the end of its advance, from its font's ascent to its descent), and the bounds of
+// the clip it was drawn under (none: the widget's own bounds).
 struct DrawnText
 {
     QString text;
     QFont font;
     qreal left = 0;
     qreal right = 0;
-    std::optional<std::pair<qreal, qreal>> clip;
+    qreal top = 0;
+    qreal bottom = 0;
+    std::optional<QRectF> clip;
 };
 
 class TextRecordingEngine : public QPaintEngine
@@ -42,13 +45,23 @@ public:
     void drawTextItem(const QPointF &origin, const QTextItem &item) override
     {
         const QTransform toWidget = painter()->combinedTransform();
-        const qreal advance = QFontMetricsF(item.font()).horizontalAdvance(item.text());
-        const QRectF run = toWidget.mapRect(QRectF(origin.x(), origin.y() - 1, advance, 1));
-        DrawnText drawn{item.text(), item.font(), run.left(), run.right(), std::nullopt};
-        if (painter()->hasClipping()) {
-            const QRectF clip = toWidget.mapRect(painter()->clipBoundingRect());
-            drawn.clip = std::pair(clip.left(), clip.right());
-        }
+        const QFontMetricsF metrics(item.font());
+        // Blanks at either end show nothing: a wrapped line's last blank may hang past its width.
+        const QString text = item.text();
+        qsizetype first = 0;
+        while (first < text.size() && text.at(first).isSpace())
+            ++first;
+        qsizetype end = text.size();
+        while (end > first && text.at(end - 1).isSpace())
+            --end;
+        const qreal start = metrics.horizontalAdvance(text.left(first));
+        const qreal advance = metrics.horizontalAdvance(text.left(end)) - start;
+        const QRectF run = toWidget.mapRect(QRectF(origin.x() + start, origin.y() - metrics.ascent(), advance,
+                                                   metrics.ascent() + metrics.descent()));
+        DrawnText drawn{item.text(), item.font(),  run.left(),  run.right(),
+                        run.top(),   run.bottom(), std::nullopt};
+        if (painter()->hasClipping())
+            drawn.clip = toWidget.mapRect(painter()->clipBoundingRect());
         runs.append(drawn);
     }
 
@@ -118,8 +131,8 @@ inline QString textDrawnWhole(QWidget &widget, const QString &text)
     const QList<DrawnText> runs = drawnTexts(widget);
     QStringList drawn;
     for (const DrawnText &run : runs) {
-        const qreal clipLeft = run.clip ? qMax(0.0, run.clip->first) : 0.0;
-        const qreal clipRight = run.clip ? qMin(qreal(widget.width()), run.clip->second) : widget.width();
+        const qreal clipLeft = run.clip ? qMax(0.0, run.clip->left()) : 0.0;
+        const qreal clipRight = run.clip ? qMin(qreal(widget.width()), run.clip->right()) : widget.width();
         if (run.text == text && run.left >= clipLeft - tolerance && run.right <= clipRight + tolerance)
             return {};
         drawn.append(QStringLiteral("\"%1\" at %2..%3 in %4..%5")

@@ -14,12 +14,23 @@ constexpr int preferredWrapWidth = 400;
 
 // The line elided to the width; where the text goes on past what the label was handed
 // (`goesOn`), it ends in an ellipsis even if it fits.
-QString elidedLine(const QFontMetrics &metrics, const QString &line, int width, bool goesOn)
+QString elidedLine(const QFont &font, const QString &line, int width, bool goesOn)
 {
-    const QString elided = metrics.elidedText(line, Qt::ElideRight, width);
+    const QString elided = elidedToWidth(font, line, width);
     if (!goesOn || elided != line)
         return elided;
-    return metrics.elidedText(line + QChar(0x2026), Qt::ElideRight, width);
+    return elidedToWidth(font, line + QChar(0x2026), width);
+}
+
+// The rest of a text on one line, as it stands but for the breaks between its lines: a text
+// measured whole by its callers is drawn whole. Collapsing its blanks would widen a narrow
+// no-break space (before "PM" in a date) to a full one and cut a text that fits.
+QString asOneLine(const QStringList &parts)
+{
+    QString line = parts.join(QLatin1Char(' ')).trimmed();
+    line.replace(QChar::LineSeparator, QLatin1Char(' '));
+    line.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+    return line;
 }
 
 } // namespace
@@ -95,7 +106,6 @@ QString KitLabel::shownText(int width) const
 QStringList KitLabel::layoutLines(int width) const
 {
     QStringList lines;
-    const QFontMetrics metrics(font());
     const QString shown = shownText(width);
     const bool cut = shown.size() < text().size();
     const QStringList paragraphs = shown.split(QLatin1Char('\n'));
@@ -117,7 +127,7 @@ QStringList KitLabel::layoutLines(int width) const
             if (m_maximumLines > 0 && lines.size() == m_maximumLines - 1) {
                 QStringList rest{content.mid(line.textStart())};
                 rest.append(paragraphs.mid(p + 1));
-                lines.append(elidedLine(metrics, rest.join(QLatin1Char(' ')).simplified(), width, cut));
+                lines.append(elidedLine(font(), asOneLine(rest), width, cut));
                 layout.endLayout();
                 return lines;
             }
@@ -130,7 +140,7 @@ QStringList KitLabel::layoutLines(int width) const
     if (lines.isEmpty())
         lines.append(QString());
     if (cut)
-        lines.last() = elidedLine(metrics, lines.last(), width, true);
+        lines.last() = elidedLine(font(), lines.last(), width, true);
     return lines;
 }
 

@@ -135,12 +135,12 @@ QSize PaintedButton::minimumSizeHint() const
     return size;
 }
 
-// The text as it fits the given width of text.
-QString PaintedButton::shownText(int width) const
+// The text as it fits the given width of text, by the measure its size hint is made by.
+QString PaintedButton::shownText(qreal width) const
 {
     if (!m_elidesText)
         return text();
-    return QFontMetrics(m_font).elidedText(text(), Qt::ElideRight, width);
+    return elidedToWidth(m_font, text(), width);
 }
 
 void PaintedButton::resizeEvent(QResizeEvent *event)
@@ -196,7 +196,7 @@ void PaintedButton::paintEvent(QPaintEvent *)
         painter.setPen(color);
         const QRectF room(x, inside.top(), inside.right() - x, inside.height());
         painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                         shownText(int(room.width())));
+                         shownText(room.width()));
     }
     if (hasFocus()) {
         painter.setPen(QPen(ViewColors::brandOrange.color(0.6), 1, Qt::DotLine));

@@ -49,7 +49,7 @@ protected:
 
 private:
     QSize contentSize() const;
-    QString shownText(int width) const;
+    QString shownText(qreal width) const;
     int symbolSide() const;
 
     QString m_symbol;

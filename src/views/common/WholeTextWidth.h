@@ -16,6 +16,23 @@ inline int wholeTextWidth(const QFont &font, const QString &text)
     return qCeil(QFontMetricsF(font).horizontalAdvance(text));
 }
 
+// The text as a line `width` pixels wide shows it: whole where its exact advance fits, which is
+// where wholeTextWidth says it fits, else cut to fit and ended in an ellipsis. Views that choose
+// a text's form, or their own width, by wholeTextWidth draw it through this, so no text is
+// measured by one rule and cut by another.
+inline QString elidedToWidth(const QFont &font, const QString &text, qreal width)
+{
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    // Qt measures the start it keeps and the ellipsis apart; kerned together they can come
+    // out a fraction wider than the width, and the line's last glyph would be clipped.
+    QString elided = metrics.elidedText(text, Qt::ElideRight, width);
+    for (qreal room = width - 1; room > 0 && metrics.horizontalAdvance(elided) > width; room -= 1)
+        elided = metrics.elidedText(text, Qt::ElideRight, room);
+    return elided;
+}
+
 // The width at which a wrapping layout keeps a line's text on one line. Besides the advance,
 // such a layout makes room for a last glyph that reaches past its advance ("r", a tracked
 // capital "L"), and at a pixel less it moves the last word to a second line.

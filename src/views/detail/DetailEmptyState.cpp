@@ -75,8 +75,11 @@ QWidget *tipRow(const Tip &tip, QWidget *parent)
     const int symbol = SymbolIcon::pixelSizeForFont(12);
     row->addWidget(new SymbolView(QString::fromLatin1(tip.symbol), symbol, ViewColors::brandOrange,
                                   tipSymbolOpacity, QSize(tipSymbolFrame, symbol), frame));
-    row->addWidget(
-        new KitLabel(QString::fromUtf8(tip.text), ViewFont::font(12), ViewColors::secondaryText, frame), 1);
+    auto *text =
+        new KitLabel(QString::fromUtf8(tip.text), ViewFont::font(12), ViewColors::secondaryText, frame);
+    // In the narrowest pane a tip takes more lines rather than run past its row.
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
     return frame;
 }
 
@@ -99,14 +102,17 @@ DetailEmptyState::DetailEmptyState(QWidget *parent)
     texts->setSpacing(8);
     auto *title = new KitLabel(QStringLiteral("Press your shortcut, speak, press again"),
                                ViewFont::font(18, ViewFont::Weight::bold), ViewColors::primaryText, this);
+    // Centred lines across the pane's width, as many as the pane needs: the narrowest window
+    // a new user meets first shows it whole.
     title->setAlignment(Qt::AlignHCenter);
+    title->setWordWrap(true);
     auto *subtitle = new KitLabel(
         QStringLiteral(
             "Vellicot transcribes, pastes at the cursor,\u2028and saves the note \u2014 all at once."),
         ViewFont::font(13), ViewColors::secondaryText, this);
     subtitle->setAlignment(Qt::AlignHCenter);
     subtitle->setLineSpacing(4);
-    texts->addWidget(title, 0, Qt::AlignHCenter);
+    texts->addWidget(title);
     texts->addWidget(subtitle, 0, Qt::AlignHCenter);
     column->addLayout(texts);
 

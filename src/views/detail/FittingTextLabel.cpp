@@ -24,12 +24,20 @@ QSize FittingTextLabel::sizeHint() const
             KitLabel::sizeHint().height()};
 }
 
+QSize FittingTextLabel::minimumSizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return {wholeTextWidth(font(), m_forms.value(m_forms.size() - 1)) + margins.left() + margins.right(),
+            KitLabel::sizeHint().height()};
+}
+
 void FittingTextLabel::resizeEvent(QResizeEvent *event)
 {
     KitLabel::resizeEvent(event);
     showFittingForm();
 }
 
+// Chosen by the measure the label draws by (elidedToWidth): the form chosen shows whole.
 void FittingTextLabel::showFittingForm()
 {
     const int width = contentsRect().width();

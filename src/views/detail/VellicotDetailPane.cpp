@@ -15,6 +15,7 @@
 #include "views/common/DividerLine.h"
 #include "views/common/Duration.h"
 #include "views/common/KitLabel.h"
+#include "views/common/PaintedBadge.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
@@ -29,6 +30,7 @@
 #include "views/detail/NoteEditorView.h"
 #include "views/detail/TranscriptCard.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -248,6 +250,7 @@ QWidget *VellicotDetailPane::buildHeader()
     normalColumn->addStretch(1);
     m_title =
         new KitLabel(QString(), ViewFont::font(14, ViewFont::Weight::heavy), ViewColors::primaryText, normal);
+    m_title->setObjectName(QStringLiteral("title"));
     m_title->setMaximumLines(1);
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -352,12 +355,10 @@ QWidget *VellicotDetailPane::buildBadge()
     badge->setCapsule(true);
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(12, 0, 12, 0);
-    auto *label = new PaintedButton(QStringLiteral("Screenshot added"), badge);
-    label->setSymbol(QStringLiteral("checkmark.circle.fill"));
-    label->setSymbolPixelSize(12);
+    auto *label = new PaintedBadge(QStringLiteral("Screenshot added"), badge);
+    label->setSymbol(QStringLiteral("checkmark.circle.fill"), 12);
     label->setTextFont(ViewFont::font(12, ViewFont::Weight::bold));
     label->setContentColor(ViewColors::brandTeal);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label);
     badge->setFixedHeight(badgeHeight);
     badge->setObjectName(QStringLiteral("screenshotBadge"));
@@ -472,7 +473,6 @@ void VellicotDetailPane::refreshHeader()
     const bool titled = m_note->title && !m_note->title->isEmpty();
     m_title->setText(titled ? *m_note->title : QStringLiteral("Untitled note"));
     m_chip->setCategory(m_note->resolvedCategory(customCategories()));
-    fitChip();
     // Where the header is narrow the date shortens, down to the duration alone, which is never cut.
     const QString duration = formatDuration(m_note->durationSeconds);
     const QString separator = QStringLiteral(" \u00b7 ");
@@ -482,25 +482,43 @@ void VellicotDetailPane::refreshHeader()
         DateText::fromSkeleton(m_note->createdAt, QStringLiteral("MMMd")) + separator + duration,
         duration,
     });
+    // The title block keeps room for the duration beside the action bar.
+    offerHeaderWidth();
+    fitChip();
 }
 
-// The action bar may take the whole header beside the title block, which needs no width of
-// its own: the wide row shows whenever it fits there, and the title block gives way to it,
-// down to nothing, rather than have the header's parts lie over each other.
+// The least width of the title block: its date line's shortest form, the duration, whole.
+int VellicotDetailPane::titleBlockLeastWidth() const
+{
+    return m_dateLine->minimumSizeHint().width();
+}
+
+// The action bar may take the header beside the title block down to the title block's least
+// width: the wide row shows whenever it fits there, and the title block gives way to it, the
+// title and the date line shortening, rather than have the header's parts lie over each other
+// or the duration cut.
 void VellicotDetailPane::offerHeaderWidth()
 {
     // The header spans the pane; the pane's width is the new one already while it is resized.
     const int spacing = m_titleBlocks->parentWidget()->layout()->spacing();
-    m_actionBar->offerWidth(width() - 2 * headerPadding - spacing);
+    m_actionBar->offerWidth(width() - 2 * headerPadding - spacing - titleBlockLeastWidth());
 }
 
-// The category menu shows whole or not at all: a narrow title block elides the title and the
-// date line but never cuts the menu in half.
+// The category menu shows whole or not at all, and only with room beside it for the duration:
+// a narrow title block shortens the title and the date line, then leaves the menu out, but
+// never cuts the menu or the duration.
 void VellicotDetailPane::fitChip()
 {
     if (!m_chip)
         return;
-    m_chip->setVisible(m_chip->parentWidget()->width() >= m_chip->sizeHint().width());
+    const int needed = m_chip->sizeHint().width() + metaSpacing + titleBlockLeastWidth();
+    const bool fits = m_chip->parentWidget()->width() >= needed;
+    if (fits == m_chip->isVisibleTo(m_chip->parentWidget()))
+        return;
+    m_chip->setVisible(fits);
+    // The date line takes the chip's place, or gives it room, in this same pass: not a pass of
+    // the event loop later, with a frame in between that squeezes the duration.
+    m_chip->parentWidget()->layout()->activate();
 }
 
 void VellicotDetailPane::showCard()
@@ -530,6 +548,8 @@ void VellicotDetailPane::showCard()
 
 void VellicotDetailPane::setEditing(bool editing)
 {
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusInPane = focus && isAncestorOf(focus);
     m_editing = editing;
     m_titleBlocks->setCurrentIndex(editing ? 1 : 0);
     m_rightBlocks->setCurrentIndex(editing ? 1 : 0);
@@ -537,6 +557,10 @@ void VellicotDetailPane::setEditing(bool editing)
     m_bodies->setCurrentIndex(editing ? 1 : 0);
     if (!editing)
         showCard();
+    // The keyboard goes from the closed editor to the note's page, where the arrow keys scroll
+    // the note, rather than to whatever the window's focus chain holds next on that page.
+    if (!editing && focusInPane)
+        m_scroll->setFocus(Qt::OtherFocusReason);
     Q_EMIT editingChanged(editing);
 }
 

@@ -116,6 +116,7 @@ private:
     void pictureAttached(int paste);
     void placeBadge();
     void offerHeaderWidth();
+    int titleBlockLeastWidth() const;
     void fitChip();
     void animateBadge(qreal to, int durationMs, QEasingCurve::Type easing);
     void followStore();

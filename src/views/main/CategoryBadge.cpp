@@ -3,6 +3,7 @@
 #include "views/common/ColorPair.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -44,19 +45,32 @@ void CategoryBadge::setCategory(const AnyCategory &category)
     update();
 }
 
-QSize CategoryBadge::sizeFor(const AnyCategory &category)
+namespace {
+
+int widthAround(const QString &name)
 {
-    const QFontMetrics metrics(nameFont());
-    const int width =
-        horizontalPadding * 2 + symbolSide() + spacing + metrics.horizontalAdvance(category.displayName());
-    const int height = verticalPadding * 2 + qMax(symbolSide(), metrics.height());
-    return QSize(width, height);
+    return horizontalPadding * 2 + symbolSide() + spacing + wholeTextWidth(nameFont(), name);
 }
 
-void CategoryBadge::paint(QPainter &painter, const QPointF &topLeft, const AnyCategory &category)
+} // namespace
+
+QSize CategoryBadge::sizeFor(const AnyCategory &category)
+{
+    const int height = verticalPadding * 2 + qMax(symbolSide(), QFontMetrics(nameFont()).height());
+    return QSize(widthAround(category.displayName()), height);
+}
+
+int CategoryBadge::narrowestWidth()
+{
+    return widthAround(QStringLiteral("\u2026"));
+}
+
+void CategoryBadge::paint(QPainter &painter, const QPointF &topLeft, const AnyCategory &category,
+                          qreal maximumWidth)
 {
     const QSize size = sizeFor(category);
-    const QRectF box(topLeft, QSizeF(size));
+    const qreal width = qMax(qreal(narrowestWidth()), qMin(qreal(size.width()), maximumWidth));
+    const QRectF box(topLeft, QSizeF(width, size.height()));
     const ColorPair tint = ColorPair::fixed(category.colorHex());
     const QColor color = tint.color();
     painter.save();
@@ -69,8 +83,11 @@ void CategoryBadge::paint(QPainter &painter, const QPointF &topLeft, const AnyCa
                       symbolSide(), color);
     painter.setFont(nameFont());
     painter.setPen(color);
-    painter.drawText(QRectF(x + symbolSide() + spacing, box.top(), box.right() - x, box.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, category.displayName());
+    const QRectF nameBox(x + symbolSide() + spacing, box.top(), 0, box.height());
+    const qreal nameWidth = box.right() - horizontalPadding - nameBox.left();
+    painter.drawText(nameBox.adjusted(0, 0, nameWidth, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     elidedToWidth(nameFont(), category.displayName(), nameWidth));
     painter.restore();
 }
 

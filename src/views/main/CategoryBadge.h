@@ -19,9 +19,13 @@ public:
     AnyCategory category() const { return m_category; }
 
     // The badge's size, and the badge painted with its top-left corner at `topLeft`, for
-    // rows that paint themselves.
+    // rows that paint themselves. A row with less room than the badge's size gives it the
+    // room it has, down to its symbol and an ellipsis: the name then ends in an ellipsis
+    // rather than run over what stands beside the badge.
     static QSize sizeFor(const AnyCategory &category);
-    static void paint(QPainter &painter, const QPointF &topLeft, const AnyCategory &category);
+    static int narrowestWidth();
+    static void paint(QPainter &painter, const QPointF &topLeft, const AnyCategory &category,
+                      qreal maximumWidth = QWIDGETSIZE_MAX);
 
     QSize sizeHint() const override;
 

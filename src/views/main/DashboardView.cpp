@@ -164,17 +164,22 @@ private:
     qreal m_radius;
 };
 
-// The count's bar: a faint orange track and the category's share of the largest count.
+// The count's bar: a faint orange track and the category's share of the largest count. It is
+// never shorter than `shortest`: where a row would squeeze it to a stub, the panels stack.
 class ShareBar : public QWidget
 {
 public:
-    ShareBar(const ColorPair &color, qreal share)
+    ShareBar(const ColorPair &color, qreal share, int shortest)
         : m_color(color)
         , m_share(share)
+        , m_shortest(shortest)
     {
         setFixedHeight(5);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
+
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override { return {m_shortest, height()}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -192,6 +197,7 @@ protected:
 private:
     ColorPair m_color;
     qreal m_share;
+    int m_shortest;
 };
 
 QWidget *statCard(const QString &icon, const ColorPair &iconFill, qreal iconFillOpacity,
@@ -424,12 +430,15 @@ QWidget *DashboardView::buildBreakdownPanel(const DashboardStats *stats)
         name->setObjectName(QStringLiteral("categoryName-") + rawValue(entry.category));
         name->setFixedWidth(nameWidth);
         layout->addWidget(name);
-        layout->addWidget(new ShareBar(color, qreal(entry.count) / largest), 1);
-        auto *count = new KitLabel(QString::number(entry.count), ViewFont::font(12, Weight::bold),
-                                   ViewColors::mutedText);
+        // A bar as long as the names' column at least, so a share still reads as one.
+        layout->addWidget(new ShareBar(color, qreal(entry.count) / largest, nameWidth), 1);
+        const QFont countFont = ViewFont::font(12, Weight::bold);
+        const QString countText = QString::number(entry.count);
+        auto *count = new KitLabel(countText, countFont, ViewColors::mutedText);
         count->setObjectName(QStringLiteral("categoryCount-") + rawValue(entry.category));
-        // 22 points wide, or wider when the number needs it: a count is never cut.
-        count->setMinimumWidth(countWidth);
+        // 22 points wide, or wider when the number needs it: a count is never cut, also where
+        // the row is squeezed to the least its bar keeps.
+        count->setMinimumWidth(qMax(countWidth, wholeTextWidth(countFont, countText)));
         count->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(count);

@@ -5,6 +5,7 @@
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 #include "views/main/CategoryBadge.h"
 #include "views/main/NotesListModel.h"
 #include "views/main/NoteTextIndex.h"
@@ -29,6 +30,8 @@ constexpr qreal checkboxDiameter = 22;
 constexpr qreal checkboxStroke = 1.5;
 constexpr qreal activeBarWidth = 3;
 constexpr qreal bottomLineOpacity = 0.5;
+// Between the date and the category badge at least.
+constexpr int topLineSpacing = 8;
 
 const QFont &dateFont()
 {
@@ -54,15 +57,14 @@ int topLineHeight()
 }
 
 // The preview broken into lines at the width, at most maxLines, the last one elided.
-QStringList previewLines(const QString &text, int width, int maxLines)
+QStringList previewLines(const QString &text, qreal width, int maxLines)
 {
     QStringList lines;
     if (text.isEmpty())
         return {QString()};
-    const QFontMetrics metrics(previewFont());
     // Only the start of a long transcript can reach the lines shown; laying out all of it
     // would cost more than the whole row.
-    const QString head = text.left(TextPreview::length(maxLines, width));
+    const QString head = text.left(TextPreview::length(maxLines, qCeil(width)));
     QTextLayout layout(head, previewFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -75,7 +77,7 @@ QStringList previewLines(const QString &text, int width, int maxLines)
         line.setLineWidth(width);
         if (lines.size() == maxLines - 1) {
             const QString rest = head.mid(line.textStart());
-            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            lines.append(elidedToWidth(previewFont(), rest, width));
             break;
         }
         lines.append(head.mid(line.textStart(), line.textLength()));
@@ -184,13 +186,17 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const int topHeight = topLineHeight();
     painter->setFont(dateFont());
     painter->setPen(ViewColors::mutedText.color());
+    const QString date = DateText::monthDayTime(note.createdAt);
     painter->drawText(QRectF(left, y, width, topHeight),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      DateText::monthDayTime(note.createdAt));
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, date);
+    // The date shows whole; a long custom category's name gives way beside it.
     const AnyCategory category = note.resolvedCategory(m_customCategories);
+    const qreal badgeRoom = width - wholeTextWidth(dateFont(), date) - topLineSpacing;
     const QSize badge = CategoryBadge::sizeFor(category);
-    CategoryBadge::paint(*painter, QPointF(right - badge.width(), y + (topHeight - badge.height()) / 2.0),
-                         category);
+    const qreal badgeWidth =
+        qMax(qreal(CategoryBadge::narrowestWidth()), qMin(qreal(badge.width()), badgeRoom));
+    CategoryBadge::paint(*painter, QPointF(right - badgeWidth, y + (topHeight - badge.height()) / 2.0),
+                         category, badgeWidth);
     y += topHeight + blockSpacing;
 
     if (showsTitleLine(note)) {
@@ -199,7 +205,7 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->setPen(ViewColors::primaryText.color());
         painter->drawText(QRectF(left, y, width, metrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          metrics.elidedText(*note.title, Qt::ElideRight, int(width)));
+                          elidedToWidth(titleFont(), *note.title, width));
         y += metrics.height() + blockSpacing;
     }
 
@@ -207,7 +213,7 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setFont(previewFont());
     painter->setPen(ViewColors::secondaryText.color());
     const int maxLines = hasTitle(note) ? previewLinesWithTitle : previewLinesWithoutTitle;
-    for (const QString &line : previewLines(m_texts.preview(note), int(width), maxLines)) {
+    for (const QString &line : previewLines(m_texts.preview(note), width, maxLines)) {
         painter->drawText(QRectF(left, y, width, previewMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += previewMetrics.height() + previewLineSpacing;

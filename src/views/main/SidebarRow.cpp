@@ -3,6 +3,7 @@
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -84,7 +85,7 @@ void SidebarRow::paintEvent(QPaintEvent *)
     painter.setPen(m_selected ? ViewColors::selectedText.color() : ViewColors::secondaryText.color());
     painter.drawText(QRectF(x, 0, titleRight - x, height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, int(titleRight - x)));
+                     elidedToWidth(titleFont, text(), titleRight - x));
     if (m_showsCount) {
         painter.setFont(countFont);
         painter.setPen(m_selected ? ViewColors::brandOrange.color(selectedCountOpacity)

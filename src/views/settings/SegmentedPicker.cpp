@@ -2,6 +2,7 @@
 
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,10 +77,10 @@ void SegmentedPicker::chooseSegment(int index)
 int SegmentedPicker::widestLabel() const
 {
     // The chosen segment's label is semibold: measure every label so, as any may be chosen.
-    const QFontMetrics metrics(ViewFont::font(labelSize, ViewFont::Weight::semibold));
+    const QFont font = ViewFont::font(labelSize, ViewFont::Weight::semibold);
     int widest = 0;
     for (const auto &segment : m_segments)
-        widest = qMax(widest, metrics.horizontalAdvance(segment.first));
+        widest = qMax(widest, wholeTextWidth(font, segment.first));
     return widest;
 }
 
@@ -161,8 +162,7 @@ void SegmentedPicker::paintEvent(QPaintEvent *)
         painter.setPen(isChosen ? ViewColors::primaryText.color() : ViewColors::secondaryText.color());
         const QRectF segment = segmentRect(i);
         painter.drawText(segment, Qt::AlignCenter,
-                         painter.fontMetrics().elidedText(m_segments.at(i).first, Qt::ElideRight,
-                                                          int(segment.width()) - 4));
+                         elidedToWidth(painter.font(), m_segments.at(i).first, segment.width() - 4));
     }
 }
 

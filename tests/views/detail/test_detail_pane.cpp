@@ -7,8 +7,10 @@
 #include "services/text/RtfWriter.h"
 #include "storage/NoteStore.h"
 #include "views/common/DateText.h"
+#include "views/common/Duration.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
+#include "views/common/WholeTextWidth.h"
 #include "views/detail/CardText.h"
 #include "views/detail/CategoryChip.h"
 #include "views/detail/DetailActionBar.h"
@@ -872,18 +874,23 @@ TEST(DetailActionBarRows, AConfirmationKeepsTheRowThatFits)
     EXPECT_FALSE(bar.showsWideRow());
 }
 
-// The title block needs no width of its own: the wide row shows as soon as it fits beside the
-// header's padding, and the title block gives way without reaching under the buttons or
-// cutting the category menu in half.
-TEST_F(DetailPaneTest, TheWideRowShowsWheneverItFitsTheHeader)
+// The title block keeps room for the duration, and nothing more: the wide row shows as soon as
+// it fits beside the header's padding and the duration, and the title block gives way without
+// reaching under the buttons, cutting the category menu in half or cutting the duration.
+TEST_F(DetailPaneTest, TheWideRowShowsWheneverItFitsBesideTheDuration)
 {
     Note note = makeNote(u"Text"_s);
     note.title = u"A title long enough to be cut short when the header is narrow"_s;
+    note.durationSeconds = 4000;
     show(store(note));
     // The main window gives the pane whatever width its other columns leave.
     pane->setMinimumWidth(1);
     DetailActionBar *bar = pane->actionBar();
+    const auto *dateLine = pane->findChild<KitLabel *>(u"dateLine"_s);
+    ASSERT_TRUE(dateLine);
+    const QString duration = formatDuration(note.durationSeconds);
     const int padding = 2 * 22;
+    const int least = wholeTextWidth(dateLine->font(), duration);
     const struct
     {
         const char *name;
@@ -891,12 +898,15 @@ TEST_F(DetailPaneTest, TheWideRowShowsWheneverItFitsTheHeader)
         bool wide;
     } rows[] = {
         {"the narrowest window", 210, false},
-        {"one short of the wide row", bar->wideRowWidth() + padding - 1, false},
-        {"the wide row and a little more", bar->wideRowWidth() + padding + 16, true},
+        {"one short of the wide row beside the duration", bar->wideRowWidth() + padding + least - 1, false},
+        {"the wide row beside the duration and a little more", bar->wideRowWidth() + padding + least + 16,
+         true},
         {"a roomy pane", 1200, true},
     };
     for (const auto &row : rows) {
         pane->resize(row.paneWidth, 700);
+        // The header's nested layouts follow the new width over two passes of the event loop.
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         EXPECT_EQ(bar->showsWideRow(), row.wide) << row.name;
         const QWidget *titleBlock = pane->categoryChip()->parentWidget();
@@ -909,6 +919,11 @@ TEST_F(DetailPaneTest, TheWideRowShowsWheneverItFitsTheHeader)
             (chip->width() >= chip->sizeHint().width() && chip->geometry().right() < titleBlock->width()))
             << row.name;
         EXPECT_LE(bar->mapTo(pane.get(), QPoint(bar->width(), 0)).x(), row.paneWidth - 22) << row.name;
+        // The date line ends in the whole duration, and fits.
+        EXPECT_TRUE(dateLine->text().endsWith(duration))
+            << row.name << ": " << dateLine->text().toStdString();
+        EXPECT_LE(wholeTextWidth(dateLine->font(), dateLine->text()), dateLine->contentsRect().width())
+            << row.name;
     }
 }
 

@@ -3,7 +3,7 @@
 #include "services/text/NoteMerger.h"
 #include "views/common/CardFrame.h"
 #include "views/common/KitLabel.h"
-#include "views/common/PaintedButton.h"
+#include "views/common/PaintedBadge.h"
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
@@ -100,13 +100,11 @@ QWidget *ScreenshotTimelineView::makeHeader()
     auto *symbol = new SymbolView(QStringLiteral("timeline.selection"), 12, ViewColors::brandOrange, 0);
     auto *caption = new KitLabel(QStringLiteral("Screenshots"),
                                  ViewFont::caption(11, ViewFont::Weight::bold, 1.1), ViewColors::mutedText);
-    m_count = new PaintedButton(QString());
+    m_count = new PaintedBadge;
     m_count->setTextFont(ViewFont::monospaced(11, ViewFont::Weight::bold));
     m_count->setContentColor(ViewColors::brandOrange);
-    m_count->setFill(ViewColors::selectedFill);
-    m_count->setShape(PaintedButton::Shape::roundedRect, 5);
+    m_count->setFill(ViewColors::selectedFill, 1.0, 5);
     m_count->setPadding(QMargins(6, 2, 6, 2));
-    m_count->setAttribute(Qt::WA_TransparentForMouseEvents);
     return new CaptionHeader(symbol, caption, m_count, 8, this);
 }
 

@@ -10,7 +10,7 @@
 
 #include "views/detail/media/ScreenshotPreviewView.h"
 
-class PaintedButton;
+class PaintedBadge;
 class QScrollArea;
 
 // The screenshots of a note in the order they were taken, as a strip of thumbnails under a
@@ -53,7 +53,7 @@ private:
     QPointer<ScreenshotPreviewView> m_preview;
     QWidget *m_none = nullptr;
     QWidget *m_card = nullptr;
-    PaintedButton *m_count = nullptr;
+    PaintedBadge *m_count = nullptr;
     QWidget *m_strip = nullptr;
     QScrollArea *m_scroll = nullptr;
 };

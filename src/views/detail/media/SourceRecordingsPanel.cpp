@@ -6,6 +6,7 @@
 #include "views/common/DividerLine.h"
 #include "views/common/Duration.h"
 #include "views/common/KitLabel.h"
+#include "views/common/PaintedBadge.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
@@ -202,14 +203,12 @@ QWidget *SourceRecordingsPanel::makeHeader()
     auto *symbol = new SymbolView(QStringLiteral("waveform"), 11, ViewColors::brandOrange, 0);
     auto *caption = new KitLabel(QStringLiteral("Source recordings"),
                                  ViewFont::caption(10, ViewFont::Weight::heavy, 1.2), ViewColors::mutedText);
-    auto *count = new PaintedButton(QString::number(m_recordings.size()));
+    auto *count = new PaintedBadge(QString::number(m_recordings.size()));
     count->setTextFont(ViewFont::font(11, ViewFont::Weight::heavy));
     count->setContentColor(ViewColors::brandOrange);
-    count->setFill(ViewColors::brandOrange, 0.1);
-    count->setShape(PaintedButton::Shape::roundedRect, 6);
+    count->setFill(ViewColors::brandOrange, 0.1, 6);
     count->setPadding(QMargins(7, 0, 7, 0));
     count->setContentHeight(22);
-    count->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *header = new CaptionHeader(symbol, caption, count, 8, this);
     header->setContentsMargins(kSidePadding, 14, kSidePadding, 8);
     return header;
@@ -228,6 +227,7 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
     titleLine->setSpacing(8);
     auto *title = new KitLabel(rowTitle(recording), ViewFont::font(13, ViewFont::Weight::bold),
                                ViewColors::primaryText, rowWidget);
+    title->setObjectName(QStringLiteral("recordingTitle"));
     auto *date = new KitLabel(rowDateLine(recording), ViewFont::font(11, ViewFont::Weight::semibold),
                               ViewColors::mutedText, rowWidget);
     date->setObjectName(QStringLiteral("recordingDate"));
@@ -240,6 +240,7 @@ QWidget *SourceRecordingsPanel::makeRow(const NoteSourceRecording &recording)
     auto *preview =
         new KitLabel(recording.transcriptPreview.left(TextPreview::length(1)),
                      ViewFont::font(12, ViewFont::Weight::medium), ViewColors::secondaryText, rowWidget);
+    preview->setObjectName(QStringLiteral("recordingPreview"));
     preview->setMaximumLines(1);
     text->addWidget(preview);
     auto *failure = new KitLabel(QString(), ViewFont::font(12, ViewFont::Weight::medium),

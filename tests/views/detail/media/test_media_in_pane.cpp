@@ -12,11 +12,13 @@
 #include "storage/NoteStore.h"
 #include "views/common/PaintedButton.h"
 #include "views/detail/CardText.h"
+#include "views/detail/EditForm.h"
 #include "views/detail/media/AudioWaveformTimelineView.h"
 #include "views/detail/media/NoteMediaSlots.h"
 #include "views/detail/media/PlaybackArea.h"
 #include "views/detail/media/ScreenshotTimelineView.h"
 #include "views/detail/media/SourceRecordingsPanel.h"
+#include "views/detail/NoteEditorView.h"
 #include "views/detail/TaskCheckRow.h"
 #include "views/detail/TranscriptCard.h"
 #include "views/detail/VellicotDetailPane.h"
@@ -24,7 +26,9 @@
 #include "WaitUntil.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -508,5 +512,74 @@ TEST_F(MediaInPane, AReloadKeepsWhatTheCardHasGoing)
     EXPECT_FALSE(timeline->preview()->nextButton()->isHidden()) << "its steps follow the new list";
     timeline->preview()->reject();
 }
+
+// How the editor is left: by the header button of this name.
+struct EditorEnd
+{
+    const char *name;
+};
+
+class KeyboardAfterEditing : public MediaInPane, public ::testing::WithParamInterface<EditorEnd>
+{
+};
+
+// Where the keyboard may go: what takes clicks. A count, a badge or any other painted text
+// that lets clicks through is no control and never holds the focus (nor shows its frame).
+bool takesClicks(const QWidget *widget)
+{
+    return !widget->testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QString nameOf(const QWidget *widget)
+{
+    return widget
+        ? QString::fromLatin1(widget->metaObject()->className()) + u" \""_s + widget->objectName() + u"\""_s
+        : u"nothing"_s;
+}
+
+// Leaving the editor of a combined note, by Save or by Cancel, leaves the keyboard on the
+// note's page, where the arrow keys scroll it; and Tab, all the way round from there, stops
+// only at controls, never at the counts of the screenshots and the source recordings.
+TEST_P(KeyboardAfterEditing, GoesToTheNotesPageAndNeverToACount)
+{
+    const Note note = combinedNote();
+    VellicotDetailPane pane(*app, makeNoteMediaSlots(&m_players, {&m_clipboard, &m_files}));
+    pane.resize(900, 700);
+    pane.show();
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    pane.setNote(note);
+    ASSERT_TRUE(waitUntil([&] { return pane.findChild<SourceRecordingsPanel *>() != nullptr; }));
+    ASSERT_TRUE(pane.transcriptCard());
+    const QWidget *page = pane.transcriptCard()->parentWidget()->parentWidget()->parentWidget();
+    ASSERT_TRUE(qobject_cast<const QScrollArea *>(page));
+
+    pane.beginEditing();
+    ASSERT_TRUE(waitUntil([&] { return pane.editForm()->editor()->hasFocus(); }));
+    auto *button = pane.findChild<PaintedButton *>(QString::fromLatin1(GetParam().name));
+    ASSERT_TRUE(button);
+    button->click();
+    ASSERT_TRUE(waitUntil([&] { return !pane.isEditing(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), page)
+        << "the focus is on " << nameOf(QApplication::focusWidget()).toStdString();
+
+    QStringList notControls;
+    const QWidget *first = QApplication::focusWidget();
+    constexpr int mostTabs = 200;
+    for (int tab = 0; tab < mostTabs && QApplication::focusWidget(); ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus == first)
+            break;
+        if (focus && !takesClicks(focus))
+            notControls.append(nameOf(focus));
+    }
+    EXPECT_TRUE(notControls.isEmpty()) << notControls.join(u", "_s).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, KeyboardAfterEditing,
+                         ::testing::Values(EditorEnd{"save"}, EditorEnd{"cancel"}),
+                         testsupport::RowTestName());
 
 } // namespace

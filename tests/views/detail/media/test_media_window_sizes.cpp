@@ -11,7 +11,7 @@
 #include "views/common/DateText.h"
 #include "views/common/Duration.h"
 #include "views/common/KitLabel.h"
-#include "views/common/PaintedButton.h"
+#include "views/common/PaintedBadge.h"
 #include "views/common/WholeTextWidth.h"
 #include "views/detail/DetailPaneFactory.h"
 #include "views/detail/media/NoteMediaSlots.h"
@@ -183,7 +183,7 @@ TEST_P(MediaInWindow, CaptionsCountsDatesAndDurationsAreWhole)
         if (!why.isEmpty())
             cut.append(u"%1 \"%2\": %3"_s.arg(kind, label->text(), why));
     }
-    for (const PaintedButton *count : detail->findChildren<PaintedButton *>(u"count"_s)) {
+    for (const PaintedBadge *count : detail->findChildren<PaintedBadge *>(u"count"_s)) {
         ++found[u"count"_s];
         if (!count->isVisibleTo(detail) || count->width() < count->sizeHint().width() ||
             count->geometry().right() >= visibleRight(count->parentWidget()))
