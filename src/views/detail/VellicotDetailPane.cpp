@@ -493,15 +493,22 @@ int VellicotDetailPane::titleBlockLeastWidth() const
     return m_dateLine->minimumSizeHint().width();
 }
 
+// The title block's least width with the category menu whole beside the duration.
+int VellicotDetailPane::titleBlockLeastWidthWithChip() const
+{
+    return m_chip->sizeHint().width() + metaSpacing + titleBlockLeastWidth();
+}
+
 // The action bar may take the header beside the title block down to the title block's least
-// width: the wide row shows whenever it fits there, and the title block gives way to it, the
-// title and the date line shortening, rather than have the header's parts lie over each other
-// or the duration cut.
+// width with the category menu: the wide row shows whenever it fits there, and the title block
+// gives way to it, the title and the date line shortening, rather than have the header's parts
+// lie over each other or the duration cut. Where it does not fit, the compact row holds the
+// same actions, so a long category name never costs the menu in a wide window.
 void VellicotDetailPane::offerHeaderWidth()
 {
     // The header spans the pane; the pane's width is the new one already while it is resized.
     const int spacing = m_titleBlocks->parentWidget()->layout()->spacing();
-    m_actionBar->offerWidth(width() - 2 * headerPadding - spacing - titleBlockLeastWidth());
+    m_actionBar->offerWidth(width() - 2 * headerPadding - spacing - titleBlockLeastWidthWithChip());
 }
 
 // The category menu shows whole or not at all, and only with room beside it for the duration:
@@ -511,7 +518,7 @@ void VellicotDetailPane::fitChip()
 {
     if (!m_chip)
         return;
-    const int needed = m_chip->sizeHint().width() + metaSpacing + titleBlockLeastWidth();
+    const int needed = titleBlockLeastWidthWithChip();
     const bool fits = m_chip->parentWidget()->width() >= needed;
     if (fits == m_chip->isVisibleTo(m_chip->parentWidget()))
         return;

@@ -117,6 +117,7 @@ private:
     void placeBadge();
     void offerHeaderWidth();
     int titleBlockLeastWidth() const;
+    int titleBlockLeastWidthWithChip() const;
     void fitChip();
     void animateBadge(qreal to, int durationMs, QEasingCurve::Type easing);
     void followStore();

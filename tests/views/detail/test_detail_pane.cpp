@@ -874,10 +874,11 @@ TEST(DetailActionBarRows, AConfirmationKeepsTheRowThatFits)
     EXPECT_FALSE(bar.showsWideRow());
 }
 
-// The title block keeps room for the duration, and nothing more: the wide row shows as soon as
-// it fits beside the header's padding and the duration, and the title block gives way without
-// reaching under the buttons, cutting the category menu in half or cutting the duration.
-TEST_F(DetailPaneTest, TheWideRowShowsWheneverItFitsBesideTheDuration)
+// The title block keeps room for the category menu and the duration, and nothing more: the wide
+// row shows as soon as it fits beside the header's padding, the menu and the duration (elsewhere
+// the compact row holds the same actions), and the title block gives way without reaching under
+// the buttons, cutting the category menu in half or cutting the duration.
+TEST_F(DetailPaneTest, TheWideRowShowsWheneverItFitsBesideTheCategoryAndTheDuration)
 {
     Note note = makeNote(u"Text"_s);
     note.title = u"A title long enough to be cut short when the header is narrow"_s;
@@ -890,7 +891,8 @@ TEST_F(DetailPaneTest, TheWideRowShowsWheneverItFitsBesideTheDuration)
     ASSERT_TRUE(dateLine);
     const QString duration = formatDuration(note.durationSeconds);
     const int padding = 2 * 22;
-    const int least = wholeTextWidth(dateLine->font(), duration);
+    const int least =
+        pane->categoryChip()->sizeHint().width() + 7 + wholeTextWidth(dateLine->font(), duration);
     const struct
     {
         const char *name;
@@ -898,9 +900,10 @@ TEST_F(DetailPaneTest, TheWideRowShowsWheneverItFitsBesideTheDuration)
         bool wide;
     } rows[] = {
         {"the narrowest window", 210, false},
-        {"one short of the wide row beside the duration", bar->wideRowWidth() + padding + least - 1, false},
-        {"the wide row beside the duration and a little more", bar->wideRowWidth() + padding + least + 16,
-         true},
+        {"one short of the wide row beside the menu and the duration",
+         bar->wideRowWidth() + padding + least - 1, false},
+        {"the wide row beside the menu and the duration and a little more",
+         bar->wideRowWidth() + padding + least + 16, true},
         {"a roomy pane", 1200, true},
     };
     for (const auto &row : rows) {
