@@ -5,6 +5,7 @@
 #include "views/common/ViewFont.h"
 #include "views/common/WholeTextWidth.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -198,9 +199,30 @@ void PaintedButton::paintEvent(QPaintEvent *)
         painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                          shownText(room.width()));
     }
-    if (hasFocus()) {
+    if (hasFocus() && m_focusFromKeyboard) {
         painter.setPen(QPen(ViewColors::brandOrange.color(0.6), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     }
+}
+
+void PaintedButton::focusInEvent(QFocusEvent *event)
+{
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        m_focusFromKeyboard = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // The window or a popup gives back the focus it had: its mark comes back with it.
+        break;
+    default:
+        // A window that opens with the focus here, or the application handing it on, is no
+        // move of the user's keyboard, which the platform's own buttons mark alone.
+        m_focusFromKeyboard = false;
+        break;
+    }
+    QAbstractButton::focusInEvent(event);
 }

@@ -46,6 +46,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     QSize contentSize() const;
@@ -69,4 +70,6 @@ private:
     qreal m_disabledOpacity = 1.0;
     int m_contentHeight = -1;
     bool m_elidesText = false;
+    // Whether the keyboard brought the focus here, the only time its place is marked.
+    bool m_focusFromKeyboard = false;
 };

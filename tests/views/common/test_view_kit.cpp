@@ -12,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <QTextLayout>
 #include <QTimeZone>
 
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -570,3 +574,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A painted button marks the keyboard's place only where the keyboard moved it, as the
+// platform's own buttons do: a window that opens with the focus on it, or the focus handed to
+// it by the application, draws no dotted frame; Tab does, and the frame stays when the window
+// comes back to the front.
+TEST(PaintedButtonFocus, IsMarkedOnlyWhenTheKeyboardBroughtIt)
+{
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *first = paintedButton(QStringLiteral("Copy"), ViewFont::font(13, Weight::semibold));
+    auto *second = paintedButton(QStringLiteral("Export"), ViewFont::font(13, Weight::semibold));
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QImage unfocused = second->grab().toImage();
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> giveFocus;
+        bool marked;
+    } rows[] = {
+        {"opened with the focus on it", [&] { second->setFocus(Qt::ActiveWindowFocusReason); }, false},
+        {"handed the focus", [&] { second->setFocus(Qt::OtherFocusReason); }, false},
+        {"reached by Tab", [&] { QTest::keyClick(first, Qt::Key_Tab); }, true},
+        {"back at the front after Tab",
+         [&] {
+             QTest::keyClick(first, Qt::Key_Tab);
+             second->setFocus(Qt::ActiveWindowFocusReason);
+         },
+         true},
+    };
+    for (const auto &row : rows) {
+        first->setFocus(Qt::OtherFocusReason);
+        row.giveFocus();
+        ASSERT_TRUE(second->hasFocus()) << row.name;
+        EXPECT_EQ(second->grab().toImage() != unfocused, row.marked) << row.name;
+    }
+}
