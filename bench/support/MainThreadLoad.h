@@ -56,8 +56,10 @@ private:
 // then stays quiet (busy less than a quarter of each poll, so a stall monitor's own shots do
 // not count as work) for quietMs: the windows are idle again. Returns the main thread's CPU
 // time (threadCpuNs) when the quiet spell began, the end of the windows' work; -1 when that
-// took more than two minutes.
-inline qint64 waitUntilIdle(const std::function<bool()> &done, int quietMs = 300)
+// took more than giveUpMs. `wallNs`, when given, is set to the wall time from the call until
+// that quiet spell began.
+inline qint64 waitUntilIdle(const std::function<bool()> &done, int quietMs = 300, int giveUpMs = 120000,
+                            qint64 *wallNs = nullptr)
 {
     constexpr int pollMs = 20;
     constexpr qint64 quietWorkNs = pollMs * 1000000 / 4;
@@ -68,6 +70,7 @@ inline qint64 waitUntilIdle(const std::function<bool()> &done, int quietMs = 300
     total.start();
     qint64 cpuAtPoll = threadCpuNs();
     qint64 cpuAtQuiet = cpuAtPoll;
+    qint64 wallAtQuiet = 0;
     bool idle = false;
     QTimer poll;
     poll.setInterval(pollMs);
@@ -76,13 +79,16 @@ inline qint64 waitUntilIdle(const std::function<bool()> &done, int quietMs = 300
         if (!done() || cpu - cpuAtPoll > quietWorkNs) {
             quiet.start();
             cpuAtQuiet = threadCpuNs();
+            wallAtQuiet = total.nsecsElapsed();
         }
         cpuAtPoll = threadCpuNs();
         idle = quiet.elapsed() >= quietMs;
-        if (idle || total.elapsed() > 120000)
+        if (idle || total.elapsed() > giveUpMs)
             loop.quit();
     });
     poll.start();
     loop.exec();
+    if (wallNs)
+        *wallNs = wallAtQuiet;
     return idle ? cpuAtQuiet : -1;
 }

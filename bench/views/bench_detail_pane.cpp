@@ -1,6 +1,9 @@
 // Long notes in the main window, as a user meets them: a two-hour dictation is 100-150 KB of
 // text, a merged day of them a megabyte. Each case runs from the click (on the note's row, on
 // Edit, on Save) until the window is idle again: laid out, painted, and nothing left to do.
+// The window is idle once the main thread has gone quiet with what the case waits for done,
+// however long a worker takes to get there. Each case reports the longest time the event loop
+// went without a turn ("stall_ms", with the main thread's own work within it, "stall_cpu_ms").
 // Goals, in main-thread CPU time (the times reported; "wall_ms" is the time until idle):
 // showing a note of 200 KB in at most 150 ms and one of 1 MB in at most 500 ms; entering edit
 // mode on a 1 MB note and saving it within 500 ms each; scrolling a long note never takes more
@@ -103,100 +106,43 @@ Dictation dictation(Shape shape, qsizetype bytes)
     return d;
 }
 
-double threadCpuSeconds()
+// From an action (a click) until the window is idle again, as waitUntilIdle tells it: the
+// main thread's CPU time until its work ended, the wall time until then, and the longest time
+// its event loop went without a turn, the action included, with the main thread's own CPU time
+// within that time (on a busy machine a stall also holds the time it waited for a core).
+// Waiting for a worker or the database thread counts as idle, so `done` names what has to
+// have happened.
+struct Spent
 {
-    return double(threadCpuNs()) / 1e9;
-}
-
-// Runs the event loop until `done` holds and the window has been idle for a while: no event
-// at all but this watch's own ticks. Tells when the last work ended, in main-thread CPU and
-// in wall time from the start. Waiting for the database thread counts as busy only through
-// the events it posts, so `done` names what has to have happened.
-class IdleWatch : public QObject
-{
-public:
-    static constexpr int quietMs = 100;
-
-    struct Spent
-    {
-        double cpuSeconds = 0;
-        double wallSeconds = 0;
-        bool settled = false;
-        // The longest time the event loop went without a turn, the action itself included,
-        // and the main thread's own CPU time within that time.
-        double longestStallSeconds = 0;
-        double longestStallCpuSeconds = 0;
-    };
-
-    static Spent after(const std::function<void()> &action, const std::function<bool()> &done,
-                       int giveUpMs = 60000)
-    {
-        IdleWatch watch;
-        return watch.run(action, done, giveUpMs);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (!(event->type() == QEvent::Timer &&
-              static_cast<QTimerEvent *>(event)->timerId() == m_tick.timerId()))
-            m_busy = true;
-        return false;
-    }
-
-private:
-    Spent run(const std::function<void()> &action, const std::function<bool()> &done, int giveUpMs)
-    {
-        QEventLoop loop;
-        m_tick.setTimerType(Qt::PreciseTimer);
-        m_tick.setInterval(2);
-        qint64 lastBusyNs = 0;
-        double lastBusyCpu = 0;
-        qint64 lastTickNs = 0;
-        double lastTickCpu = 0;
-        Spent spent;
-        QElapsedTimer wall;
-        QObject::connect(&m_tick, &QTimer::timeout, &loop, [&] {
-            const qint64 nowNs = wall.nsecsElapsed();
-            const double nowCpu = threadCpuSeconds();
-            spent.longestStallSeconds = std::max(spent.longestStallSeconds, (nowNs - lastTickNs) / 1e9);
-            spent.longestStallCpuSeconds = std::max(spent.longestStallCpuSeconds, nowCpu - lastTickCpu);
-            lastTickNs = nowNs;
-            lastTickCpu = nowCpu;
-            if (m_busy) {
-                lastBusyNs = wall.nsecsElapsed();
-                lastBusyCpu = threadCpuSeconds();
-                m_busy = false;
-            } else if (wall.nsecsElapsed() - lastBusyNs > qint64(quietMs) * 1000000 && done()) {
-                loop.quit();
-            }
-            if (wall.elapsed() > giveUpMs)
-                loop.quit();
-        });
-        qApp->installEventFilter(this);
-        const double cpuStart = threadCpuSeconds();
-        lastTickCpu = cpuStart;
-        wall.start();
-        action();
-        lastBusyNs = wall.nsecsElapsed();
-        lastBusyCpu = threadCpuSeconds();
-        m_tick.start();
-        loop.exec();
-        m_tick.stop();
-        qApp->removeEventFilter(this);
-        spent.cpuSeconds = lastBusyCpu - cpuStart;
-        spent.wallSeconds = lastBusyNs / 1e9;
-        spent.settled = done();
-        return spent;
-    }
-
-    QTimer m_tick;
-    bool m_busy = false;
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+    bool settled = false;
+    double longestStallMs = 0;
+    double longestStallCpuMs = 0;
 };
+
+Spent untilIdle(const std::function<void()> &action, const std::function<bool()> &done, int giveUpMs = 120000)
+{
+    StallMonitor stalls;
+    const qint64 cpuBefore = threadCpuNs();
+    QElapsedTimer wall;
+    wall.start();
+    action();
+    const qint64 actionNs = wall.nsecsElapsed();
+    qint64 wallNs = 0;
+    const qint64 idleAt = waitUntilIdle(done, 300, giveUpMs, &wallNs);
+    Spent spent;
+    spent.settled = idleAt >= 0;
+    spent.cpuSeconds = (spent.settled ? idleAt - cpuBefore : threadCpuNs() - cpuBefore) / 1e9;
+    spent.wallSeconds = (actionNs + wallNs) / 1e9;
+    spent.longestStallMs = stalls.longestMs();
+    spent.longestStallCpuMs = stalls.longestBusyMs();
+    return spent;
+}
 
 void settle(const std::function<bool()> &done = [] { return true; })
 {
-    IdleWatch::after([] {}, done);
+    waitUntilIdle(done, 100, 30 * 60 * 1000);
 }
 
 QSize windowSize(int64_t width)
@@ -395,10 +341,12 @@ Fixture &fixture()
     return *sharedFixture;
 }
 
-void record(benchmark::State &state, const IdleWatch::Spent &spent)
+void record(benchmark::State &state, const Spent &spent)
 {
     state.SetIterationTime(spent.cpuSeconds);
     state.counters["wall_ms"] = spent.wallSeconds * 1e3;
+    state.counters["stall_ms"] = spent.longestStallMs;
+    state.counters["stall_cpu_ms"] = spent.longestStallCpuMs;
     if (!spent.settled)
         state.SkipWithError("the window did not settle");
 }
@@ -411,7 +359,7 @@ void BM_ShowNote(benchmark::State &state)
     const Note note = f.note(state.range(0), state.range(1), state.range(2));
     for (auto _ : state) {
         f.openOther(note);
-        record(state, IdleWatch::after([&] { f.clickRow(note); }, [&] { return f.shows(note); }));
+        record(state, untilIdle([&] { f.clickRow(note); }, [&] { return f.showsWhole(note); }));
     }
 }
 
@@ -425,8 +373,8 @@ void BM_BeginEditing(benchmark::State &state)
         f.open(note);
         QAbstractButton *edit = f.headerButton(QStringLiteral("edit"));
         record(state,
-               IdleWatch::after([&] { QTest::mouseClick(edit, Qt::LeftButton); },
-                                [&] { return f.pane()->isEditing(); }));
+               untilIdle([&] { QTest::mouseClick(edit, Qt::LeftButton); },
+                         [&] { return f.pane()->isEditing(); }));
         QTest::mouseClick(f.headerButton(QStringLiteral("cancel")), Qt::LeftButton);
         settle([&] { return f.shows(note); });
     }
@@ -449,13 +397,12 @@ void BM_TypeAndSave(benchmark::State &state)
         QTextCursor cursor = editor->textCursor();
         cursor.movePosition(QTextCursor::End);
         editor->setTextCursor(cursor);
-        const IdleWatch::Spent typing =
-            IdleWatch::after([&] { QTest::keyClick(editor, Qt::Key_X); }, [] { return true; });
+        const Spent typing = untilIdle([&] { QTest::keyClick(editor, Qt::Key_X); }, [] { return true; });
         typingMax = std::max(typingMax, typing.cpuSeconds * 1e3);
         QAbstractButton *save = f.headerButton(QStringLiteral("save"));
         record(state,
-               IdleWatch::after([&] { QTest::mouseClick(save, Qt::LeftButton); },
-                                [&] { return f.shows(note) && !f.window->textIndex().isPreparing(); }));
+               untilIdle([&] { QTest::mouseClick(save, Qt::LeftButton); },
+                         [&] { return f.shows(note) && !f.window->textIndex().isPreparing(); }));
     }
     state.counters["typing_ms"] = typingMax;
 }
@@ -471,12 +418,12 @@ void BM_ScrollFrame(benchmark::State &state)
     bar->setValue(0);
     double maxFrame = 0;
     for (auto _ : state) {
-        const double start = threadCpuSeconds();
+        const qint64 start = threadCpuNs();
         const int next = bar->value() + 3 * bar->singleStep() * 20;
         bar->setValue(next > bar->maximum() ? 0 : next);
         scroll->viewport()->repaint();
         QApplication::processEvents();
-        const double ms = (threadCpuSeconds() - start) * 1e3;
+        const double ms = (threadCpuNs() - start) / 1e6;
         maxFrame = std::max(maxFrame, ms);
         state.SetIterationTime(ms / 1e3);
     }
@@ -499,16 +446,16 @@ void BM_ScrollToOriginal(benchmark::State &state)
         QScrollArea *scroll = f.pane()->findChild<QScrollArea *>();
         const int top = original->mapTo(scroll->widget(), QPoint(0, 0)).y();
         record(state,
-               IdleWatch::after([&] { scroll->verticalScrollBar()->setValue(top - scroll->height() / 2); },
-                                [] { return true; }));
+               untilIdle([&] { scroll->verticalScrollBar()->setValue(top - scroll->height() / 2); },
+                         [] { return true; }));
     }
 }
 
-// A note of megabytes (the "MB" argument), from the click on its row until the window is idle,
-// what it shows laid out whole (a note too tall to show whole shows the start of its texts): the main
-// thread's CPU time, and the longest time its event loop went without a turn ("stall_ms"; "stall_cpu_ms" is
-// the main thread's own work within it), which tells how long the window, a click on Quit or a termination
-// signal may have to wait. Goal: no stall over 2 s however long the note; a shown note's first lines at once.
+// A note of megabytes (the "MB" argument), of dictated words or mostly of noise markers, from
+// the click on its row until the window is idle, what it shows laid out whole (a note too tall
+// to show whole shows the start of its texts). The stall tells how long the window, a click on
+// Quit or a termination signal may have to wait. Goal: no stall over 100 ms however long the
+// note; a shown note's first lines at once.
 void BM_ShowHugeNote(benchmark::State &state)
 {
     constexpr int giveUpMs = 30 * 60 * 1000;
@@ -517,11 +464,9 @@ void BM_ShowHugeNote(benchmark::State &state)
     const Note note = f.hugeNote(state.range(0), state.range(1));
     for (auto _ : state) {
         f.openOther(note);
-        const IdleWatch::Spent spent =
-            IdleWatch::after([&] { f.clickRow(note); }, [&] { return f.showsWhole(note); }, giveUpMs);
+        const Spent spent =
+            untilIdle([&] { f.clickRow(note); }, [&] { return f.showsWhole(note); }, giveUpMs);
         record(state, spent);
-        state.counters["stall_ms"] = spent.longestStallSeconds * 1e3;
-        state.counters["stall_cpu_ms"] = spent.longestStallCpuSeconds * 1e3;
     }
 }
 
@@ -581,7 +526,7 @@ BENCHMARK(BM_ScrollToOriginal)
     ->ReportAggregatesOnly();
 BENCHMARK(BM_ShowHugeNote)
     ->ArgNames({"markers", "MB"})
-    ->ArgsProduct({{0, 1}, {5, 10, 20, 50}})
+    ->ArgsProduct({{0, 1}, {1, 5, 50}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
