@@ -14,8 +14,11 @@
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 namespace {
 
@@ -103,6 +106,9 @@ CardText *originalText(QWidget *parent, int width)
     return text;
 }
 
+// Contents worked out to their end on the worker, for tests.
+std::atomic<int> workedOut;
+
 QThreadPool &contentPool()
 {
     static QThreadPool *const pool = newLongTextPool();
@@ -162,6 +168,11 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     showTexts(note, tasksPart | transcriptPart | originalPart);
 }
 
+TranscriptCard::~TranscriptCard()
+{
+    cancelPreparation();
+}
+
 void TranscriptCard::setNote(const Note &note)
 {
     const Note previous = m_note;
@@ -191,6 +202,11 @@ QString TranscriptCard::transcriptShown() const
     return shown;
 }
 
+int TranscriptCard::preparationsWorkedOut()
+{
+    return workedOut;
+}
+
 bool TranscriptCard::showsTranscriptStart() const
 {
     return m_transcriptCut->isVisibleTo(this);
@@ -205,8 +221,7 @@ void TranscriptCard::showTexts(const Note &note, int parts)
 {
     // A note worked out meanwhile shows what it had until the newest content is there.
     m_waitingParts |= parts;
-    delete m_preparing;
-    m_preparing = nullptr;
+    cancelPreparation();
     if (!TranscriptCardContent::isLong(note)) {
         showContent(TranscriptCardContent::of(note), std::exchange(m_waitingParts, 0));
         return;
@@ -218,7 +233,26 @@ void TranscriptCard::showTexts(const Note &note, int parts)
         watcher->deleteLater();
         showContent(watcher->future().takeResult(), std::exchange(m_waitingParts, 0));
     });
-    watcher->setFuture(QtConcurrent::run(&contentPool(), [note] { return TranscriptCardContent::of(note); }));
+    watcher->setFuture(QtConcurrent::run(&contentPool(), [note](QPromise<TranscriptCardContent> &promise) {
+        TranscriptCardContent content =
+            TranscriptCardContent::of(note, [&promise] { return promise.isCanceled(); });
+        if (promise.isCanceled())
+            return;
+        ++workedOut;
+        promise.addResult(std::move(content));
+    }));
+}
+
+// The pool has one thread, and each visit to a long note asks it for that note's content:
+// without this, going back and forth between notes queued a whole working-out per visit, and
+// the note shown last came after all of them. One called off while queued returns as soon as
+// its turn comes, one running at its next step.
+void TranscriptCard::cancelPreparation()
+{
+    if (!m_preparing)
+        return;
+    m_preparing->future().cancel();
+    delete std::exchange(m_preparing, nullptr);
 }
 
 void TranscriptCard::showContent(const TranscriptCardContent &content, int parts)

@@ -11,6 +11,8 @@ class CardText;
 class KitLabel;
 class QVBoxLayout;
 class TaskCheckRow;
+template<typename T>
+class QFutureWatcher;
 
 // What the pane shows of a note while it is not being edited, top to bottom: the source
 // recordings of a combined note, the screenshots, the tasks of a task note, the transcript
@@ -30,6 +32,7 @@ public:
     // laid out once, at that width.
     TranscriptCard(const Note &note, const DetailMediaSlots &media, QWidget *parent = nullptr,
                    int shownWidth = 0);
+    ~TranscriptCard() override;
 
     // A new value of the same note; only what changed is built again.
     void setNote(const Note &note);
@@ -39,6 +42,8 @@ public:
     QString transcriptShown() const;
     // Whether the texts are still being worked out away from the main thread.
     bool isPreparing() const { return m_preparing != nullptr; }
+    // For tests: how many long notes' texts were worked out to their end in this process.
+    static int preparationsWorkedOut();
     QStringList tasksShown() const { return m_tasks; }
     QList<TaskCheckRow *> taskRows() const { return m_taskRows; }
     bool showsRichText() const { return m_richText; }
@@ -52,6 +57,8 @@ private:
     void showSources(const Note &note);
     // Works out the parts of the note's content and shows them, on a worker for a long note.
     void showTexts(const Note &note, int parts);
+    // Calls off the working-out on the worker, if any: its content is no longer wanted.
+    void cancelPreparation();
     void showContent(const TranscriptCardContent &content, int parts);
     void showTasks(const QStringList &tasks);
     void showTranscript(const TranscriptCardContent &content);
@@ -78,6 +85,6 @@ private:
     KitLabel *m_originalCut = nullptr;
     QStringList m_tasks;
     bool m_richText = false;
-    QObject *m_preparing = nullptr; // the worker's watcher
+    QFutureWatcher<TranscriptCardContent> *m_preparing = nullptr;
     int m_waitingParts = 0;
 };

@@ -61,6 +61,22 @@ QString startOf(const QString &text, qsizetype longest, bool &cut)
     return text.left(end);
 }
 
+// The start of a text that holds its first `count` words (between single blanks).
+QString firstWords(const QString &text, qsizetype count)
+{
+    if (count <= 0)
+        return QString();
+    qsizetype words = 0;
+    bool inWord = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool blank = text[i] == QLatin1Char(' ');
+        if (blank && inWord && ++words == count)
+            return text.left(i);
+        inWord = !blank;
+    }
+    return text;
+}
+
 } // namespace
 
 bool TranscriptCardContent::isLong(const Note &note)
@@ -69,14 +85,31 @@ bool TranscriptCardContent::isLong(const Note &note)
     return note.transcriptRaw.size() + note.transcriptClean.size() + formatted > longTranscripts;
 }
 
-TranscriptCardContent TranscriptCardContent::of(const Note &note)
+TranscriptCardContent TranscriptCardContent::of(const Note &note, const Cancelled &cancelled)
 {
+    const auto stopped = [&cancelled] { return cancelled && cancelled(); };
     TranscriptCardContent content;
-    content.tasks = tasksOf(note);
     content.richRuns = richRunsOf(note, longestShown, content.transcriptCut);
+    if (stopped())
+        return content;
+    // Each transcript is stripped once, for every text shown of it: on a note of megabytes
+    // a strip takes a good part of a second.
+    const QString clean = NoiseMarkers::strip(note.transcriptClean);
+    if (stopped())
+        return content;
+    const QString raw = NoiseMarkers::strip(note.transcriptRaw);
+    if (stopped())
+        return content;
+    const QString &displayText = clean.isEmpty() ? raw : clean;
+    if (note.category == NoteCategory::task)
+        content.tasks = TranscriptText::extractTaskLines(displayText);
+    if (stopped())
+        return content;
     if (!content.richRuns)
-        content.paragraphs = paragraphsOf(note.displayText(), longestShown, content.transcriptCut);
-    content.original = originalOf(note, longestShown, content.originalCut);
+        content.paragraphs = paragraphsOf(displayText, longestShown, content.transcriptCut, cancelled);
+    if (stopped())
+        return content;
+    content.original = originalOf(raw, clean, longestShown, content.originalCut);
     return content;
 }
 
@@ -124,10 +157,13 @@ std::optional<QList<RichTextDocument>> TranscriptCardContent::richRunsOf(const N
 }
 
 QList<TranscriptCardContent::Paragraph> TranscriptCardContent::paragraphsOf(const QString &displayText,
-                                                                            qsizetype longest, bool &cut)
+                                                                            qsizetype longest, bool &cut,
+                                                                            const Cancelled &cancelled)
 {
     QList<Paragraph> paragraphs;
     for (const QString &text : TranscriptText::paragraphs(startOf(displayText, longest, cut))) {
+        if (cancelled && cancelled())
+            break;
         Paragraph paragraph;
         qsizetype marker = 0;
         if (text.startsWith(QLatin1String("# "))) {
@@ -153,10 +189,19 @@ QList<TranscriptCardContent::Paragraph> TranscriptCardContent::paragraphsOf(cons
 QList<TranscriptCardContent::OriginalRun> TranscriptCardContent::originalOf(const Note &note,
                                                                             qsizetype longest, bool &cut)
 {
-    // The words of the start are marked as the whole walk would mark them: it goes in order.
+    return originalOf(NoiseMarkers::strip(note.transcriptRaw), NoiseMarkers::strip(note.transcriptClean),
+                      longest, cut);
+}
+
+QList<TranscriptCardContent::OriginalRun>
+TranscriptCardContent::originalOf(const QString &raw, const QString &clean, qsizetype longest, bool &cut)
+{
+    // The words of the start are marked as the whole walk would mark them: it goes in order,
+    // and takes at most one clean word for each raw word, so the clean words past as many as
+    // the start holds play no part.
+    const QString rawStart = startOf(raw, longest, cut);
     TranscriptText::OriginalText original =
-        TranscriptText::originalText(startOf(NoiseMarkers::strip(note.transcriptRaw), longest, cut),
-                                     NoiseMarkers::strip(note.transcriptClean));
+        TranscriptText::originalText(rawStart, firstWords(clean, TranscriptText::wordCount(rawStart)));
     for (const qsizetype at : TranscriptText::longLineBreaks(original.text, longestPiece))
         original.text[at] = QLatin1Char('\n'); // in place of a blank, so the struck ranges stay
     QList<OriginalRun> runs;

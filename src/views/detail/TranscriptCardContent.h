@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // What the transcript card shows of a note's texts, worked out from the note alone: a long
@@ -50,7 +51,11 @@ struct TranscriptCardContent
     bool transcriptCut = false;
     bool originalCut = false;
 
-    static TranscriptCardContent of(const Note &note);
+    // Whether the content is no longer wanted: a long note's working-out asks between its
+    // steps, and ends early once it is not, with part of the content.
+    using Cancelled = std::function<bool()>;
+
+    static TranscriptCardContent of(const Note &note, const Cancelled &cancelled = {});
     // Whether working this note's content out takes long enough to be done on a worker.
     static bool isLong(const Note &note);
 
@@ -58,6 +63,12 @@ struct TranscriptCardContent
     // Each of these holds no more than `longest` characters of the text, and tells in `cut`
     // whether the text had more.
     static std::optional<QList<RichTextDocument>> richRunsOf(const Note &note, qsizetype longest, bool &cut);
-    static QList<Paragraph> paragraphsOf(const QString &displayText, qsizetype longest, bool &cut);
+    static QList<Paragraph> paragraphsOf(const QString &displayText, qsizetype longest, bool &cut,
+                                         const Cancelled &cancelled = {});
     static QList<OriginalRun> originalOf(const Note &note, qsizetype longest, bool &cut);
+
+private:
+    // Of the transcripts with their noise markers stripped.
+    static QList<OriginalRun> originalOf(const QString &raw, const QString &clean, qsizetype longest,
+                                         bool &cut);
 };

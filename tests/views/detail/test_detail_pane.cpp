@@ -450,6 +450,26 @@ TEST_F(NoteTooTallInPane, ShowsItsStartAndActsOnTheWhole)
     EXPECT_TRUE(stored(note.id).transcriptClean == fiftyMegabytes());
 }
 
+// Going back and forth between long notes works out the texts of the note shown last only:
+// the preparations for the notes left are called off, queued or running, so the last one shows
+// after one preparation however many notes were opened before it.
+TEST_F(DetailPaneTest, OnlyTheNewestPreparationOfALongNoteRuns)
+{
+    const QString sentence = u"Call the printer about the proofs and the invoice. "_s;
+    const Note first = store(makeNote(sentence.repeated(60000).trimmed()));
+    const Note second = store(makeNote(u"Book the hall. "_s + sentence.repeated(60000).trimmed()));
+    const int before = TranscriptCard::preparationsWorkedOut();
+    for (int visit = 0; visit < 7; ++visit)
+        show(visit % 2 ? second : first);
+    ASSERT_TRUE(pane->transcriptCard()->isPreparing());
+    // The limit is set by the work: seven preparations of three megabytes, the old way.
+    ASSERT_TRUE(waitUntil([&] { return !pane->transcriptCard()->isPreparing(); }, 120000));
+    EXPECT_EQ(pane->transcriptCard()->noteId(), first.id);
+    EXPECT_TRUE(pane->transcriptCard()->transcriptShown().startsWith(sentence.trimmed()));
+    // The one shown last, and at most the one already running when the visits began.
+    EXPECT_LE(TranscriptCard::preparationsWorkedOut() - before, 2);
+}
+
 // The longest note the editor opens keeps every character through an edit left and an edit saved.
 TEST_F(DetailPaneTest, TheLongestEditableNoteKeepsItsWholeTextThroughAnEdit)
 {
