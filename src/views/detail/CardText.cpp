@@ -30,10 +30,20 @@ constexpr qsizetype maxKnownWidths = 8;
 constexpr int longParagraph = 10000;
 // Enough lines of a long text to tell its height to within a line or two in a hundred.
 constexpr qsizetype heightSample = 8000;
-// What is laid out at once, and in each later turn of the event loop: a few hundredths of a
-// second of the main thread's time each.
-constexpr qsizetype shownAtOnce = 200000;
-constexpr qsizetype shownPerTurn = 100000;
+// What is built and laid out at once, and in each later turn of the event loop: a couple of
+// hundredths of a second of the main thread's time each, so that no turn keeps the window
+// waiting for long.
+constexpr qsizetype shownAtOnce = 50000;
+constexpr qsizetype shownPerTurn = 50000;
+const QString markdownParagraphBreak = QStringLiteral("\n\n");
+
+qsizetype lengthOf(const RichTextParagraph &paragraph)
+{
+    qsizetype length = 0;
+    for (const RichTextRun &run : paragraph.runs)
+        length += run.text.size();
+    return length;
+}
 
 } // namespace
 
@@ -98,7 +108,7 @@ CardText::CardText(const QFont &font, qreal lineSpacing, QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    showDocument(newDocument(), 0);
+    setPlainContent(QString());
 }
 
 CardText::~CardText()
@@ -147,9 +157,14 @@ QTextDocument *CardText::newDocument()
     return document;
 }
 
-QTextDocument *CardText::build(const Content &content)
+// A part is built in a document of its own, never shown, and given its spacing there: a pass
+// over its paragraphs before anything is laid out.
+std::unique_ptr<QTextDocument> CardText::build(const Content &content) const
 {
-    QTextDocument *document = newDocument();
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(m_font);
+    document->setDocumentMargin(0);
     switch (content.kind) {
     case Content::Kind::plain:
         document->setPlainText(content.text);
@@ -161,43 +176,38 @@ QTextDocument *CardText::build(const Content &content)
         content.rich.toQTextDocument(*document);
         break;
     }
-    return document;
-}
-
-void CardText::setContent(const Content &content, Start start)
-{
-    if (start == Start::now) {
-        showDocument(build(content), shownAtOnce);
-        m_source = content;
-        return;
-    }
-    showDocument(newDocument(), 0);
-    m_source = content;
-    m_waiting = content;
-    m_heights.clear();
-    fitHeight();
-    CardTextTurns::instance().add(this);
-}
-
-void CardText::showDocument(QTextDocument *content, qsizetype now)
-{
-    if (m_waitingForView) {
-        m_waitingForView = false;
-        watchAncestors(false);
-    }
-    m_waiting.reset();
-    m_source = {};
-    discard(std::exchange(m_pending, nullptr));
-    CardTextTurns::instance().remove(this);
-    // One pass over every paragraph, before anything is laid out.
     QTextBlockFormat spacing;
     spacing.setTopMargin(0);
     spacing.setBottomMargin(0);
     if (m_lineSpacing > 0)
         spacing.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
-    QTextCursor all(content);
+    QTextCursor all(document.get());
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(spacing);
+    return document;
+}
+
+void CardText::setContent(const Content &content, Start start)
+{
+    if (m_waitingForView) {
+        m_waitingForView = false;
+        watchAncestors(false);
+    }
+    m_source = content;
+    m_sourceLength = 0;
+    if (content.kind == Content::Kind::rich) {
+        for (const RichTextParagraph &paragraph : content.rich.paragraphs())
+            m_sourceLength += lengthOf(paragraph) + 1;
+        m_sourceLength = qMax<qsizetype>(0, m_sourceLength - 1);
+    } else {
+        m_sourceLength = content.text.size();
+    }
+    showFromStart(start == Start::now ? shownAtOnce : 0);
+}
+
+void CardText::showFromStart(qsizetype now)
+{
+    CardTextTurns::instance().remove(this);
     // QTextEdit lays out a document it is given at once, and again at its own width: it is
     // given an empty one, which the content then enters a part at a time, each laid out once.
     QTextDocument *shown = newDocument();
@@ -205,39 +215,96 @@ void CardText::showDocument(QTextDocument *content, qsizetype now)
     setDocument(shown);
     if (previous != shown)
         discard(previous);
-    m_pending = content;
-    m_nextBlock = content->firstBlock();
+    m_next = 0;
+    m_shownSource = 0;
     m_heights.clear();
-    showPart(now);
-    if (m_pending)
+    if (now > 0)
+        showPart(now);
+    else
+        fitHeight();
+    if (!allShown() && !m_waitingForView)
         CardTextTurns::instance().add(this);
+}
+
+bool CardText::isLong() const
+{
+    return m_sourceLength > shownAtOnce;
+}
+
+bool CardText::allShown() const
+{
+    const qsizetype end =
+        m_source.kind == Content::Kind::rich ? m_source.rich.paragraphs().size() - 1 : m_source.text.size();
+    return m_next > end;
+}
+
+qsizetype CardText::remainingLength() const
+{
+    return qMax<qsizetype>(0, m_sourceLength - m_shownSource);
+}
+
+CardText::Part CardText::partAt(qsizetype from, qsizetype length) const
+{
+    Part part{{m_source.kind, {}, {}}, from, 0};
+    if (m_source.kind == Content::Kind::rich) {
+        const QList<RichTextParagraph> &paragraphs = m_source.rich.paragraphs();
+        for (; part.next < paragraphs.size(); ++part.next) {
+            const qsizetype added = lengthOf(paragraphs[part.next]) + 1;
+            if (part.next > from && part.length + added > length)
+                break;
+            if (part.next > from)
+                part.content.rich.appendParagraph();
+            for (const RichTextRun &run : paragraphs[part.next].runs)
+                part.content.rich.appendText(run.text, run.format);
+            part.length += added;
+        }
+        return part;
+    }
+    // A plain text's lines are its paragraphs; a Markdown text's paragraphs stand between blank
+    // lines, and no inline span reaches over one.
+    const bool markdown = m_source.kind == Content::Kind::markdown;
+    const QString &text = m_source.text;
+    const QString breakAt = markdown ? markdownParagraphBreak : QStringLiteral("\n");
+    qsizetype end = text.size();
+    if (from + length < text.size()) {
+        // The paragraphs that fit, else the one paragraph longer than that.
+        qsizetype found = text.lastIndexOf(breakAt, from + length);
+        if (found < from)
+            found = text.indexOf(breakAt, from + length);
+        if (found >= 0)
+            end = found;
+    }
+    part.content.text = text.mid(from, end - from);
+    part.next = end + breakAt.size();
+    part.length = qMin(part.next, text.size()) - from;
+    return part;
 }
 
 void CardText::showPart(qsizetype length)
 {
+    const bool first = m_next == 0;
+    const Part taken = partAt(m_next, length);
+    m_next = taken.next;
+    m_shownSource += taken.length;
+    const std::unique_ptr<QTextDocument> part = build(taken.content);
     QTextDocument *shown = document();
     QTextCursor end(shown);
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
-    // The shown document's first block is there already: it takes the first block's place.
-    bool first = m_nextBlock == m_pending->firstBlock();
-    qsizetype moved = 0;
-    for (; m_nextBlock.isValid() && (moved < length || first); m_nextBlock = m_nextBlock.next()) {
-        if (first) {
-            end.setBlockFormat(m_nextBlock.blockFormat());
-            end.setBlockCharFormat(m_nextBlock.charFormat());
-            first = false;
+    // The shown document's first block is there already: the content's first block takes its
+    // place.
+    for (QTextBlock block = part->firstBlock(); block.isValid(); block = block.next()) {
+        if (first && block == part->firstBlock()) {
+            end.setBlockFormat(block.blockFormat());
+            end.setBlockCharFormat(block.charFormat());
         } else {
-            end.insertBlock(m_nextBlock.blockFormat(), m_nextBlock.charFormat());
+            end.insertBlock(block.blockFormat(), block.charFormat());
         }
-        for (auto fragment = m_nextBlock.begin(); !fragment.atEnd(); ++fragment)
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
             end.insertText(fragment.fragment().text(), fragment.fragment().charFormat());
-        keepShapes(end.block(), m_nextBlock.length());
-        moved += m_nextBlock.length();
+        keepShapes(end.block(), block.length());
     }
     end.endEditBlock();
-    if (!m_nextBlock.isValid())
-        discard(std::exchange(m_pending, nullptr));
     // A layout of the shown widget may have measured the text meanwhile.
     m_heights.clear();
     fitHeight();
@@ -245,16 +312,10 @@ void CardText::showPart(qsizetype length)
 
 bool CardText::showNextPart()
 {
-    if (m_waiting) {
-        const Content content = *m_waiting;
-        showDocument(build(content), shownPerTurn);
-        m_source = content;
-        return m_pending != nullptr;
-    }
-    if (!m_pending)
+    if (allShown() || m_waitingForView)
         return false;
     showPart(shownPerTurn);
-    return m_pending != nullptr;
+    return !allShown();
 }
 
 // A paragraph many screens long keeps its shaped text: painting a few of its lines, or
@@ -272,13 +333,10 @@ void CardText::setPlainContent(const QString &text, Start start)
 
 void CardText::setPlainContentWhenNear(const QString &text)
 {
-    showDocument(newDocument(), 0);
-    m_waiting = Content{Content::Kind::plain, text, {}};
-    m_source = *m_waiting;
+    setContent({Content::Kind::plain, text, {}}, Start::inTurn);
+    CardTextTurns::instance().remove(this);
     m_waitingForView = true;
-    m_heights.clear();
     watchAncestors(true);
-    fitHeight();
     showIfNear();
 }
 
@@ -319,7 +377,7 @@ void CardText::showEvent(QShowEvent *event)
 void CardText::focusInEvent(QFocusEvent *event)
 {
     if (m_waitingForView)
-        setPlainContent(m_waiting->text);
+        setPlainContent(m_source.text);
     QTextEdit::focusInEvent(event);
 }
 
@@ -344,14 +402,13 @@ void CardText::showIfNear()
     }
     const QRect near = view->rect().adjusted(0, -view->height(), 0, view->height());
     if (near.intersects(QRect(mapTo(view, QPoint(0, 0)), size())))
-        setPlainContent(m_waiting->text);
+        setPlainContent(m_source.text);
 }
 
 // What is not laid out yet is as tall as a laid-out sample of the text says.
 int CardText::estimatedHeight(int width) const
 {
-    return sampledHeight(width, sampleText(),
-                         document()->characterCount() - 1 + pendingLength() + waitingLength());
+    return sampledHeight(width, sampleText(), m_sourceLength);
 }
 
 int CardText::sampledHeight(int width, const QString &sample, qsizetype total) const
@@ -377,55 +434,29 @@ int CardText::sampledHeight(int width, const QString &sample, qsizetype total) c
 // The first characters of the content, shown or not.
 QString CardText::sampleText() const
 {
+    if (m_source.kind != Content::Kind::rich)
+        return m_source.text.left(heightSample);
     QString sample;
-    for (QTextBlock block = document()->begin(); block.isValid() && sample.size() < heightSample;
-         block = block.next()) {
+    for (const RichTextParagraph &paragraph : m_source.rich.paragraphs()) {
+        if (sample.size() >= heightSample)
+            break;
         if (!sample.isEmpty())
             sample += QLatin1Char('\n');
-        sample += block.text().left(heightSample);
+        for (const RichTextRun &run : paragraph.runs)
+            sample += run.text.left(heightSample);
     }
-    for (QTextBlock block = m_pending ? m_nextBlock : QTextBlock();
-         block.isValid() && sample.size() < heightSample; block = block.next()) {
-        if (!sample.isEmpty())
-            sample += QLatin1Char('\n');
-        sample += block.text().left(heightSample);
-    }
-    if (m_waiting && sample.size() < heightSample)
-        sample += m_waiting->kind == Content::Kind::rich ? m_waiting->rich.toPlainText().left(heightSample)
-                                                         : m_waiting->text.left(heightSample);
     return sample.left(heightSample);
-}
-
-qsizetype CardText::pendingLength() const
-{
-    return m_pending ? m_pending->characterCount() - m_nextBlock.position() : 0;
-}
-
-qsizetype CardText::waitingLength() const
-{
-    if (!m_waiting)
-        return 0;
-    return m_waiting->kind == Content::Kind::rich ? m_waiting->rich.toPlainText().size()
-                                                  : m_waiting->text.size();
 }
 
 // The text of the blocks not shown yet, as a selection of them gives it.
 QString CardText::pendingText() const
 {
-    if (m_waiting) {
-        QTextDocument *built = const_cast<CardText *>(this)->build(*m_waiting);
-        QTextCursor all(built);
-        all.select(QTextCursor::Document);
-        const QString text = all.selectedText();
-        delete built;
-        return text;
-    }
-    if (!m_pending)
+    if (allShown())
         return QString();
-    QTextCursor rest(m_pending);
-    rest.setPosition(m_nextBlock.position());
-    rest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    return rest.selectedText();
+    const std::unique_ptr<QTextDocument> built = build(partAt(m_next, m_sourceLength + 1).content);
+    QTextCursor all(built.get());
+    all.select(QTextCursor::Document);
+    return all.selectedText();
 }
 
 void CardText::setMarkdownContent(const QString &markdown, Start start)
@@ -464,7 +495,7 @@ QString CardText::writtenText() const
     QString text = all.selectedText();
     if (isShowingInTurns()) {
         const QString rest = pendingText();
-        if (!text.isEmpty() && !rest.isEmpty())
+        if (m_next > 0)
             text += QChar::ParagraphSeparator;
         text += rest;
     }
@@ -497,25 +528,28 @@ void CardText::setStrikes(const QList<Strike> &strikes, const QColor &color)
 int CardText::idealWidth(int limit) const
 {
     const QFontMetricsF metrics(m_font);
-    qreal widest = 0;
-    const auto measure = [&](QStringView text) {
-        qreal line = 0;
-        for (qsizetype from = 0; from < text.size() && line < limit; from += measureChunk)
-            line += metrics.horizontalAdvance(text.mid(from, measureChunk).toString());
-        widest = std::max(widest, line);
+    // Measured in place, a part at a time, and no further than the limit.
+    const auto measure = [&metrics, limit](QStringView text, qreal &width) {
+        for (qsizetype from = 0; from < text.size() && width < limit; from += measureChunk)
+            width += metrics.horizontalAdvance(text.mid(from, measureChunk).toString());
     };
-    if (m_waiting && m_waiting->kind == Content::Kind::plain) {
-        for (const QStringView text : QStringView(m_waiting->text).tokenize(QLatin1Char('\n'))) {
+    qreal widest = 0;
+    if (m_source.kind == Content::Kind::rich) {
+        for (const RichTextParagraph &paragraph : m_source.rich.paragraphs()) {
+            qreal width = 0;
+            for (const RichTextRun &run : paragraph.runs)
+                measure(run.text, width);
+            widest = std::max(widest, width);
+        }
+    } else {
+        for (const QStringView line : QStringView(m_source.text).tokenize(QLatin1Char('\n'))) {
             if (widest >= limit)
                 break;
-            measure(text);
+            qreal width = 0;
+            measure(line, width);
+            widest = std::max(widest, width);
         }
     }
-    for (QTextBlock block = document()->begin(); block.isValid() && widest < limit; block = block.next())
-        measure(block.text());
-    for (QTextBlock block = m_pending ? m_nextBlock : QTextBlock(); block.isValid() && widest < limit;
-         block = block.next())
-        measure(block.text());
     return qMin(limit, qCeil(widest) + 2);
 }
 
@@ -546,19 +580,18 @@ int CardText::heightForWidth(int width) const
         m_heights.clear();
     QTextDocument *doc = document();
     const qsizetype shownLength = doc->characterCount() - 1;
-    const bool nothingShown = shownLength == 0 && isShowingInTurns();
-    const bool shownElsewhere =
-        width != this->width() && shownLength + pendingLength() + waitingLength() > shownAtOnce;
+    const bool nothingShown = m_next == 0 && isShowingInTurns();
+    const bool laidOutElsewhere = isLong() && doc->textWidth() != width;
     int height = 0;
-    if (nothingShown || shownElsewhere) {
-        // Not shown at that width: a layout there would cost as much as the one shown.
+    if (nothingShown || laidOutElsewhere) {
+        // Not laid out at that width: a layout there would cost as much as the one shown.
         height = estimatedHeight(width);
     } else {
         // Setting the width lays the whole text out again, even when it is the same.
         if (doc->textWidth() != width)
             doc->setTextWidth(width);
         const qreal laidOut = doc->size().height();
-        const qreal rest = shownLength > 0 ? laidOut * pendingLength() / shownLength : 0;
+        const qreal rest = shownLength > 0 ? laidOut * remainingLength() / shownLength : 0;
         height = qCeil(laidOut + rest);
     }
     m_heights.insert(width, height);
@@ -572,16 +605,28 @@ void CardText::resizeEvent(QResizeEvent *event)
     QAbstractScrollArea::resizeEvent(event);
     QTextDocument *shown = document();
     if (shown->textWidth() != viewport()->width()) {
-        if (shown->characterCount() + pendingLength() > shownAtOnce) {
-            // A long text is shown again from its start, a part at a time.
-            const Content source = m_source;
-            showDocument(build(source), shownAtOnce);
-            m_source = source;
-            return;
-        }
-        shown->setTextWidth(viewport()->width());
+        m_heights.clear();
+        if (isLong() && m_next > 0)
+            layOutAgainSoon();
+        else
+            shown->setTextWidth(viewport()->width());
     }
     fitHeight();
+}
+
+// A long text is shown again from its start, a part at a time, at the width it has once this
+// turn's layouts are done: they may hand it several widths in one turn (one before the scroll
+// bar comes and one after), and each would have laid its first part out again.
+void CardText::layOutAgainSoon()
+{
+    if (m_layOutAgain)
+        return;
+    m_layOutAgain = true;
+    QTimer::singleShot(0, this, [this] {
+        m_layOutAgain = false;
+        if (m_next > 0 && document()->textWidth() != viewport()->width())
+            showFromStart(shownAtOnce);
+    });
 }
 
 void CardText::fitHeight()
@@ -603,8 +648,9 @@ void CardText::paintEvent(QPaintEvent *event)
             setPalette(colours);
         }
     }
-    // A layout may have measured the text at another width last.
-    if (document()->textWidth() != viewport()->width())
+    // A layout may have measured the text at another width last. A long one is laid out
+    // again a part at a time, and until then painted as it was.
+    if (document()->textWidth() != viewport()->width() && !isLong())
         document()->setTextWidth(viewport()->width());
     QTextEdit::paintEvent(event);
     if (!m_strikes.isEmpty())

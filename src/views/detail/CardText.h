@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include <memory>
 #include <optional>
 
 // Selectable, read-only text of the transcript card: exactly as tall as its text at the width
@@ -17,11 +18,11 @@
 // wheel, and a drag-select past what shows, scroll the area it sits in. The text colour
 // follows the appearance. Ranges can be struck through with a line of their own colour.
 //
-// A transcript can run to megabytes: each content is built whole in a fresh document, of which
-// the shown one takes a part at a time, a few hundred thousand characters now and as many in
-// each later turn of the event loop, so a long text never holds the window up. Until all of
-// it is laid out, its height is the laid-out part's and an estimate of the rest; at a width
-// it is not shown at, a long text's height is estimated rather than laid out again.
+// A transcript can run to megabytes: its content is taken a part at a time, some fifty
+// thousand characters now and as many in each later turn of the event loop, each part built
+// and laid out on its own, so a long text never holds the window up. Until all of it is laid
+// out, its height is the laid-out part's and an estimate of the rest; at a width it is not
+// shown at, a long text's height is estimated rather than laid out again.
 class CardText : public QTextEdit
 {
     Q_OBJECT
@@ -49,7 +50,7 @@ public:
     void setPlainContentWhenNear(const QString &text);
     bool isWaitingToBeSeen() const { return m_waitingForView; }
     // Whether part of the content is still to be laid out.
-    bool isShowingInTurns() const { return m_waiting.has_value() || m_pending != nullptr; }
+    bool isShowingInTurns() const { return !allShown(); }
     // Inline Markdown (see TranscriptText::inlineOnlyMarkdown).
     void setMarkdownContent(const QString &markdown, Start start = Start::now);
     // False, and the content left as it was, when the bytes do not read as RTF.
@@ -94,16 +95,29 @@ private:
     void keepScrollBarsStill();
     static void discard(QTextDocument *document);
     QTextDocument *newDocument();
-    QTextDocument *build(const Content &content);
+    std::unique_ptr<QTextDocument> build(const Content &content) const;
     void setContent(const Content &content, Start start);
-    // Shows what the document holds, the first `now` characters at once; takes it over.
-    void showDocument(QTextDocument *content, qsizetype now);
-    // Moves blocks of about `length` characters from the pending document to the shown one.
+    // Empties the shown document, to take the content from its start, the first `now`
+    // characters at once and the rest in turns.
+    void showFromStart(qsizetype now);
+    // Builds the next part of about `length` characters and adds it to the shown document.
     void showPart(qsizetype length);
+    struct Part
+    {
+        Content content;
+        qsizetype next = 0;   // where the part after it starts
+        qsizetype length = 0; // characters of the content it holds
+    };
+    // The part of the content from `from` on: the whole lines of a plain text, or paragraphs of
+    // a Markdown or rich text, that fit in `length` characters, or the one that is longer.
+    Part partAt(qsizetype from, qsizetype length) const;
     // One turn's part of what is still to be shown; false once all of it is.
     bool showNextPart();
-    qsizetype pendingLength() const;
-    qsizetype waitingLength() const;
+    bool allShown() const;
+    // Whether the content is shown a part at a time.
+    bool isLong() const;
+    void layOutAgainSoon();
+    qsizetype remainingLength() const;
     QString pendingText() const;
     QString written(QString selected) const;
     static void keepShapes(const QTextBlock &block, int length);
@@ -121,10 +135,13 @@ private:
     QList<Strike> m_strikes;
     QColor m_strikeColor;
     bool m_pieces = false;
-    Content m_source;                 // what is shown, as it was given
-    std::optional<Content> m_waiting; // not built into a document yet
+    Content m_source; // the whole content, as it was given
+    qsizetype m_sourceLength = 0;
+    // Where the next part starts: a character of the text, or a paragraph of the rich text.
+    // Past the end once all of it is shown.
+    qsizetype m_next = 0;
+    qsizetype m_shownSource = 0; // characters of the content shown
     bool m_waitingForView = false;
-    QTextDocument *m_pending = nullptr; // built, from m_nextBlock on not shown yet
-    QTextBlock m_nextBlock;
+    bool m_layOutAgain = false;
     mutable QHash<int, int> m_heights; // by width, for the content shown
 };

@@ -244,12 +244,20 @@ TEST_F(DetailPaneTest, AVeryLongOriginalTranscriptIsLaidOutWhenScrolledTo)
     auto *scroll = pane->findChild<QScrollArea *>();
     QScrollBar *bar = scroll->verticalScrollBar();
     const auto boxTop = [&] { return original->mapTo(scroll->widget(), QPoint(0, 0)).y(); };
-    // The scroll bar has taken its share of the width, and every text its height at the rest.
+    // The scroll bar has taken its share of the width, the transcript above the box is laid out
+    // whole (it comes a part at a time), every text has its height at the rest, and each box
+    // around a text has followed it.
     const auto settled = [&] {
         const QList<CardText *> texts = pane->transcriptCard()->findChildren<CardText *>();
-        return bar->isVisible() && std::ranges::all_of(texts, [](CardText *text) {
+        return bar->isVisible() && std::ranges::all_of(texts, [&](CardText *text) {
+                   for (QWidget *box = text->parentWidget(); box != scroll->widget();
+                        box = box->parentWidget()) {
+                       if (box->hasHeightForWidth() && box->height() != box->heightForWidth(box->width()))
+                           return false;
+                   }
                    return text->height() == text->heightForWidth(text->width()) &&
-                       text->parentWidget()->rect().contains(text->geometry());
+                       text->parentWidget()->rect().contains(text->geometry()) &&
+                       (!text->isShowingInTurns() || text->isWaitingToBeSeen());
                });
     };
     ASSERT_TRUE(waitUntil(settled));
