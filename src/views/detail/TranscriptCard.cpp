@@ -118,13 +118,13 @@ QThreadPool &contentPool()
 } // namespace
 
 TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, QWidget *parent,
-                               int shownWidth)
+                               std::function<int()> shownWidth)
     : QWidget(parent)
     , m_note(note)
     , m_media(media)
+    , m_shownWidth(std::move(shownWidth))
 {
-    if (shownWidth > 0)
-        resize(shownWidth, height());
+    resize(textWidth(), height());
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(elementSpacing);
@@ -157,7 +157,7 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     m_originalHeader = caption(QStringLiteral("Original transcript"), m_originalBox);
     m_originalColumn->addWidget(m_originalHeader);
     m_originalColumn->addSpacing(8);
-    m_originalTexts.append(originalText(m_originalBox, qMax(0, width() - 2 * boxPadding)));
+    m_originalTexts.append(originalText(m_originalBox, qMax(0, textWidth() - 2 * boxPadding)));
     m_originalColumn->addWidget(m_originalTexts.first());
     auto *originalRow = new QHBoxLayout;
     originalRow->addWidget(m_originalBox);
@@ -269,6 +269,14 @@ void TranscriptCard::showContent(const TranscriptCardContent &content, int parts
     }
 }
 
+// A text of a note that arrives from the worker is laid out at the width it will be shown at,
+// not at the width of the card while it waited for it.
+int TranscriptCard::textWidth() const
+{
+    const int shown = m_shownWidth ? m_shownWidth() : 0;
+    return shown > 0 ? shown : width();
+}
+
 void TranscriptCard::showSources(const Note &note)
 {
     if (note.sourceRecordings.isEmpty() || !m_media.sourceRecordingsPanel) {
@@ -317,7 +325,8 @@ void TranscriptCard::showTranscript(const TranscriptCardContent &content)
     };
     if (content.richRuns) {
         for (const RichTextDocument &run : *content.richRuns) {
-            CardText *view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
+            CardText *view =
+                cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, textWidth());
             view->setRichContent(run, start());
             addTranscriptView(view, QStringLiteral("\n"));
         }
@@ -328,14 +337,14 @@ void TranscriptCard::showTranscript(const TranscriptCardContent &content)
             CardText *view = nullptr;
             if (paragraph.kind == Paragraph::Kind::headingOne) {
                 view = cardText(ViewFont::font(headingOneSize, ViewFont::Weight::heavy), 0, m_transcript,
-                                width());
+                                textWidth());
                 view->setPlainContent(paragraph.runs[i], start());
             } else if (paragraph.kind == Paragraph::Kind::headingTwo) {
                 view = cardText(ViewFont::font(headingTwoSize, ViewFont::Weight::bold), 0, m_transcript,
-                                width());
+                                textWidth());
                 view->setPlainContent(paragraph.runs[i], start());
             } else {
-                view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, width());
+                view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, textWidth());
                 view->setMarkdownContent(paragraph.runs[i], start());
             }
             view->setPiecesOfOneParagraph(true);
@@ -355,11 +364,11 @@ void TranscriptCard::addTranscriptView(CardText *view, const QString &joinedBy)
 // once it comes near the view.
 void TranscriptCard::showOriginal(const QList<TranscriptCardContent::OriginalRun> &runs)
 {
-    const int textWidth = qMax(0, width() - 2 * boxPadding);
+    const int originalWidth = qMax(0, textWidth() - 2 * boxPadding);
     while (m_originalTexts.size() > qMax<qsizetype>(1, runs.size()))
         delete m_originalTexts.takeLast();
     while (m_originalTexts.size() < runs.size()) {
-        m_originalTexts.append(originalText(m_originalBox, textWidth));
+        m_originalTexts.append(originalText(m_originalBox, originalWidth));
         m_originalColumn->addWidget(m_originalTexts.last());
     }
     for (qsizetype i = 0; i < runs.size(); ++i) {

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class CardFrame;
 class CardText;
 class KitLabel;
@@ -28,10 +30,10 @@ class TranscriptCard : public QWidget
 public:
     static constexpr int elementSpacing = 22;
 
-    // `shownWidth`, when known, is the width the card will be shown at: a long text is then
-    // laid out once, at that width.
+    // `shownWidth`, when given, tells the width the card will be shown at: a long text is then
+    // laid out once, at that width, also where the card is narrower or wider until it is shown.
     TranscriptCard(const Note &note, const DetailMediaSlots &media, QWidget *parent = nullptr,
-                   int shownWidth = 0);
+                   std::function<int()> shownWidth = {});
     ~TranscriptCard() override;
 
     // A new value of the same note; only what changed is built again.
@@ -54,6 +56,7 @@ public:
 private:
     enum Part { tasksPart = 1, transcriptPart = 2, originalPart = 4 };
 
+    int textWidth() const;
     void showSources(const Note &note);
     // Works out the parts of the note's content and shows them, on a worker for a long note.
     void showTexts(const Note &note, int parts);
@@ -67,6 +70,7 @@ private:
 
     Note m_note;
     DetailMediaSlots m_media;
+    std::function<int()> m_shownWidth;
     QVBoxLayout *m_layout = nullptr;
     DetailNoteView *m_sources = nullptr;
     DetailNoteView *m_screenshots = nullptr;

@@ -543,14 +543,19 @@ void VellicotDetailPane::showCard()
     }
     if (!m_note)
         return;
-    // A long text is laid out at the width it is shown at; a text this long will bring the
-    // scroll bar along, which takes its share of the width.
-    constexpr qsizetype surelyScrolls = 4000;
-    int cardWidth = m_scroll->viewport()->width() - 2 * cardPaddingH;
-    if (!m_scroll->verticalScrollBar()->isVisible() && m_note->transcriptRaw.size() > surelyScrolls)
-        cardWidth -= m_scroll->verticalScrollBar()->sizeHint().width();
-    m_card = new TranscriptCard(*m_note, m_media, m_scroll->widget(), cardWidth);
+    m_card = new TranscriptCard(*m_note, m_media, m_scroll->widget(), [this] { return cardWidth(); });
     m_cardColumn->insertWidget(0, m_card);
+}
+
+// A long text is laid out at the width it is shown at; a text this long will bring the scroll
+// bar along, which takes its share of the width.
+int VellicotDetailPane::cardWidth() const
+{
+    constexpr qsizetype surelyScrolls = 4000;
+    int width = m_scroll->viewport()->width() - 2 * cardPaddingH;
+    if (!m_scroll->verticalScrollBar()->isVisible() && m_note && m_note->transcriptRaw.size() > surelyScrolls)
+        width -= m_scroll->verticalScrollBar()->sizeHint().width();
+    return width;
 }
 
 void VellicotDetailPane::setEditing(bool editing)

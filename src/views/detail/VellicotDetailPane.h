@@ -109,6 +109,7 @@ private:
     void refresh();
     void refreshHeader();
     void showCard();
+    int cardWidth() const;
     void resetForNote();
     void setEditing(bool editing);
     void setError(const QString &message);
