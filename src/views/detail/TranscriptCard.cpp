@@ -33,6 +33,7 @@ constexpr qreal captionTracking = 1.2;
 constexpr qreal originalFontSize = 13;
 constexpr qreal originalLineSpacing = 5;
 constexpr qreal cutNoticeSize = 12;
+constexpr qreal noticeSize = 13;
 // Wider than any pane: the box's own width is capped by the card.
 constexpr int widestOriginalBox = 4096;
 // Past this the raw transcript, below the whole of the transcript, is laid out only once it
@@ -45,6 +46,19 @@ KitLabel *caption(const QString &text, QWidget *parent)
                                ViewColors::mutedText, parent);
     // The pane can be narrower than a caption's one line.
     label->setWordWrap(true);
+    return label;
+}
+
+const QString preparingText = QStringLiteral("Preparing the text\u2026");
+const QString restylingText = QStringLiteral("Restyling\u2026");
+
+// In the texts' place while they are worked out: a note of megabytes takes seconds.
+KitLabel *workNoticeLabel(QWidget *parent)
+{
+    auto *label = new KitLabel(QString(), ViewFont::font(noticeSize), ViewColors::mutedText, parent);
+    label->setObjectName(QStringLiteral("workNotice"));
+    label->setWordWrap(true);
+    label->hide();
     return label;
 }
 
@@ -142,6 +156,8 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     m_tasksBox->hide();
     m_layout->addWidget(m_tasksBox);
 
+    m_workNotice = workNoticeLabel(this);
+    m_layout->addWidget(m_workNotice);
     m_transcript = new QWidget(this);
     m_paragraphs = new QVBoxLayout(m_transcript);
     m_paragraphs->setContentsMargins(0, 0, 0, 0);
@@ -224,6 +240,7 @@ void TranscriptCard::showTexts(const Note &note, int parts)
     cancelPreparation();
     if (!TranscriptCardContent::isLong(note)) {
         showContent(TranscriptCardContent::of(note), std::exchange(m_waitingParts, 0));
+        showWork();
         return;
     }
     auto *watcher = new QFutureWatcher<TranscriptCardContent>(this);
@@ -232,6 +249,7 @@ void TranscriptCard::showTexts(const Note &note, int parts)
         m_preparing = nullptr;
         watcher->deleteLater();
         showContent(watcher->future().takeResult(), std::exchange(m_waitingParts, 0));
+        showWork();
     });
     watcher->setFuture(QtConcurrent::run(&contentPool(), [note](QPromise<TranscriptCardContent> &promise) {
         TranscriptCardContent content =
@@ -241,6 +259,7 @@ void TranscriptCard::showTexts(const Note &note, int parts)
         ++workedOut;
         promise.addResult(std::move(content));
     }));
+    showWork();
 }
 
 // The pool has one thread, and each visit to a long note asks it for that note's content:
@@ -261,12 +280,44 @@ void TranscriptCard::showContent(const TranscriptCardContent &content, int parts
         showTasks(content.tasks);
     if (parts & transcriptPart) {
         showTranscript(content);
-        m_transcriptCut->setVisible(content.transcriptCut);
+        m_transcriptIsCut = content.transcriptCut;
     }
     if (parts & originalPart) {
         showOriginal(content.original);
-        m_originalCut->setVisible(content.originalCut);
+        m_originalIsCut = content.originalCut;
     }
+    if (parts & (transcriptPart | originalPart))
+        m_textsShown = true;
+}
+
+void TranscriptCard::setRestyling(bool restyling)
+{
+    m_restyling = restyling;
+    showWork();
+}
+
+// A note opened shows what is done until its texts come; a note shown already keeps its texts
+// while new ones are worked out (a save, a category), unless a restyle said it was at work,
+// which it goes on saying until the restyled texts come.
+void TranscriptCard::showWork()
+{
+    const bool textsWaiting = isPreparing() && (m_waitingParts & (transcriptPart | originalPart));
+    const bool working = m_restyling || (textsWaiting && (!m_textsShown || m_workNotice->isVisibleTo(this)));
+    if (m_restyling)
+        m_saysRestyling = true;
+    else if (!working)
+        m_saysRestyling = false;
+    m_workNotice->setText(m_saysRestyling ? restylingText : preparingText);
+    m_workNotice->setVisible(working);
+    m_transcript->setVisible(!working);
+    m_transcriptCut->setVisible(!working && m_transcriptIsCut);
+    m_originalBox->setVisible(!working);
+    m_originalCut->setVisible(!working && m_originalIsCut);
+}
+
+QString TranscriptCard::workNotice() const
+{
+    return m_workNotice->isVisibleTo(this) ? m_workNotice->text() : QString();
 }
 
 // A text of a note that arrives from the worker is laid out at the width it will be shown at,

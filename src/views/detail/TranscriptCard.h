@@ -44,6 +44,11 @@ public:
     QString transcriptShown() const;
     // Whether the texts are still being worked out away from the main thread.
     bool isPreparing() const { return m_preparing != nullptr; }
+    // While the note is restyled the card says so in place of its texts, until the restyled
+    // ones are shown; the pane tells it when a restyle has gone on long enough to say.
+    void setRestyling(bool restyling);
+    // For tests: what the card says in place of its texts, empty while it shows them.
+    QString workNotice() const;
     // For tests: how many long notes' texts were worked out to their end in this process.
     static int preparationsWorkedOut();
     QStringList tasksShown() const { return m_tasks; }
@@ -66,6 +71,8 @@ private:
     void showTasks(const QStringList &tasks);
     void showTranscript(const TranscriptCardContent &content);
     void addTranscriptView(CardText *view, const QString &joinedBy);
+    // Shows the texts, or in their place what is being done to them.
+    void showWork();
     void showOriginal(const QList<TranscriptCardContent::OriginalRun> &runs);
 
     Note m_note;
@@ -81,6 +88,7 @@ private:
     QVBoxLayout *m_paragraphs = nullptr;
     QList<CardText *> m_transcriptViews;
     QStringList m_joinedBy; // what joins each view's text to the one before it
+    KitLabel *m_workNotice = nullptr;
     KitLabel *m_transcriptCut = nullptr;
     CardFrame *m_originalBox = nullptr;
     QVBoxLayout *m_originalColumn = nullptr;
@@ -91,4 +99,9 @@ private:
     bool m_richText = false;
     QFutureWatcher<TranscriptCardContent> *m_preparing = nullptr;
     int m_waitingParts = 0;
+    bool m_textsShown = false; // the texts have been shown once
+    bool m_restyling = false;
+    bool m_saysRestyling = false;   // what the notice says until it goes
+    bool m_transcriptIsCut = false; // only the start of each shows
+    bool m_originalIsCut = false;
 };

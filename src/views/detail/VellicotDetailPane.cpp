@@ -545,6 +545,13 @@ void VellicotDetailPane::showCard()
         return;
     m_card = new TranscriptCard(*m_note, m_media, m_scroll->widget(), [this] { return cardWidth(); });
     m_cardColumn->insertWidget(0, m_card);
+    showRestyling();
+}
+
+void VellicotDetailPane::showRestyling()
+{
+    if (m_card)
+        m_card->setRestyling(m_restylesSaid.contains(m_card->noteId()));
 }
 
 // A long text is laid out at the width it is shown at; a text this long will bring the scroll
@@ -773,19 +780,36 @@ QCoro::Task<> VellicotDetailPane::applyStyle(CleanupStyle style)
     const Note note = currentNote();
     NoteStore *store = m_appState.noteStore();
     const QPointer<NoteStore> storeAlive(store);
+    const QPointer<VellicotDetailPane> self(this);
+    // A note of megabytes takes seconds to restyle: the text says so meanwhile, once it is
+    // clear that this is not a quick one.
+    ++m_restyles[note.id];
+    QTimer::singleShot(restyleNoticeMs, this, [this, id = note.id] {
+        if (m_restyles.contains(id)) {
+            m_restylesSaid.insert(id);
+            showRestyling();
+        }
+    });
     auto restyling = m_appState.restyleNote(note, style);
     co_await restyling;
-    if (!storeAlive)
+    if (storeAlive) {
+        // The card shows the stored rich text first: once the text was restyled, that rich text
+        // shows the old words and has to go.
+        try {
+            auto clearing = store->modifyNote(note.id, [](Note &stored) {
+                if (!formattedTextMatches(stored))
+                    stored.formattedTranscriptData.reset();
+            });
+            co_await clearing;
+        } catch (const std::exception &) {
+        }
+    }
+    if (!self)
         co_return;
-    // The card shows the stored rich text first: once the text was restyled, that rich text
-    // shows the old words and has to go.
-    try {
-        auto clearing = store->modifyNote(note.id, [](Note &stored) {
-            if (!formattedTextMatches(stored))
-                stored.formattedTranscriptData.reset();
-        });
-        co_await clearing;
-    } catch (const std::exception &) {
+    if (--m_restyles[note.id] == 0) {
+        m_restyles.remove(note.id);
+        m_restylesSaid.remove(note.id);
+        showRestyling();
     }
 }
 

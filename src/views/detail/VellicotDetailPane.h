@@ -10,7 +10,9 @@
 #include "views/detail/NoteEditSession.h"
 
 #include <QEasingCurve>
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -48,6 +50,9 @@ public:
     static constexpr int headerHeight = 76;
     static constexpr int confirmationMs = 1500;
     static constexpr int screenshotFeedbackMs = 1100;
+    // A restyle that takes longer than this says so in the text's place; a quicker one just
+    // changes the text.
+    static constexpr int restyleNoticeMs = 200;
 
     explicit VellicotDetailPane(AppState &appState, DetailMediaSlots media = {}, QWidget *parent = nullptr);
     ~VellicotDetailPane() override;
@@ -110,6 +115,8 @@ private:
     void refreshHeader();
     void showCard();
     int cardWidth() const;
+    // Tells the card whether a restyle of its note has gone on long enough to say so.
+    void showRestyling();
     void resetForNote();
     void setEditing(bool editing);
     void setError(const QString &message);
@@ -148,6 +155,8 @@ private:
         int paste = 0; // the paste or drop it came with
     };
     QList<QueuedImage> m_imageQueue; // in paste order
+    QHash<QUuid, int> m_restyles;    // running, by note
+    QSet<QUuid> m_restylesSaid;      // running long enough to say so
     bool m_attachingImages = false;
     int m_pastes = 0;
     // The message about a picture that failed, and the paste it came with.

@@ -478,6 +478,52 @@ TEST_F(DetailPaneTest, OnlyTheNewestPreparationOfALongNoteRuns)
     EXPECT_LE(TranscriptCard::preparationsWorkedOut() - before, 2);
 }
 
+// While the texts of a long note are worked out, on opening it or restyling it, the pane says so
+// in their place, quietly, instead of showing empty boxes or the old words for seconds; the
+// texts take their place again when they are done. Pictures: build/shots/detail-working-*.png.
+TEST_F(DetailPaneTest, SaysWhileALongNotesTextsAreWorkedOut)
+{
+    const QString sentence = u"um call the printer about the proofs and the invoice. "_s;
+    const Note note = store(makeNote(sentence.repeated(60000).trimmed()));
+    TranscriptCard *card = nullptr;
+    const auto textsShown = [&] {
+        const QList<CardText *> texts = card->findChildren<CardText *>();
+        return std::ranges::any_of(texts, [&](const CardText *text) { return text->isVisibleTo(card); });
+    };
+    const auto restyled = [&] { return card->transcriptShown().startsWith(u"\u2022"_s); };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+        QString said;
+        std::function<bool()> finished;
+    };
+    const Case cases[] = {
+        {"opening", [&] { show(note); }, u"Preparing the text\u2026"_s, [&] { return !card->isPreparing(); }},
+        {"restyling", [&] { pane->applyStyle(CleanupStyle::bullets); }, u"Restyling\u2026"_s, restyled},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        card = pane->transcriptCard();
+        const auto done = [&] { return c.finished() && card->workNotice().isEmpty(); };
+        // A restyle says so once it has gone on for a moment; a note of megabytes takes seconds.
+        ASSERT_TRUE(waitUntil([&] { return !card->workNotice().isEmpty() || done(); }, 120000));
+        EXPECT_EQ(card->workNotice(), c.said);
+        EXPECT_FALSE(textsShown());
+        for (const char *look : {"light", "dark"}) {
+            Settings::shared().setValue(Appearance::appearanceKey, QString::fromLatin1(look));
+            QCoreApplication::processEvents();
+            pane->grab().save(restyle::shotPath(
+                u"detail-working-%1-%2"_s.arg(QLatin1StringView(c.name), QLatin1StringView(look))));
+        }
+        Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+        // The limit is set by the work: a restyle of three megabytes, then their preparation.
+        ASSERT_TRUE(waitUntil(done, 120000));
+        EXPECT_TRUE(textsShown());
+    }
+}
+
 // The longest note the editor opens keeps every character through an edit left and an edit saved.
 TEST_F(DetailPaneTest, TheLongestEditableNoteKeepsItsWholeTextThroughAnEdit)
 {
