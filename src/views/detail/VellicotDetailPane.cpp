@@ -545,6 +545,8 @@ void VellicotDetailPane::showCard()
         return;
     m_card = new TranscriptCard(*m_note, m_media, m_scroll->widget(), [this] { return cardWidth(); });
     m_cardColumn->insertWidget(0, m_card);
+    // Another note is read from its top, wherever the one before was left.
+    m_scroll->verticalScrollBar()->setValue(0);
     showRestyling();
 }
 

@@ -1,10 +1,13 @@
 #include "TestPrinters.h"
 #include "views/main/ViewsFixture.h"
 
+#include "model/AnyCategory.h"
 #include "services/text/RichTextDocument.h"
 #include "services/text/RtfWriter.h"
 #include "views/detail/CardText.h"
 #include "views/detail/DetailPaneFactory.h"
+#include "views/detail/EditForm.h"
+#include "views/detail/NoteEditorView.h"
 #include "views/detail/TranscriptCard.h"
 #include "views/detail/VellicotDetailPane.h"
 #include "views/main/MainWindowState.h"
@@ -221,6 +224,51 @@ TEST_P(ReadingTextInWindow, EachTextIsExactlyAsTallAsItsLinesAndStartsAtItsInset
 
 // The wheel over either text scrolls the pane, also with Ctrl held (which zooms a free
 // standing read-only text): the text keeps its place and its size inside its box.
+// A note opened shows from its top, wherever the note before it was scrolled to; the note shown
+// given a new value (a new category, a save) stays where it is being read.
+TEST_P(ReadingTextInWindow, AnOpenedNoteShowsFromItsTop)
+{
+    if (GetParam().text == NoteText::oneLine)
+        GTEST_SKIP() << "a note that does not scroll";
+    auto *pane = static_cast<VellicotDetailPane *>(view->detailPane());
+    const QUuid first = pane->note()->id;
+    const Note second = save(note(u"Book the hall. "_s + manyLines(), clock.now().addSecs(-60)));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+        std::function<bool()> done;
+        bool fromTheTop;
+    };
+    const Case cases[] = {
+        {"another note", [&] { view->state().setSelectedNoteID(second.id); },
+         [&] { return card()->noteId() == second.id; }, true},
+        {"a new category", [&] { pane->setCategory(AnyCategory::system(NoteCategory::idea)); },
+         [&] { return pane->note()->category == NoteCategory::idea; }, false},
+        {"a save",
+         [&] {
+             pane->beginEditing();
+             QTest::keyClicks(pane->editForm()->editor(), u"Done. "_s);
+             pane->saveEdits();
+         },
+         [&] { return !pane->isEditing() && pane->note()->transcriptClean.startsWith(u"Done."_s); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view->state().setSelectedNoteID(first);
+        ASSERT_TRUE(waitUntil([&] { return card()->noteId() == first && settled(); }));
+        waitUntil([] { return false; }, 300);
+        paneBar()->setValue(paneBar()->maximum() / 2);
+        const int readAt = paneBar()->value();
+        ASSERT_GT(readAt, 0);
+        c.act();
+        ASSERT_TRUE(waitUntil([&] { return c.done() && settled(); }));
+        // The nested layouts take a few more passes to come to rest.
+        waitUntil([] { return false; }, 300);
+        EXPECT_EQ(paneBar()->value(), c.fromTheTop ? 0 : readAt);
+    }
+}
+
 TEST_P(ReadingTextInWindow, TheWheelOverATextScrollsThePane)
 {
     for (CardText *text : {transcript, original}) {
