@@ -30,11 +30,12 @@ constexpr qsizetype maxKnownWidths = 8;
 constexpr int longParagraph = 10000;
 // Enough lines of a long text to tell its height to within a line or two in a hundred.
 constexpr qsizetype heightSample = 8000;
-// What is built and laid out at once, and in each later turn of the event loop: a couple of
-// hundredths of a second of the main thread's time each, so that no turn keeps the window
-// waiting for long.
+// What is built and laid out at once, with the rest of what comes in with a text, and in each
+// later turn of the event loop: a few hundredths of a second of the main thread's time each,
+// so that no turn keeps the window waiting for long; a turn also costs a layout and a paint of
+// the window, so the parts are not smaller than that.
 constexpr qsizetype shownAtOnce = 50000;
-constexpr qsizetype shownPerTurn = 50000;
+constexpr qsizetype shownPerTurn = 100000;
 const QString markdownParagraphBreak = QStringLiteral("\n\n");
 
 qsizetype lengthOf(const RichTextParagraph &paragraph)
@@ -194,6 +195,7 @@ void CardText::setContent(const Content &content, Start start)
         watchAncestors(false);
     }
     m_source = content;
+    m_sampleHeights.clear();
     m_sourceLength = 0;
     if (content.kind == Content::Kind::rich) {
         for (const RichTextParagraph &paragraph : content.rich.paragraphs())
@@ -408,13 +410,24 @@ void CardText::showIfNear()
 // What is not laid out yet is as tall as a laid-out sample of the text says.
 int CardText::estimatedHeight(int width) const
 {
-    return sampledHeight(width, sampleText(), m_sourceLength);
-}
-
-int CardText::sampledHeight(int width, const QString &sample, qsizetype total) const
-{
+    const QString sample = sampleText();
     if (sample.isEmpty())
         return 0;
+    return qCeil(sampleHeight(width, sample) * m_sourceLength / sample.size()) + 1;
+}
+
+// The sample is laid out once at the text's own width; at the other widths that layouts ask
+// about while they settle (a text of megabytes is asked at half a dozen as it is shown) its
+// height is the one at its own width, as much lower as the width is wider.
+qreal CardText::sampleHeight(int width, const QString &sample) const
+{
+    const auto known = m_sampleHeights.constFind(width);
+    if (known != m_sampleHeights.cend())
+        return *known;
+    if (width != this->width() && !m_sampleHeights.isEmpty() && width > 0) {
+        const auto laidOut = m_sampleHeights.constBegin();
+        return laidOut.value() * laidOut.key() / width;
+    }
     QTextDocument laidOut;
     laidOut.setUndoRedoEnabled(false);
     laidOut.setDefaultFont(m_font);
@@ -428,7 +441,9 @@ int CardText::sampledHeight(int width, const QString &sample, qsizetype total) c
         all.mergeBlockFormat(spacing);
     }
     laidOut.setTextWidth(width);
-    return qCeil(laidOut.size().height() * total / sample.size()) + 1;
+    const qreal height = laidOut.size().height();
+    m_sampleHeights.insert(width, height);
+    return height;
 }
 
 // The first characters of the content, shown or not.

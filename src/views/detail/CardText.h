@@ -19,8 +19,8 @@
 // follows the appearance. Ranges can be struck through with a line of their own colour.
 //
 // A transcript can run to megabytes: its content is taken a part at a time, some fifty
-// thousand characters now and as many in each later turn of the event loop, each part built
-// and laid out on its own, so a long text never holds the window up. Until all of it is laid
+// thousand characters now and a hundred thousand in each later turn of the event loop, each
+// part built and laid out on its own, so a long text never holds the window up. Until all of it is laid
 // out, its height is the laid-out part's and an estimate of the rest; at a width it is not
 // shown at, a long text's height is estimated rather than laid out again.
 class CardText : public QTextEdit
@@ -126,7 +126,7 @@ private:
     void watchAncestors(bool watch);
     void showIfNear();
     int estimatedHeight(int width) const;
-    int sampledHeight(int width, const QString &sample, qsizetype total) const;
+    qreal sampleHeight(int width, const QString &sample) const;
     QString sampleText() const;
 
     QFont m_font;
@@ -143,5 +143,6 @@ private:
     qsizetype m_shownSource = 0; // characters of the content shown
     bool m_waitingForView = false;
     bool m_layOutAgain = false;
-    mutable QHash<int, int> m_heights; // by width, for the content shown
+    mutable QHash<int, int> m_heights;         // by width, for the content shown
+    mutable QHash<int, qreal> m_sampleHeights; // by width, for the content
 };
