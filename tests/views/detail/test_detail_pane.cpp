@@ -464,14 +464,14 @@ TEST_F(NoteTooTallInPane, ShowsItsStartAndActsOnTheWhole)
 TEST_F(DetailPaneTest, OnlyTheNewestPreparationOfALongNoteRuns)
 {
     const QString sentence = u"Call the printer about the proofs and the invoice. "_s;
-    const Note first = store(makeNote(sentence.repeated(60000).trimmed()));
-    const Note second = store(makeNote(u"Book the hall. "_s + sentence.repeated(60000).trimmed()));
+    const Note first = store(makeNote(sentence.repeated(60000).trimmed()), megabytesOfWorkMs);
+    const Note second =
+        store(makeNote(u"Book the hall. "_s + sentence.repeated(60000).trimmed()), megabytesOfWorkMs);
     const int before = TranscriptCard::preparationsWorkedOut();
     for (int visit = 0; visit < 7; ++visit)
         show(visit % 2 ? second : first);
     ASSERT_TRUE(pane->transcriptCard()->isPreparing());
-    // The limit is set by the work: seven preparations of three megabytes, the old way.
-    ASSERT_TRUE(waitUntil([&] { return !pane->transcriptCard()->isPreparing(); }, 120000));
+    ASSERT_TRUE(waitUntil([&] { return !pane->transcriptCard()->isPreparing(); }, megabytesOfWorkMs));
     EXPECT_EQ(pane->transcriptCard()->noteId(), first.id);
     EXPECT_TRUE(pane->transcriptCard()->transcriptShown().startsWith(sentence.trimmed()));
     // The one shown last, and at most the one already running when the visits began.
@@ -484,7 +484,7 @@ TEST_F(DetailPaneTest, OnlyTheNewestPreparationOfALongNoteRuns)
 TEST_F(DetailPaneTest, SaysWhileALongNotesTextsAreWorkedOut)
 {
     const QString sentence = u"um call the printer about the proofs and the invoice. "_s;
-    const Note note = store(makeNote(sentence.repeated(60000).trimmed()));
+    const Note note = store(makeNote(sentence.repeated(60000).trimmed()), megabytesOfWorkMs);
     TranscriptCard *card = nullptr;
     const auto textsShown = [&] {
         const QList<CardText *> texts = card->findChildren<CardText *>();
@@ -508,7 +508,7 @@ TEST_F(DetailPaneTest, SaysWhileALongNotesTextsAreWorkedOut)
         card = pane->transcriptCard();
         const auto done = [&] { return c.finished() && card->workNotice().isEmpty(); };
         // A restyle says so once it has gone on for a moment; a note of megabytes takes seconds.
-        ASSERT_TRUE(waitUntil([&] { return !card->workNotice().isEmpty() || done(); }, 120000));
+        ASSERT_TRUE(waitUntil([&] { return !card->workNotice().isEmpty() || done(); }, megabytesOfWorkMs));
         EXPECT_EQ(card->workNotice(), c.said);
         EXPECT_FALSE(textsShown());
         for (const char *look : {"light", "dark"}) {
@@ -518,8 +518,7 @@ TEST_F(DetailPaneTest, SaysWhileALongNotesTextsAreWorkedOut)
                 u"detail-working-%1-%2"_s.arg(QLatin1StringView(c.name), QLatin1StringView(look))));
         }
         Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
-        // The limit is set by the work: a restyle of three megabytes, then their preparation.
-        ASSERT_TRUE(waitUntil(done, 120000));
+        ASSERT_TRUE(waitUntil(done, megabytesOfWorkMs));
         EXPECT_TRUE(textsShown());
     }
 }
