@@ -113,12 +113,6 @@ TranscriptCardContent TranscriptCardContent::of(const Note &note, const Cancelle
     return content;
 }
 
-QStringList TranscriptCardContent::tasksOf(const Note &note)
-{
-    return note.category == NoteCategory::task ? TranscriptText::extractTaskLines(note.displayText())
-                                               : QStringList();
-}
-
 std::optional<QList<RichTextDocument>> TranscriptCardContent::richRunsOf(const Note &note, qsizetype longest,
                                                                          bool &cut)
 {

@@ -59,7 +59,6 @@ struct TranscriptCardContent
     // Whether working this note's content out takes long enough to be done on a worker.
     static bool isLong(const Note &note);
 
-    static QStringList tasksOf(const Note &note);
     // Each of these holds no more than `longest` characters of the text, and tells in `cut`
     // whether the text had more.
     static std::optional<QList<RichTextDocument>> richRunsOf(const Note &note, qsizetype longest, bool &cut);
