@@ -88,15 +88,17 @@ TEST(CaptureContextDetector, DetectedContextOfTheApplicationInFront)
     frontmost.titles.insert(7, QStringLiteral("Pull request #12 – Mozilla Firefox"));
 
     EXPECT_EQ(CaptureContextDetector::detect(frontmost, std::nullopt), DetectedContext{});
-    EXPECT_EQ(
-        CaptureContextDetector::detect(frontmost, browser),
-        (DetectedContext{QStringLiteral("firefox"), QStringLiteral("Pull request #12 – Mozilla Firefox"),
-                         CaptureContext::browser, QStringLiteral("Firefox")}));
+    EXPECT_EQ(CaptureContextDetector::detect(frontmost, browser),
+              (DetectedContext{QStringLiteral("firefox"),
+                               QStringLiteral("Pull request #12 – Mozilla Firefox"),
+                               CaptureContext::browser,
+                               QStringLiteral("Firefox"),
+                               {}}));
     // A window that is gone has no title; an application without an id gives only "general".
     const RunningApplication gone{8, 0, QStringLiteral("slack"), QString()};
-    EXPECT_EQ(
-        CaptureContextDetector::detect(frontmost, gone),
-        (DetectedContext{QStringLiteral("slack"), std::nullopt, CaptureContext::colleague, std::nullopt}));
+    EXPECT_EQ(CaptureContextDetector::detect(frontmost, gone),
+              (DetectedContext{
+                  QStringLiteral("slack"), std::nullopt, CaptureContext::colleague, std::nullopt, {}}));
     frontmost.titles.insert(9, QStringLiteral("untitled"));
     EXPECT_EQ(
         CaptureContextDetector::detect(frontmost, RunningApplication{9, 0, QString(), QStringLiteral("x")}),

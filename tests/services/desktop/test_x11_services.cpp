@@ -53,8 +53,11 @@ TEST_F(DesktopServicesTest, ContextOfTheActiveWindow)
     ASSERT_TRUE(waitUntilFrontmost(window.windowId()));
     const std::optional<RunningApplication> application = frontmost->frontmostApplication();
     EXPECT_EQ(CaptureContextDetector::detect(*frontmost, application),
-              (DetectedContext{QStringLiteral("slack"), QStringLiteral("#general – Team ✓"),
-                               CaptureContext::colleague, QStringLiteral("Slack")}));
+              (DetectedContext{QStringLiteral("slack"),
+                               QStringLiteral("#general – Team ✓"),
+                               CaptureContext::colleague,
+                               QStringLiteral("Slack"),
+                               {}}));
 }
 
 // ---- paste into another application ---------------------------------------------------------
