@@ -1,3 +1,4 @@
+#include "ImageLightness.h"
 #include "Sanitizers.h"
 #include "services/speech/TestHub.h"
 #include "TestPaths.h"
@@ -577,21 +578,6 @@ bool requestClose(const QString &windowId)
                &event);
     XCloseDisplay(display);
     return true;
-}
-
-// The lightness most of the picture has: its median.
-int mostlyLightness(const QImage &image)
-{
-    QList<int> lightness;
-    lightness.reserve(qsizetype(image.width()) * image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            lightness.append(image.pixelColor(x, y).lightness());
-    }
-    if (lightness.isEmpty())
-        return -1;
-    std::nth_element(lightness.begin(), lightness.begin() + lightness.size() / 2, lightness.end());
-    return lightness.at(lightness.size() / 2);
 }
 
 class RefusedStart : public EndToEnd, public ::testing::WithParamInterface<const char *>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "views/common/ColorPair.h"
+#include "views/common/SymbolText.h"
 
-#include <QFont>
 #include <QMargins>
 #include <QWidget>
 
@@ -19,7 +19,7 @@ public:
     explicit PaintedBadge(const QString &text = QString(), QWidget *parent = nullptr);
 
     void setText(const QString &text);
-    QString text() const { return m_text; }
+    QString text() const { return m_symbolText.text; }
     void setSymbol(const QString &symbolName, qreal fontPixelSize);
     void setTextFont(const QFont &font);
     void setContentColor(const ColorPair &color);
@@ -35,12 +35,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    int symbolSide() const;
-
-    QString m_text;
-    QString m_symbol;
-    qreal m_symbolFontSize = 0;
-    QFont m_font;
+    SymbolText m_symbolText;
     ColorPair m_content;
     ColorPair m_fill;
     qreal m_fillOpacity = 1.0;

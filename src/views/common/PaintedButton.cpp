@@ -1,6 +1,5 @@
 #include "views/common/PaintedButton.h"
 
-#include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/common/WholeTextWidth.h"
@@ -107,21 +106,18 @@ void PaintedButton::setElidesText(bool elides)
     update();
 }
 
-int PaintedButton::symbolSide() const
+SymbolText PaintedButton::symbolText() const
 {
-    return m_symbol.isEmpty() ? 0 : SymbolIcon::pixelSizeForFont(m_symbolFontSize);
-}
-
-QSize PaintedButton::contentSize() const
-{
-    const int textWidth = text().isEmpty() ? 0 : wholeTextWidth(m_font, text());
-    const int gap = (!text().isEmpty() && !m_symbol.isEmpty()) ? m_spacing : 0;
-    return QSize(symbolSide() + gap + textWidth, qMax(symbolSide(), QFontMetrics(m_font).height()));
+    return {.symbol = m_symbol,
+            .symbolFontSize = m_symbolFontSize,
+            .font = m_font,
+            .spacing = m_spacing,
+            .text = text()};
 }
 
 QSize PaintedButton::sizeHint() const
 {
-    QSize size = contentSize().grownBy(m_padding);
+    QSize size = symbolText().size().grownBy(m_padding);
     if (m_contentHeight > 0)
         size.setHeight(m_contentHeight);
     return size;
@@ -180,25 +176,12 @@ void PaintedButton::paintEvent(QPaintEvent *)
     }
 
     const QRectF inside = bounds.marginsRemoved(m_padding.toMarginsF());
-    const QSize content = contentSize();
-    qreal x = m_alignment == ContentAlignment::centred ? inside.center().x() - content.width() / 2.0
+    const SymbolText content = symbolText();
+    qreal x = m_alignment == ContentAlignment::centred ? inside.center().x() - content.size().width() / 2.0
                                                        : inside.left();
     if (m_elidesText)
         x = qMax(x, inside.left()); // narrower than its text: the text gives way, not the start
-    const QColor color = m_content.color();
-    if (!m_symbol.isEmpty()) {
-        const int side = symbolSide();
-        SymbolIcon::paint(painter, QRectF(x, inside.center().y() - side / 2.0, side, side), m_symbol, side,
-                          color);
-        x += side + (text().isEmpty() ? 0 : m_spacing);
-    }
-    if (!text().isEmpty()) {
-        painter.setFont(m_font);
-        painter.setPen(color);
-        const QRectF room(x, inside.top(), inside.right() - x, inside.height());
-        painter.drawText(room, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                         shownText(room.width()));
-    }
+    content.paint(painter, inside, x, m_content.color(), m_elidesText);
     if (hasFocus() && m_focusFromKeyboard) {
         painter.setPen(QPen(ViewColors::brandOrange.color(0.6), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);

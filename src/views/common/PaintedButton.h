@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/common/ColorPair.h"
+#include "views/common/SymbolText.h"
 
 #include <QAbstractButton>
 #include <QFont>
@@ -49,9 +50,9 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
-    QSize contentSize() const;
+    // The symbol and the text as they are drawn.
+    SymbolText symbolText() const;
     QString shownText(qreal width) const;
-    int symbolSide() const;
 
     QString m_symbol;
     qreal m_symbolFontSize = 13;

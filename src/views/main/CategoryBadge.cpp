@@ -60,17 +60,16 @@ QSize CategoryBadge::sizeFor(const AnyCategory &category)
     return QSize(widthAround(category.displayName()), height);
 }
 
-int CategoryBadge::narrowestWidth()
+qreal CategoryBadge::widthWithin(const AnyCategory &category, qreal room)
 {
-    return widthAround(QStringLiteral("\u2026"));
+    const qreal narrowest = widthAround(QStringLiteral("\u2026"));
+    return qMax(narrowest, qMin(qreal(sizeFor(category).width()), room));
 }
 
 void CategoryBadge::paint(QPainter &painter, const QPointF &topLeft, const AnyCategory &category,
                           qreal maximumWidth)
 {
-    const QSize size = sizeFor(category);
-    const qreal width = qMax(qreal(narrowestWidth()), qMin(qreal(size.width()), maximumWidth));
-    const QRectF box(topLeft, QSizeF(width, size.height()));
+    const QRectF box(topLeft, QSizeF(widthWithin(category, maximumWidth), sizeFor(category).height()));
     const ColorPair tint = ColorPair::fixed(category.colorHex());
     const QColor color = tint.color();
     painter.save();

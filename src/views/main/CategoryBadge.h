@@ -23,7 +23,8 @@ public:
     // room it has, down to its symbol and an ellipsis: the name then ends in an ellipsis
     // rather than run over what stands beside the badge.
     static QSize sizeFor(const AnyCategory &category);
-    static int narrowestWidth();
+    // The width the badge takes where a row gives it `room`.
+    static qreal widthWithin(const AnyCategory &category, qreal room);
     static void paint(QPainter &painter, const QPointF &topLeft, const AnyCategory &category,
                       qreal maximumWidth = QWIDGETSIZE_MAX);
 

@@ -7,6 +7,7 @@
 #include "views/common/DateText.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -122,7 +123,7 @@ void NoteCardView::paintEvent(QPaintEvent *)
         line.setLineWidth(width());
         QString part = m_preview.mid(line.textStart(), line.textLength());
         if (lines == previewLines - 1)
-            part = bodyMetrics.elidedText(m_preview.mid(line.textStart()), Qt::ElideRight, width());
+            part = elidedToWidth(body, m_preview.mid(line.textStart()), width());
         painter.drawText(QRectF(0, y, width(), bodyMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, part);
         y += bodyMetrics.height();
         ++lines;

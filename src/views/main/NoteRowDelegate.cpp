@@ -193,8 +193,7 @@ void NoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const AnyCategory category = note.resolvedCategory(m_customCategories);
     const qreal badgeRoom = width - wholeTextWidth(dateFont(), date) - topLineSpacing;
     const QSize badge = CategoryBadge::sizeFor(category);
-    const qreal badgeWidth =
-        qMax(qreal(CategoryBadge::narrowestWidth()), qMin(qreal(badge.width()), badgeRoom));
+    const qreal badgeWidth = CategoryBadge::widthWithin(category, badgeRoom);
     CategoryBadge::paint(*painter, QPointF(right - badgeWidth, y + (topHeight - badge.height()) / 2.0),
                          category, badgeWidth);
     y += topHeight + blockSpacing;

@@ -2,6 +2,7 @@
 
 #include "app/Colors.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -38,5 +39,5 @@ void OnboardingCTAButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::white);
     painter.setFont(font());
     painter.drawText(frame, Qt::AlignCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, width - height));
+                     elidedToWidth(font(), text(), width - height));
 }

@@ -4,6 +4,7 @@
 #include "model/UserProfile.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 #include "views/onboarding/OnboardingCTAButton.h"
 #include "views/onboarding/OnboardingLook.h"
 #include "views/onboarding/OnboardingPageLayout.h"
@@ -93,13 +94,12 @@ protected:
         painter.setFont(titleFont);
         painter.setPen(ink());
         painter.drawText(QRectF(texts.left(), top, texts.width(), titleHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(titleFont).elidedText(text(), Qt::ElideRight, texts.width()));
+                         Qt::AlignLeft | Qt::AlignVCenter, elidedToWidth(titleFont, text(), texts.width()));
         painter.setFont(subtitleFont);
         painter.setPen(secondaryText());
         painter.drawText(QRectF(texts.left(), top + titleHeight + 3, texts.width(), subtitleHeight),
                          Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(subtitleFont).elidedText(m_subtitle, Qt::ElideRight, texts.width()));
+                         elidedToWidth(subtitleFont, m_subtitle, texts.width()));
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "views/common/SymbolView.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/common/WholeTextWidth.h"
 #include "views/settings/SettingsControls.h"
 
 #include <QKeyEvent>
@@ -49,9 +50,8 @@ public:
         painter->setFont(ViewFont::font(rowTextSize));
         painter->setPen(ViewColors::primaryText.color());
         const QRect textRect = content.adjusted(0, 0, -(markSide + rowPadding), 0);
-        painter->drawText(
-            textRect, Qt::AlignLeft | Qt::AlignVCenter,
-            painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          elidedToWidth(painter->font(), index.data().toString(), textRect.width()));
         if (chosen) {
             SymbolIcon::paint(
                 *painter,

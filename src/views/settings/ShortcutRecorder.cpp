@@ -175,7 +175,7 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
     painter.setFont(controlFont(font()));
     const QRect textRect = rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
     painter.drawText(textRect, Qt::AlignCenter,
-                     painter.fontMetrics().elidedText(displayText(), Qt::ElideRight, textRect.width()));
+                     elidedToWidth(painter.font(), displayText(), textRect.width()));
 }
 
 void ShortcutRecorder::mousePressEvent(QMouseEvent *event)

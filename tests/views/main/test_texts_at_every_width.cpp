@@ -1,3 +1,4 @@
+#include "StressRecordings.h"
 #include "TestPrinters.h"
 #include "ViewsFixture.h"
 #include "WholeTexts.h"
@@ -139,17 +140,7 @@ protected:
         n.title = u"Combined weekly sync with the design team about the onboarding emails"_s;
         n.durationSeconds = 4000;
         n.audioURL = QUrl::fromLocalFile(audio);
-        const std::tuple<QString, qint64, QTime> recordings[] = {
-            {u"Pricing page review with the whole marketing team and the two new designers"_s, 20, {10, 52}},
-            {u"Onboarding emails that go out twice for some of the people who signed up in May"_s,
-             4000,
-             {11, 8}},
-            {u"Export"_s, 75, {12, 30}},
-        };
-        for (const auto &[title, seconds, time] : recordings)
-            n.sourceRecordings.append({QUuid::createUuid(), QUuid::createUuid(), title,
-                                       QDateTime(n.createdAt.date(), time), seconds,
-                                       QUrl::fromLocalFile(audio), u"what was said"_s});
+        n.sourceRecordings = stressSourceRecordings(n.createdAt.date(), QUrl::fromLocalFile(audio));
         const std::pair<double, QRgb> shots[] = {{4, 0x4f6fb5}, {12, 0x2f7f74}, {3725, 0xe15f32}};
         for (const auto &[seconds, colour] : shots) {
             QImage image(QSize(320, 200), QImage::Format_RGB32);

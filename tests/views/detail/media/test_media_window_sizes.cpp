@@ -2,6 +2,7 @@
 
 #include "AudioFixture.h"
 #include "MediaShots.h"
+#include "StressRecordings.h"
 #include "TestPrinters.h"
 
 #include "app/Appearance.h"
@@ -128,17 +129,7 @@ protected:
             u"First the pricing page, then the onboarding emails, then the export of long notes."_s;
         note.durationSeconds = 4000;
         note.audioURL = QUrl::fromLocalFile(audio);
-        const std::tuple<QString, qint64, QTime> recordings[] = {
-            {u"Pricing page review with the whole marketing team and the two new designers"_s, 20, {10, 52}},
-            {u"Onboarding emails that go out twice for some of the people who signed up in May"_s,
-             4000,
-             {11, 8}},
-            {u"Export"_s, 75, {12, 30}},
-        };
-        for (const auto &[title, seconds, time] : recordings)
-            note.sourceRecordings.append({QUuid::createUuid(), QUuid::createUuid(), title,
-                                          QDateTime(note.createdAt.date(), time, Qt::LocalTime), seconds,
-                                          QUrl::fromLocalFile(audio), u"what was said"_s});
+        note.sourceRecordings = stressSourceRecordings(note.createdAt.date(), QUrl::fromLocalFile(audio));
         const std::pair<double, QRgb> shots[] = {{4, 0x4f6fb5}, {12, 0x2f7f74}, {30, 0xe15f32}};
         for (const auto &[seconds, colour] : shots) {
             QImage image(QSize(1280, 800), QImage::Format_RGB32);
