@@ -10,8 +10,13 @@ void MainWindowState::setSelectedAnyCategory(const std::optional<AnyCategory> &c
     if (m_selectedAnyCategory == category)
         return;
     m_selectedAnyCategory = category;
+    // The note closes with the category it was open in: whoever hears of the new category
+    // already sees no note open (the list of the category shows from its top).
+    const bool noteWasOpen = m_selectedNoteID.has_value();
+    m_selectedNoteID.reset();
     Q_EMIT selectedAnyCategoryChanged();
-    setSelectedNoteID(std::nullopt);
+    if (noteWasOpen)
+        Q_EMIT selectedNoteIDChanged();
 }
 
 void MainWindowState::setSelectedNoteID(const std::optional<QUuid> &id)

@@ -32,6 +32,8 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using Weight = ViewFont::Weight;
 
 namespace {
@@ -129,8 +131,8 @@ MainWindowView::MainWindowView(AppState &appState, UserProfile &profile, const C
 
     NoteStore *store = m_appState.noteStore();
     connect(store, &NoteStore::notesChanged, this, &MainWindowView::refreshNotes);
-    connect(m_state, &MainWindowState::selectedAnyCategoryChanged, this, &MainWindowView::refreshFiltered);
-    connect(m_state, &MainWindowState::searchTextChanged, this, &MainWindowView::refreshFiltered);
+    connect(m_state, &MainWindowState::selectedAnyCategoryChanged, this, &MainWindowView::filterAnew);
+    connect(m_state, &MainWindowState::searchTextChanged, this, &MainWindowView::filterAnew);
     connect(m_state, &MainWindowState::selectedNoteIDChanged, this, &MainWindowView::refreshDetail);
     connect(m_state, &MainWindowState::modeChanged, this, &MainWindowView::showMode);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -321,6 +323,12 @@ void MainWindowView::refreshNotes()
     refreshFiltered();
 }
 
+void MainWindowView::filterAnew()
+{
+    m_otherRows = true;
+    refreshFiltered();
+}
+
 void MainWindowView::refreshFiltered()
 {
     const QList<Note> notes = m_appState.noteStore()->notes();
@@ -351,8 +359,10 @@ void MainWindowView::refreshFiltered()
 void MainWindowView::showFiltered(const QList<Note> &filtered)
 {
     m_filtered = filtered;
+    const auto rows = std::exchange(m_otherRows, false) ? VellicotNotesColumn::Rows::other
+                                                        : VellicotNotesColumn::Rows::same;
     if (m_notesColumn)
-        m_notesColumn->setNotes(m_filtered);
+        m_notesColumn->setNotes(m_filtered, rows);
     refreshDetail();
 }
 

@@ -86,6 +86,8 @@ private:
     void buildContent();
     void showMode();
     void refreshNotes();
+    // The category or the search changed: the list to come holds other rows.
+    void filterAnew();
     void refreshFiltered();
     void showFiltered(const QList<Note> &filtered);
     void refreshDetail();
@@ -103,6 +105,9 @@ private:
     // gives up and its answer is dropped.
     std::shared_ptr<std::atomic<quint64>> m_searchGeneration;
     int m_pendingSearches = 0;
+    // The list being worked out is another one than the column shows (filterAnew); a list
+    // from a change of the notes alone keeps the column's place.
+    bool m_otherRows = false;
     bool m_reloaded = false;
 
     DetailPaneFactory m_detailFactory;

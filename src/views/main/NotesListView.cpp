@@ -51,10 +51,9 @@ void NotesListView::setModel(QAbstractItemModel *model)
     followActiveRow();
 }
 
-void NotesListView::startAtTop()
+void NotesListView::showOpenNoteOfNextList()
 {
-    m_resetAnchorId.reset();
-    verticalScrollBar()->setValue(0);
+    m_showOpenRow = true;
 }
 
 int NotesListView::scrollValue() const
@@ -316,6 +315,27 @@ void NotesListView::followActiveRow()
     // Set even when it is the current index already: a list that gained focus would otherwise
     // make its first row current while the open note is elsewhere or not listed.
     setCurrentIndex(row >= 0 ? rowIndex(row) : QModelIndex());
+    // The model tells of the open row after every new list, its rows in place by then.
+    if (m_showOpenRow && isVisible())
+        showOpenRow();
+}
+
+void NotesListView::showOpenRow()
+{
+    m_showOpenRow = false;
+    m_resetAnchorId.reset();
+    measureNearRows(std::nullopt);
+    const int row = activeRow();
+    if (row <= 0 || m_rows.top(row) + m_rows.height(row) <= viewport()->height())
+        return;
+    scrollTo(rowIndex(row), PositionAtCenter);
+}
+
+void NotesListView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    if (m_showOpenRow && model())
+        showOpenRow();
 }
 
 QModelIndex NotesListView::moveCursor(CursorAction action, Qt::KeyboardModifiers)

@@ -19,6 +19,8 @@
 // notes) leaves the note at the top of the viewport where it was; at the very top the list
 // stays at the top, so a new note shows above the others. Changes that alter no row's height
 // (the open row, the ticks) only repaint.
+// A list of other rows (a search, a category or a date filter, the list a new view shows
+// first) shows the open note instead, or its top where the open note is not in it.
 // The keyboard moves from the open note, wherever it was opened from (a click, the dashboard,
 // a deletion): its row is the list's current index. A key asks for the row it moves to to be
 // opened and scrolls that row into view; nothing else scrolls the list to its current row.
@@ -32,9 +34,10 @@ public:
     // A lower bound of a row's height: the estimate before any row is measured.
     void setMinimumRowHeight(int height);
     void setModel(QAbstractItemModel *model) override;
-    // The next list is another one (another category or date filter): it opens at its top
-    // instead of at the note that was at the top before.
-    void startAtTop();
+    // The next list the model is given holds other rows (a search, a category or a date
+    // filter): it shows the open note, or its top where the open note is not in it, instead
+    // of the note that was at the top before. A view's first list is shown so too.
+    void showOpenNoteOfNextList();
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -62,6 +65,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -90,8 +94,11 @@ private:
     void removeRows(int first, int last);
     // The open note's row, -1 when it is not in the list.
     int activeRow() const;
-    // Makes the open note's row the current index, without scrolling to it.
+    // Makes the open note's row the current index, without scrolling to it (unless a new
+    // list is to show it).
     void followActiveRow();
+    // Scrolls to the top, then far enough down that the open note's row shows.
+    void showOpenRow();
     // The row a page below (step 1) or above (step -1) the row.
     int rowAPageFrom(int row, int step);
 
@@ -104,4 +111,7 @@ private:
     std::optional<QUuid> m_resetAnchorId;
     int m_resetAnchorOffset = 0;
     bool m_placingRows = false;
+    // A new list has come, or is coming, that is to show the open note; it is shown once the
+    // view is on screen, where it knows its height.
+    bool m_showOpenRow = true;
 };

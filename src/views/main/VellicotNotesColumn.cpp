@@ -116,10 +116,8 @@ VellicotNotesColumn::VellicotNotesColumn(AppState &appState, MainWindowState &wi
 
     connect(&m_windowState, &MainWindowState::selectedNoteIDChanged, this,
             [this] { m_model->setSelectedNoteID(m_windowState.selectedNoteID()); });
-    connect(&m_windowState, &MainWindowState::selectedAnyCategoryChanged, this, [this] {
-        m_list->startAtTop();
-        refreshHeader();
-    });
+    connect(&m_windowState, &MainWindowState::selectedAnyCategoryChanged, this,
+            &VellicotNotesColumn::refreshHeader);
     connect(&m_profile, &UserProfile::customCategoriesChanged, this, [this] {
         m_delegate->setCustomCategories(m_profile.customCategories());
         m_list->viewport()->update();
@@ -333,8 +331,10 @@ QWidget *VellicotNotesColumn::buildListPage()
     return page;
 }
 
-void VellicotNotesColumn::setNotes(const QList<Note> &notes)
+void VellicotNotesColumn::setNotes(const QList<Note> &notes, Rows rows)
 {
+    if (rows == Rows::other)
+        m_list->showOpenNoteOfNextList();
     m_notes = notes;
     refresh();
 }
@@ -372,7 +372,7 @@ QString VellicotNotesColumn::defaultCombinedTitle() const
 void VellicotNotesColumn::setActiveFilter(NoteFilter filter)
 {
     if (filter != m_activeFilter)
-        m_list->startAtTop();
+        m_list->showOpenNoteOfNextList();
     m_activeFilter = filter;
     refresh();
 }

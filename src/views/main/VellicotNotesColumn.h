@@ -41,8 +41,13 @@ public:
                         const Clock &clock, UserProfile &profile, QWidget *parent = nullptr);
     ~VellicotNotesColumn() override;
 
-    // The main window's filtered notes, newest first.
-    void setNotes(const QList<Note> &notes);
+    // Whether a new list holds the rows of the one before, some added, removed or changed (a
+    // new note, a save, a deletion), or other rows (a search, a category).
+    enum class Rows { same, other };
+
+    // The main window's filtered notes, newest first. A list of other rows shows the open note,
+    // or its top; one of the same rows keeps the place the user scrolled to.
+    void setNotes(const QList<Note> &notes, Rows rows = Rows::same);
 
     QList<Note> dateFilteredNotes() const;
     // Every ticked note, shown or hidden by a filter, oldest first.

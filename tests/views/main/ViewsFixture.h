@@ -95,6 +95,16 @@ protected:
         return save(note(text, clock.now().addSecs(-60 * qint64(minutesAgo)), category));
     }
 
+    // The database file opened beside the application's own connection, which may be reading
+    // it (the check it runs as it opens): a write waits for that read to end.
+    SQLite::Database openDatabaseFile()
+    {
+        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.setBusyTimeout(30000);
+        return db;
+    }
+
     // Rows "note 1" to "note <count>" written straight into the database file, as an earlier
     // run left them, with "Heron" in every 97th cleaned transcript; the store sees them at its
     // next read.
@@ -102,8 +112,7 @@ protected:
     {
         if (count <= 0)
             return;
-        SQLite::Database raw(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
-                             SQLite::OPEN_READWRITE);
+        SQLite::Database raw = openDatabaseFile();
         raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                  std::to_string(count) +
                  ") INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean) "
@@ -117,8 +126,7 @@ protected:
     // sees them at its next read.
     void copyStoredNote(const QUuid &id, int copies)
     {
-        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
-                            SQLite::OPEN_READWRITE);
+        SQLite::Database db = openDatabaseFile();
         QStringList columns;
         SQLite::Statement info(db, "PRAGMA table_info(note)");
         while (info.executeStep())

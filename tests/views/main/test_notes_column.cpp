@@ -150,8 +150,7 @@ protected:
     void storeNotes(const QList<Note> &notes)
     {
         {
-            SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
-                                SQLite::OPEN_READWRITE);
+            SQLite::Database db = openDatabaseFile();
             SQLite::Transaction transaction(db);
             for (const Note &n : notes)
                 NoteRow::save(db, n);
@@ -810,8 +809,7 @@ TEST_F(NotesColumn, CombineStoredButNotFinishedOpensTheStoredNote)
     const Note second = saveText(QStringLiteral("second part"), 5);
     {
         // The sources cannot be deleted: a real refusal of the database file.
-        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
-                            SQLite::OPEN_READWRITE);
+        SQLite::Database db = openDatabaseFile();
         db.exec("CREATE TRIGGER keep_notes BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'notes are "
                 "kept'); END;");
     }

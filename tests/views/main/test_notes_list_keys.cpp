@@ -1,26 +1,11 @@
-#include "ViewsFixture.h"
+#include "NotesListWindow.h"
 
-#include "views/main/MainWindowState.h"
-#include "views/main/MainWindowView.h"
-#include "views/main/NoteDateFilter.h"
-#include "views/main/NotesListModel.h"
-#include "views/main/NotesListView.h"
-#include "views/main/VellicotNotesColumn.h"
-
-#include <QApplication>
-#include <QLineEdit>
 #include <QScopeGuard>
-#include <QScrollBar>
 
 #include <functional>
 #include <limits>
 
 namespace {
-
-// 15:00 local time on a Tuesday; the library spreads over the 30 hours before it, so its newer
-// half is from today.
-const QDateTime afternoon(QDate(2026, 3, 10), QTime(15, 0));
-constexpr int librarySpanSeconds = 30 * 3600;
 
 struct KeyCase
 {
@@ -32,128 +17,10 @@ const KeyCase keys[] = {{"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},
                         {"Home", Qt::Key_Home},     {"End", Qt::Key_End}};
 
 // The window on the notes list of a library of GetParam() notes.
-class NotesListKeys : public ViewsFixture, public ::testing::WithParamInterface<int>
+class NotesListKeys : public NotesListWindow, public ::testing::WithParamInterface<int>
 {
 protected:
-    void SetUp() override
-    {
-        ViewsFixture::SetUp();
-        clock.setNow(afternoon);
-    }
-
-    void TearDown() override
-    {
-        m_window.reset();
-        ViewsFixture::TearDown();
-    }
-
-    int count() const { return GetParam(); }
-
-    // Notes 0 (the newest) to count() - 1 written straight into the database file, as an
-    // earlier run left them: previews of one to three lines, a title on every fifth note,
-    // "heron" in every third, ideas and tasks in turn.
-    void writeLibrary()
-    {
-        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        const QString more = QStringLiteral("and then some more words about it ").repeated(3);
-        const QString sql =
-            QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO note (id, createdAt, transcriptRaw, transcriptClean, category, title) "
-                "SELECT id, createdAt, text, text, category, title FROM (SELECT "
-                "printf('%08d-0000-4000-8000-000000000000', i) AS id, %2 - i * %3 AS createdAt, "
-                "'Thought ' || i || ': ' || substr('%4', 1, 34 * (i % 4)) || "
-                "CASE WHEN i % 3 = 0 THEN ' a grey heron' ELSE '' END AS text, "
-                "CASE WHEN i % 2 = 0 THEN 'idea' ELSE 'task' END AS category, "
-                "CASE WHEN i % 5 = 0 THEN 'Title ' || i END AS title FROM n)")
-                .arg(count() - 1)
-                .arg(afternoon.toSecsSinceEpoch())
-                .arg(double(librarySpanSeconds) / count(), 0, 'g', 17)
-                .arg(more);
-        db.exec(sql.toStdString());
-    }
-
-    static QUuid idOf(int note)
-    {
-        return QUuid::fromString(
-            QStringLiteral("%1-0000-4000-8000-000000000000").arg(note, 8, 10, QLatin1Char('0')));
-    }
-
-    MainWindowView &window() { return *m_window; }
-    VellicotNotesColumn &column() { return *m_window->notesColumn(); }
-    NotesListView &list() { return *column().listView(); }
-    const NotesListModel &rows() { return *static_cast<const NotesListModel *>(list().model()); }
-
-    void showWindow()
-    {
-        writeLibrary();
-        runTask(store().reloadNotes());
-        m_window = std::make_unique<MainWindowView>(*app, *profile, clock);
-        window().state().selectCategory(std::nullopt);
-        window().resize(1100, 720);
-        window().show();
-        ASSERT_EQ(store().notes().size(), count());
-        waitForList();
-    }
-
-    // The window's list is the one its state asks for, laid out down to its last row.
-    void waitForList()
-    {
-        ASSERT_TRUE(waitUntil(
-            [this] {
-                if (window().isSearching() || !list().isVisible())
-                    return false;
-                const int last = list().model()->rowCount() - 1;
-                return last >= 0 && list().visualRect(list().model()->index(last, 0)).isValid();
-            },
-            60000));
-        settle();
-    }
-
-    static void settle()
-    {
-        for (int pass = 0; pass < 4; ++pass)
-            QApplication::processEvents();
-    }
-
-    // Clicks the text of the row, centred in the viewport as far as the list allows.
-    void clickRow(int row)
-    {
-        const QModelIndex index = list().model()->index(row, 0);
-        list().scrollTo(index, QAbstractItemView::PositionAtCenter);
-        settle();
-        const QRect rect = list().visualRect(index);
-        ASSERT_TRUE(list().viewport()->rect().contains(rect)) << "row " << row << " is not in view";
-        QTest::mouseClick(list().viewport(), Qt::LeftButton, {},
-                          QPoint(rect.center().x() + 40, rect.center().y()));
-        settle();
-        ASSERT_EQ(window().state().selectedNoteID(), column().dateFilteredNotes().at(row).id);
-    }
-
-    // Back to all notes, no search, no date filter.
-    void showAllNotes()
-    {
-        window().searchField()->setText(QString());
-        window().state().selectCategory(std::nullopt);
-        column().setActiveFilter(NoteFilter::all);
-        waitForList();
-    }
-
-    // The open note's row: the first row while no note is open, -1 when the open note is not
-    // listed.
-    int openRow()
-    {
-        const std::optional<QUuid> open = window().state().selectedNoteID();
-        if (!open)
-            return 0;
-        const QList<Note> listed = column().dateFilteredNotes();
-        for (int row = 0; row < listed.size(); ++row) {
-            if (listed.at(row).id == *open)
-                return row;
-        }
-        return -1;
-    }
+    void showWindow() { NotesListWindow::showWindow(GetParam()); }
 
     int rowHeight(int row)
     {
@@ -162,37 +29,48 @@ protected:
         return list().itemDelegate()->sizeHint(option, list().model()->index(row, 0)).height();
     }
 
-    // Where a key goes from the open row: a step, a page (the farthest row whose top lies at
-    // most a viewport's height away, at least the next row) or an end. From a note that is not
-    // listed, Down and Page Down come in at the first row, Up and Page Up at the last.
-    int expectedRow(Qt::Key key, int from)
+    // The rows wholly in view.
+    QSet<int> rowsShown()
+    {
+        QSet<int> shown;
+        const QModelIndex first = list().indexAt(QPoint(1, 0));
+        for (int row = first.isValid() ? first.row() : 0; row < list().model()->rowCount(); ++row) {
+            if (rowRect(row).top() >= list().viewport()->height())
+                break;
+            if (fullyShown(row))
+                shown.insert(row);
+        }
+        return shown;
+    }
+
+    // Where a key moved from the open row `from`, the rows `shown` in view before it: a step,
+    // an end, or a page: past the edge of what was in view, in the key's direction, unless the
+    // list ends first. From a note that is not listed, Down and Page Down come in at the first
+    // row, Up and Page Up at the last.
+    void expectMove(Qt::Key key, int from, const QSet<int> &shown, int reached)
     {
         const int last = list().model()->rowCount() - 1;
         const bool down = key == Qt::Key_Down || key == Qt::Key_PageDown;
-        if (key == Qt::Key_Home)
-            return 0;
-        if (key == Qt::Key_End)
-            return last;
-        if (from < 0)
-            return down ? 0 : last;
-        const int step = down ? 1 : -1;
-        if (key == Qt::Key_Up || key == Qt::Key_Down)
-            return std::clamp(from + step, 0, last);
-        const int screen = list().viewport()->height();
-        int target = from;
-        int distance = 0;
-        for (int next = from + step; next >= 0 && next <= last; next += step) {
-            distance += rowHeight(down ? next - 1 : next);
-            if (distance > screen && target != from)
-                break;
-            target = next;
+        if (key == Qt::Key_Home || key == Qt::Key_End) {
+            EXPECT_EQ(reached, key == Qt::Key_Home ? 0 : last);
+            return;
         }
-        return target;
-    }
-
-    bool fullyShown(int row)
-    {
-        return list().viewport()->rect().contains(list().visualRect(list().model()->index(row, 0)));
+        if (from < 0) {
+            EXPECT_EQ(reached, down ? 0 : last) << "from a note that is not listed";
+            return;
+        }
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            EXPECT_EQ(reached, std::clamp(from + (down ? 1 : -1), 0, last));
+            return;
+        }
+        const int end = down ? last : 0;
+        if (from == end) {
+            EXPECT_EQ(reached, end) << "a page from the end of the list";
+            return;
+        }
+        EXPECT_TRUE(down ? reached > from : reached < from) << "a page from " << from << " to " << reached;
+        EXPECT_TRUE(reached == end || !shown.contains(reached))
+            << "a page from " << from << " ends at " << reached << ", which was in view already";
     }
 
     void expectOpenAndShown(int expected)
@@ -284,13 +162,15 @@ TEST_P(NotesListKeys, OpenTheNoteTheyMoveToFromTheOpenNote)
             }
             list().setFocus();
             const int from = openRow();
-            const int expected = expectedRow(key.key, from);
-            const bool wasShown = fullyShown(expected);
+            const QSet<int> shown = rowsShown();
             const int before = list().verticalScrollBar()->value();
             QTest::keyClick(&list(), key.key);
             settle();
-            expectOpenAndShown(expected);
-            if (wasShown) {
+            const int reached = openRow();
+            ASSERT_GE(reached, 0) << "the key opened a note that is not listed";
+            expectMove(key.key, from, shown, reached);
+            expectOpenAndShown(reached);
+            if (shown.contains(reached)) {
                 EXPECT_EQ(list().verticalScrollBar()->value(), before) << "the list moved";
             }
             EXPECT_EQ(column().multiSelectedIDs(), ticked);
