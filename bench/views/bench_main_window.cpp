@@ -6,7 +6,8 @@
 // built), on a save or on a new, deleted or combined note; a save costs the main thread at most
 // 100 ms of CPU time in all, until the window is idle again, and a new, deleted or combined note
 // at most 300 ms; a save's peak memory is at most 1.2 times the memory before it; a key in the
-// notes list (Down, Page Down, End) costs the main thread at most 16 ms.
+// notes list (Down, Page Down, End) costs the main thread at most 16 ms; letters typed into
+// the notes list cost at most twice what they cost at 1,000 notes.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/views/bench_main_window
 //   VELLICOT_BENCH_NOTES=100000 build/bench/views/bench_main_window --benchmark_filter=Large
 //   (a library left by an earlier run: VELLICOT_BENCH_DB=<file>; the whole window on xcb with
@@ -612,6 +613,54 @@ BENCHMARK_CAPTURE(BM_LargeListKeyMainThreadCpu, end, Qt::Key_End)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10);
+
+// 150 letters typed into the notes list, the note in the middle of the library open: the main
+// thread's CPU time from the first letter until the window is idle again, the note they reach
+// open. Letters typed quickly that start no title ("zq…"), or "p" typed 150 times a moment
+// apart, each opening the next title that starts with it. Goal: at 100,000 notes at most twice
+// the figure at 1,000 (run with VELLICOT_BENCH_NOTES=1000 and =100000).
+enum class Typing { noTitle, titleStart };
+
+void BM_ListTypingMainThreadCpu(benchmark::State &state, Typing typing)
+{
+    constexpr int letters = 150;
+    Fixture &f = fixture();
+    OpenList open(f);
+    NotesListView *list = open.view.notesColumn()->listView();
+    const QUuid middle = f.app->noteStore()->notes().value(noteCount / 2).id;
+    const QString typed = typing == Typing::titleStart
+        ? QStringLiteral("p").repeated(letters)
+        : QStringLiteral("zqxjkvw").repeated(letters / 7 + 1).left(letters);
+    // Each "p" is a typing of its own: any pause is longer than the interval.
+    const int interval = QApplication::keyboardInputInterval();
+    if (typing == Typing::titleStart)
+        QApplication::setKeyboardInputInterval(0);
+    for (auto _ : state) {
+        open.view.state().setSelectedNoteID(middle);
+        list->scrollTo(list->currentIndex(), QAbstractItemView::PositionAtCenter);
+        list->setFocus();
+        waitUntilIdle([] { return true; });
+        const qint64 cpuBefore = threadCpuNs();
+        for (const QChar letter : typed) {
+            QTest::keyClick(list, letter.toLatin1());
+            if (typing == Typing::titleStart)
+                QTest::qWait(2);
+        }
+        const qint64 idleAt = waitUntilIdle([list] { return !list->isSearchingTitles(); });
+        if (idleAt < 0)
+            state.SkipWithError("the window did not come to rest");
+        state.SetIterationTime((idleAt - cpuBefore) / 1e9);
+    }
+    QApplication::setKeyboardInputInterval(interval);
+}
+BENCHMARK_CAPTURE(BM_ListTypingMainThreadCpu, noTitle, Typing::noTitle)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_ListTypingMainThreadCpu, titleStart, Typing::titleStart)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 } // namespace
 

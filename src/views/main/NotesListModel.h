@@ -24,6 +24,8 @@ public:
     // changes the rows it changes; any other list replaces them all.
     void setNotes(const QList<Note> &notes);
     const Note &noteAt(int row) const;
+    // The rows' notes in order (not while setNotes is changing them).
+    const QList<Note> &notes() const { return m_notes; }
     // The open note: the row whose id this is, or the first row when none is open.
     void setSelectedNoteID(const std::optional<QUuid> &id);
     void setMultiSelectedIDs(const QSet<QUuid> &ids);

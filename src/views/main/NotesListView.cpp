@@ -1,6 +1,7 @@
 #include "views/main/NotesListView.h"
 
 #include "views/main/NotesListModel.h"
+#include "views/main/TitleTypeAhead.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -46,8 +47,18 @@ void NotesListView::setModel(QAbstractItemModel *model)
                 if (!parent.isValid())
                     removeRows(first, last);
             });
-    if (const auto *notes = qobject_cast<const NotesListModel *>(model))
+    delete m_typeAhead;
+    m_typeAhead = nullptr;
+    if (const auto *notes = qobject_cast<const NotesListModel *>(model)) {
         connect(notes, &NotesListModel::activeRowChanged, this, &NotesListView::followActiveRow);
+        m_typeAhead = new TitleTypeAhead(
+            *notes, [this] { return currentIndex().isValid() ? currentIndex().row() : -1; }, this);
+        connect(m_typeAhead, &TitleTypeAhead::rowFound, this, [this](int row) {
+            const QModelIndex found = rowIndex(row);
+            Q_EMIT rowChosen(found);
+            scrollTo(found);
+        });
+    }
     followActiveRow();
 }
 
@@ -414,14 +425,7 @@ void NotesListView::keyPressEvent(QKeyEvent *event)
         break;
     }
     if (!action) {
-        // Typing the start of a title moves the current row too: that note opens as well.
-        const QPersistentModelIndex before = currentIndex();
         QListView::keyPressEvent(event);
-        const QModelIndex current = currentIndex();
-        if (current.isValid() && current != before) {
-            Q_EMIT rowChosen(current);
-            scrollTo(current);
-        }
         return;
     }
     event->accept();
@@ -430,6 +434,18 @@ void NotesListView::keyPressEvent(QKeyEvent *event)
         return;
     Q_EMIT rowChosen(target);
     scrollTo(target);
+}
+
+void NotesListView::keyboardSearch(const QString &search)
+{
+    // Qt's own walks every row's title for each key.
+    if (m_typeAhead)
+        m_typeAhead->type(search);
+}
+
+bool NotesListView::isSearchingTitles() const
+{
+    return m_typeAhead && m_typeAhead->isSearching();
 }
 
 int NotesListView::horizontalOffset() const

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class TitleTypeAhead;
+
 // The notes column's list. It lays its rows out itself, in place of QListView's own layout,
 // which lays out every row again on each insert or removal: here a new, changed or removed
 // note costs the work of its own row, whatever the length of the list. It stays a QListView
@@ -24,6 +26,7 @@
 // The keyboard moves from the open note, wherever it was opened from (a click, the dashboard,
 // a deletion): its row is the list's current index. A key asks for the row it moves to to be
 // opened and scrolls that row into view; nothing else scrolls the list to its current row.
+// Typing the start of a title opens that note too (TitleTypeAhead).
 class NotesListView : public QListView
 {
     Q_OBJECT
@@ -42,6 +45,11 @@ public:
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
+    // Typing the start of a title: searched soon after, with the keys typed meanwhile (see
+    // TitleTypeAhead); the note found opens.
+    void keyboardSearch(const QString &search) override;
+    // Whether typed keys wait to be searched.
+    bool isSearchingTitles() const;
     void reset() override;
     void doItemsLayout() override;
 
@@ -102,6 +110,7 @@ private:
     // The row a page below (step 1) or above (step -1) the row.
     int rowAPageFrom(int row, int step);
 
+    TitleTypeAhead *m_typeAhead = nullptr;
     RowHeights m_rows;
     int m_measuredWidth = -1;
     int m_estimate = 1;

@@ -188,10 +188,32 @@ TEST_P(NotesListKeys, TypingATitlesStartOpensThatNote)
     const int interval = QApplication::keyboardInputInterval();
     QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max());
     const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
-    // Each keystroke opens the first title that starts with what is typed so far: "Title 5",
-    // then "Title 10", then "Title 15".
+    // The first title after the open note that starts with all that is typed: "Title 15".
     QTest::keyClicks(&list(), QStringLiteral("Title 15"));
+    ASSERT_TRUE(waitUntil([this] { return !list().isSearchingTitles(); }, 60000));
     settle();
+    expectOpenAndShown(15);
+}
+
+// Keys typed faster than the window takes them (a burst on a busy machine, a key held down)
+// are searched together, and only the note the last of them reaches opens: each would open the
+// detail pane on a note of its own ("Title 5", then "Title 10", then "Title 15").
+TEST_P(NotesListKeys, KeysQueuedUpOpenOnlyTheNoteTheyReach)
+{
+    showWindow();
+    clickRow(0);
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max());
+    const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+    int opened = 0;
+    QObject::connect(&window().state(), &MainWindowState::selectedNoteIDChanged, &list(), [&] { ++opened; });
+    QTest::keyClicks(&list(), QStringLiteral("Title 15"));
+    // Held down, a letter that then starts no title.
+    for (int key = 0; key < 1000; ++key)
+        QTest::keyClick(&list(), 'x');
+    ASSERT_TRUE(waitUntil([this] { return !list().isSearchingTitles(); }, 60000));
+    settle();
+    EXPECT_EQ(opened, 1);
     expectOpenAndShown(15);
 }
 
