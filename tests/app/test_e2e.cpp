@@ -335,6 +335,13 @@ TEST_F(EndToEnd, ASecondCopyOnAnotherBusLeavesTheNotesToTheRunningOne)
     ASSERT_TRUE(minimizeTheWindow());
 
     const QString lockFile = dataFolder() + QStringLiteral("/vellicot.lock");
+    const auto replaceLockFile = [&](const QByteArray &content) {
+        QFile replacement(lockFile + QStringLiteral(".replacement"));
+        return replacement.open(QIODevice::WriteOnly) && replacement.write(content) == content.size() &&
+            replacement.flush() &&
+            ::rename(QFile::encodeName(replacement.fileName()).constData(),
+                     QFile::encodeName(lockFile).constData()) == 0;
+    };
     const QByteArray holder = " (process " + QByteArray::number(app.processId()) + ")";
     const struct
     {
@@ -343,14 +350,9 @@ TEST_F(EndToEnd, ASecondCopyOnAnotherBusLeavesTheNotesToTheRunningOne)
         QByteArray named; // how the refusal names the running copy
     } rows[] = {
         {"as it is", [] { return true; }, holder},
-        {"replaced",
-         [&] {
-             QFile replacement(lockFile + QStringLiteral(".replacement"));
-             return replacement.open(QIODevice::WriteOnly) && replacement.write("not a process id\n") > 0 &&
-                 replacement.flush() &&
-                 ::rename(QFile::encodeName(replacement.fileName()).constData(),
-                          QFile::encodeName(lockFile).constData()) == 0;
-         },
+        {"replaced", [&] { return replaceLockFile("not a process id\n"); }, ""},
+        // This test runs, but is no Vellicot: the user is not sent to end it.
+        {"naming another program", [&] { return replaceLockFile(QByteArray::number(::getpid()) + '\n'); },
          ""},
         {"deleted", [&] { return QFile::remove(lockFile); }, ""},
     };
