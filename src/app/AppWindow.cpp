@@ -97,12 +97,22 @@ void AppWindow::mousePressEvent(QMouseEvent *event)
 {
     // The onboarding has no title bar to hold: it moves by a drag anywhere its controls leave
     // free. The window manager does the moving, as it does for a title bar.
-    if (m_showsOnboarding && event->button() == Qt::LeftButton && windowHandle() &&
-        windowHandle()->startSystemMove()) {
+    if (m_showsOnboarding && event->button() == Qt::LeftButton && windowHandle()) {
         event->accept();
+        QMetaObject::invokeMethod(this, &AppWindow::moveWhileHeld, Qt::QueuedConnection);
         return;
     }
     QMainWindow::mousePressEvent(event);
+}
+
+void AppWindow::moveWhileHeld()
+{
+    // Only once the events that came with the press are delivered: a click shorter than a turn
+    // of the event loop has let the button go by then. The window manager would otherwise wait
+    // for a release that is past, the window following the pointer and the keyboard its own
+    // until the next click.
+    if (m_showsOnboarding && (QGuiApplication::mouseButtons() & Qt::LeftButton) && windowHandle())
+        windowHandle()->startSystemMove();
 }
 
 bool AppWindow::eventFilter(QObject *watched, QEvent *event)

@@ -54,6 +54,8 @@ protected:
 private:
     void buildRoot();
     void applyDressing();
+    // Hands the window to the window manager to move while the left button is still held.
+    void moveWhileHeld();
     void explainRunningInBackground();
     void quitLater();
 

@@ -90,20 +90,29 @@ Appearance &Appearance::shared()
 
 Appearance::Appearance(Settings &settings, QObject *parent)
     : QObject(parent)
-    , m_settings(settings)
+    , m_settings(&settings)
     , m_startPalette(QGuiApplication::palette())
 {
     m_dark = isDark();
-    connect(&m_settings, &Settings::valueChanged, this, [this](const QString &key) {
+    connect(m_settings, &Settings::valueChanged, this, [this](const QString &key) {
         if (key == appearanceKey)
             reconsider();
     });
     probePortal();
 }
 
+Appearance::Appearance(const QVariant &storedChoice, QObject *parent)
+    : QObject(parent)
+    , m_fixedChoice(storedChoice)
+    , m_startPalette(QGuiApplication::palette())
+{
+    m_dark = isDark();
+    probePortal();
+}
+
 QString Appearance::storedChoice() const
 {
-    const QVariant value = m_settings.value(appearanceKey);
+    const QVariant value = m_settings ? m_settings->value(appearanceKey) : m_fixedChoice;
     return value.isValid() ? value.toString() : QStringLiteral("system");
 }
 

@@ -3,6 +3,7 @@
 #include <QDBusVariant>
 #include <QObject>
 #include <QPalette>
+#include <QVariant>
 
 #include <optional>
 
@@ -23,6 +24,10 @@ public:
     static Appearance &shared();
 
     explicit Appearance(Settings &settings, QObject *parent = nullptr);
+    // The appearance of a choice read once ("appAppearance" as stored; invalid when absent),
+    // for what is shown before the settings are opened: it follows the desktop, not the
+    // settings.
+    explicit Appearance(const QVariant &storedChoice, QObject *parent = nullptr);
 
     // "appAppearance" as stored, "system" when absent.
     QString storedChoice() const;
@@ -59,7 +64,8 @@ private:
     void reconsider();
     void applyToApplication() const;
 
-    Settings &m_settings;
+    Settings *m_settings = nullptr;
+    QVariant m_fixedChoice;
     std::optional<bool> m_portalPrefersDark;
     QPalette m_startPalette;
     bool m_dark = false;

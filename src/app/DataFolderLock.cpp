@@ -7,8 +7,10 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,9 +21,38 @@ namespace {
 
 // The holder's process id and a line break.
 constexpr qint64 largestLockFileBytes = 64;
+// The name the kernel keeps for a process: 15 bytes and a line break.
+constexpr qint64 largestProcessNameBytes = 64;
 
 // The note as it is written, before it is renamed into place.
 const QString freshNoteSuffix = QStringLiteral(".new");
+
+// The application's executable, whichever folder it runs from.
+const QByteArray vellicotProgram = "vellicot";
+// What the kernel adds to the executable's path once the file is gone (a rebuild replaced it).
+const QByteArray deletedMark = " (deleted)";
+
+// Whether the process runs and runs Vellicot: the number a note holds may be of a process that
+// ended long ago, or by now of another program. /proc/<pid>/exe names the file it runs; for a
+// process of another user, which keeps that from us, the name the kernel keeps for it must do.
+bool runsVellicot(qint64 pid)
+{
+    const QByteArray process = "/proc/" + QByteArray::number(pid);
+    QByteArray executable(PATH_MAX, '\0');
+    const ssize_t length =
+        ::readlink((process + "/exe").constData(), executable.data(), size_t(executable.size()));
+    if (length > 0) {
+        executable.truncate(length);
+        if (executable.endsWith(deletedMark))
+            executable.chop(deletedMark.size());
+        return executable.mid(executable.lastIndexOf('/') + 1) == vellicotProgram;
+    }
+    if (errno != EACCES)
+        return false;
+    const std::optional<QByteArray> name =
+        RegularFile::read(QFile::decodeName(process + "/comm"), largestProcessNameBytes);
+    return name && name->trimmed() == vellicotProgram;
+}
 
 } // namespace
 
@@ -144,7 +175,7 @@ QString DataFolderLock::holderDescription() const
     const std::optional<QByteArray> content = RegularFile::read(m_lockFile, largestLockFileBytes);
     bool ok = false;
     const qint64 pid = content ? content->trimmed().toLongLong(&ok) : 0;
-    return ok && pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString();
+    return ok && pid > 0 && runsVellicot(pid) ? QStringLiteral(" (process %1)").arg(pid) : QString();
 }
 
 QString DataFolderLock::noteName() const

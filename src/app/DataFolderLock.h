@@ -41,7 +41,8 @@ private:
     // holder without a note only leaves a later start's message without a process id.
     void noteHolder();
     void refuseAsHeld();
-    // " (process 1234)" as the holder noted it; empty when it did not.
+    // " (process 1234)" as the holder noted it, while that process runs Vellicot; empty when it
+    // did not, or when the number is of a process that ended or of another program.
     QString holderDescription() const;
     QString noteName() const;
 

@@ -140,9 +140,11 @@ bool write(QIODevice &device, const QSettings::SettingsMap &map)
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
     // QSettings writes through a file renamed into place: the mode set here is the file's. Behind
     // a symbolic link that is the file the link names, which keeps its rights: it may be
-    // anybody's.
+    // anybody's. One the link names but that is not there yet is made by this write, as the
+    // user's alone.
     auto *file = qobject_cast<QFileDevice *>(&device);
-    if (file && !QFileInfo(file->fileName()).isSymLink())
+    const QFileInfo written(file ? file->fileName() : QString());
+    if (file && (!written.isSymLink() || !written.exists()))
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return device.write(bytes) == bytes.size();
 }

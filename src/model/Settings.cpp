@@ -4,7 +4,9 @@
 #include "model/PrivateFiles.h"
 #include "model/RegularFile.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -112,23 +114,50 @@ SetAside copyAside(const QString &filePath)
 
 Settings &Settings::shared()
 {
+    static Settings *instance = new Settings(sharedFilePath());
+    return *instance;
+}
+
+QString Settings::sharedFilePath()
+{
     // The one file, without QSettings' fallbacks in other folders: every file read at the
     // start is checked first.
-    static Settings *instance =
-        new Settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                     QStringLiteral("/Vellicot/Vellicot.json"));
-    return *instance;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/Vellicot/Vellicot.json");
+}
+
+QVariant Settings::peek(const QString &filePath, const QString &key)
+{
+    const std::optional<QByteArray> bytes = RegularFile::read(filePath, largestSettingsBytes);
+    if (!bytes)
+        return {};
+    QBuffer buffer;
+    buffer.setData(*bytes);
+    QSettings::SettingsMap values;
+    if (!buffer.open(QIODevice::ReadOnly) || !JsonSettingsFormat::read(buffer, values))
+        return {};
+    return values.value(key);
 }
 
 Settings::Settings(const QString &filePath, QObject *parent)
     : QObject(parent)
-    , m_settings(std::make_unique<QSettings>(readablePath(filePath), JsonSettingsFormat::format()))
 {
+    open(readablePath(filePath));
     keepPrivate();
     keepUnreadableFile();
 }
 
-Settings::~Settings() = default;
+Settings::~Settings()
+{
+    // QSettings writes what is left when it goes, and would keep a failure to itself.
+    sync();
+}
+
+void Settings::open(const QString &filePath)
+{
+    m_settings = std::make_unique<QSettings>(filePath, JsonSettingsFormat::format());
+    m_settings->installEventFilter(this);
+}
 
 // The folder QSettings would create with the default mode is made private first; a file an
 // earlier build left readable to others is closed too.
@@ -141,13 +170,16 @@ void Settings::keepPrivate()
 
 // QSettings reads the whole file as it is made, and waits for whatever it opens: a FIFO in the
 // file's place would hold the start for good, a huge file fill the memory. Such a file is moved
-// aside, whole, and the settings start from their defaults. When it cannot be moved, they are
-// kept in a private temporary folder until the program ends, so the start still goes on.
+// aside, whole, and the settings start from their defaults. When it cannot be moved, or a link
+// names it, they are kept in a private temporary folder until the program ends, so the start
+// still goes on.
 QString Settings::readablePath(const QString &filePath)
 {
     const QString refusal = RegularFile::refusal(filePath, largestSettingsBytes);
     if (refusal.isEmpty())
         return filePath;
+    if (QFileInfo(filePath).isSymLink())
+        return leaveLinkAlone(filePath, refusal);
     const SetAside aside = moveAside(filePath);
     if (aside.error == 0) {
         qWarning("Settings file %s %s; it was moved to %s and defaults are used", qPrintable(filePath),
@@ -163,43 +195,38 @@ QString Settings::readablePath(const QString &filePath)
 
 // QSettings would overwrite a file it could not read at the next write; keep a copy so the
 // user's old values are not lost without a trace. Without a copy the file itself is kept, and
-// the settings live in a temporary folder instead. Behind a link, the file the link names is
-// never overwritten.
+// the settings live in a temporary folder instead.
 void Settings::keepUnreadableFile()
 {
     if (m_settings->status() != QSettings::FormatError)
         return;
     const QString filePath = m_settings->fileName();
+    if (QFileInfo(filePath).isSymLink()) {
+        open(leaveLinkAlone(filePath, QStringLiteral("could not be read")));
+        return;
+    }
     const SetAside copy = copyAside(filePath);
     if (copy.error != 0) {
-        m_settings = std::make_unique<QSettings>(temporaryFilePath(), JsonSettingsFormat::format());
+        open(temporaryFilePath());
         qWarning("Settings file %s could not be read and could not be copied (%s); it was left as it was, "
                  "defaults are used and changes are kept only until Vellicot quits",
                  qPrintable(filePath), std::strerror(copy.error));
         return;
     }
-    if (!QFileInfo(filePath).isSymLink()) {
-        qWarning("Settings file %s could not be read; defaults are used and a copy was kept as %s",
-                 qPrintable(filePath), qPrintable(copy.name));
-        return;
-    }
-    // A link to a file that holds no settings (another program's, a note of the user's): the
-    // next write would replace that file with the settings. The link goes instead, and the
-    // settings are written into a file of their own in its place.
-    const QString target = QFileInfo(filePath).symLinkTarget();
-    const int error = ::unlink(QFile::encodeName(filePath).constData()) == 0 ? 0 : errno;
-    if (error == 0) {
-        qWarning("Settings file %s could not be read; defaults are used and a copy was kept as %s. It was a "
-                 "link to %s, which is left as it was; the settings are kept in a file of their own",
-                 qPrintable(filePath), qPrintable(copy.name), qPrintable(target));
-        return;
-    }
-    m_settings = std::make_unique<QSettings>(temporaryFilePath(), JsonSettingsFormat::format());
-    qWarning(
-        "Settings file %s could not be read and is a link to %s that could not be removed (%s); the file "
-        "it names is left as it was, a copy was kept as %s, defaults are used and changes are kept only "
-        "until Vellicot quits",
-        qPrintable(filePath), qPrintable(target), std::strerror(error), qPrintable(copy.name));
+    qWarning("Settings file %s could not be read; defaults are used and a copy was kept as %s",
+             qPrintable(filePath), qPrintable(copy.name));
+}
+
+// A link is how the user keeps the settings elsewhere (among their other configuration), or it
+// names a file that holds no settings at all: either way that file is the user's to mend, and
+// the next write would replace it. Link and file stay as they are, nothing is copied beside
+// them, and this run keeps its settings to itself, in the temporary file returned.
+QString Settings::leaveLinkAlone(const QString &filePath, const QString &trouble)
+{
+    qWarning("Settings file %s %s and is a link to %s; the link and the file it names are left as they are, "
+             "defaults are used and changes are kept only until Vellicot quits",
+             qPrintable(filePath), qPrintable(trouble), qPrintable(QFileInfo(filePath).symLinkTarget()));
+    return temporaryFilePath();
 }
 
 QString Settings::temporaryFilePath()
@@ -232,7 +259,39 @@ void Settings::remove(const QString &key)
 
 void Settings::sync()
 {
+    // The status keeps the first trouble met, so a write that fails is told once.
+    const bool fine = m_settings->status() == QSettings::NoError;
     m_settings->sync();
+    if (fine && m_settings->status() == QSettings::AccessError)
+        tellUnwritten();
+}
+
+// QSettings writes its changes when the event loop comes to the request it posts itself, and
+// keeps a failure to itself: they are written by sync() instead, which tells of one.
+bool Settings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_settings.get() && event->type() == QEvent::UpdateRequest) {
+        sync();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// The file could not be written (a link into a folder that is read-only or gone, a full disk):
+// the changes are still in use, but only until the program ends.
+void Settings::tellUnwritten()
+{
+    const QFileInfo file(m_settings->fileName());
+    const QString written = file.isSymLink() ? file.symLinkTarget() : file.absoluteFilePath();
+    const QFileInfo folder(QFileInfo(written).absolutePath());
+    QString why;
+    if (!folder.isDir())
+        why = QStringLiteral(": the folder %1 does not exist").arg(folder.filePath());
+    else if (!folder.isWritable())
+        why = QStringLiteral(": the folder %1 is read-only").arg(folder.filePath());
+    const QString link = file.isSymLink() ? QStringLiteral(", a link to %1,").arg(written) : QString();
+    qWarning("Settings file %s%s could not be written%s; changes are kept only until Vellicot quits",
+             qPrintable(file.filePath()), qPrintable(link), qPrintable(why));
 }
 
 QString Settings::fileName() const

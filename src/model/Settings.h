@@ -16,11 +16,21 @@ class Settings : public QObject
     Q_OBJECT
 
 public:
-    // ~/.config/Vellicot/Vellicot.json (follows XDG_CONFIG_HOME); made on first use.
+    // The settings in sharedFilePath(); made on first use.
     static Settings &shared();
+    // ~/.config/Vellicot/Vellicot.json (follows XDG_CONFIG_HOME).
+    static QString sharedFilePath();
+
+    // The value stored under key in the file, read as the settings read it, but without making,
+    // moving, repairing or writing anything: for what is shown before the program may touch its
+    // files. Invalid when the key is absent or the file cannot be read.
+    static QVariant peek(const QString &filePath, const QString &key);
 
     // Settings kept in the given file; for tests and tools. A file that is no regular file or is
     // far too large is never read: it is moved aside and the settings start from the defaults.
+    // Behind a symbolic link such a file, or one that cannot be read, is left as it is, link
+    // and all, and the settings last until the program ends. Every trouble is logged as a
+    // warning that starts with "Settings file ", a write that fails included.
     explicit Settings(const QString &filePath, QObject *parent = nullptr);
     ~Settings() override;
 
@@ -36,10 +46,17 @@ public:
 Q_SIGNALS:
     void valueChanged(const QString &key);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void open(const QString &filePath);
     QString readablePath(const QString &filePath);
     void keepPrivate();
     void keepUnreadableFile();
+    // Settings behind a link that cannot be read live in a temporary file instead: its path.
+    QString leaveLinkAlone(const QString &filePath, const QString &trouble);
+    void tellUnwritten();
     // A file in a new private temporary folder, for settings that cannot be kept in their own.
     QString temporaryFilePath();
 

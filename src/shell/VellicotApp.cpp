@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPointer>
 
 #include <cstdio>
@@ -62,24 +63,12 @@ VellicotApp::~VellicotApp()
 
 std::optional<int> VellicotApp::start()
 {
-    // Message boxes are windows of their own that take the application's palette: it is the
-    // appearance's before anything can be shown, a start's refusal included.
+    if (const std::optional<int> status = claimTheRun())
+        return status;
+    // This copy runs: the settings may be opened now, and mended where they need it. Message
+    // boxes are windows of their own that take the application's palette: it is the chosen
+    // appearance's before anything more can be shown, a refusal of the database included.
     Appearance::shared();
-    m_instance = std::make_unique<SingleInstance>(SingleInstance::serviceNameFor(AppPaths::dataDirectory()));
-    switch (m_instance->claim()) {
-    case SingleInstance::Role::secondary:
-        return 0;
-    case SingleInstance::Role::unresponsive:
-        return refuseToStart(m_instance->unresponsiveMessage());
-    case SingleInstance::Role::primary:
-    case SingleInstance::Role::unchecked:
-        break;
-    }
-    // The bus name only reaches copies on the same session bus; the lock reaches every copy
-    // that keeps its notes in this folder, and is taken before the database is opened.
-    m_dataFolderLock = std::make_unique<DataFolderLock>(AppPaths::dataFolderLockFile());
-    if (!m_dataFolderLock->acquire())
-        return refuseToStart(m_dataFolderLock->refusalMessage());
 
     m_desktop = DesktopPlatform::create();
     if (!m_desktop) {
@@ -119,6 +108,36 @@ std::optional<int> VellicotApp::start()
     connect(m_instance.get(), &SingleInstance::activationRequested, m_window.get(), &AppWindow::bringToFront);
     m_window->show();
     reportDatabaseDamage();
+    return std::nullopt;
+}
+
+std::optional<int> VellicotApp::claimTheRun()
+{
+    // Until this copy knows that it runs, no file of the settings is touched: opening them
+    // mends what they find (a file moved aside, a folder narrowed), and a start that hands over
+    // to the copy that runs, or is refused, must leave them as they were. Its refusals still
+    // wear the chosen appearance, as it is stored.
+    const QPalette desktopPalette = QGuiApplication::palette();
+    Appearance stored(Settings::peek(Settings::sharedFilePath(), Appearance::appearanceKey));
+    stored.dressApplication();
+    m_instance = std::make_unique<SingleInstance>(SingleInstance::serviceNameFor(AppPaths::dataDirectory()));
+    switch (m_instance->claim()) {
+    case SingleInstance::Role::secondary:
+        return 0;
+    case SingleInstance::Role::unresponsive:
+        return refuseToStart(m_instance->unresponsiveMessage());
+    case SingleInstance::Role::primary:
+    case SingleInstance::Role::unchecked:
+        break;
+    }
+    // The bus name only reaches copies on the same session bus; the lock reaches every copy
+    // that keeps its notes in this folder, and is taken before the database is opened.
+    m_dataFolderLock = std::make_unique<DataFolderLock>(AppPaths::dataFolderLockFile());
+    if (!m_dataFolderLock->acquire())
+        return refuseToStart(m_dataFolderLock->refusalMessage());
+    // The appearance of the settings, when "system" is chosen, follows the desktop's own
+    // palette, not this one.
+    QApplication::setPalette(desktopPalette);
     return std::nullopt;
 }
 

@@ -31,6 +31,9 @@ public:
     std::optional<int> start();
 
 private:
+    // Hands over to the copy that runs already (status 0) or refuses to start beside one (the
+    // exit status); none when this copy runs, holding the bus name and the data folder.
+    std::optional<int> claimTheRun();
     void handleAppear();
     // The main window with the detail pane, its media, the settings panel and the shortcut
     // recorders in their places.

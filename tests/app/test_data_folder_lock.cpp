@@ -7,30 +7,38 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-// One holder at a time; the next one is told who holds it, and takes it once it is free.
-// (flock locks belong to each open of the file, so two holders in one process exclude each
-// other as two processes do.)
+// One holder at a time; the next one is told that another copy holds it, and where, and takes
+// it once it is free. (flock locks belong to each open of the file, so two holders in one
+// process exclude each other as two processes do.) The holder notes its process id, but this
+// test program is no Vellicot, so the refusal names no process.
 TEST(DataFolderLock, OneHolderAtATime)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Vellicot/vellicot.lock"));
     auto first = std::make_unique<DataFolderLock>(file);
     ASSERT_TRUE(first->acquire());
+    QFile note(file);
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    EXPECT_EQ(note.readAll(), QByteArray::number(::getpid()) + '\n');
 
     DataFolderLock second(file);
     EXPECT_FALSE(second.acquire());
-    EXPECT_TRUE(second.refusalMessage().contains(QStringLiteral("(process %1)").arg(::getpid())))
+    EXPECT_TRUE(
+        second.refusalMessage().contains(QStringLiteral("another copy of Vellicot keeps its notes in \"%1\"")
+                                             .arg(dir.filePath(QStringLiteral("Vellicot")))))
         << second.refusalMessage().toStdString();
-    EXPECT_TRUE(second.refusalMessage().contains(dir.filePath(QStringLiteral("Vellicot"))));
 
     first.reset();
     EXPECT_TRUE(second.acquire());
@@ -170,8 +178,8 @@ struct TamperRow
     std::function<bool(const QString &lockFile, const QString &usersFile)> before;
     // Done while the first copy runs, by the starting user.
     std::function<bool(const QString &lockFile)> whileHeld;
-    // Whether the refusal can still name the first copy's process.
-    bool namesHolder;
+    // Whether the lock file still notes the first copy's process.
+    bool notesHolder;
 };
 
 bool nothing(const QString &)
@@ -216,8 +224,10 @@ TEST_P(DataFolderLockTampered, NeverLetsASecondCopyIn)
     const QString message = second.refusalMessage();
     EXPECT_TRUE(message.contains(QStringLiteral("another copy of Vellicot"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("\"%1\"").arg(folder))) << message.toStdString();
-    EXPECT_EQ(message.contains(QStringLiteral("(process %1)").arg(::getpid())), row.namesHolder)
-        << message.toStdString();
+    // This test program is no Vellicot: its process is never named.
+    EXPECT_FALSE(message.contains(QStringLiteral("(process"))) << message.toStdString();
+    EXPECT_EQ(contentOf(lockFile) == QByteArray::number(::getpid()) + '\n', row.notesHolder)
+        << contentOf(lockFile).toStdString();
     EXPECT_EQ(contentOf(usersFile), usersOwnNotes);
 }
 
@@ -252,22 +262,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TamperRow> &info) { return std::string(info.param.name); });
 
 // An earlier build locked the lock file alone: while one of those runs, holding it, a start
-// is refused and names it, and the file it holds is left as it is.
+// is refused, and the file it holds is left as it is. (The earlier build here is this test,
+// whose process is no Vellicot and is not named.)
 TEST(DataFolderLock, AnEarlierBuildHoldingTheLockFileIsRespected)
 {
     QTemporaryDir dir;
     const QString lockFile = dir.filePath(QStringLiteral("Vellicot/vellicot.lock"));
+    const QByteArray earlierNote = QByteArray::number(::getpid()) + '\n';
     ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("Vellicot"))));
-    ASSERT_TRUE(write(lockFile, "4242\n"));
+    ASSERT_TRUE(write(lockFile, earlierNote));
     const int earlier = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(earlier, 0);
     ASSERT_EQ(::flock(earlier, LOCK_EX | LOCK_NB), 0);
 
     DataFolderLock lock(lockFile);
     EXPECT_FALSE(lock.acquire());
-    EXPECT_TRUE(lock.refusalMessage().contains(QStringLiteral("another copy of Vellicot (process 4242)")))
+    EXPECT_TRUE(lock.refusalMessage().contains(QStringLiteral("another copy of Vellicot keeps its notes")))
         << lock.refusalMessage().toStdString();
-    EXPECT_EQ(contentOf(lockFile), QByteArray("4242\n"));
+    EXPECT_EQ(contentOf(lockFile), earlierNote);
 
     // Once it ends, the lock is taken, and an earlier build started then is kept out in turn.
     ::close(earlier);
@@ -298,3 +310,76 @@ TEST(DataFolderLock, AFolderThatCannotBeOpenedIsNamed)
     EXPECT_TRUE(message.contains(QStringLiteral("Make the folder yours"))) << message.toStdString();
     ::chmod(QFile::encodeName(folder).constData(), 0700);
 }
+
+namespace {
+
+struct HolderNote
+{
+    const char *name;
+    // The process id the lock file holds; the guard ends what the row started.
+    std::function<qint64(std::unique_ptr<QProcess> &started)> pid;
+};
+
+// A program that runs until it is ended, and is no Vellicot.
+qint64 anotherProgram(std::unique_ptr<QProcess> &started)
+{
+    started = std::make_unique<QProcess>();
+    started->start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    return started->waitForStarted() ? started->processId() : 0;
+}
+
+qint64 aProcessThatEnded(std::unique_ptr<QProcess> &)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    const qint64 pid = ended.waitForStarted() ? ended.processId() : 0;
+    return ended.waitForFinished() ? pid : 0;
+}
+
+qint64 thisTestProgram(std::unique_ptr<QProcess> &)
+{
+    return ::getpid();
+}
+
+} // namespace
+
+class DataFolderLockHolderNote : public ::testing::TestWithParam<HolderNote>
+{
+};
+
+// The refusal names the process the lock file notes only while that process runs Vellicot: a
+// number of a process that ended, or of another program, would send the user to end the wrong
+// one.
+TEST_P(DataFolderLockHolderNote, NamesNoProcessThatIsNotAVellicotRunning)
+{
+    QTemporaryDir dir;
+    const QString lockFile = dir.filePath(QStringLiteral("Vellicot/vellicot.lock"));
+    DataFolderLock first(lockFile);
+    ASSERT_TRUE(first.acquire()) << first.refusalMessage().toStdString();
+    std::unique_ptr<QProcess> started;
+    const auto end = qScopeGuard([&] {
+        if (started) {
+            started->kill();
+            started->waitForFinished();
+        }
+    });
+    const qint64 pid = GetParam().pid(started);
+    ASSERT_GT(pid, 0);
+    const QString replacement = lockFile + QStringLiteral(".replacement");
+    ASSERT_TRUE(write(replacement, QByteArray::number(pid) + '\n'));
+    ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(lockFile).constData()),
+              0);
+
+    DataFolderLock second(lockFile);
+    EXPECT_FALSE(second.acquire());
+    const QString message = second.refusalMessage();
+    EXPECT_TRUE(message.contains(QStringLiteral("another copy of Vellicot keeps its notes")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("(process"))) << message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, DataFolderLockHolderNote,
+                         ::testing::Values(HolderNote{"anotherProgram", anotherProgram},
+                                           HolderNote{"aProcessThatEnded", aProcessThatEnded},
+                                           HolderNote{"thisTestProgram", thisTestProgram}),
+                         testsupport::RowTestName());

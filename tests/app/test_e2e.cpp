@@ -1,7 +1,9 @@
+#include "FileIdentity.h"
 #include "ImageLightness.h"
 #include "Sanitizers.h"
 #include "services/speech/TestHub.h"
 #include "TestPaths.h"
+#include "TestPrinters.h"
 #include "TrayHost.h"
 #include "WaitUntil.h"
 
@@ -35,6 +37,11 @@
 #include <functional>
 
 #include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +130,38 @@ protected:
                           "vellicot.autoPaste": {"bool": false})" +
                        (moreMembers.isEmpty() ? QByteArray() : ", " + moreMembers) + "}");
     }
+
+    // The settings moved among the user's other configuration, "dotfiles/Vellicot.json", with
+    // a link in their place, and their folder left open to others as an older build left it:
+    // whatever a start opens and mends there shows. content: what the file the link names holds.
+    void keepSettingsBehindALink(const QByteArray &content)
+    {
+        QDir().mkpath(home.filePath(QStringLiteral("dotfiles")));
+        QFile kept(keptSettings());
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        ASSERT_EQ(kept.write(content), content.size());
+        kept.close();
+        ASSERT_TRUE(QFile::remove(settingsFile()));
+        ASSERT_TRUE(QFile::link(keptSettings(), settingsFile()));
+        ASSERT_EQ(::chmod(QFile::encodeName(settingsFolder()).constData(), 0755), 0);
+    }
+
+    // The settings' folder, every file in it and what the link names, as they are now.
+    QList<FileIdentity> settingsAsTheyAre() const
+    {
+        QList<FileIdentity> identities{identityOf(settingsFolder()), identityOf(keptSettings())};
+        const QFileInfoList entries =
+            QDir(settingsFolder())
+                .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+        for (const QFileInfo &entry : entries)
+            identities.append(identityOf(entry.filePath()));
+        return identities;
+    }
+
+    QString settingsFolder() const { return home.filePath(QStringLiteral("config/Vellicot")); }
+    QString settingsFile() const { return settingsFolder() + QStringLiteral("/Vellicot.json"); }
+    QString keptSettings() const { return home.filePath(QStringLiteral("dotfiles/Vellicot.json")); }
 
     void TearDown() override
     {
@@ -296,6 +335,13 @@ TEST_F(EndToEnd, ASecondCopyOnAnotherBusLeavesTheNotesToTheRunningOne)
     ASSERT_TRUE(minimizeTheWindow());
 
     const QString lockFile = dataFolder() + QStringLiteral("/vellicot.lock");
+    const auto replaceLockFile = [&](const QByteArray &content) {
+        QFile replacement(lockFile + QStringLiteral(".replacement"));
+        return replacement.open(QIODevice::WriteOnly) && replacement.write(content) == content.size() &&
+            replacement.flush() &&
+            ::rename(QFile::encodeName(replacement.fileName()).constData(),
+                     QFile::encodeName(lockFile).constData()) == 0;
+    };
     const QByteArray holder = " (process " + QByteArray::number(app.processId()) + ")";
     const struct
     {
@@ -304,14 +350,9 @@ TEST_F(EndToEnd, ASecondCopyOnAnotherBusLeavesTheNotesToTheRunningOne)
         QByteArray named; // how the refusal names the running copy
     } rows[] = {
         {"as it is", [] { return true; }, holder},
-        {"replaced",
-         [&] {
-             QFile replacement(lockFile + QStringLiteral(".replacement"));
-             return replacement.open(QIODevice::WriteOnly) && replacement.write("not a process id\n") > 0 &&
-                 replacement.flush() &&
-                 ::rename(QFile::encodeName(replacement.fileName()).constData(),
-                          QFile::encodeName(lockFile).constData()) == 0;
-         },
+        {"replaced", [&] { return replaceLockFile("not a process id\n"); }, ""},
+        // This test runs, but is no Vellicot: the user is not sent to end it.
+        {"naming another program", [&] { return replaceLockFile(QByteArray::number(::getpid()) + '\n'); },
          ""},
         {"deleted", [&] { return QFile::remove(lockFile); }, ""},
     };
@@ -580,35 +621,81 @@ bool requestClose(const QString &windowId)
     return true;
 }
 
-class RefusedStart : public EndToEnd, public ::testing::WithParamInterface<const char *>
+// A second start reads nothing for repair before it knows whether it runs: handing over to the
+// copy that runs, it leaves the settings exactly as they were, here a link to the user's own
+// file that a typo (a trailing comma) left unreadable.
+TEST_F(EndToEnd, ASecondStartHandsOverWithoutTouchingTheSettings)
+{
+    startApp();
+    ASSERT_TRUE(minimizeTheWindow());
+    const QByteArray typo = readFile(settingsFile()).trimmed().chopped(1) + ",}";
+    ASSERT_NO_FATAL_FAILURE(keepSettingsBehindALink(typo));
+    const QList<FileIdentity> before = settingsAsTheyAre();
+
+    QProcess second;
+    second.setProcessEnvironment(appEnvironment());
+    second.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(second.waitForFinished(testsupport::timeLimit(10000)));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(settingsAsTheyAre(), before);
+    EXPECT_EQ(QFileInfo(settingsFile()).symLinkTarget(), keptSettings());
+    EXPECT_EQ(readFile(keptSettings()), typo);
+    EXPECT_EQ(app.state(), QProcess::Running);
+    EXPECT_TRUE(waitUntil([] { return !vellicotWindowIds().isEmpty(); }, 5000))
+        << "the running copy did not show its window";
+}
+
+struct Refusal
+{
+    const char *name;
+    const char *look;
+    // Refused before it holds the data folder, while another process holds it; otherwise by a
+    // database that cannot be opened, once it does.
+    bool beforeItRuns;
+};
+
+using testsupport::PrintTo;
+
+class RefusedStart : public EndToEnd, public ::testing::WithParamInterface<Refusal>
 {
 };
 
 // A start that cannot go on says why in a message box that wears the chosen appearance, as
-// every window of the application does, though it comes before the main window is made.
+// every window of the application does, though it comes before the main window is made. One
+// refused before it knows that it runs has only looked at the settings: they stay as they were.
 TEST_P(RefusedStart, SaysWhyInTheChosenAppearance)
 {
-    const QString look = QString::fromLatin1(GetParam());
-    QFile settings(home.filePath(QStringLiteral("config/Vellicot/Vellicot.json")));
-    ASSERT_TRUE(settings.open(QIODevice::ReadWrite));
-    QJsonObject values = QJsonDocument::fromJson(settings.readAll()).object();
+    const Refusal &refusal = GetParam();
+    const QString look = QString::fromLatin1(refusal.look);
+    QJsonObject values = QJsonDocument::fromJson(readFile(settingsFile())).object();
     values.insert(QStringLiteral("appAppearance"), QJsonObject{{QStringLiteral("string"), look}});
-    settings.resize(0);
-    settings.write(QJsonDocument(values).toJson());
-    settings.close();
+    ASSERT_NO_FATAL_FAILURE(keepSettingsBehindALink(QJsonDocument(values).toJson()));
+    const QList<FileIdentity> before = settingsAsTheyAre();
     QDir().mkpath(dataFolder());
-    QFile damaged(dataFolder() + QStringLiteral("/vellicot.sqlite"));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("this is not a notes database");
-    damaged.close();
+    int holder = -1;
+    const auto release = qScopeGuard([&] {
+        if (holder >= 0)
+            ::close(holder);
+    });
+    if (refusal.beforeItRuns) {
+        holder = ::open(QFile::encodeName(dataFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    } else {
+        QFile damaged(dataFolder() + QStringLiteral("/vellicot.sqlite"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("this is not a notes database");
+        damaged.close();
+    }
 
     app.setProcessEnvironment(appEnvironment());
     app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
     ASSERT_TRUE(app.waitForStarted());
     // Its own window, pictured: one of an earlier test's process may still be listed on a busy
     // display, and the window manager may still be taking the new one in.
-    const QString shot =
-        QString::fromStdString(testpaths::binary("shots/start-refusal-")) + look + QStringLiteral(".png");
+    const QString shot = QString::fromStdString(testpaths::binary("shots/start-refusal-")) +
+        QString::fromLatin1(refusal.name) + QStringLiteral(".png");
     QDir().mkpath(QFileInfo(shot).absolutePath());
     QString window;
     QByteArray pictureError;
@@ -638,10 +725,18 @@ TEST_P(RefusedStart, SaysWhyInTheChosenAppearance)
     ASSERT_TRUE(requestClose(window));
     ASSERT_TRUE(app.waitForFinished(testsupport::timeLimit(10000)));
     EXPECT_EQ(app.exitCode(), 1);
+    if (refusal.beforeItRuns) {
+        EXPECT_TRUE(app.readAllStandardError().contains("another copy of Vellicot keeps its notes"));
+        EXPECT_EQ(settingsAsTheyAre(), before);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, RefusedStart, ::testing::Values("light", "dark"),
-                         [](const auto &info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedStart,
+                         ::testing::Values(Refusal{"databaseLight", "light", false},
+                                           Refusal{"databaseDark", "dark", false},
+                                           Refusal{"dataFolderHeldLight", "light", true},
+                                           Refusal{"dataFolderHeldDark", "dark", true}),
+                         testsupport::RowTestName());
 
 class Quitting : public EndToEnd
 {

@@ -2,6 +2,9 @@
 #include "model/Template.h"
 #include "model/UserProfile.h"
 
+#include "FileIdentity.h"
+#include "TestPrinters.h"
+#include "WaitUntil.h"
 #include "WithoutWaiting.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -475,10 +479,11 @@ class UnreadableSettingsFileBehindALink : public ::testing::TestWithParam<SetAsi
 {
 };
 
-// A link to a file that holds no settings (a note of the user's, another program's file) is
-// read, found unreadable and set aside as a file in the settings' place would be, but the file
-// it names is never written: the settings get a file of their own where the link was.
-TEST_P(UnreadableSettingsFileBehindALink, LeavesWhatTheLinkNamesAsItWas)
+// A link is how a user keeps the settings among their other configuration, or it names a file
+// that holds no settings at all (a note of the user's, another program's file). When what it
+// names cannot be read, the link and that file stay exactly as they were, nothing is copied
+// beside them, and the changes of this run hold until it ends.
+TEST_P(UnreadableSettingsFileBehindALink, LinkAndWhatItNamesStayAsTheyWere)
 {
     const SetAsideCase &c = GetParam();
     QTemporaryDir dir;
@@ -487,8 +492,10 @@ TEST_P(UnreadableSettingsFileBehindALink, LeavesWhatTheLinkNamesAsItWas)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     ASSERT_TRUE(c.make(target, "the user's own notes"));
-    const QByteArray before = contentOf(target);
     ASSERT_TRUE(QFile::link(target, file));
+    const QByteArray before = contentOf(target);
+    const FileIdentity linkBefore = identityOf(file);
+    const FileIdentity targetBefore = identityOf(target);
 
     LoggedWarnings warnings;
     {
@@ -496,19 +503,176 @@ TEST_P(UnreadableSettingsFileBehindALink, LeavesWhatTheLinkNamesAsItWas)
         EXPECT_TRUE(UserProfile(settings).autoPaste());
         settings.setValue(UserProfile::autoPasteKey, false);
         settings.sync();
+        EXPECT_FALSE(UserProfile(settings).autoPaste());
     }
+    EXPECT_EQ(identityOf(file), linkBefore);
+    EXPECT_EQ(identityOf(target), targetBefore);
+    EXPECT_EQ(QFileInfo(file).symLinkTarget(), target);
     EXPECT_EQ(contentOf(target), before);
-    EXPECT_FALSE(QFileInfo(file).isSymLink());
-    EXPECT_FALSE(Settings(file).value(UserProfile::autoPasteKey).toBool());
-    EXPECT_EQ(rightsOf(file), 0600u);
-    EXPECT_TRUE(headOf(warnings.lastSetAside()).contains("the user's own notes"))
-        << warnings.last().toStdString();
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Vellicot.json")});
+    const QString said = warnings.last();
+    EXPECT_TRUE(said.contains(QStringLiteral("is a link to %1").arg(target))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("changes are kept only until Vellicot quits")))
+        << said.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, UnreadableSettingsFileBehindALink, ::testing::Values(notJson, tooLarge),
                          [](const ::testing::TestParamInfo<SetAsideCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// The folder a link points into.
+enum class LinkedFolder { there, gone, readOnly };
+
+struct LinkedFileCase
+{
+    const char *name;
+    LinkedFolder folder;
+    // What the warning says of the folder; none when the file can be written.
+    const char *why;
+};
+
+void PrintTo(const LinkedFileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsWrittenThroughALink : public ::testing::TestWithParam<LinkedFileCase>
+{
+};
+
+// A link that names a file not made yet: the first write makes it, the user's alone whatever
+// the umask. Where it cannot be made, the user is told, the changes hold for this run, and
+// the link stays as it was.
+TEST_P(SettingsWrittenThroughALink, MakesAPrivateFileOrSaysWhyNot)
+{
+    const LinkedFileCase &c = GetParam();
+    if (c.folder == LinkedFolder::readOnly && ::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into a read-only folder all the same";
+    const bool written = c.why == nullptr;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("dotfiles"));
+    const QString target = folder + QStringLiteral("/Vellicot.json");
+    const QString file = dir.filePath(QStringLiteral("Vellicot/Vellicot.json"));
+    if (c.folder != LinkedFolder::gone) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    if (c.folder == LinkedFolder::readOnly) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+    }
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(QFile::link(target, file));
+
+    const mode_t previous = ::umask(022);
+    const auto restoreUmask = qScopeGuard([previous] { ::umask(previous); });
+    LoggedWarnings warnings;
+    {
+        Settings settings(file);
+        settings.setValue(UserProfile::nameKey, QStringLiteral("Ada"));
+        // Written when the event loop comes round, as in the running program.
+        ASSERT_TRUE(waitUntil([&] {
+            return written ? QFileInfo::exists(target)
+                           : warnings.last().contains(QLatin1String("could not be written"));
+        }));
+        EXPECT_EQ(UserProfile(settings).name(), QStringLiteral("Ada"));
+    }
+
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(QFileInfo(file).symLinkTarget(), target);
+    const QString said = warnings.last();
+    if (written) {
+        EXPECT_EQ(rightsOf(target), 0600u);
+        EXPECT_EQ(Settings(target).value(UserProfile::nameKey).toString(), QStringLiteral("Ada"));
+        EXPECT_EQ(said, QString()) << said.toStdString();
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(said.contains(QStringLiteral("a link to %1, could not be written").arg(target)))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("the folder %1 %2").arg(folder, QLatin1String(c.why))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("changes are kept only until Vellicot quits")))
+            << said.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsWrittenThroughALink,
+    ::testing::Values(LinkedFileCase{"intoAFolderThatIsThere", LinkedFolder::there, nullptr},
+                      LinkedFileCase{"intoAFolderThatIsGone", LinkedFolder::gone, "does not exist"},
+                      LinkedFileCase{"intoAReadOnlyFolder", LinkedFolder::readOnly, "is read-only"}),
+    [](const ::testing::TestParamInfo<LinkedFileCase> &info) { return std::string(info.param.name); });
+
+struct PeekCase
+{
+    const char *name;
+    // Puts what the row is about at the settings file's place, in a folder of its own.
+    std::function<bool(const QString &file)> make;
+    const char *seen; // the appearance read; none when nothing can be
+};
+
+void PrintTo(const PeekCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QByteArray darkChosen(R"({"appAppearance": {"string": "dark"}})");
+
+class SettingsPeek : public ::testing::TestWithParam<PeekCase>
+{
+};
+
+// What a start shows before it may touch its files is read as the settings would read it, and
+// nothing is made, moved, mended or narrowed on the way: the folder, the file and whatever a
+// link names stay exactly as they were.
+TEST_P(SettingsPeek, ReadsWithoutTouchingAnything)
+{
+    const PeekCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Vellicot"));
+    const QString file = folder + QStringLiteral("/Vellicot.json");
+    const QString kept = dir.filePath(QStringLiteral("dotfiles/Vellicot.json"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(kept).absolutePath()));
+    ASSERT_TRUE(write(kept, darkChosen));
+    ASSERT_TRUE(c.make(file));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const auto everything = [&] {
+        QList<FileIdentity> identities{identityOf(folder), identityOf(file), identityOf(kept)};
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries)
+            identities.append(identityOf(entry.filePath()));
+        return identities;
+    };
+    const QList<FileIdentity> before = everything();
+
+    const QVariant seen = withoutWaiting(
+        [&] { return Settings::peek(file, QStringLiteral("appAppearance")); }, [&] { releaseFifo(file); });
+
+    EXPECT_EQ(seen, c.seen ? QVariant(QString::fromLatin1(c.seen)) : QVariant());
+    EXPECT_EQ(everything(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsPeek,
+    ::testing::Values(
+        PeekCase{"aFile", [](const QString &at) { return write(at, darkChosen); }, "dark"},
+        PeekCase{"aLinkToAFile",
+                 [](const QString &at) {
+                     return QFile::link(
+                         QFileInfo(at).absolutePath() + QStringLiteral("/../dotfiles/Vellicot.json"), at);
+                 },
+                 "dark"},
+        PeekCase{"aFileWithATypo",
+                 [](const QString &at) { return write(at, R"({"appAppearance": {"string": "dark"},})"); },
+                 nullptr},
+        PeekCase{"aFifo",
+                 [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0644) == 0; },
+                 nullptr},
+        PeekCase{"nothing", [](const QString &) { return true; }, nullptr}),
+    [](const ::testing::TestParamInfo<PeekCase> &info) { return std::string(info.param.name); });
 
 struct NowhereCase
 {

@@ -40,6 +40,14 @@ constexpr int kDefaultRateWindowMs = 60 * 1000;
 const QLatin1String kVariantPrefix("openai_whisper-");
 const QLatin1String kVerifiedSuffix(".verified");
 
+bool isOnThisComputer(const QUrl &url)
+{
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(url.host()) && address.isLoopback();
+}
+
 QString sizeText(qint64 bytes)
 {
     return QStringLiteral("%1 bytes").arg(bytes);
@@ -232,12 +240,17 @@ bool ModelDownloader::isAllowedUrl(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return true;
-    if (scheme != QLatin1String("http"))
+    return scheme == QLatin1String("http") && isOnThisComputer(url);
+}
+
+bool ModelDownloader::isAllowedRedirect(const QUrl &hubUrl, const QUrl &target)
+{
+    // A hub elsewhere has no business with a server on this computer, which may be anything
+    // the user runs there.
+    if (!isAllowedUrl(target))
         return false;
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    return address.setAddress(url.host()) && address.isLoopback();
+    return target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ||
+        isOnThisComputer(hubUrl);
 }
 
 QCoro::Task<QString> ModelDownloader::download(QString variant, DownloadProgressCallback onProgress,
@@ -313,6 +326,7 @@ QCoro::Task<> ModelDownloader::fetch(QUrl url, Transfer &transfer,
     const auto cancelledError = [] {
         return SpeechEngineError(QStringLiteral("The model download was cancelled."));
     };
+    const QUrl hubUrl = url;
 
     for (int hop = 0;; ++hop) {
         if (hop > kMaxRedirects)
@@ -431,7 +445,7 @@ QCoro::Task<> ModelDownloader::fetch(QUrl url, Transfer &transfer,
             if (location.isEmpty())
                 throw SpeechEngineError(QStringLiteral("The model hub sent a redirect without a target."));
             const QUrl next = url.resolved(location);
-            if (!isAllowedUrl(next)) {
+            if (!isAllowedRedirect(hubUrl, next)) {
                 throw SpeechEngineError(
                     QStringLiteral("The model hub redirected the download to %1, which is not allowed: "
                                    "it must use https.")

@@ -48,6 +48,9 @@ public:
     static QString fileNameForVariant(const QString &variant);
     // https anywhere; plain http only to this computer.
     static bool isAllowedUrl(const QUrl &url);
+    // Whether a redirect of a download from the hub at hubUrl may be followed to target: https
+    // anywhere; plain http to this computer only from a hub on this computer.
+    static bool isAllowedRedirect(const QUrl &hubUrl, const QUrl &target);
 
     // Yields the variant's local folder. Throws SpeechEngineError with a readable message.
     QCoro::Task<QString> download(QString variant, DownloadProgressCallback onProgress = {},

@@ -1,4 +1,5 @@
 #include "ReferenceFiles.h"
+#include "RemoteTestHub.h"
 #include "Sanitizers.h"
 #include "TestHub.h"
 #include "WaitUntil.h"
@@ -250,6 +251,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "must use https"}),
     [](const ::testing::TestParamInfo<FailureRow> &info) { return std::string(info.param.name); });
 
+// Plain http to this computer is for a hub on this computer (a mirror the user runs there): a
+// hub elsewhere that sends the download to a server on this computer is not followed there.
+TEST_F(ModelDownloaderTest, AHubElsewhereIsNotFollowedToPlainHttpOnThisComputer)
+{
+    RemoteTestHub remote(m_hub.endpoint());
+    m_downloader.setEndpoint(RemoteTestHub::endpoint());
+    const Outcome outcome = runDownload(m_downloader, kVariant);
+
+    EXPECT_TRUE(
+        outcome.error.contains(QStringLiteral("redirected the download to %1")
+                                   .arg(m_hub.endpoint().toString() +
+                                        QStringLiteral("/ggerganov/whisper.cpp/resolve/main/") + kFileName)))
+        << outcome.error.toStdString();
+    EXPECT_TRUE(outcome.error.contains(QLatin1String("which is not allowed"))) << outcome.error.toStdString();
+    EXPECT_EQ(remote.requestCount(), 1);
+    EXPECT_EQ(m_hub.requestCount(), 0);
+    EXPECT_EQ(folderEntries(), QStringList());
+}
+
 TEST_F(ModelDownloaderTest, CancelledTransferStopsAndLeavesNoModelFile)
 {
     m_hub.behaviour().stallAfter = 200000;
@@ -460,6 +480,33 @@ TEST(ModelDownloaderNames, HttpsIsRequiredExceptOnThisComputer)
     };
     for (const auto &row : rows)
         EXPECT_EQ(ModelDownloader::isAllowedUrl(QUrl(QString::fromLatin1(row.url))), row.allowed) << row.url;
+}
+
+TEST(ModelDownloaderNames, ARedirectToPlainHttpIsFollowedOnlyFromAHubOnThisComputer)
+{
+    const struct
+    {
+        const char *hub;
+        const char *target;
+        bool allowed;
+    } rows[] = {
+        {"http://127.0.0.1:8080/x", "http://127.0.0.1:9090/cdn/x", true},
+        {"http://localhost:8080/x", "http://[::1]:9090/cdn/x", true},
+        {"https://127.0.0.1/x", "http://127.0.0.1:9090/cdn/x", true},
+        {"http://127.0.0.1:8080/x", "https://cdn.example/x", true},
+        {"https://huggingface.co/x", "https://cdn-lfs.hf.co/x", true},
+        {"https://huggingface.co/x", "http://127.0.0.1:9090/cdn/x", false},
+        {"https://huggingface.co/x", "http://localhost/x", false},
+        {"https://huggingface.co/x", "http://example.com/x", false},
+        {"http://127.0.0.1:8080/x", "http://example.com/x", false},
+        {"http://127.0.0.1:8080/x", "file:///tmp/x", false},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(ModelDownloader::isAllowedRedirect(QUrl(QString::fromLatin1(row.hub)),
+                                                     QUrl(QString::fromLatin1(row.target))),
+                  row.allowed)
+            << row.hub << " to " << row.target;
+    }
 }
 
 } // namespace
