@@ -49,16 +49,18 @@
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs a task of the pane to its end.
+// Runs a task of the pane to its end; true when it ended in time without throwing. Check it
+// with ASSERT_TRUE: what a test does after a task that never ended proves nothing.
 template<typename T>
-void finish(QCoro::Task<T> &&task, int timeoutMs = 10000)
+[[nodiscard]] bool finish(QCoro::Task<T> &&task, int timeoutMs = 10000)
 {
-    ASSERT_TRUE(finishTask(std::move(task), timeoutMs));
+    return finishTask(std::move(task), timeoutMs);
 }
 
 // The limit of a wait on work over a note of tens of megabytes: set by that work, which a
@@ -95,9 +97,12 @@ protected:
         return note;
     }
 
+    // A note that did not reach the store ends the test, as a failed assertion would: what
+    // followed would look at a note that is not there.
     Note store(const Note &note, int timeoutMs = 10000)
     {
-        finish(app->noteStore()->saveNote(note), timeoutMs);
+        if (!finish(app->noteStore()->saveNote(note), timeoutMs))
+            throw std::runtime_error("the note was not stored");
         return stored(note.id);
     }
 
@@ -223,7 +228,7 @@ TEST_F(DetailPaneTest, ALongParagraphIsShownCopiedAndSavedAsWritten)
         pane->beginEditing();
         typeAtEnd(u"x"_s);
         QTest::keyClick(pane->editForm()->editor(), Qt::Key_Backspace);
-        finish(pane->saveEdits());
+        ASSERT_TRUE(finish(pane->saveEdits()));
         EXPECT_EQ(stored(note.id).transcriptClean.toStdString(), paragraph.toStdString());
         EXPECT_EQ(pane->transcriptCard()->transcriptShown().toStdString(), paragraph.toStdString());
     }
@@ -443,7 +448,7 @@ TEST_F(NoteTooTallInPane, ShowsItsStartAndActsOnTheWhole)
     EXPECT_TRUE(clipboard.text() == fiftyMegabytes()) << "the copy is not the whole text";
     const QString path = dir.filePath(u"export.md"_s);
     pane->setExportFileChooser([&](const QString &) { return path; });
-    finish(pane->exportMarkdown(), megabytesOfWorkMs);
+    ASSERT_TRUE(finish(pane->exportMarkdown(), megabytesOfWorkMs));
     QFile exported(path);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(exported.readAll()).contains(fiftyMegabytes()))
@@ -454,7 +459,7 @@ TEST_F(NoteTooTallInPane, ShowsItsStartAndActsOnTheWhole)
     EXPECT_TRUE(edit->toolTip().startsWith(u"This note is too long to edit"_s));
     pane->beginEditing();
     EXPECT_FALSE(pane->isEditing());
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_TRUE(stored(note.id).transcriptClean == fiftyMegabytes());
 }
 
@@ -536,7 +541,7 @@ TEST_F(DetailPaneTest, TheLongestEditableNoteKeepsItsWholeTextThroughAnEdit)
     pane->cancelEditing();
     pane->beginEditing();
     ASSERT_TRUE(pane->isEditing());
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_FALSE(pane->isEditing());
     EXPECT_TRUE(stored(note.id).transcriptClean == text) << "the saved text is not the whole text";
     EXPECT_FALSE(pane->transcriptCard()->showsTranscriptStart());
@@ -554,7 +559,7 @@ TEST_F(DetailPaneTest, SavingTrimsTheTitleAndConfirmsTheCategory)
     pane->beginEditing();
     EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"- milk\n  - oat\n- eggs\n- bread"_s);
 
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_FALSE(pane->isEditing());
     Note saved = stored(note.id);
     EXPECT_EQ(saved.title, u"Shopping"_s);
@@ -565,7 +570,7 @@ TEST_F(DetailPaneTest, SavingTrimsTheTitleAndConfirmsTheCategory)
 
     pane->beginEditing();
     typeAtEnd(u" and jam"_s);
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     saved = stored(note.id);
     EXPECT_EQ(saved.transcriptClean, u"- milk\n  - oat\n- eggs\n- bread and jam"_s);
 
@@ -575,7 +580,7 @@ TEST_F(DetailPaneTest, SavingTrimsTheTitleAndConfirmsTheCategory)
     QTest::keyClick(pane->editForm()->editor(), Qt::Key_Return); // continues the list
     typeAtEnd(u"jam"_s);
     pane->setEditCategory(AnyCategory::system(NoteCategory::task));
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     const Note edited = stored(note.id);
     EXPECT_EQ(edited.transcriptClean, u"- milk\n  - oat\n- eggs\n- bread and jam\n- jam"_s);
     ASSERT_TRUE(edited.formattedTranscriptData);
@@ -588,7 +593,7 @@ TEST_F(DetailPaneTest, SavingTrimsTheTitleAndConfirmsTheCategory)
     pane->beginEditing();
     pane->editForm()->titleField()->clear();
     QTest::keyClicks(pane->editForm()->titleField(), u"   "_s);
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_FALSE(stored(note.id).title);
     EXPECT_EQ(pane->titleText(), u"Untitled note"_s);
 }
@@ -600,7 +605,7 @@ TEST_F(DetailPaneTest, FailedSaveKeepsEditingAndShowsTheError)
     pane->beginEditing();
     typeAtEnd(u" two"_s);
     refuseWrites();
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_TRUE(pane->isEditing());
     EXPECT_TRUE(pane->errorText().startsWith(u"Could not save the note: "_s))
         << pane->errorText().toStdString();
@@ -609,7 +614,7 @@ TEST_F(DetailPaneTest, FailedSaveKeepsEditingAndShowsTheError)
     EXPECT_EQ(stored(note.id).transcriptClean, u"Draft"_s);
 
     allowWrites();
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_FALSE(pane->isEditing());
     EXPECT_TRUE(pane->errorText().isEmpty());
     EXPECT_EQ(stored(note.id).transcriptClean, u"Draft two"_s);
@@ -629,7 +634,7 @@ TEST_F(DetailPaneTest, ASaveWhoseReReadFailsIsStillASave)
         SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
         raw.exec("UPDATE note SET createdAt = 'damaged' WHERE id = '" + otherId + "'");
     }
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_FALSE(pane->isEditing());
     EXPECT_FALSE(pane->errorText().startsWith(u"Could not save the note"_s))
         << pane->errorText().toStdString();
@@ -639,7 +644,7 @@ TEST_F(DetailPaneTest, ASaveWhoseReReadFailsIsStillASave)
         SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
         raw.exec("UPDATE note SET createdAt = 0 WHERE id = '" + otherId + "'");
     }
-    finish(app->noteStore()->reloadNotes());
+    ASSERT_TRUE(finish(app->noteStore()->reloadNotes()));
     EXPECT_EQ(stored(note.id).transcriptClean, u"Draft two"_s);
 }
 
@@ -651,10 +656,10 @@ TEST_F(DetailPaneTest, SaveAppliesToTheNoteAsStoredNow)
     pane->beginEditing();
     QImage image(20, 10, QImage::Format_RGB32);
     image.fill(Qt::red);
-    finish(app->attachScreenshot(image, note.id));
+    ASSERT_TRUE(finish(app->attachScreenshot(image, note.id)));
     ASSERT_EQ(stored(note.id).screenshots.size(), 1);
     typeAtEnd(u" more"_s);
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     const Note saved = stored(note.id);
     EXPECT_EQ(saved.screenshots.size(), 1);
     EXPECT_EQ(saved.transcriptClean, u"Text more"_s);
@@ -680,7 +685,7 @@ TEST_F(DetailPaneTest, ReadingShowsNoTextCursor)
     show(store(makeNote(u"Draft"_s)));
     pane->beginEditing();
     typeAtEnd(u" two"_s);
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     ASSERT_FALSE(pane->isEditing());
     const QList<CardText *> texts = pane->transcriptCard()->findChildren<CardText *>();
     ASSERT_EQ(texts.size(), 2); // the transcript and the original
@@ -730,7 +735,7 @@ TEST_F(DetailPaneTest, PastingTwoImagesAttachesTwoFiles)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("words");
     text.close();
-    finish(pane->handleImageSources({ImageSource{{}, {}, text.fileName()}}));
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{{}, {}, text.fileName()}})));
     EXPECT_EQ(stored(note.id).screenshots.size(), 2);
 }
 
@@ -744,7 +749,7 @@ TEST_F(DetailPaneTest, ScreenshotFinishingAfterSaveKeepsTheEdit)
     auto capturing = pane->captureScreenshot(ScreenshotMode::region);
     ASSERT_TRUE(waitUntil([&] { return screenCapture.runs.size() == 1; }));
     typeAtEnd(u" edited"_s);
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     ASSERT_EQ(stored(note.id).transcriptClean, u"Draft edited"_s);
 
     screenCapture.held = false;
@@ -773,12 +778,12 @@ TEST_F(DetailPaneTest, FailedAttachmentIsShownAndTheNextPasteStillAttaches)
     pane->beginEditing();
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(Qt::red);
-    finish(pane->handleImageSources({ImageSource{{}, image, {}}}));
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{{}, image, {}}})));
     EXPECT_TRUE(pane->errorText().contains(u"could not be written"_s)) << pane->errorText().toStdString();
     EXPECT_TRUE(stored(note.id).screenshots.isEmpty());
 
     ASSERT_TRUE(QFile::remove(folder));
-    finish(pane->handleImageSources({ImageSource{{}, image, {}}}));
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{{}, image, {}}})));
     EXPECT_EQ(stored(note.id).screenshots.size(), 1);
     EXPECT_TRUE(pane->errorText().isEmpty()) << "the picture attached: " << pane->errorText().toStdString();
 }
@@ -797,7 +802,7 @@ TEST_F(DetailPaneTest, DamagedPicturesAreReportedAndHugeOnesScaledDown)
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(small.save(&buffer, "PNG"));
     png.truncate(png.size() / 2);
-    finish(pane->handleImageSources({ImageSource{png, {}, {}}}));
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{png, {}, {}}})));
     EXPECT_EQ(pane->errorText(), u"The image could not be read."_s);
     EXPECT_TRUE(stored(note.id).screenshots.isEmpty());
 
@@ -807,7 +812,7 @@ TEST_F(DetailPaneTest, DamagedPicturesAreReportedAndHugeOnesScaledDown)
         big.fill(QColor(200, 120, 40));
         ASSERT_TRUE(big.save(photo, "JPG", 90));
     }
-    finish(pane->handleImageSources({ImageSource{{}, {}, photo}}));
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{{}, {}, photo}})));
     ASSERT_EQ(stored(note.id).screenshots.size(), 1);
     EXPECT_TRUE(pane->errorText().isEmpty()) << "the photo attached";
     const QSize kept = QImageReader(stored(note.id).screenshots[0].imageURL.toLocalFile()).size();
@@ -816,7 +821,7 @@ TEST_F(DetailPaneTest, DamagedPicturesAreReportedAndHugeOnesScaledDown)
     EXPECT_LT(kept.width(), 6000);
 
     // A damaged picture beside one that attaches: the message stays, that one is missing.
-    finish(pane->handleImageSources({ImageSource{png, {}, {}}, ImageSource{{}, small, {}}}));
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{png, {}, {}}, ImageSource{{}, small, {}}})));
     EXPECT_EQ(stored(note.id).screenshots.size(), 2);
     EXPECT_EQ(pane->errorText(), u"The image could not be read."_s);
 }
@@ -828,13 +833,13 @@ TEST_F(DetailPaneTest, CategoryMenuWritesTheStoredNote)
     const Note note = store(makeNote(u"Text"_s));
     show(note);
 
-    finish(pane->setCategory(AnyCategory::custom(work)));
+    ASSERT_TRUE(finish(pane->setCategory(AnyCategory::custom(work))));
     Note saved = stored(note.id);
     EXPECT_EQ(saved.customCategoryId, work.id);
     EXPECT_EQ(saved.category, NoteCategory::meeting); // kept under the custom one
     EXPECT_EQ(saved.categorySource, CategorySource::userOverridden);
 
-    finish(pane->setCategory(AnyCategory::system(NoteCategory::idea)));
+    ASSERT_TRUE(finish(pane->setCategory(AnyCategory::system(NoteCategory::idea))));
     saved = stored(note.id);
     EXPECT_FALSE(saved.customCategoryId);
     EXPECT_EQ(saved.category, NoteCategory::idea);
@@ -847,7 +852,7 @@ TEST_F(DetailPaneTest, RestyleClearsRichTextOfTheOldWords)
     note.formattedTranscriptData = RtfWriter::write(RichTextDocument::fromPlainText(note.transcriptClean));
     note = store(note);
     show(note);
-    finish(pane->applyStyle(CleanupStyle::bullets));
+    ASSERT_TRUE(finish(pane->applyStyle(CleanupStyle::bullets)));
     const Note saved = stored(note.id);
     EXPECT_NE(saved.transcriptClean, note.transcriptClean);
     EXPECT_FALSE(saved.formattedTranscriptData);
@@ -865,7 +870,7 @@ TEST_F(DetailPaneTest, CopyAndBundleCopyConfirmOnlyWhatReachedTheClipboard)
     ASSERT_TRUE(waitUntil([&] { return !pane->copyConfirmed(); }, 3000));
     EXPECT_EQ(pane->actionBar()->wideButton(u"copy"_s)->text(), u"Copy"_s);
 
-    finish(pane->copyBundle());
+    ASSERT_TRUE(finish(pane->copyBundle()));
     EXPECT_TRUE(clipboard.text()->contains(u"Hello there"_s));
     EXPECT_TRUE(pane->bundleCopyConfirmed());
 }
@@ -902,7 +907,7 @@ TEST_F(DetailPaneTest, MarkdownExportMatchesTheGoldenFile)
         suggested = name;
         return path;
     });
-    finish(pane->exportMarkdown());
+    ASSERT_TRUE(finish(pane->exportMarkdown()));
     EXPECT_EQ(suggested, u"note-2026-03-14.md"_s);
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -916,10 +921,10 @@ TEST_F(DetailPaneTest, MarkdownExportMatchesTheGoldenFile)
 
     // A file that cannot be written is reported; a cancelled chooser writes nothing.
     pane->setExportFileChooser([&](const QString &) { return dir.filePath(u"missing/folder/x.md"_s); });
-    finish(pane->exportMarkdown());
+    ASSERT_TRUE(finish(pane->exportMarkdown()));
     EXPECT_TRUE(pane->errorText().startsWith(u"Could not export the note: "_s));
     pane->setExportFileChooser([](const QString &) { return QString(); });
-    finish(pane->exportMarkdown());
+    ASSERT_TRUE(finish(pane->exportMarkdown()));
 }
 
 TEST(MarkdownExportName, UsesTheUtcDate)

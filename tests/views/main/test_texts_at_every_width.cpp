@@ -7,6 +7,7 @@
 #include "platform/fake/FakeFileManager.h"
 #include "views/detail/DetailPaneFactory.h"
 #include "views/detail/media/NoteMediaSlots.h"
+#include "views/detail/media/ScreenshotThumbnailView.h"
 #include "views/main/DashboardView.h"
 #include "views/main/MainWindowState.h"
 #include "views/main/MainWindowView.h"
@@ -83,9 +84,7 @@ protected:
             ASSERT_EQ(id.has_value(), GetParam().shown == Shown::note);
             view->state().setSelectedNoteID(id);
         }
-        // Word counts and thumbnails come from workers; the nested layouts settle over a few
-        // passes of the event loop.
-        waitUntil([] { return false; }, 500);
+        ASSERT_TRUE(waitForRest(true));
     }
 
     void TearDown() override
@@ -163,6 +162,39 @@ protected:
         }
     }
 
+    // The word counts and the screenshots' thumbnails come from workers: each figure the
+    // dashboard shows is known, and each thumbnail asked for (a tile is, once in view) has come.
+    bool workersDone() const
+    {
+        for (const QWidget *widget : view->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(view.get()))
+                continue;
+            if (widget->objectName().startsWith(u"statValue-"_s) && heldText(*widget) == u"\u2026"_s)
+                return false;
+            if (const auto *tile = qobject_cast<const ScreenshotThumbnailView *>(widget);
+                tile && tile->thumbnailRequested() && !tile->hasThumbnail())
+                return false;
+        }
+        return true;
+    }
+
+    // Runs the event loop until the window is at rest: the nested layouts have followed its
+    // size (passes of the event loop in a row moved, showed, hid or changed the text of no
+    // widget) and, where `workers` asks for it, what comes from workers is in.
+    [[nodiscard]] bool waitForRest(bool workers)
+    {
+        // The first look comes before any pass; two passes after it are quiet.
+        constexpr int quietLooks = 3;
+        QList<WidgetPlace> last = places();
+        int quiet = 0;
+        return waitUntil([&] {
+            const QList<WidgetPlace> now = places();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+            return quiet >= quietLooks && (!workers || workersDone());
+        });
+    }
+
     // The dashboard's category bars, each in the room between its category's name and count,
     // which is at least as long as the names' column: a share shows as a bar, not as a stub.
     QList<TextFault> barFaults() const
@@ -188,6 +220,23 @@ protected:
     FakeAudioPlayerFactory players;
     FakeFileManager files;
     std::unique_ptr<MainWindowView> view;
+
+private:
+    struct WidgetPlace
+    {
+        QRect geometry;
+        bool visible = false;
+        QString text;
+        friend bool operator==(const WidgetPlace &, const WidgetPlace &) = default;
+    };
+
+    QList<WidgetPlace> places() const
+    {
+        QList<WidgetPlace> result;
+        for (const QWidget *widget : view->findChildren<QWidget *>())
+            result.append({widget->geometry(), widget->isVisibleTo(view.get()), heldText(*widget)});
+        return result;
+    }
 };
 
 TEST_P(TextsAtEveryWidth, EveryTextIsWholeOrShortenedByTheLayout)
@@ -203,9 +252,11 @@ TEST_P(TextsAtEveryWidth, EveryTextIsWholeOrShortenedByTheLayout)
             faults += barFaults();
             if (!faults.isEmpty()) {
                 // A jump across the whole range of widths may take the nested layouts a few more
-                // passes to follow: only what is still cut then counts.
-                waitUntil([] { return false; }, 50);
-                faults = textFaults(*view, mayShorten) + barFaults();
+                // passes to follow: only what is still cut once they are at rest counts.
+                if (!waitForRest(false))
+                    faults.append({u"the window"_s, QString(), u"its layouts never came to rest"_s});
+                else
+                    faults = textFaults(*view, mayShorten) + barFaults();
             }
             log.add(faults, view->size());
         }
@@ -250,8 +301,7 @@ TEST_P(TextsInPictures, ShowEveryTextWhole)
 {
     for (const QSize size : {QSize(760, 640), QSize(1100, 720), QSize(1400, 900)}) {
         resizeTo(size);
-        // Thumbnails and the word counts come from workers.
-        waitUntil([] { return false; }, 200);
+        ASSERT_TRUE(waitForRest(true));
         shot(*view,
              u"texts-%1-%2x%3"_s.arg(QString::fromLatin1(GetParam().name))
                  .arg(size.width())
