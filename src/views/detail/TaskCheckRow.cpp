@@ -4,6 +4,7 @@
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -118,4 +119,11 @@ void TaskCheckRow::paintEvent(QPaintEvent *)
     // The first line sits level with the symbol.
     const int offset = qMax(0, (side - QFontMetrics(painter.font()).height()) / 2);
     painter.drawText(rect.translated(0, offset), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text());
+    m_focusMark.paint(painter, *this, QRectF(this->rect()));
+}
+
+void TaskCheckRow::focusInEvent(QFocusEvent *event)
+{
+    m_focusMark.focusIn(*event);
+    QAbstractButton::focusInEvent(event);
 }

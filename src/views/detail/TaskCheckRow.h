@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/KeyboardFocusMark.h"
+
 #include <QAbstractButton>
 
 class QVariantAnimation;
@@ -23,6 +25,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     QRect textRect(int width) const;
@@ -30,4 +33,5 @@ private:
     bool m_checked = false;
     qreal m_shownChecked = 0; // follows m_checked over a short animation
     QVariantAnimation *m_animation = nullptr;
+    KeyboardFocusMark m_focusMark;
 };

@@ -17,11 +17,13 @@
 #include "views/detail/EditForm.h"
 #include "views/detail/MarkdownExport.h"
 #include "views/detail/NoteEditorView.h"
+#include "views/detail/TaskCheckRow.h"
 #include "views/detail/TranscriptCard.h"
 #include "views/detail/TranscriptCardContent.h"
 #include "views/detail/VellicotDetailPane.h"
 
 #include "FinishTask.h"
+#include "FocusMarkCheck.h"
 #include "RestyleCheck.h"
 #include "TestPaths.h"
 #include "WaitUntil.h"
@@ -192,6 +194,18 @@ TEST_F(DetailPaneTest, TranscriptKinds)
     show(store(broken));
     EXPECT_FALSE(pane->transcriptCard()->showsRichText());
     EXPECT_EQ(pane->transcriptCard()->transcriptShown(), u"Plan"_s); // a level-one heading
+}
+
+// A task row takes the focus; it marks it where the keyboard brought it, and nowhere else.
+TEST_F(DetailPaneTest, TaskRowsMarkTheFocusOnlyWhereTheKeyboardBroughtIt)
+{
+    Note tasks = makeNote(u"Call Anna about the contract. Buy milk for the office."_s);
+    tasks.category = NoteCategory::task;
+    show(store(tasks));
+    ASSERT_TRUE(pane->transcriptCard());
+    const QList<TaskCheckRow *> rows = pane->transcriptCard()->taskRows();
+    ASSERT_EQ(rows.size(), 2);
+    expectFocusMarkedOnlyFromTheKeyboard(*rows[0], *rows[1]);
 }
 
 // A paragraph of thousands of characters is one paragraph on screen, and selecting it copies
