@@ -22,6 +22,7 @@
 #include "views/detail/TranscriptCardContent.h"
 #include "views/detail/VellicotDetailPane.h"
 
+#include "DrawnText.h"
 #include "FinishTask.h"
 #include "FocusMarkCheck.h"
 #include "RestyleCheck.h"
@@ -194,6 +195,40 @@ TEST_F(DetailPaneTest, TranscriptKinds)
     show(store(broken));
     EXPECT_FALSE(pane->transcriptCard()->showsRichText());
     EXPECT_EQ(pane->transcriptCard()->transcriptShown(), u"Plan"_s); // a level-one heading
+}
+
+// A task that is one long link wraps inside its row, broken inside the link where no blank
+// gives a place: in a narrow pane the row draws every character of it, and nothing past its
+// edges.
+TEST_F(DetailPaneTest, ATaskRowWrapsALongLinkInsideTheRow)
+{
+    QString link = u"http://localhost:8080/shared/"_s;
+    for (int i = 0; link.size() < 300; ++i)
+        link += QString::number(i % 10) + u"xKq"_s.at(i % 3);
+    link.truncate(300);
+    Note tasks = makeNote(u"Open "_s + link + u" and read it. Call Anna about the contract."_s);
+    tasks.category = NoteCategory::task;
+    pane->resize(420, 700);
+    show(store(tasks));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pane->transcriptCard());
+    const QList<TaskCheckRow *> rows = pane->transcriptCard()->taskRows();
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_TRUE(rows.first()->text().contains(link));
+    constexpr qreal tolerance = 0.01;
+    constexpr qreal lineTolerance = 1; // a line's ascent and descent may pass its glyphs
+    for (TaskCheckRow *row : rows) {
+        SCOPED_TRACE(row->text().toStdString());
+        QString drawn;
+        for (const DrawnText &run : drawnTexts(*row)) {
+            drawn += run.text;
+            EXPECT_GE(run.left, -tolerance) << run.text.toStdString();
+            EXPECT_LE(run.right, row->width() + tolerance) << run.text.toStdString();
+            EXPECT_GE(run.top, -lineTolerance) << run.text.toStdString();
+            EXPECT_LE(run.bottom, row->height() + lineTolerance) << run.text.toStdString();
+        }
+        EXPECT_EQ(drawn.remove(u' ').toStdString(), QString(row->text()).remove(u' ').toStdString());
+    }
 }
 
 // A task row takes the focus; it marks it where the keyboard brought it, and nowhere else.

@@ -8,10 +8,13 @@
 #include "views/detail/DetailActionBar.h"
 #include "views/detail/EditForm.h"
 #include "views/detail/NoteEditorView.h"
+#include "views/detail/TaskCheckRow.h"
+#include "views/detail/TranscriptCard.h"
 #include "views/detail/VellicotDetailPane.h"
 
 #include "WaitUntil.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -131,6 +134,16 @@ TEST_F(DetailShots, EachStateLightAndDark)
     longNote.transcriptClean = QString(words).replace(u"um, "_s, QString());
     longNote = storeNote(longNote);
 
+    // A task that is one long link, in a narrow pane, the keyboard on the row below it.
+    Note linkTasks = baseNote();
+    linkTasks.category = NoteCategory::task;
+    QString link = u"http://localhost:8080/shared/"_s;
+    for (int i = 0; link.size() < 300; ++i)
+        link += QString::number(i % 10) + u"xKq"_s.at(i % 3);
+    linkTasks.transcriptRaw = u"Open "_s + link + u" and read it. Call Anna about the contract."_s;
+    linkTasks.transcriptClean = linkTasks.transcriptRaw;
+    linkTasks = storeNote(linkTasks);
+
     shoot(u"empty"_s, [](VellicotDetailPane &) {});
     shoot(u"reading-as-written"_s, [&](VellicotDetailPane &pane) { pane.setNote(written); });
     shoot(u"reading-long"_s, [&](VellicotDetailPane &pane) { pane.setNote(longNote); });
@@ -140,6 +153,18 @@ TEST_F(DetailShots, EachStateLightAndDark)
     shoot(u"reading-combined"_s, [&](VellicotDetailPane &pane) { pane.setNote(combined); });
     shoot(
         u"compact"_s, [&](VellicotDetailPane &pane) { pane.setNote(plain); }, QSize(480, 560));
+    shoot(
+        u"reading-tasks-link-from-the-keyboard"_s,
+        [&](VellicotDetailPane &pane) {
+            pane.setNote(linkTasks);
+            QApplication::setActiveWindow(&pane);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+            const QList<TaskCheckRow *> rows = pane.transcriptCard()->taskRows();
+            ASSERT_EQ(rows.size(), 2);
+            rows[0]->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(rows[0], Qt::Key_Tab);
+        },
+        QSize(420, 640));
     // Where the wide row first fits, the title block has given way to it; a little wider, the
     // title shows again, cut short.
     for (const int width : {600, 640, 700})
