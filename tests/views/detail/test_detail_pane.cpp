@@ -25,6 +25,7 @@
 #include "DrawnText.h"
 #include "FinishTask.h"
 #include "FocusMarkCheck.h"
+#include "MenuItems.h"
 #include "RestyleCheck.h"
 #include "TestPaths.h"
 #include "WaitUntil.h"
@@ -39,6 +40,7 @@
 #include <QImageReader>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -892,6 +894,74 @@ TEST_F(DetailPaneTest, CategoryMenuWritesTheStoredNote)
     saved = stored(note.id);
     EXPECT_FALSE(saved.customCategoryId);
     EXPECT_EQ(saved.category, NoteCategory::idea);
+}
+
+// Where the header has no room for its category menu, the compact row's "More" menu holds the
+// same categories in the same order, the note's own one ticked, and a choice there files the
+// note as the category menu does; where the category menu shows, "More" does not repeat it.
+TEST_F(DetailPaneTest, TheMoreMenuRefilesTheNoteWhereTheHeaderLeavesOutItsCategoryMenu)
+{
+    const CustomCategory followUps{QUuid::createUuid(), u"Customer follow-ups and renewals"_s,
+                                   u"person.2.fill"_s, u"aa3377"_s};
+    app->profile().setCustomCategories({followUps});
+    Note note = makeNote(u"Ask the customers what they need."_s);
+    note.customCategoryId = followUps.id;
+    note = store(note);
+    show(note);
+    // The main window gives the pane whatever width its other columns leave.
+    pane->setMinimumWidth(1);
+    DetailActionBar *bar = pane->actionBar();
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+
+    pane->resize(1400, 700);
+    settle();
+    ASSERT_TRUE(pane->categoryChip()->isVisible());
+    QMenu roomy;
+    bar->fillMoreMenu(roomy);
+    EXPECT_FALSE(roomy.findChild<QMenu *>(u"categories"_s));
+
+    pane->resize(330, 700);
+    settle();
+    ASSERT_FALSE(pane->categoryChip()->isVisible());
+    ASSERT_FALSE(bar->showsWideRow());
+    QMenu categoryMenu;
+    CategoryChip::fillMenu(categoryMenu, {followUps}, [](const AnyCategory &) {});
+    QStringList expected = menuItems(categoryMenu);
+    expected.replace(expected.indexOf(followUps.name), u"[x] "_s + followUps.name);
+
+    // The "More" button opens its menu as a click of the user's does; the choice is made in it
+    // once it shows.
+    auto *more = bar->findChild<PaintedButton *>(u"more"_s);
+    ASSERT_TRUE(more && more->isVisible());
+    QStringList offered;
+    QTimer choose;
+    choose.setInterval(20);
+    QObject::connect(&choose, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        choose.stop();
+        if (auto *categories = menu->findChild<QMenu *>(u"categories"_s)) {
+            offered = menuItems(*categories);
+            for (QAction *action : categories->actions()) {
+                if (action->text() == u"Idea"_s)
+                    action->trigger();
+            }
+        }
+        menu->close();
+    });
+    choose.start();
+    QTest::mouseClick(more, Qt::LeftButton);
+    EXPECT_EQ(offered.join(u" | "_s).toStdString(), expected.join(u" | "_s).toStdString());
+    ASSERT_TRUE(waitUntil([&] { return stored(note.id).category == NoteCategory::idea; }));
+    const Note saved = stored(note.id);
+    EXPECT_FALSE(saved.customCategoryId);
+    EXPECT_EQ(saved.categorySource, CategorySource::userOverridden);
+    ASSERT_TRUE(
+        waitUntil([&] { return pane->categoryChip()->category() == AnyCategory(NoteCategory::idea); }));
 }
 
 // The card shows the stored rich text first: restyling must not leave the old one in place.

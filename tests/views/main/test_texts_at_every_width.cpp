@@ -1,3 +1,4 @@
+#include "MenuItems.h"
 #include "StressRecordings.h"
 #include "TestPrinters.h"
 #include "ViewsFixture.h"
@@ -5,6 +6,8 @@
 
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeFileManager.h"
+#include "views/detail/CategoryChip.h"
+#include "views/detail/DetailActionBar.h"
 #include "views/detail/DetailPaneFactory.h"
 #include "views/detail/media/NoteMediaSlots.h"
 #include "views/detail/media/ScreenshotThumbnailView.h"
@@ -13,6 +16,7 @@
 #include "views/main/MainWindowView.h"
 
 #include <QImage>
+#include <QMenu>
 
 using namespace Qt::StringLiterals;
 
@@ -289,6 +293,59 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"customCategoryNote", Library::stressing, Shown::note,
                                 "Custom about the renewals"},
                       SweepCase{"combinedNote", Library::stressing, Shown::note, combinedTitle}),
+    testsupport::RowTestName());
+
+// Wherever the detail header leaves out its category menu for want of room beside the
+// duration, the "More" menu of its compact row offers the same categories, the note's own one
+// ticked: at every width from the minimum up, a note of a long custom category or of
+// "Reference" can be re-filed from the pane. Where the category menu shows, "More" does not
+// repeat it.
+class RefilingAtEveryWidth : public TextsAtEveryWidth
+{
+};
+
+TEST_P(RefilingAtEveryWidth, TheCategoryMenuOrTheMoreMenuOffersTheCategories)
+{
+    auto *pane = qobject_cast<VellicotDetailPane *>(view->detailPane());
+    ASSERT_TRUE(pane);
+    const AnyCategory category = pane->categoryChip()->category();
+    QMenu categoryMenu;
+    CategoryChip::fillMenu(categoryMenu, profile->customCategories(), [](const AnyCategory &) {});
+    QStringList offered = menuItems(categoryMenu);
+    offered.replace(offered.indexOf(category.displayName()), u"[x] "_s + category.displayName());
+    const QWidget *more = pane->actionBar()->findChild<QWidget *>(u"more"_s);
+    ASSERT_TRUE(more);
+
+    TextFaultLog log;
+    for (int width = MainWindowView::minimumWidth; width <= widestWindow; ++width) {
+        resizeTo({width, MainWindowView::minimumHeight});
+        const bool menuShows = pane->categoryChip()->isVisibleTo(view.get());
+        QMenu moreMenu;
+        pane->actionBar()->fillMoreMenu(moreMenu);
+        const auto *categories = moreMenu.findChild<QMenu *>(u"categories"_s);
+        QString fault;
+        if (menuShows && categories)
+            fault = u"\"More\" repeats the category menu"_s;
+        else if (!menuShows && !more->isVisibleTo(view.get()))
+            fault = u"no category menu and no \"More\" button"_s;
+        else if (!menuShows && !categories)
+            fault = u"no category menu and no categories in \"More\""_s;
+        else if (!menuShows && menuItems(*categories) != offered)
+            fault = u"\"More\" offers "_s + menuItems(*categories).join(u", "_s);
+        if (!fault.isEmpty())
+            log.add({{u"the detail header"_s, category.displayName(), fault}}, view->size());
+    }
+    EXPECT_TRUE(log.isEmpty()) << log.report().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Categories, RefilingAtEveryWidth,
+    ::testing::Values(SweepCase{"customCategoryNote", Library::stressing, Shown::note,
+                                "Custom about the renewals"},
+                      SweepCase{"referenceNote", Library::stressing, Shown::note,
+                                "Reference about the pricing page and the onboarding emails"},
+                      SweepCase{"shortReferenceNote", Library::stressing, Shown::note,
+                                "Evening reading about the layout engines of text editors"}),
     testsupport::RowTestName());
 
 // Pictures of the window at a small, a middling and a large size, in each look, under
