@@ -182,30 +182,11 @@ void PaintedButton::paintEvent(QPaintEvent *)
     if (m_elidesText)
         x = qMax(x, inside.left()); // narrower than its text: the text gives way, not the start
     content.paint(painter, inside, x, m_content.color(), m_elidesText);
-    if (hasFocus() && m_focusFromKeyboard) {
-        painter.setPen(QPen(ViewColors::brandOrange.color(0.6), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
+    m_focusMark.paint(painter, *this, bounds);
 }
 
 void PaintedButton::focusInEvent(QFocusEvent *event)
 {
-    switch (event->reason()) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        m_focusFromKeyboard = true;
-        break;
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-        // The window or a popup gives back the focus it had: its mark comes back with it.
-        break;
-    default:
-        // A window that opens with the focus here, or the application handing it on, is no
-        // move of the user's keyboard, which the platform's own buttons mark alone.
-        m_focusFromKeyboard = false;
-        break;
-    }
+    m_focusMark.focusIn(*event);
     QAbstractButton::focusInEvent(event);
 }

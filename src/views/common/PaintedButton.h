@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/common/ColorPair.h"
+#include "views/common/KeyboardFocusMark.h"
 #include "views/common/SymbolText.h"
 
 #include <QAbstractButton>
@@ -71,6 +72,5 @@ private:
     qreal m_disabledOpacity = 1.0;
     int m_contentHeight = -1;
     bool m_elidesText = false;
-    // Whether the keyboard brought the focus here, the only time its place is marked.
-    bool m_focusFromKeyboard = false;
+    KeyboardFocusMark m_focusMark;
 };

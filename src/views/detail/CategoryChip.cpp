@@ -54,11 +54,22 @@ void CategoryChip::setCustomCategories(std::function<QList<CustomCategory>()> so
 }
 
 void CategoryChip::fillMenu(QMenu &menu, const QList<CustomCategory> &customCategories,
-                            const std::function<void(const AnyCategory &)> &chosen)
+                            const std::function<void(const AnyCategory &)> &chosen,
+                            const std::optional<AnyCategory> &marked)
 {
     auto add = [&](const AnyCategory &category) {
         QAction *action = menu.addAction(
             symbolIcon(category.sfSymbol(), menu.palette().color(QPalette::Text)), category.displayName());
+        if (marked) {
+            action->setCheckable(true);
+            action->setChecked(category == *marked);
+            // A ticked item with an icon shows its tick as a faint frame round the icon alone.
+            if (action->isChecked()) {
+                QFont font = menu.font();
+                font.setBold(true);
+                action->setFont(font);
+            }
+        }
         QObject::connect(action, &QAction::triggered, &menu, [chosen, category] { chosen(category); });
     };
     for (NoteCategory category : systemOrder)

@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -28,8 +29,10 @@ public:
     void setCustomCategories(std::function<QList<CustomCategory>()> source);
 
     // The menu's items, in order (also for tests): fills `menu`, calling `chosen` on a choice.
+    // Where no chip beside the menu shows the category, `marked` ticks its item.
     static void fillMenu(QMenu &menu, const QList<CustomCategory> &customCategories,
-                         const std::function<void(const AnyCategory &)> &chosen);
+                         const std::function<void(const AnyCategory &)> &chosen,
+                         const std::optional<AnyCategory> &marked = std::nullopt);
 
     QSize sizeHint() const override;
 

@@ -4,6 +4,7 @@
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
+#include "views/detail/CategoryChip.h"
 #include "views/detail/DetailColors.h"
 
 #include <QGraphicsOpacityEffect>
@@ -170,20 +171,33 @@ void DetailActionBar::buildCompactRow()
     connect(m_compactEdit, &QAbstractButton::clicked, this, &DetailActionBar::editRequested);
     PaintedButton *more =
         iconButton(QStringLiteral("ellipsis.circle"), 14, QStringLiteral("More"), m_compact);
+    more->setObjectName(QStringLiteral("more"));
     connect(more, &QAbstractButton::clicked, this, [this, more] {
         QMenu menu(more);
-        connect(
-            menu.addAction(menuIcon(QStringLiteral("square.and.arrow.up"), &menu), QStringLiteral("Share")),
-            &QAction::triggered, this, &DetailActionBar::shareRequested);
-        connect(menu.addAction(menuIcon(QStringLiteral("doc"), &menu), QStringLiteral("Export Markdown")),
-                &QAction::triggered, this, &DetailActionBar::exportRequested);
-        menu.addSeparator();
-        addStyleItems(menu);
+        fillMoreMenu(menu);
         menu.exec(more->mapToGlobal(QPoint(0, more->height())));
     });
     row->addWidget(m_compactCopy);
     row->addWidget(m_compactEdit);
     row->addWidget(more);
+}
+
+void DetailActionBar::fillMoreMenu(QMenu &menu)
+{
+    if (m_offersCategories) {
+        QMenu *categories = menu.addMenu(menuIcon(QStringLiteral("tag"), &menu), QStringLiteral("Category"));
+        categories->setObjectName(QStringLiteral("categories"));
+        CategoryChip::fillMenu(
+            *categories, m_customCategories ? m_customCategories() : QList<CustomCategory>(),
+            [this](const AnyCategory &category) { Q_EMIT categoryChosen(category); }, m_category);
+        menu.addSeparator();
+    }
+    connect(menu.addAction(menuIcon(QStringLiteral("square.and.arrow.up"), &menu), QStringLiteral("Share")),
+            &QAction::triggered, this, &DetailActionBar::shareRequested);
+    connect(menu.addAction(menuIcon(QStringLiteral("doc"), &menu), QStringLiteral("Export Markdown")),
+            &QAction::triggered, this, &DetailActionBar::exportRequested);
+    menu.addSeparator();
+    addStyleItems(menu);
 }
 
 void DetailActionBar::addStyleItems(QMenu &menu)
@@ -226,6 +240,21 @@ void DetailActionBar::setEditRefused(const QString &reason)
     m_edit->setToolTip(reason);
     m_compactEdit->setEnabled(reason.isEmpty());
     m_compactEdit->setToolTip(reason.isEmpty() ? editHelp : reason);
+}
+
+void DetailActionBar::offerCategories(bool offered)
+{
+    m_offersCategories = offered;
+}
+
+void DetailActionBar::setCategory(const AnyCategory &category)
+{
+    m_category = category;
+}
+
+void DetailActionBar::setCustomCategories(std::function<QList<CustomCategory>()> source)
+{
+    m_customCategories = std::move(source);
 }
 
 void DetailActionBar::offerWidth(int width)

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "model/AnyCategory.h"
 #include "model/CleanupStyle.h"
+#include "model/CustomCategory.h"
 
+#include <QList>
 #include <QWidget>
+
+#include <functional>
 
 class PaintedButton;
 class QMenu;
 
 // The note's actions at the right of the pane's header: a wide row (Copy, Copy bundle, Share,
 // Export, Style, Edit) when it fits the width the header offers, else a compact one (copy,
-// edit and a "More" menu). The bar is as wide as the row it shows.
+// edit and a "More" menu). The bar is as wide as the row it shows. Where the header has no
+// room for its category menu, the "More" menu holds the categories instead.
 class DetailActionBar : public QWidget
 {
     Q_OBJECT
@@ -28,6 +34,14 @@ public:
     void offerWidth(int width);
     bool showsWideRow() const;
     int wideRowWidth() const;
+    // Whether the "More" menu offers the categories, the note's own one ticked: the header
+    // asks for it where it leaves its category menu out.
+    void offerCategories(bool offered);
+    void setCategory(const AnyCategory &category);
+    // Read when the menu opens, so categories added in the settings show at once.
+    void setCustomCategories(std::function<QList<CustomCategory>()> source);
+    // The "More" menu's items, in order (also for tests).
+    void fillMoreMenu(QMenu &menu);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -42,6 +56,7 @@ Q_SIGNALS:
     void exportRequested();
     void styleRequested(CleanupStyle style);
     void editRequested();
+    void categoryChosen(const AnyCategory &category);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -63,4 +78,7 @@ private:
     int m_offeredWidth = 0;
     bool m_copyConfirmed = false;
     bool m_bundleConfirmed = false;
+    bool m_offersCategories = false;
+    AnyCategory m_category;
+    std::function<QList<CustomCategory>()> m_customCategories;
 };

@@ -4,8 +4,12 @@
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 
+#include <QFocusEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
 
@@ -63,13 +67,36 @@ void TaskCheckRow::toggle()
     m_animation->start();
 }
 
-QRect TaskCheckRow::textRect(int width) const
+int TaskCheckRow::textLeft() const
 {
-    const int left = symbolSide() + spacing;
-    const QFontMetrics metrics(textFont(false));
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, qMax(1, width - left), 100000),
-                                              Qt::TextWordWrap | Qt::AlignLeft, text());
-    return QRect(left, 0, qMax(1, width - left), bounds.height());
+    return symbolSide() + spacing;
+}
+
+qreal TaskCheckRow::layOut(QTextLayout &layout, int width) const
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const qreal lineWidth = qMax(1, width - textLeft());
+    const qreal leading = qMax(0.0, QFontMetricsF(layout.font()).leading());
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        // Lines on whole pixels, as the painter's own wrapped text sets them.
+        if (line.lineNumber() > 0)
+            height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+// The first line sits level with the symbol.
+int TaskCheckRow::firstLineOffset() const
+{
+    return qMax(0, (symbolSide() - QFontMetrics(textFont(false)).height()) / 2);
 }
 
 QSize TaskCheckRow::sizeHint() const
@@ -90,7 +117,8 @@ bool TaskCheckRow::hasHeightForWidth() const
 
 int TaskCheckRow::heightForWidth(int width) const
 {
-    return qMax(symbolSide(), textRect(width).height());
+    QTextLayout layout(text(), textFont(false));
+    return qMax(symbolSide(), firstLineOffset() + int(std::ceil(layOut(layout, width))));
 }
 
 void TaskCheckRow::paintEvent(QPaintEvent *)
@@ -112,10 +140,16 @@ void TaskCheckRow::paintEvent(QPaintEvent *)
                           ViewColors::brandTeal.color());
     }
     painter.setOpacity(1);
-    painter.setFont(textFont(m_checked));
+    const QFont font = textFont(m_checked);
     painter.setPen(blend(ViewColors::primaryText.color(), ViewColors::mutedText.color(), on));
-    const QRect rect = textRect(width());
-    // The first line sits level with the symbol.
-    const int offset = qMax(0, (side - QFontMetrics(painter.font()).height()) / 2);
-    painter.drawText(rect.translated(0, offset), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text());
+    QTextLayout layout(text(), font);
+    layOut(layout, width());
+    layout.draw(&painter, QPointF(textLeft(), firstLineOffset()));
+    m_focusMark.paint(painter, *this, QRectF(this->rect()));
+}
+
+void TaskCheckRow::focusInEvent(QFocusEvent *event)
+{
+    m_focusMark.focusIn(*event);
+    QAbstractButton::focusInEvent(event);
 }

@@ -219,6 +219,8 @@ VellicotDetailPane::VellicotDetailPane(AppState &appState, DetailMediaSlots medi
     connect(m_actionBar, &DetailActionBar::styleRequested, this,
             [this](CleanupStyle style) { applyStyle(style); });
     connect(m_actionBar, &DetailActionBar::editRequested, this, &VellicotDetailPane::beginEditing);
+    connect(m_actionBar, &DetailActionBar::categoryChosen, this,
+            [this](const AnyCategory &category) { setCategory(category); });
 
     connect(m_appState.noteStore(), &NoteStore::notesChanged, this, &VellicotDetailPane::followStore);
     connect(&m_appState, &AppState::screenshotFeedbackIDChanged, this,
@@ -285,6 +287,7 @@ QWidget *VellicotDetailPane::buildHeader()
 
     m_rightBlocks = new CurrentPageStack(header);
     m_actionBar = new DetailActionBar(m_rightBlocks);
+    m_actionBar->setCustomCategories([this] { return customCategories(); });
     auto *buttons = new QWidget(m_rightBlocks);
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
@@ -472,7 +475,9 @@ void VellicotDetailPane::refreshHeader()
         return;
     const bool titled = m_note->title && !m_note->title->isEmpty();
     m_title->setText(titled ? *m_note->title : QStringLiteral("Untitled note"));
-    m_chip->setCategory(m_note->resolvedCategory(customCategories()));
+    const AnyCategory category = m_note->resolvedCategory(customCategories());
+    m_chip->setCategory(category);
+    m_actionBar->setCategory(category);
     // Where the header is narrow the date shortens, down to the duration alone, which is never cut.
     const QString duration = formatDuration(m_note->durationSeconds);
     const QString separator = QStringLiteral(" \u00b7 ");
@@ -513,7 +518,8 @@ void VellicotDetailPane::offerHeaderWidth()
 
 // The category menu shows whole or not at all, and only with room beside it for the duration:
 // a narrow title block shortens the title and the date line, then leaves the menu out, but
-// never cuts the menu or the duration.
+// never cuts the menu or the duration. Where it is left out, the action bar's "More" menu
+// offers the categories, so a note can be re-filed from the pane at any width.
 void VellicotDetailPane::fitChip()
 {
     if (!m_chip)
@@ -523,6 +529,7 @@ void VellicotDetailPane::fitChip()
     if (fits == m_chip->isVisibleTo(m_chip->parentWidget()))
         return;
     m_chip->setVisible(fits);
+    m_actionBar->offerCategories(!fits);
     // The date line takes the chip's place, or gives it room, in this same pass: not a pass of
     // the event loop later, with a frame in between that squeezes the duration.
     m_chip->parentWidget()->layout()->activate();

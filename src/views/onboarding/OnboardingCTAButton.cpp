@@ -4,12 +4,16 @@
 #include "views/common/ViewFont.h"
 #include "views/common/WholeTextWidth.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 constexpr qreal titlePixelSize = 16;
-}
+// The focus frame runs inside the capsule, in white: the brand orange would not show on it.
+constexpr qreal focusInset = 3;
+constexpr qreal focusOpacity = 0.9;
+} // namespace
 
 OnboardingCTAButton::OnboardingCTAButton(const QString &title, QWidget *parent)
     : QAbstractButton(parent)
@@ -40,4 +44,14 @@ void OnboardingCTAButton::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.drawText(frame, Qt::AlignCenter | Qt::TextSingleLine,
                      elidedToWidth(font(), text(), width - height));
+    const QRectF focusFrame = frame.adjusted(focusInset, focusInset, -focusInset, -focusInset);
+    QColor focusColor(Qt::white);
+    focusColor.setAlphaF(focusOpacity);
+    m_focusMark.paint(painter, *this, focusFrame, focusFrame.height() / 2, focusColor);
+}
+
+void OnboardingCTAButton::focusInEvent(QFocusEvent *event)
+{
+    m_focusMark.focusIn(*event);
+    QAbstractButton::focusInEvent(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/KeyboardFocusMark.h"
+
 #include <QAbstractButton>
 
 // The wide orange capsule that ends every onboarding page. Its width is fixed: a long title is
@@ -18,7 +20,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     qreal m_drawOpacity = 1.0;
+    KeyboardFocusMark m_focusMark;
 };

@@ -17,11 +17,15 @@
 #include "views/detail/EditForm.h"
 #include "views/detail/MarkdownExport.h"
 #include "views/detail/NoteEditorView.h"
+#include "views/detail/TaskCheckRow.h"
 #include "views/detail/TranscriptCard.h"
 #include "views/detail/TranscriptCardContent.h"
 #include "views/detail/VellicotDetailPane.h"
 
+#include "DrawnText.h"
 #include "FinishTask.h"
+#include "FocusMarkCheck.h"
+#include "MenuItems.h"
 #include "RestyleCheck.h"
 #include "TestPaths.h"
 #include "WaitUntil.h"
@@ -36,6 +40,7 @@
 #include <QImageReader>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -49,16 +54,18 @@
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs a task of the pane to its end.
+// Runs a task of the pane to its end; true when it ended in time without throwing. Check it
+// with ASSERT_TRUE: what a test does after a task that never ended proves nothing.
 template<typename T>
-void finish(QCoro::Task<T> &&task, int timeoutMs = 10000)
+[[nodiscard]] bool finish(QCoro::Task<T> &&task, int timeoutMs = 10000)
 {
-    ASSERT_TRUE(finishTask(std::move(task), timeoutMs));
+    return finishTask(std::move(task), timeoutMs);
 }
 
 // The limit of a wait on work over a note of tens of megabytes: set by that work, which a
@@ -95,9 +102,12 @@ protected:
         return note;
     }
 
+    // A note that did not reach the store ends the test, as a failed assertion would: what
+    // followed would look at a note that is not there.
     Note store(const Note &note, int timeoutMs = 10000)
     {
-        finish(app->noteStore()->saveNote(note), timeoutMs);
+        if (!finish(app->noteStore()->saveNote(note), timeoutMs))
+            throw std::runtime_error("the note was not stored");
         return stored(note.id);
     }
 
@@ -189,6 +199,52 @@ TEST_F(DetailPaneTest, TranscriptKinds)
     EXPECT_EQ(pane->transcriptCard()->transcriptShown(), u"Plan"_s); // a level-one heading
 }
 
+// A task that is one long link wraps inside its row, broken inside the link where no blank
+// gives a place: in a narrow pane the row draws every character of it, and nothing past its
+// edges.
+TEST_F(DetailPaneTest, ATaskRowWrapsALongLinkInsideTheRow)
+{
+    QString link = u"http://localhost:8080/shared/"_s;
+    for (int i = 0; link.size() < 300; ++i)
+        link += QString::number(i % 10) + u"xKq"_s.at(i % 3);
+    link.truncate(300);
+    Note tasks = makeNote(u"Open "_s + link + u" and read it. Call Anna about the contract."_s);
+    tasks.category = NoteCategory::task;
+    pane->resize(420, 700);
+    show(store(tasks));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pane->transcriptCard());
+    const QList<TaskCheckRow *> rows = pane->transcriptCard()->taskRows();
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_TRUE(rows.first()->text().contains(link));
+    constexpr qreal tolerance = 0.01;
+    constexpr qreal lineTolerance = 1; // a line's ascent and descent may pass its glyphs
+    for (TaskCheckRow *row : rows) {
+        SCOPED_TRACE(row->text().toStdString());
+        QString drawn;
+        for (const DrawnText &run : drawnTexts(*row)) {
+            drawn += run.text;
+            EXPECT_GE(run.left, -tolerance) << run.text.toStdString();
+            EXPECT_LE(run.right, row->width() + tolerance) << run.text.toStdString();
+            EXPECT_GE(run.top, -lineTolerance) << run.text.toStdString();
+            EXPECT_LE(run.bottom, row->height() + lineTolerance) << run.text.toStdString();
+        }
+        EXPECT_EQ(drawn.remove(u' ').toStdString(), QString(row->text()).remove(u' ').toStdString());
+    }
+}
+
+// A task row takes the focus; it marks it where the keyboard brought it, and nowhere else.
+TEST_F(DetailPaneTest, TaskRowsMarkTheFocusOnlyWhereTheKeyboardBroughtIt)
+{
+    Note tasks = makeNote(u"Call Anna about the contract. Buy milk for the office."_s);
+    tasks.category = NoteCategory::task;
+    show(store(tasks));
+    ASSERT_TRUE(pane->transcriptCard());
+    const QList<TaskCheckRow *> rows = pane->transcriptCard()->taskRows();
+    ASSERT_EQ(rows.size(), 2);
+    expectFocusMarkedOnlyFromTheKeyboard(*rows[0], *rows[1]);
+}
+
 // A paragraph of thousands of characters is one paragraph on screen, and selecting it copies
 // it as written: no line break of the pane's own making reaches the reader or the clipboard,
 // also where a paragraph of tens of thousands is laid out in pieces. Saved after an edit that
@@ -223,7 +279,7 @@ TEST_F(DetailPaneTest, ALongParagraphIsShownCopiedAndSavedAsWritten)
         pane->beginEditing();
         typeAtEnd(u"x"_s);
         QTest::keyClick(pane->editForm()->editor(), Qt::Key_Backspace);
-        finish(pane->saveEdits());
+        ASSERT_TRUE(finish(pane->saveEdits()));
         EXPECT_EQ(stored(note.id).transcriptClean.toStdString(), paragraph.toStdString());
         EXPECT_EQ(pane->transcriptCard()->transcriptShown().toStdString(), paragraph.toStdString());
     }
@@ -443,7 +499,7 @@ TEST_F(NoteTooTallInPane, ShowsItsStartAndActsOnTheWhole)
     EXPECT_TRUE(clipboard.text() == fiftyMegabytes()) << "the copy is not the whole text";
     const QString path = dir.filePath(u"export.md"_s);
     pane->setExportFileChooser([&](const QString &) { return path; });
-    finish(pane->exportMarkdown(), megabytesOfWorkMs);
+    ASSERT_TRUE(finish(pane->exportMarkdown(), megabytesOfWorkMs));
     QFile exported(path);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(exported.readAll()).contains(fiftyMegabytes()))
@@ -454,7 +510,7 @@ TEST_F(NoteTooTallInPane, ShowsItsStartAndActsOnTheWhole)
     EXPECT_TRUE(edit->toolTip().startsWith(u"This note is too long to edit"_s));
     pane->beginEditing();
     EXPECT_FALSE(pane->isEditing());
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_TRUE(stored(note.id).transcriptClean == fiftyMegabytes());
 }
 
@@ -536,7 +592,7 @@ TEST_F(DetailPaneTest, TheLongestEditableNoteKeepsItsWholeTextThroughAnEdit)
     pane->cancelEditing();
     pane->beginEditing();
     ASSERT_TRUE(pane->isEditing());
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_FALSE(pane->isEditing());
     EXPECT_TRUE(stored(note.id).transcriptClean == text) << "the saved text is not the whole text";
     EXPECT_FALSE(pane->transcriptCard()->showsTranscriptStart());
@@ -554,7 +610,7 @@ TEST_F(DetailPaneTest, SavingTrimsTheTitleAndConfirmsTheCategory)
     pane->beginEditing();
     EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"- milk\n  - oat\n- eggs\n- bread"_s);
 
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_FALSE(pane->isEditing());
     Note saved = stored(note.id);
     EXPECT_EQ(saved.title, u"Shopping"_s);
@@ -565,7 +621,7 @@ TEST_F(DetailPaneTest, SavingTrimsTheTitleAndConfirmsTheCategory)
 
     pane->beginEditing();
     typeAtEnd(u" and jam"_s);
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     saved = stored(note.id);
     EXPECT_EQ(saved.transcriptClean, u"- milk\n  - oat\n- eggs\n- bread and jam"_s);
 
@@ -575,7 +631,7 @@ TEST_F(DetailPaneTest, SavingTrimsTheTitleAndConfirmsTheCategory)
     QTest::keyClick(pane->editForm()->editor(), Qt::Key_Return); // continues the list
     typeAtEnd(u"jam"_s);
     pane->setEditCategory(AnyCategory::system(NoteCategory::task));
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     const Note edited = stored(note.id);
     EXPECT_EQ(edited.transcriptClean, u"- milk\n  - oat\n- eggs\n- bread and jam\n- jam"_s);
     ASSERT_TRUE(edited.formattedTranscriptData);
@@ -588,7 +644,7 @@ TEST_F(DetailPaneTest, SavingTrimsTheTitleAndConfirmsTheCategory)
     pane->beginEditing();
     pane->editForm()->titleField()->clear();
     QTest::keyClicks(pane->editForm()->titleField(), u"   "_s);
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_FALSE(stored(note.id).title);
     EXPECT_EQ(pane->titleText(), u"Untitled note"_s);
 }
@@ -600,7 +656,7 @@ TEST_F(DetailPaneTest, FailedSaveKeepsEditingAndShowsTheError)
     pane->beginEditing();
     typeAtEnd(u" two"_s);
     refuseWrites();
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_TRUE(pane->isEditing());
     EXPECT_TRUE(pane->errorText().startsWith(u"Could not save the note: "_s))
         << pane->errorText().toStdString();
@@ -609,7 +665,7 @@ TEST_F(DetailPaneTest, FailedSaveKeepsEditingAndShowsTheError)
     EXPECT_EQ(stored(note.id).transcriptClean, u"Draft"_s);
 
     allowWrites();
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_FALSE(pane->isEditing());
     EXPECT_TRUE(pane->errorText().isEmpty());
     EXPECT_EQ(stored(note.id).transcriptClean, u"Draft two"_s);
@@ -629,7 +685,7 @@ TEST_F(DetailPaneTest, ASaveWhoseReReadFailsIsStillASave)
         SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
         raw.exec("UPDATE note SET createdAt = 'damaged' WHERE id = '" + otherId + "'");
     }
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     EXPECT_FALSE(pane->isEditing());
     EXPECT_FALSE(pane->errorText().startsWith(u"Could not save the note"_s))
         << pane->errorText().toStdString();
@@ -639,7 +695,7 @@ TEST_F(DetailPaneTest, ASaveWhoseReReadFailsIsStillASave)
         SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
         raw.exec("UPDATE note SET createdAt = 0 WHERE id = '" + otherId + "'");
     }
-    finish(app->noteStore()->reloadNotes());
+    ASSERT_TRUE(finish(app->noteStore()->reloadNotes()));
     EXPECT_EQ(stored(note.id).transcriptClean, u"Draft two"_s);
 }
 
@@ -651,10 +707,10 @@ TEST_F(DetailPaneTest, SaveAppliesToTheNoteAsStoredNow)
     pane->beginEditing();
     QImage image(20, 10, QImage::Format_RGB32);
     image.fill(Qt::red);
-    finish(app->attachScreenshot(image, note.id));
+    ASSERT_TRUE(finish(app->attachScreenshot(image, note.id)));
     ASSERT_EQ(stored(note.id).screenshots.size(), 1);
     typeAtEnd(u" more"_s);
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     const Note saved = stored(note.id);
     EXPECT_EQ(saved.screenshots.size(), 1);
     EXPECT_EQ(saved.transcriptClean, u"Text more"_s);
@@ -680,7 +736,7 @@ TEST_F(DetailPaneTest, ReadingShowsNoTextCursor)
     show(store(makeNote(u"Draft"_s)));
     pane->beginEditing();
     typeAtEnd(u" two"_s);
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     ASSERT_FALSE(pane->isEditing());
     const QList<CardText *> texts = pane->transcriptCard()->findChildren<CardText *>();
     ASSERT_EQ(texts.size(), 2); // the transcript and the original
@@ -730,7 +786,7 @@ TEST_F(DetailPaneTest, PastingTwoImagesAttachesTwoFiles)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("words");
     text.close();
-    finish(pane->handleImageSources({ImageSource{{}, {}, text.fileName()}}));
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{{}, {}, text.fileName()}})));
     EXPECT_EQ(stored(note.id).screenshots.size(), 2);
 }
 
@@ -744,7 +800,7 @@ TEST_F(DetailPaneTest, ScreenshotFinishingAfterSaveKeepsTheEdit)
     auto capturing = pane->captureScreenshot(ScreenshotMode::region);
     ASSERT_TRUE(waitUntil([&] { return screenCapture.runs.size() == 1; }));
     typeAtEnd(u" edited"_s);
-    finish(pane->saveEdits());
+    ASSERT_TRUE(finish(pane->saveEdits()));
     ASSERT_EQ(stored(note.id).transcriptClean, u"Draft edited"_s);
 
     screenCapture.held = false;
@@ -773,12 +829,12 @@ TEST_F(DetailPaneTest, FailedAttachmentIsShownAndTheNextPasteStillAttaches)
     pane->beginEditing();
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(Qt::red);
-    finish(pane->handleImageSources({ImageSource{{}, image, {}}}));
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{{}, image, {}}})));
     EXPECT_TRUE(pane->errorText().contains(u"could not be written"_s)) << pane->errorText().toStdString();
     EXPECT_TRUE(stored(note.id).screenshots.isEmpty());
 
     ASSERT_TRUE(QFile::remove(folder));
-    finish(pane->handleImageSources({ImageSource{{}, image, {}}}));
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{{}, image, {}}})));
     EXPECT_EQ(stored(note.id).screenshots.size(), 1);
     EXPECT_TRUE(pane->errorText().isEmpty()) << "the picture attached: " << pane->errorText().toStdString();
 }
@@ -797,7 +853,7 @@ TEST_F(DetailPaneTest, DamagedPicturesAreReportedAndHugeOnesScaledDown)
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(small.save(&buffer, "PNG"));
     png.truncate(png.size() / 2);
-    finish(pane->handleImageSources({ImageSource{png, {}, {}}}));
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{png, {}, {}}})));
     EXPECT_EQ(pane->errorText(), u"The image could not be read."_s);
     EXPECT_TRUE(stored(note.id).screenshots.isEmpty());
 
@@ -807,7 +863,7 @@ TEST_F(DetailPaneTest, DamagedPicturesAreReportedAndHugeOnesScaledDown)
         big.fill(QColor(200, 120, 40));
         ASSERT_TRUE(big.save(photo, "JPG", 90));
     }
-    finish(pane->handleImageSources({ImageSource{{}, {}, photo}}));
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{{}, {}, photo}})));
     ASSERT_EQ(stored(note.id).screenshots.size(), 1);
     EXPECT_TRUE(pane->errorText().isEmpty()) << "the photo attached";
     const QSize kept = QImageReader(stored(note.id).screenshots[0].imageURL.toLocalFile()).size();
@@ -816,7 +872,7 @@ TEST_F(DetailPaneTest, DamagedPicturesAreReportedAndHugeOnesScaledDown)
     EXPECT_LT(kept.width(), 6000);
 
     // A damaged picture beside one that attaches: the message stays, that one is missing.
-    finish(pane->handleImageSources({ImageSource{png, {}, {}}, ImageSource{{}, small, {}}}));
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{png, {}, {}}, ImageSource{{}, small, {}}})));
     EXPECT_EQ(stored(note.id).screenshots.size(), 2);
     EXPECT_EQ(pane->errorText(), u"The image could not be read."_s);
 }
@@ -828,16 +884,84 @@ TEST_F(DetailPaneTest, CategoryMenuWritesTheStoredNote)
     const Note note = store(makeNote(u"Text"_s));
     show(note);
 
-    finish(pane->setCategory(AnyCategory::custom(work)));
+    ASSERT_TRUE(finish(pane->setCategory(AnyCategory::custom(work))));
     Note saved = stored(note.id);
     EXPECT_EQ(saved.customCategoryId, work.id);
     EXPECT_EQ(saved.category, NoteCategory::meeting); // kept under the custom one
     EXPECT_EQ(saved.categorySource, CategorySource::userOverridden);
 
-    finish(pane->setCategory(AnyCategory::system(NoteCategory::idea)));
+    ASSERT_TRUE(finish(pane->setCategory(AnyCategory::system(NoteCategory::idea))));
     saved = stored(note.id);
     EXPECT_FALSE(saved.customCategoryId);
     EXPECT_EQ(saved.category, NoteCategory::idea);
+}
+
+// Where the header has no room for its category menu, the compact row's "More" menu holds the
+// same categories in the same order, the note's own one ticked, and a choice there files the
+// note as the category menu does; where the category menu shows, "More" does not repeat it.
+TEST_F(DetailPaneTest, TheMoreMenuRefilesTheNoteWhereTheHeaderLeavesOutItsCategoryMenu)
+{
+    const CustomCategory followUps{QUuid::createUuid(), u"Customer follow-ups and renewals"_s,
+                                   u"person.2.fill"_s, u"aa3377"_s};
+    app->profile().setCustomCategories({followUps});
+    Note note = makeNote(u"Ask the customers what they need."_s);
+    note.customCategoryId = followUps.id;
+    note = store(note);
+    show(note);
+    // The main window gives the pane whatever width its other columns leave.
+    pane->setMinimumWidth(1);
+    DetailActionBar *bar = pane->actionBar();
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+
+    pane->resize(1400, 700);
+    settle();
+    ASSERT_TRUE(pane->categoryChip()->isVisible());
+    QMenu roomy;
+    bar->fillMoreMenu(roomy);
+    EXPECT_FALSE(roomy.findChild<QMenu *>(u"categories"_s));
+
+    pane->resize(330, 700);
+    settle();
+    ASSERT_FALSE(pane->categoryChip()->isVisible());
+    ASSERT_FALSE(bar->showsWideRow());
+    QMenu categoryMenu;
+    CategoryChip::fillMenu(categoryMenu, {followUps}, [](const AnyCategory &) {});
+    QStringList expected = menuItems(categoryMenu);
+    expected.replace(expected.indexOf(followUps.name), u"[x] "_s + followUps.name);
+
+    // The "More" button opens its menu as a click of the user's does; the choice is made in it
+    // once it shows.
+    auto *more = bar->findChild<PaintedButton *>(u"more"_s);
+    ASSERT_TRUE(more && more->isVisible());
+    QStringList offered;
+    QTimer choose;
+    choose.setInterval(20);
+    QObject::connect(&choose, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        choose.stop();
+        if (auto *categories = menu->findChild<QMenu *>(u"categories"_s)) {
+            offered = menuItems(*categories);
+            for (QAction *action : categories->actions()) {
+                if (action->text() == u"Idea"_s)
+                    action->trigger();
+            }
+        }
+        menu->close();
+    });
+    choose.start();
+    QTest::mouseClick(more, Qt::LeftButton);
+    EXPECT_EQ(offered.join(u" | "_s).toStdString(), expected.join(u" | "_s).toStdString());
+    ASSERT_TRUE(waitUntil([&] { return stored(note.id).category == NoteCategory::idea; }));
+    const Note saved = stored(note.id);
+    EXPECT_FALSE(saved.customCategoryId);
+    EXPECT_EQ(saved.categorySource, CategorySource::userOverridden);
+    ASSERT_TRUE(
+        waitUntil([&] { return pane->categoryChip()->category() == AnyCategory(NoteCategory::idea); }));
 }
 
 // The card shows the stored rich text first: restyling must not leave the old one in place.
@@ -847,7 +971,7 @@ TEST_F(DetailPaneTest, RestyleClearsRichTextOfTheOldWords)
     note.formattedTranscriptData = RtfWriter::write(RichTextDocument::fromPlainText(note.transcriptClean));
     note = store(note);
     show(note);
-    finish(pane->applyStyle(CleanupStyle::bullets));
+    ASSERT_TRUE(finish(pane->applyStyle(CleanupStyle::bullets)));
     const Note saved = stored(note.id);
     EXPECT_NE(saved.transcriptClean, note.transcriptClean);
     EXPECT_FALSE(saved.formattedTranscriptData);
@@ -865,7 +989,7 @@ TEST_F(DetailPaneTest, CopyAndBundleCopyConfirmOnlyWhatReachedTheClipboard)
     ASSERT_TRUE(waitUntil([&] { return !pane->copyConfirmed(); }, 3000));
     EXPECT_EQ(pane->actionBar()->wideButton(u"copy"_s)->text(), u"Copy"_s);
 
-    finish(pane->copyBundle());
+    ASSERT_TRUE(finish(pane->copyBundle()));
     EXPECT_TRUE(clipboard.text()->contains(u"Hello there"_s));
     EXPECT_TRUE(pane->bundleCopyConfirmed());
 }
@@ -902,7 +1026,7 @@ TEST_F(DetailPaneTest, MarkdownExportMatchesTheGoldenFile)
         suggested = name;
         return path;
     });
-    finish(pane->exportMarkdown());
+    ASSERT_TRUE(finish(pane->exportMarkdown()));
     EXPECT_EQ(suggested, u"note-2026-03-14.md"_s);
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -916,10 +1040,10 @@ TEST_F(DetailPaneTest, MarkdownExportMatchesTheGoldenFile)
 
     // A file that cannot be written is reported; a cancelled chooser writes nothing.
     pane->setExportFileChooser([&](const QString &) { return dir.filePath(u"missing/folder/x.md"_s); });
-    finish(pane->exportMarkdown());
+    ASSERT_TRUE(finish(pane->exportMarkdown()));
     EXPECT_TRUE(pane->errorText().startsWith(u"Could not export the note: "_s));
     pane->setExportFileChooser([](const QString &) { return QString(); });
-    finish(pane->exportMarkdown());
+    ASSERT_TRUE(finish(pane->exportMarkdown()));
 }
 
 TEST(MarkdownExportName, UsesTheUtcDate)

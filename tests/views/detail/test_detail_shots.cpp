@@ -8,12 +8,16 @@
 #include "views/detail/DetailActionBar.h"
 #include "views/detail/EditForm.h"
 #include "views/detail/NoteEditorView.h"
+#include "views/detail/TaskCheckRow.h"
+#include "views/detail/TranscriptCard.h"
 #include "views/detail/VellicotDetailPane.h"
 
 #include "WaitUntil.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -131,6 +135,26 @@ TEST_F(DetailShots, EachStateLightAndDark)
     longNote.transcriptClean = QString(words).replace(u"um, "_s, QString());
     longNote = storeNote(longNote);
 
+    // A task that is one long link, in a narrow pane, the keyboard on the row below it.
+    Note linkTasks = baseNote();
+    linkTasks.category = NoteCategory::task;
+    QString link = u"http://localhost:8080/shared/"_s;
+    for (int i = 0; link.size() < 300; ++i)
+        link += QString::number(i % 10) + u"xKq"_s.at(i % 3);
+    linkTasks.transcriptRaw = u"Open "_s + link + u" and read it. Call Anna about the contract."_s;
+    linkTasks.transcriptClean = linkTasks.transcriptRaw;
+    linkTasks = storeNote(linkTasks);
+
+    const CustomCategory followUps{QUuid::createUuid(), u"Customer follow-ups and renewals"_s,
+                                   u"person.2.fill"_s, u"aa3377"_s};
+    app->profile().setCustomCategories({followUps});
+    Note followUp = baseNote();
+    followUp.title = u"Renewals"_s;
+    followUp.customCategoryId = followUps.id;
+    followUp.transcriptRaw = u"Ask the three customers whose contracts end in April what they need."_s;
+    followUp.transcriptClean = followUp.transcriptRaw;
+    followUp = storeNote(followUp);
+
     shoot(u"empty"_s, [](VellicotDetailPane &) {});
     shoot(u"reading-as-written"_s, [&](VellicotDetailPane &pane) { pane.setNote(written); });
     shoot(u"reading-long"_s, [&](VellicotDetailPane &pane) { pane.setNote(longNote); });
@@ -140,6 +164,42 @@ TEST_F(DetailShots, EachStateLightAndDark)
     shoot(u"reading-combined"_s, [&](VellicotDetailPane &pane) { pane.setNote(combined); });
     shoot(
         u"compact"_s, [&](VellicotDetailPane &pane) { pane.setNote(plain); }, QSize(480, 560));
+    shoot(
+        u"reading-tasks-link-from-the-keyboard"_s,
+        [&](VellicotDetailPane &pane) {
+            pane.setNote(linkTasks);
+            QApplication::setActiveWindow(&pane);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+            const QList<TaskCheckRow *> rows = pane.transcriptCard()->taskRows();
+            ASSERT_EQ(rows.size(), 2);
+            rows[0]->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(rows[0], Qt::Key_Tab);
+        },
+        QSize(420, 640));
+    // Too narrow for the category menu beside the duration: "More" offers the categories.
+    shoot(
+        u"compact-long-category"_s, [&](VellicotDetailPane &pane) { pane.setNote(followUp); },
+        QSize(330, 560));
+    for (const bool dark : {false, true}) {
+        Settings::shared().setValue(Appearance::appearanceKey, dark ? u"dark"_s : u"light"_s);
+        VellicotDetailPane pane(*app);
+        pane.resize(330, 560);
+        pane.show();
+        pane.setNote(followUp);
+        QCoreApplication::processEvents();
+        QMenu more;
+        pane.actionBar()->fillMoreMenu(more);
+        auto *categories = more.findChild<QMenu *>(u"categories"_s);
+        ASSERT_TRUE(categories);
+        const QString look = dark ? u"-dark.png"_s : u"-light.png"_s;
+        const std::pair<QMenu *, QString> menus[] = {{&more, u"more-menu"_s},
+                                                     {categories, u"more-menu-categories"_s}};
+        for (const auto &[menu, name] : menus) {
+            menu->adjustSize();
+            const QString file = shotsDir() + u"detail-"_s + name + look;
+            EXPECT_TRUE(menu->grab().save(file)) << file.toStdString();
+        }
+    }
     // Where the wide row first fits, the title block has given way to it; a little wider, the
     // title shows again, cut short.
     for (const int width : {600, 640, 700})

@@ -1,3 +1,4 @@
+#include "MenuItems.h"
 #include "StressRecordings.h"
 #include "TestPrinters.h"
 #include "ViewsFixture.h"
@@ -5,13 +6,17 @@
 
 #include "platform/fake/FakeAudioPlayer.h"
 #include "platform/fake/FakeFileManager.h"
+#include "views/detail/CategoryChip.h"
+#include "views/detail/DetailActionBar.h"
 #include "views/detail/DetailPaneFactory.h"
 #include "views/detail/media/NoteMediaSlots.h"
+#include "views/detail/media/ScreenshotThumbnailView.h"
 #include "views/main/DashboardView.h"
 #include "views/main/MainWindowState.h"
 #include "views/main/MainWindowView.h"
 
 #include <QImage>
+#include <QMenu>
 
 using namespace Qt::StringLiterals;
 
@@ -83,9 +88,7 @@ protected:
             ASSERT_EQ(id.has_value(), GetParam().shown == Shown::note);
             view->state().setSelectedNoteID(id);
         }
-        // Word counts and thumbnails come from workers; the nested layouts settle over a few
-        // passes of the event loop.
-        waitUntil([] { return false; }, 500);
+        ASSERT_TRUE(waitForRest(true));
     }
 
     void TearDown() override
@@ -163,6 +166,39 @@ protected:
         }
     }
 
+    // The word counts and the screenshots' thumbnails come from workers: each figure the
+    // dashboard shows is known, and each thumbnail asked for (a tile is, once in view) has come.
+    bool workersDone() const
+    {
+        for (const QWidget *widget : view->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(view.get()))
+                continue;
+            if (widget->objectName().startsWith(u"statValue-"_s) && heldText(*widget) == u"\u2026"_s)
+                return false;
+            if (const auto *tile = qobject_cast<const ScreenshotThumbnailView *>(widget);
+                tile && tile->thumbnailRequested() && !tile->hasThumbnail())
+                return false;
+        }
+        return true;
+    }
+
+    // Runs the event loop until the window is at rest: the nested layouts have followed its
+    // size (passes of the event loop in a row moved, showed, hid or changed the text of no
+    // widget) and, where `workers` asks for it, what comes from workers is in.
+    [[nodiscard]] bool waitForRest(bool workers)
+    {
+        // The first look comes before any pass; two passes after it are quiet.
+        constexpr int quietLooks = 3;
+        QList<WidgetPlace> last = places();
+        int quiet = 0;
+        return waitUntil([&] {
+            const QList<WidgetPlace> now = places();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+            return quiet >= quietLooks && (!workers || workersDone());
+        });
+    }
+
     // The dashboard's category bars, each in the room between its category's name and count,
     // which is at least as long as the names' column: a share shows as a bar, not as a stub.
     QList<TextFault> barFaults() const
@@ -188,6 +224,23 @@ protected:
     FakeAudioPlayerFactory players;
     FakeFileManager files;
     std::unique_ptr<MainWindowView> view;
+
+private:
+    struct WidgetPlace
+    {
+        QRect geometry;
+        bool visible = false;
+        QString text;
+        friend bool operator==(const WidgetPlace &, const WidgetPlace &) = default;
+    };
+
+    QList<WidgetPlace> places() const
+    {
+        QList<WidgetPlace> result;
+        for (const QWidget *widget : view->findChildren<QWidget *>())
+            result.append({widget->geometry(), widget->isVisibleTo(view.get()), heldText(*widget)});
+        return result;
+    }
 };
 
 TEST_P(TextsAtEveryWidth, EveryTextIsWholeOrShortenedByTheLayout)
@@ -203,9 +256,11 @@ TEST_P(TextsAtEveryWidth, EveryTextIsWholeOrShortenedByTheLayout)
             faults += barFaults();
             if (!faults.isEmpty()) {
                 // A jump across the whole range of widths may take the nested layouts a few more
-                // passes to follow: only what is still cut then counts.
-                waitUntil([] { return false; }, 50);
-                faults = textFaults(*view, mayShorten) + barFaults();
+                // passes to follow: only what is still cut once they are at rest counts.
+                if (!waitForRest(false))
+                    faults.append({u"the window"_s, QString(), u"its layouts never came to rest"_s});
+                else
+                    faults = textFaults(*view, mayShorten) + barFaults();
             }
             log.add(faults, view->size());
         }
@@ -240,6 +295,59 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"combinedNote", Library::stressing, Shown::note, combinedTitle}),
     testsupport::RowTestName());
 
+// Wherever the detail header leaves out its category menu for want of room beside the
+// duration, the "More" menu of its compact row offers the same categories, the note's own one
+// ticked: at every width from the minimum up, a note of a long custom category or of
+// "Reference" can be re-filed from the pane. Where the category menu shows, "More" does not
+// repeat it.
+class RefilingAtEveryWidth : public TextsAtEveryWidth
+{
+};
+
+TEST_P(RefilingAtEveryWidth, TheCategoryMenuOrTheMoreMenuOffersTheCategories)
+{
+    auto *pane = qobject_cast<VellicotDetailPane *>(view->detailPane());
+    ASSERT_TRUE(pane);
+    const AnyCategory category = pane->categoryChip()->category();
+    QMenu categoryMenu;
+    CategoryChip::fillMenu(categoryMenu, profile->customCategories(), [](const AnyCategory &) {});
+    QStringList offered = menuItems(categoryMenu);
+    offered.replace(offered.indexOf(category.displayName()), u"[x] "_s + category.displayName());
+    const QWidget *more = pane->actionBar()->findChild<QWidget *>(u"more"_s);
+    ASSERT_TRUE(more);
+
+    TextFaultLog log;
+    for (int width = MainWindowView::minimumWidth; width <= widestWindow; ++width) {
+        resizeTo({width, MainWindowView::minimumHeight});
+        const bool menuShows = pane->categoryChip()->isVisibleTo(view.get());
+        QMenu moreMenu;
+        pane->actionBar()->fillMoreMenu(moreMenu);
+        const auto *categories = moreMenu.findChild<QMenu *>(u"categories"_s);
+        QString fault;
+        if (menuShows && categories)
+            fault = u"\"More\" repeats the category menu"_s;
+        else if (!menuShows && !more->isVisibleTo(view.get()))
+            fault = u"no category menu and no \"More\" button"_s;
+        else if (!menuShows && !categories)
+            fault = u"no category menu and no categories in \"More\""_s;
+        else if (!menuShows && menuItems(*categories) != offered)
+            fault = u"\"More\" offers "_s + menuItems(*categories).join(u", "_s);
+        if (!fault.isEmpty())
+            log.add({{u"the detail header"_s, category.displayName(), fault}}, view->size());
+    }
+    EXPECT_TRUE(log.isEmpty()) << log.report().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Categories, RefilingAtEveryWidth,
+    ::testing::Values(SweepCase{"customCategoryNote", Library::stressing, Shown::note,
+                                "Custom about the renewals"},
+                      SweepCase{"referenceNote", Library::stressing, Shown::note,
+                                "Reference about the pricing page and the onboarding emails"},
+                      SweepCase{"shortReferenceNote", Library::stressing, Shown::note,
+                                "Evening reading about the layout engines of text editors"}),
+    testsupport::RowTestName());
+
 // Pictures of the window at a small, a middling and a large size, in each look, under
 // build/shots/, for a reviewer to see every text whole; the texts are checked there too.
 class TextsInPictures : public TextsAtEveryWidth
@@ -250,8 +358,7 @@ TEST_P(TextsInPictures, ShowEveryTextWhole)
 {
     for (const QSize size : {QSize(760, 640), QSize(1100, 720), QSize(1400, 900)}) {
         resizeTo(size);
-        // Thumbnails and the word counts come from workers.
-        waitUntil([] { return false; }, 200);
+        ASSERT_TRUE(waitForRest(true));
         shot(*view,
              u"texts-%1-%2x%3"_s.arg(QString::fromLatin1(GetParam().name))
                  .arg(size.width())

@@ -15,6 +15,7 @@
 #include "views/onboarding/OnboardingSpring.h"
 #include "views/settings/ShortcutRecorder.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -96,6 +97,35 @@ TEST_F(OnboardingFlowTest, WalksEveryPageForwardToCompletionAndATestRecording)
         waitUntil([this]() { return app->recordingState().is(RecordingState::Kind::recording); }, 3000));
     EXPECT_FALSE(app->quickDictationActive());
     app->cancelRecording();
+}
+
+// Tab reaches the "Continue" of every page that has one, and it shows where the keyboard is;
+// pictures of the shortcut page with it marked, light and dark.
+TEST_F(OnboardingFlowTest, TabReachesEachContinueAndMarksIt)
+{
+    screens.setMainScreenInsets(QMargins());
+    makeView();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    press(cta()); // "Get Started"
+    // Each page holds a few controls; Tab goes round them and comes to its main button.
+    constexpr int mostTabs = 20;
+    for (int step = 1; step <= 5; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(view->step(), step);
+        OnboardingCTAButton *next = cta();
+        ASSERT_EQ(ctaTitle(), QStringLiteral("Continue"));
+        const QImage unmarked = next->grab().toImage();
+        for (int tabs = 0; tabs < mostTabs && !next->hasFocus(); ++tabs) {
+            QWidget *focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : view.get(), Qt::Key_Tab);
+        }
+        ASSERT_TRUE(next->hasFocus());
+        EXPECT_NE(next->grab().toImage(), unmarked);
+        if (step == 4)
+            shoot(QStringLiteral("shortcuts-continue-from-the-keyboard"));
+        press(next);
+    }
 }
 
 TEST_F(OnboardingFlowTest, ADoubleClickMovesOnePage)

@@ -1,7 +1,11 @@
 #include "views/onboarding/OnboardingBackground.h"
 #include "views/onboarding/OnboardingCTAButton.h"
 
+#include "FocusMarkCheck.h"
+
 #include <gtest/gtest.h>
+
+#include <QVBoxLayout>
 
 TEST(OnboardingLook, StarFieldIsFixed)
 {
@@ -44,4 +48,17 @@ TEST(OnboardingLook, CallToActionKeepsItsSize)
     QObject::connect(&shortTitle, &OnboardingCTAButton::clicked, [&]() { ++presses; });
     shortTitle.click();
     EXPECT_EQ(presses, 1);
+}
+
+// The capsule that ends a page ("Continue") takes the focus; it marks it where the keyboard
+// brought it, and nowhere else.
+TEST(OnboardingLook, CallToActionMarksTheFocusOnlyWhereTheKeyboardBroughtIt)
+{
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *back = new OnboardingCTAButton(QStringLiteral("Go Back"));
+    auto *next = new OnboardingCTAButton(QStringLiteral("Continue"));
+    column->addWidget(back);
+    column->addWidget(next);
+    expectFocusMarkedOnlyFromTheKeyboard(*back, *next);
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+
+// Whether a painted control marks the focus only where the keyboard brought it there, as the
+// platform's own buttons do. `before` comes right before `control` in the focus chain of an
+// active window; the focus reaches `control` by Tab, by a click and from the application, and
+// each time the control's look with the focus is set against its look once the focus has gone
+// back to `before`: they differ only by the mark. What a click sets off (a tick) ends first.
+inline void expectFocusMarkedOnlyFromTheKeyboard(QWidget &before, QWidget &control)
+{
+    QWidget *window = control.window();
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto animationsEnded = [&control] {
+        const QList<QAbstractAnimation *> animations = control.findChildren<QAbstractAnimation *>();
+        return std::all_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation *animation) {
+            return animation->state() == QAbstractAnimation::Stopped;
+        });
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> giveFocus;
+        bool marked;
+    } rows[] = {
+        {"reached by Tab", [&] { QTest::keyClick(&before, Qt::Key_Tab); }, true},
+        {"clicked", [&] { QTest::mouseClick(&control, Qt::LeftButton); }, false},
+        {"handed the focus", [&] { control.setFocus(Qt::OtherFocusReason); }, false},
+        {"reached by Tab again", [&] { QTest::keyClick(&before, Qt::Key_Tab); }, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        before.setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(before.hasFocus());
+        row.giveFocus();
+        ASSERT_TRUE(control.hasFocus());
+        ASSERT_TRUE(waitUntil(animationsEnded));
+        const QImage focused = control.grab().toImage();
+        before.setFocus(Qt::OtherFocusReason);
+        ASSERT_FALSE(control.hasFocus());
+        EXPECT_EQ(focused != control.grab().toImage(), row.marked);
+    }
+}
