@@ -1,4 +1,5 @@
 #include "AppStateFixture.h"
+#include "DatabaseFile.h"
 
 #include "services/capture/ScreenshotService.h"
 #include "services/text/Cleaner.h"
@@ -39,8 +40,7 @@ protected:
     // that makes the store's writes fail the way a full disk would.
     void execute(const char *sql)
     {
-        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
-                            SQLite::OPEN_READWRITE);
+        SQLite::Database db = openDatabaseFile(dir.filePath(QStringLiteral("vellicot.sqlite")));
         db.exec(sql);
     }
 

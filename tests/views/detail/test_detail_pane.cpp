@@ -1,4 +1,5 @@
 #include "app/AppStateFixture.h"
+#include "DatabaseFile.h"
 
 #include "app/Appearance.h"
 #include "model/Settings.h"
@@ -137,14 +138,14 @@ protected:
 
     void refuseWrites()
     {
-        SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Database raw = openDatabaseFile(dir.filePath(u"vellicot.sqlite"_s));
         raw.exec(
             "CREATE TRIGGER refuse BEFORE UPDATE ON note BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     }
 
     void allowWrites()
     {
-        SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Database raw = openDatabaseFile(dir.filePath(u"vellicot.sqlite"_s));
         raw.exec("DROP TRIGGER refuse");
     }
 
@@ -682,7 +683,7 @@ TEST_F(DetailPaneTest, ASaveWhoseReReadFailsIsStillASave)
     typeAtEnd(u" two"_s);
     const std::string otherId = other.id.toString(QUuid::WithoutBraces).toUpper().toStdString();
     {
-        SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Database raw = openDatabaseFile(dir.filePath(u"vellicot.sqlite"_s));
         raw.exec("UPDATE note SET createdAt = 'damaged' WHERE id = '" + otherId + "'");
     }
     ASSERT_TRUE(finish(pane->saveEdits()));
@@ -692,7 +693,7 @@ TEST_F(DetailPaneTest, ASaveWhoseReReadFailsIsStillASave)
     ASSERT_TRUE(pane->transcriptCard());
     EXPECT_EQ(pane->transcriptCard()->transcriptShown(), u"Draft two"_s);
     {
-        SQLite::Database raw(dir.filePath(u"vellicot.sqlite"_s).toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Database raw = openDatabaseFile(dir.filePath(u"vellicot.sqlite"_s));
         raw.exec("UPDATE note SET createdAt = 0 WHERE id = '" + otherId + "'");
     }
     ASSERT_TRUE(finish(app->noteStore()->reloadNotes()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseFile.h"
 #include "services/speech/FakeSpeechEngine.h"
 #include "storage/StorageFixture.h"
 #include "WaitUntil.h"
@@ -95,14 +96,9 @@ protected:
         return save(note(text, clock.now().addSecs(-60 * qint64(minutesAgo)), category));
     }
 
-    // The database file opened beside the application's own connection, which may be reading
-    // it (the check it runs as it opens): a write waits for that read to end.
     SQLite::Database openDatabaseFile()
     {
-        SQLite::Database db(dir.filePath(QStringLiteral("vellicot.sqlite")).toStdString(),
-                            SQLite::OPEN_READWRITE);
-        db.setBusyTimeout(30000);
-        return db;
+        return ::openDatabaseFile(dir.filePath(QStringLiteral("vellicot.sqlite")));
     }
 
     // Rows "note 1" to "note <count>" written straight into the database file, as an earlier

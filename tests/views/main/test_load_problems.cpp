@@ -24,7 +24,7 @@ protected:
 
     void alterFile(const char *sql)
     {
-        SQLite::Database raw(databasePath().toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Database raw = ::openDatabaseFile(databasePath());
         raw.exec(sql);
     }
 
