@@ -1,9 +1,7 @@
 #include "NotesListWindow.h"
-
-#include <QScopeGuard>
+#include "OneTyping.h"
 
 #include <functional>
-#include <limits>
 
 namespace {
 
@@ -184,10 +182,7 @@ TEST_P(NotesListKeys, TypingATitlesStartOpensThatNote)
 {
     showWindow();
     clickRow(0);
-    // The keystrokes make one search however slowly a busy machine delivers them.
-    const int interval = QApplication::keyboardInputInterval();
-    QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max());
-    const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+    const OneTyping oneTyping;
     // The first title after the open note that starts with all that is typed: "Title 15".
     QTest::keyClicks(&list(), QStringLiteral("Title 15"));
     ASSERT_TRUE(waitUntil([this] { return !list().isSearchingTitles(); }, 60000));
@@ -202,9 +197,7 @@ TEST_P(NotesListKeys, KeysQueuedUpOpenOnlyTheNoteTheyReach)
 {
     showWindow();
     clickRow(0);
-    const int interval = QApplication::keyboardInputInterval();
-    QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max());
-    const auto restore = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+    const OneTyping oneTyping;
     int opened = 0;
     QObject::connect(&window().state(), &MainWindowState::selectedNoteIDChanged, &list(), [&] { ++opened; });
     QTest::keyClicks(&list(), QStringLiteral("Title 15"));

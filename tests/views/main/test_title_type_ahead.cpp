@@ -1,3 +1,4 @@
+#include "OneTyping.h"
 #include "WaitUntil.h"
 
 #include "views/main/NotesListModel.h"
@@ -7,12 +8,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListView>
-#include <QScopeGuard>
 #include <QStringListModel>
 
 #include <gtest/gtest.h>
-
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -72,17 +70,9 @@ struct TypedList
     }
 };
 
-// The keystrokes of each typing make one search however slowly a busy machine delivers them.
-struct OneTyping
-{
-    OneTyping() { QApplication::setKeyboardInputInterval(std::numeric_limits<int>::max()); }
-    ~OneTyping() { QApplication::setKeyboardInputInterval(m_interval); }
-    int m_interval = QApplication::keyboardInputInterval();
-};
-
-// Typing into the list opens what Qt's own type-ahead opens: a first letter searches from the
-// row after the open one, the rest from the open row, round past the end, without case; a letter
-// typed again steps to the next title that starts with it; a start that matches nothing leaves
+// Typing into the list opens what Qt's own type-ahead opens: a first letter, and a letter typed
+// again and again, search from the row after the open one, the rest from the open row, round
+// past the end, without case; a start that matches nothing leaves
 // the open note, and so does anything typed after it. Every typing from every open row, key by
 // key and as a burst of keys that queued up, against a QListView over the same titles.
 TEST(TitleTypeAhead, OpensWhatQtsTypeAheadOpens)
