@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -618,7 +619,9 @@ BENCHMARK_CAPTURE(BM_LargeListKeyMainThreadCpu, end, Qt::Key_End)
 // thread's CPU time from the first letter until the window is idle again, the note they reach
 // open. Letters typed quickly that start no title ("zq…"), or "p" typed 150 times a moment
 // apart, each opening the next title that starts with it. Goal: at 100,000 notes at most twice
-// the figure at 1,000 (run with VELLICOT_BENCH_NOTES=1000 and =100000).
+// the figure at 1,000 (run with VELLICOT_BENCH_NOTES=1000 and =100000). The median is the
+// figure: over a library that large, a few milliseconds of the main thread now and then go to
+// nothing the window does, and they would weigh in the mean of a few iterations.
 enum class Typing { noTitle, titleStart };
 
 void BM_ListTypingMainThreadCpu(benchmark::State &state, Typing typing)
@@ -635,6 +638,7 @@ void BM_ListTypingMainThreadCpu(benchmark::State &state, Typing typing)
     const int interval = QApplication::keyboardInputInterval();
     if (typing == Typing::titleStart)
         QApplication::setKeyboardInputInterval(0);
+    std::vector<double> times;
     for (auto _ : state) {
         open.view.state().setSelectedNoteID(middle);
         list->scrollTo(list->currentIndex(), QAbstractItemView::PositionAtCenter);
@@ -650,17 +654,20 @@ void BM_ListTypingMainThreadCpu(benchmark::State &state, Typing typing)
         if (idleAt < 0)
             state.SkipWithError("the window did not come to rest");
         state.SetIterationTime((idleAt - cpuBefore) / 1e9);
+        times.push_back((idleAt - cpuBefore) / 1e6);
     }
     QApplication::setKeyboardInputInterval(interval);
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
 }
 BENCHMARK_CAPTURE(BM_ListTypingMainThreadCpu, noTitle, Typing::noTitle)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(15);
 BENCHMARK_CAPTURE(BM_ListTypingMainThreadCpu, titleStart, Typing::titleStart)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(9);
 
 } // namespace
 
