@@ -14,6 +14,7 @@
 #include "views/main/MainWindowView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QLayout>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -104,6 +105,22 @@ std::string offItsPlace(const CardText *text)
         }
     }
     return off.join(u"; "_s).toStdString();
+}
+
+// Whether every layout under `root` has placed its widgets at the size its widget has now: a
+// layout told of a change places them once its request comes round, a level a turn.
+bool layoutsAtRest(const QWidget *root)
+{
+    QList<const QWidget *> widgets{root};
+    for (const QWidget *child : root->findChildren<QWidget *>())
+        widgets.append(child);
+    return std::ranges::all_of(widgets, [](const QWidget *widget) {
+        const QLayout *layout = widget->layout();
+        if (!widget->isVisible() || !layout)
+            return true;
+        const bool entire = widget->testAttribute(Qt::WA_LayoutOnEntireRect);
+        return layout->geometry() == (entire ? widget->rect() : widget->contentsRect());
+    });
 }
 
 // The reading texts of the detail pane in the real main window on the X display, moved by the
@@ -256,15 +273,13 @@ TEST_P(ReadingTextInWindow, AnOpenedNoteShowsFromItsTop)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         view->state().setSelectedNoteID(first);
-        ASSERT_TRUE(waitUntil([&] { return card()->noteId() == first && settled(); }));
-        waitUntil([] { return false; }, 300);
+        ASSERT_TRUE(waitUntil(
+            [&] { return card()->noteId() == first && settled() && layoutsAtRest(scroll->widget()); }));
         paneBar()->setValue(paneBar()->maximum() / 2);
         const int readAt = paneBar()->value();
         ASSERT_GT(readAt, 0);
         c.act();
-        ASSERT_TRUE(waitUntil([&] { return c.done() && settled(); }));
-        // The nested layouts take a few more passes to come to rest.
-        waitUntil([] { return false; }, 300);
+        ASSERT_TRUE(waitUntil([&] { return c.done() && settled() && layoutsAtRest(scroll->widget()); }));
         EXPECT_EQ(paneBar()->value(), c.fromTheTop ? 0 : readAt);
     }
 }
