@@ -375,11 +375,12 @@ void TranscriptCard::showTranscript(const TranscriptCardContent &content)
         return m_transcriptViews.isEmpty() ? CardText::Start::now : CardText::Start::inTurn;
     };
     if (content.richRuns) {
-        for (const RichTextDocument &run : *content.richRuns) {
+        for (const TranscriptCardContent::RichRun &run : *content.richRuns) {
             CardText *view =
                 cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, textWidth());
-            view->setRichContent(run, start());
-            addTranscriptView(view, QStringLiteral("\n"));
+            view->setRichContent(run.text, start(), run.continued);
+            const bool goesOn = !run.continued.isEmpty() && run.continued.first() == 0;
+            addTranscriptView(view, goesOn ? QStringLiteral(" ") : QStringLiteral("\n"));
         }
         return;
     }
@@ -389,16 +390,18 @@ void TranscriptCard::showTranscript(const TranscriptCardContent &content)
             if (paragraph.kind == Paragraph::Kind::headingOne) {
                 view = cardText(ViewFont::font(headingOneSize, ViewFont::Weight::heavy), 0, m_transcript,
                                 textWidth());
-                view->setPlainContent(paragraph.runs[i], start());
             } else if (paragraph.kind == Paragraph::Kind::headingTwo) {
                 view = cardText(ViewFont::font(headingTwoSize, ViewFont::Weight::bold), 0, m_transcript,
                                 textWidth());
-                view->setPlainContent(paragraph.runs[i], start());
             } else {
                 view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, textWidth());
-                view->setMarkdownContent(paragraph.runs[i], start());
             }
+            // Before its content, which the view begins to lay out at once.
             view->setPiecesOfOneParagraph(true);
+            if (paragraph.kind == Paragraph::Kind::body)
+                view->setMarkdownContent(paragraph.runs[i], start());
+            else
+                view->setPlainContent(paragraph.runs[i], start());
             addTranscriptView(view, i > 0 ? QStringLiteral(" ") : QStringLiteral("\n\n"));
         }
     }
