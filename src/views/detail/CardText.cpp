@@ -1,12 +1,16 @@
 #include "views/detail/CardText.h"
 
 #include "services/text/RtfReader.h"
+#include "views/detail/CardTextGroup.h"
 #include "views/detail/DragSelectScroll.h"
 #include "views/detail/ReadingPlace.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -858,6 +862,21 @@ void CardText::mouseDoubleClickEvent(QMouseEvent *event)
     setTextCursor(cursor);
 }
 
+// Select All reaches every text of the group; the selection the platform keeps for a middle
+// click takes what a copy would.
+void CardText::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_group || event != QKeySequence::SelectAll) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    m_group->selectAll();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection())
+        clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+}
+
 void CardText::setMarkdownContent(const QString &markdown, Start start)
 {
     setContent({Content::Kind::markdown, markdown, {}, {}}, start);
@@ -915,6 +934,11 @@ QString CardText::writtenText() const
 // selection of all of it.
 QMimeData *CardText::createMimeDataFromSelection() const
 {
+    if (m_group && m_group->isAllSelected()) {
+        auto *data = new QMimeData;
+        data->setText(m_group->writtenText());
+        return data;
+    }
     const QTextCursor selection = textCursor();
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class CardTextGroup;
 class ReadingPlace;
 
 // Selectable, read-only text of the transcript card: exactly as tall as its text at the width
@@ -76,6 +77,8 @@ public:
     // The width of the longest line unwrapped, for boxes as wide as their content; measured
     // no further than `limit`.
     int idealWidth(int limit) const;
+    // Select All in this text selects the group's texts, and a copy of them all gives its text.
+    void setGroup(CardTextGroup *group) { m_group = group; }
 
     // The character at `point`, in the text's own coordinates; where the lines there are still
     // to be laid out, the one they are estimated to hold.
@@ -100,6 +103,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -196,6 +200,7 @@ private:
     QList<Strike> m_strikes;
     QColor m_strikeColor;
     bool m_pieces = false;
+    CardTextGroup *m_group = nullptr;
     Content m_source; // the whole content, as it was given
     qsizetype m_sourceLength = 0;
     // Where the next part starts: a character of the text, or a paragraph of the rich text.

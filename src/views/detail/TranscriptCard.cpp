@@ -8,6 +8,7 @@
 #include "views/common/ViewFont.h"
 #include "views/common/WholeTextWidth.h"
 #include "views/detail/CardText.h"
+#include "views/detail/CardTextGroup.h"
 #include "views/detail/DetailColors.h"
 #include "views/detail/TaskCheckRow.h"
 #include "views/detail/TranscriptText.h"
@@ -156,6 +157,8 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     m_tasksBox->hide();
     m_layout->addWidget(m_tasksBox);
 
+    m_transcriptGroup = new CardTextGroup(this);
+    m_originalGroup = new CardTextGroup(this);
     m_workNotice = workNoticeLabel(this);
     m_layout->addWidget(m_workNotice);
     m_transcript = new QWidget(this);
@@ -212,10 +215,7 @@ void TranscriptCard::setNote(const Note &note)
 
 QString TranscriptCard::transcriptShown() const
 {
-    QString shown;
-    for (qsizetype i = 0; i < m_transcriptViews.size(); ++i)
-        shown += (i > 0 ? m_joinedBy[i] : QString()) + m_transcriptViews[i]->writtenText();
-    return shown;
+    return m_transcriptGroup->writtenText();
 }
 
 int TranscriptCard::preparationsWorkedOut()
@@ -280,10 +280,13 @@ void TranscriptCard::showContent(const TranscriptCardContent &content, int parts
         showTasks(content.tasks);
     if (parts & transcriptPart) {
         showTranscript(content);
+        m_transcriptGroup->setTexts(m_transcriptViews, m_joinedBy);
         m_transcriptIsCut = content.transcriptCut;
     }
     if (parts & originalPart) {
         showOriginal(content.original);
+        // The runs were cut where a blank was.
+        m_originalGroup->setTexts(m_originalTexts, QStringList(m_originalTexts.size(), QStringLiteral(" ")));
         m_originalIsCut = content.originalCut;
     }
     if (parts & (transcriptPart | originalPart))

@@ -14,6 +14,8 @@
 #include "views/main/MainWindowView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 #include <QLayout>
 #include <QProcess>
 #include <QScrollArea>
@@ -799,5 +801,52 @@ TEST_F(LongTextInWindow, ADragInTheRowOfTwoPiecesSelectsUpToThePointer)
     EXPECT_LT(selection.selectionEnd(), second.position() + row.textLength());
     saveShots(u"row-of-two-pieces"_s);
 }
+
+struct SelectAllCase
+{
+    const char *name;
+    bool whileArriving;
+};
+
+class SelectAllInALongText : public LongTextInWindow, public ::testing::WithParamInterface<SelectAllCase>
+{
+};
+
+// Ctrl+A in a transcript of megabytes, shown in several texts, selects all of them, and Ctrl+C
+// then copies exactly what was selected: the whole transcript, as written. So also while its
+// parts are still coming in.
+TEST_P(SelectAllInALongText, SelectsAndCopiesTheWholeTranscript)
+{
+    const QString written = numberedSentences(2300000);
+    open(written);
+    if (!GetParam().whileArriving) {
+        ASSERT_TRUE(waitUntil([&] { return transcriptWhole(); }, megabytesOfWorkMs));
+    }
+    const QList<CardText *> texts = transcriptTexts();
+    ASSERT_GT(texts.size(), 1) << "a transcript in several texts";
+    CardText *first = texts.first();
+    first->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }));
+    QApplication::clipboard()->clear();
+
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    for (const CardText *text : texts) {
+        SCOPED_TRACE(texts.indexOf(text));
+        const QTextCursor cursor = text->textCursor();
+        QTextCursor end(text->document());
+        end.movePosition(QTextCursor::End);
+        EXPECT_EQ(cursor.selectionStart(), 0);
+        EXPECT_EQ(cursor.selectionEnd(), end.position());
+    }
+    QTest::keyClick(first, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied.size(), written.size());
+    EXPECT_TRUE(copied == written) << "the copy is not the whole transcript as written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SelectAllInALongText,
+                         ::testing::Values(SelectAllCase{"laidOutWhole", false},
+                                           SelectAllCase{"whileItComesIn", true}),
+                         testsupport::RowTestName());
 
 } // namespace
