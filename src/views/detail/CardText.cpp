@@ -1,11 +1,18 @@
 #include "views/detail/CardText.h"
 
 #include "services/text/RtfReader.h"
+#include "views/detail/CardTextGroup.h"
 #include "views/detail/DragSelectScroll.h"
+#include "views/detail/ReadingPlace.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
@@ -37,6 +44,31 @@ constexpr qsizetype heightSample = 8000;
 constexpr qsizetype shownAtOnce = 50000;
 constexpr qsizetype shownPerTurn = 100000;
 const QString markdownParagraphBreak = QStringLiteral("\n\n");
+// A block that goes on with the paragraph of the block before it: a piece of a long paragraph.
+constexpr int continuesParagraph = QTextFormat::UserProperty + 1;
+// The room below a piece: none, whatever the next piece asks for above it, which alone decides
+// where that piece starts.
+constexpr qreal noRoomBelow = -100000;
+// How much wider than its first word the room left in a row must be for the next piece to go on
+// in it: a word that only just fits by one measure may not fit by another.
+constexpr qreal joinTolerance = 1;
+// A first word longer than this is not measured whole: it never fits in the rest of a row.
+constexpr qsizetype longestJoinedWord = 200;
+// The resolution at which Qt's document layout takes a line's height as it is.
+constexpr int defaultDpi = 96;
+
+// The font text in `format` is drawn in: what the format leaves open comes from the document.
+QFont fontOf(const QTextCharFormat &format, const QTextBlock &block)
+{
+    return format.font().resolve(block.document()->defaultFont());
+}
+
+// The font a block's text begins in.
+QFont firstFont(const QTextBlock &block)
+{
+    const QTextBlock::iterator first = block.begin();
+    return fontOf(first.atEnd() ? block.charFormat() : first.fragment().charFormat(), block);
+}
 
 qsizetype lengthOf(const RichTextParagraph &paragraph)
 {
@@ -160,7 +192,7 @@ QTextDocument *CardText::newDocument()
 
 // A part is built in a document of its own, never shown, and given its spacing there: a pass
 // over its paragraphs before anything is laid out.
-std::unique_ptr<QTextDocument> CardText::build(const Content &content) const
+std::unique_ptr<QTextDocument> CardText::build(const Content &content, bool firstContinues) const
 {
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
@@ -177,15 +209,33 @@ std::unique_ptr<QTextDocument> CardText::build(const Content &content) const
         content.rich.toQTextDocument(*document);
         break;
     }
+    const bool pieces = hasPieces();
     QTextBlockFormat spacing;
     spacing.setTopMargin(0);
-    spacing.setBottomMargin(0);
+    spacing.setBottomMargin(pieces ? noRoomBelow : 0);
     if (m_lineSpacing > 0)
         spacing.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
     QTextCursor all(document.get());
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(spacing);
+    if (!pieces)
+        return document;
+    QTextBlockFormat piece;
+    piece.setProperty(continuesParagraph, true);
+    int number = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++number) {
+        const bool continues = number == 0
+            ? firstContinues
+            : m_pieces || std::binary_search(content.continued.cbegin(), content.continued.cend(), number);
+        if (continues)
+            QTextCursor(block).mergeBlockFormat(piece);
+    }
     return document;
+}
+
+bool CardText::hasPieces() const
+{
+    return m_pieces || !m_source.continued.isEmpty();
 }
 
 void CardText::setContent(const Content &content, Start start)
@@ -219,6 +269,11 @@ void CardText::showFromStart(qsizetype now)
         discard(previous);
     m_next = 0;
     m_shownSource = 0;
+    m_windowStart = 0;
+    m_windowEnd = 0;
+    setTopSpace(0);
+    // The place of the content's first block.
+    shown->firstBlock().setVisible(false);
     m_heights.clear();
     if (now > 0)
         showPart(now);
@@ -233,11 +288,37 @@ bool CardText::isLong() const
     return m_sourceLength > shownAtOnce;
 }
 
-bool CardText::allShown() const
+bool CardText::allBuilt() const
 {
     const qsizetype end =
         m_source.kind == Content::Kind::rich ? m_source.rich.paragraphs().size() - 1 : m_source.text.size();
     return m_next > end;
+}
+
+bool CardText::allShown() const
+{
+    return allBuilt() && !hasHiddenAbove() && !hasHiddenBelow();
+}
+
+bool CardText::hasHiddenBelow() const
+{
+    return m_windowEnd < builtBlocks();
+}
+
+int CardText::builtBlocks() const
+{
+    return document()->blockCount() - (allBuilt() ? 0 : 1);
+}
+
+int CardText::builtEnd() const
+{
+    const QTextDocument *shown = document();
+    return allBuilt() ? shown->characterCount() - 1 : qMax(0, shown->lastBlock().position() - 1);
+}
+
+bool CardText::hasHiddenAbove() const
+{
+    return m_windowStart > 0;
 }
 
 qsizetype CardText::remainingLength() const
@@ -247,15 +328,19 @@ qsizetype CardText::remainingLength() const
 
 CardText::Part CardText::partAt(qsizetype from, qsizetype length) const
 {
-    Part part{{m_source.kind, {}, {}}, from, 0};
+    Part part{{m_source.kind, {}, {}, {}}, from, 0};
     if (m_source.kind == Content::Kind::rich) {
         const QList<RichTextParagraph> &paragraphs = m_source.rich.paragraphs();
+        const QList<qsizetype> &continued = m_source.continued;
+        part.firstContinues = from > 0 && std::binary_search(continued.cbegin(), continued.cend(), from);
         for (; part.next < paragraphs.size(); ++part.next) {
             const qsizetype added = lengthOf(paragraphs[part.next]) + 1;
             if (part.next > from && part.length + added > length)
                 break;
             if (part.next > from)
                 part.content.rich.appendParagraph();
+            if (part.next > from && std::binary_search(continued.cbegin(), continued.cend(), part.next))
+                part.content.continued.append(part.next - from);
             for (const RichTextRun &run : paragraphs[part.next].runs)
                 part.content.rich.appendText(run.text, run.format);
             part.length += added;
@@ -277,47 +362,204 @@ CardText::Part CardText::partAt(qsizetype from, qsizetype length) const
             end = found;
     }
     part.content.text = text.mid(from, end - from);
+    part.firstContinues = m_pieces && from > 0;
     part.next = end + breakAt.size();
     part.length = qMin(part.next, text.size()) - from;
     return part;
 }
 
+// The blocks come in at the end of the shown ones. A piece of a paragraph is laid out once the
+// piece before it is, to go on in its last row.
+//
+// Each block takes the place of the hidden empty block that ends the document while content is to
+// come, and leaves a new one after it: a block added after the last one would make the layout lay
+// that one out again.
 void CardText::showPart(qsizetype length)
 {
-    const bool first = m_next == 0;
     const Part taken = partAt(m_next, length);
     m_next = taken.next;
     m_shownSource += taken.length;
-    const std::unique_ptr<QTextDocument> part = build(taken.content);
+    const std::unique_ptr<QTextDocument> part = build(taken.content, taken.firstContinues);
     QTextDocument *shown = document();
-    QTextCursor end(shown);
-    end.movePosition(QTextCursor::End);
-    end.beginEditBlock();
-    // The shown document's first block is there already: the content's first block takes its
-    // place.
+    QTextCursor end(shown->lastBlock());
+    const bool pieces = hasPieces();
+    if (!pieces)
+        end.beginEditBlock();
     for (QTextBlock block = part->firstBlock(); block.isValid(); block = block.next()) {
-        if (first && block == part->firstBlock()) {
-            end.setBlockFormat(block.blockFormat());
+        QTextBlock place = shown->lastBlock();
+        QTextBlockFormat format = block.blockFormat();
+        if (format.boolProperty(continuesParagraph))
+            format = joinedFormat(place.previous(), format, block.text(), firstFont(block));
+        if (pieces)
+            end.beginEditBlock();
+        end.setBlockFormat(format);
+        // A block's own character format sits on the separator that ends the block before it,
+        // and setting it has that block shaped again: it is set only where it gives an empty
+        // block its height.
+        if (block.length() == 1)
             end.setBlockCharFormat(block.charFormat());
-        } else {
-            end.insertBlock(block.blockFormat(), block.charFormat());
-        }
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
             end.insertText(fragment.fragment().text(), fragment.fragment().charFormat());
         keepShapes(end.block(), block.length());
+        if (block.next().isValid() || !allBuilt()) {
+            end.insertBlock();
+            end.block().setVisible(false);
+        }
+        place.setVisible(true);
+        if (pieces)
+            end.endEditBlock();
     }
-    end.endEditBlock();
+    if (!pieces)
+        end.endEditBlock();
+    m_windowEnd = builtBlocks();
     // A layout of the shown widget may have measured the text meanwhile.
     m_heights.clear();
     fitHeight();
 }
 
+// The blocks hidden below the shown ones come first, then the content still to be built, then
+// the blocks hidden above.
 bool CardText::showNextPart()
 {
     if (allShown() || m_waitingForView)
         return false;
-    showPart(shownPerTurn);
+    if (hasHiddenBelow()) {
+        for (qsizetype shown = 0; hasHiddenBelow() && shown < shownPerTurn;) {
+            shown += windowBlock(m_windowEnd).length();
+            showBlockBelow();
+        }
+    } else if (!allBuilt()) {
+        showPart(shownPerTurn);
+    } else {
+        showBlocksAbove(shownPerTurn);
+    }
+    m_heights.clear();
+    fitHeight();
+    if (ReadingPlace *place = readingPlace())
+        place->keep();
     return !allShown();
+}
+
+QTextBlock CardText::windowBlock(int number) const
+{
+    return document()->findBlockByNumber(number);
+}
+
+ReadingPlace *CardText::readingPlace() const
+{
+    return ReadingPlace::of(this);
+}
+
+void CardText::setTopSpace(int space)
+{
+    if (space == m_topSpace)
+        return;
+    m_topSpace = space;
+    setViewportMargins(0, space, 0, 0);
+}
+
+// Hidden blocks take no room in the document and are drawn nowhere; one shown again is laid out
+// where it stands.
+void CardText::showBlock(QTextBlock block)
+{
+    block.setVisible(true);
+    if (!joinToPieceBefore(block))
+        document()->markContentsDirty(block.position(), block.length());
+}
+
+void CardText::showBlockBelow()
+{
+    showBlock(windowBlock(m_windowEnd));
+    ++m_windowEnd;
+}
+
+// Top down, so that each piece of a paragraph comes after the one before it; the first of them
+// goes on from a piece still hidden, and keeps its place in a row until that one is shown.
+void CardText::showBlocksAbove(qsizetype budget)
+{
+    QTextBlock first = windowBlock(m_windowStart - 1);
+    for (qsizetype taken = first.length();
+         first.previous().isValid() && taken + first.previous().length() <= budget;) {
+        first = first.previous();
+        taken += first.length();
+    }
+    const QTextBlock formerFirst = windowBlock(m_windowStart);
+    for (QTextBlock block = first; block != formerFirst; block = block.next())
+        showBlock(block);
+    m_windowStart = first.blockNumber();
+    joinToPieceBefore(formerFirst);
+    setTopSpace(qCeil(estimatedHeight(viewport()->width(), first.position())));
+}
+
+void CardText::startWindowAt(int first, bool showFirst)
+{
+    QTextDocument *shown = document();
+    int number = 0;
+    for (QTextBlock block = shown->begin(); block.isValid(); block = block.next(), ++number)
+        block.setVisible(showFirst && number == first);
+    m_windowStart = first;
+    m_windowEnd = showFirst ? first + 1 : first;
+    const int width = viewport()->width();
+    setTopSpace(qCeil(estimatedHeight(width, windowBlock(first).position())));
+    if (shown->textWidth() != width)
+        shown->setTextWidth(width);
+    else
+        shown->markContentsDirty(0, shown->characterCount());
+    m_heights.clear();
+    if (ReadingPlace *place = readingPlace())
+        place->watch(this);
+    CardTextTurns::instance().add(this);
+}
+
+// The block read is laid out now; without a place read in this text, none is while the view is
+// worked out (the reading place lays out what it shows), or, outside a scroll area with one, the
+// first.
+void CardText::layOutAgain()
+{
+    ReadingPlace *place = readingPlace();
+    const int read = place ? place->positionIn(this) : -1;
+    if (read >= 0)
+        startWindowAt(document()->findBlock(read).blockNumber(), true);
+    else
+        startWindowAt(0, !place);
+    if (place)
+        place->keepSoon();
+}
+
+bool CardText::showLinesFrom(int position, int height)
+{
+    if (!isLong() || m_next == 0 || m_waitingForView)
+        return false;
+    QTextDocument *shown = document();
+    const QTextBlock block = shown->findBlock(qBound(0, position, builtEnd()));
+    const int number = block.blockNumber();
+    const auto charactersBetween = [&](int from, int to) {
+        return windowBlock(to).position() - windowBlock(from).position();
+    };
+    const bool inWindow = number >= m_windowStart && number < m_windowEnd;
+    bool laidOut = false;
+    if (!inWindow && number >= m_windowEnd && charactersBetween(m_windowEnd, number) <= shownPerTurn) {
+        while (m_windowEnd <= number)
+            showBlockBelow();
+        laidOut = true;
+    } else if (!inWindow && number < m_windowStart &&
+               charactersBetween(number, m_windowStart) <= shownPerTurn) {
+        showBlocksAbove(charactersBetween(number, m_windowStart));
+        laidOut = true;
+    } else if (!inWindow) {
+        startWindowAt(number, true);
+        laidOut = true;
+    }
+    const qreal bottom = lineTop(position) - m_topSpace + height;
+    while (hasHiddenBelow() && shown->size().height() < bottom) {
+        showBlockBelow();
+        laidOut = true;
+    }
+    if (laidOut) {
+        m_heights.clear();
+        fitHeight();
+    }
+    return laidOut;
 }
 
 // A paragraph many screens long keeps its shaped text: painting a few of its lines, or
@@ -330,12 +572,12 @@ void CardText::keepShapes(const QTextBlock &block, int length)
 
 void CardText::setPlainContent(const QString &text, Start start)
 {
-    setContent({Content::Kind::plain, text, {}}, start);
+    setContent({Content::Kind::plain, text, {}, {}}, start);
 }
 
 void CardText::setPlainContentWhenNear(const QString &text)
 {
-    setContent({Content::Kind::plain, text, {}}, Start::inTurn);
+    setContent({Content::Kind::plain, text, {}, {}}, Start::inTurn);
     CardTextTurns::instance().remove(this);
     m_waitingForView = true;
     watchAncestors(true);
@@ -407,13 +649,27 @@ void CardText::showIfNear()
         setPlainContent(m_source.text);
 }
 
-// What is not laid out yet is as tall as a laid-out sample of the text says.
-int CardText::estimatedHeight(int width) const
+// What is not laid out yet is as tall as the lines laid out at that width say, once they are
+// as many as a sample's, else as a laid-out sample of the text says.
+qreal CardText::estimatedHeight(int width, qsizetype characters) const
 {
-    const QString sample = sampleText();
-    if (sample.isEmpty())
+    if (characters <= 0)
         return 0;
-    return qCeil(sampleHeight(width, sample) * m_sourceLength / sample.size()) + 1;
+    const QTextDocument *shown = document();
+    const qsizetype laidOut = hasHiddenBelow() || !allBuilt()
+        ? windowBlock(m_windowEnd).position() - windowBlock(m_windowStart).position()
+        : builtEnd() - windowBlock(m_windowStart).position();
+    if (shown->textWidth() == width && laidOut >= heightSample)
+        return shown->size().height() * characters / laidOut;
+    const QString sample = sampleText();
+    return sample.isEmpty() ? 0 : sampleHeight(width, sample) * characters / sample.size();
+}
+
+// The characters of the hidden blocks below the shown ones, and of the content still to build.
+qsizetype CardText::charactersBelow() const
+{
+    const qsizetype hidden = hasHiddenBelow() ? builtEnd() - windowBlock(m_windowEnd).position() : 0;
+    return hidden + remainingLength();
 }
 
 // The sample is laid out once at the text's own width; at the other widths that layouts ask
@@ -463,20 +719,167 @@ QString CardText::sampleText() const
     return sample.left(heightSample);
 }
 
-// The text of the blocks not shown yet, as a selection of them gives it.
-QString CardText::pendingText() const
+int CardText::positionAt(QPoint point) const
 {
-    if (allShown())
-        return QString();
-    const std::unique_ptr<QTextDocument> built = build(partAt(m_next, m_sourceLength + 1).content);
-    QTextCursor all(built.get());
-    all.select(QTextCursor::Document);
-    return all.selectedText();
+    const QTextDocument *shown = document();
+    const int last = builtEnd();
+    const int windowTop = windowBlock(m_windowStart).position();
+    if (point.y() < m_topSpace && m_topSpace > 0)
+        return int(qint64(windowTop) * qMax(0, point.y()) / m_topSpace);
+    const qreal y = point.y() - m_topSpace;
+    const qreal laidOut = shown->size().height();
+    if (y >= laidOut && hasHiddenBelow()) {
+        const qreal perCharacter = estimatedHeight(viewport()->width(), 1);
+        const qsizetype beyond = perCharacter > 0 ? qsizetype((y - laidOut) / perCharacter) : 0;
+        return int(qMin<qsizetype>(last, windowBlock(m_windowEnd).position() + beyond));
+    }
+    return hitPosition(QPointF(point.x(), y));
+}
+
+int CardText::lineTop(int position) const
+{
+    const QTextDocument *shown = document();
+    const QTextBlock block = shown->findBlock(position);
+    if (block.isValid() && block.isVisible() && block.layout()->lineCount() > 0) {
+        const QTextLayout *lines = block.layout();
+        QTextLine line = lines->lineForTextPosition(position - block.position());
+        if (!line.isValid())
+            line = lines->lineAt(lines->lineCount() - 1);
+        return m_topSpace + qFloor(shown->documentLayout()->blockBoundingRect(block).top() + line.y());
+    }
+    const int windowTop = windowBlock(m_windowStart).position();
+    if (block.isValid() && position < windowTop)
+        return windowTop > 0 ? int(qint64(m_topSpace) * position / windowTop) : 0;
+    const int windowBottom = hasHiddenBelow() ? windowBlock(m_windowEnd).position() : builtEnd();
+    return m_topSpace +
+        qCeil(shown->size().height() +
+              estimatedHeight(viewport()->width(), qMax(0, position - windowBottom)));
+}
+
+bool CardText::joinToPieceBefore(const QTextBlock &block)
+{
+    const QTextBlock before = block.previous();
+    if (!block.isValid() || !block.blockFormat().boolProperty(continuesParagraph) || !before.isVisible())
+        return false;
+    const QTextBlockFormat format = block.blockFormat();
+    const QTextBlockFormat joined = joinedFormat(before, format, block.text(), firstFont(block));
+    if (joined.textIndent() == format.textIndent() && joined.topMargin() == format.topMargin())
+        return false;
+    QTextCursor(block).setBlockFormat(joined);
+    return true;
+}
+
+// One paragraph goes on after a blank in the row its last word ended in while the next word fits:
+// the piece starts there, indented by what the row holds, and raised into it.
+QTextBlockFormat CardText::joinedFormat(const QTextBlock &before, QTextBlockFormat format, QStringView text,
+                                        const QFont &font) const
+{
+    format.setTextIndent(0);
+    format.setTopMargin(0);
+    if (!before.isValid() || !before.isVisible())
+        return format;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    layout->blockBoundingRect(before); // lays it out, if it is not yet
+    const QTextLayout *lines = before.layout();
+    if (lines->lineCount() == 0)
+        return format;
+    const QTextLine last = lines->lineAt(lines->lineCount() - 1);
+    QTextCursor end(before);
+    end.movePosition(QTextCursor::EndOfBlock);
+    const qreal blank = QFontMetricsF(fontOf(end.charFormat(), before)).horizontalAdvance(QLatin1Char(' '));
+    const qreal indent = last.x() + last.naturalTextWidth() + blank;
+    const qsizetype wordEnd = text.indexOf(QLatin1Char(' '));
+    const QStringView word = text.left(wordEnd < 0 ? qMin(text.size(), longestJoinedWord) : wordEnd);
+    if (QFontMetricsF(font).horizontalAdvance(word.toString()) + joinTolerance >
+        document()->textWidth() - indent)
+        return format;
+    // How far the document goes down after a line, as its layout works it out.
+    const QPaintDevice *device = layout->paintDevice();
+    const qreal scaling = device ? device->logicalDpiY() / qreal(defaultDpi) : 1;
+    const qreal rowHeight =
+        before.blockFormat().lineHeight(qCeil(last.ascent() + last.descent() + last.leading()), scaling);
+    format.setTextIndent(indent);
+    format.setTopMargin(-rowHeight);
+    return format;
+}
+
+int CardText::hitPosition(QPointF point) const
+{
+    const QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const int hit = layout->hitTest(point, Qt::FuzzyHit);
+    const QTextBlock next = document()->findBlock(hit).next();
+    if (!next.isValid() || !next.isVisible() || next.blockFormat().topMargin() >= 0)
+        return hit;
+    const QTextLine first = next.layout()->lineAt(0);
+    if (!first.isValid())
+        return hit;
+    const QRectF rect = layout->blockBoundingRect(next);
+    const qreal top = rect.top() + first.y();
+    const bool inSharedRow = point.y() >= top && point.y() < top + first.height() + m_lineSpacing;
+    if (!inSharedRow || point.x() < rect.left() + first.x())
+        return hit;
+    return next.position() + first.xToCursor(point.x() - rect.left());
+}
+
+void CardText::followIntoPiece(QPointF point, bool keepAnchor)
+{
+    const QPointF inDocument = point + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int hit = document()->documentLayout()->hitTest(inDocument, Qt::FuzzyHit);
+    const int position = hitPosition(inDocument);
+    QTextCursor cursor = textCursor();
+    if (position == hit || cursor.position() != hit)
+        return;
+    cursor.setPosition(position, keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+}
+
+void CardText::mousePressEvent(QMouseEvent *event)
+{
+    QTextEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        followIntoPiece(event->position(), event->modifiers() & Qt::ShiftModifier);
+}
+
+void CardText::mouseMoveEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    if (event->buttons() & Qt::LeftButton)
+        followIntoPiece(event->position(), true);
+}
+
+void CardText::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseDoubleClickEvent(event);
+    const QPointF inDocument =
+        event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int position = hitPosition(inDocument);
+    if (event->button() != Qt::LeftButton ||
+        position == document()->documentLayout()->hitTest(inDocument, Qt::FuzzyHit))
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.select(QTextCursor::WordUnderCursor);
+    setTextCursor(cursor);
+}
+
+// Select All reaches every text of the group; the selection the platform keeps for a middle
+// click takes what a copy would.
+void CardText::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_group || event != QKeySequence::SelectAll) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    m_group->selectAll();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection())
+        clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
 }
 
 void CardText::setMarkdownContent(const QString &markdown, Start start)
 {
-    setContent({Content::Kind::markdown, markdown, {}}, start);
+    setContent({Content::Kind::markdown, markdown, {}, {}}, start);
 }
 
 bool CardText::setRichContent(QByteArrayView rtf)
@@ -488,48 +891,64 @@ bool CardText::setRichContent(QByteArrayView rtf)
     return true;
 }
 
-void CardText::setRichContent(const RichTextDocument &rich, Start start)
+void CardText::setRichContent(const RichTextDocument &rich, Start start, const QList<qsizetype> &continued)
 {
-    setContent({Content::Kind::rich, {}, rich}, start);
+    setContent({Content::Kind::rich, {}, rich, continued}, start);
 }
 
-// A selection's text with its line breaks as they were written: QTextCursor gives paragraph
-// and line separators, and blanks that do not break as non-breaking spaces.
-QString CardText::written(QString selected) const
+// A selection's text with its line breaks as they were written, and a blank between two pieces
+// of a paragraph: QTextCursor gives paragraph and line separators, and blanks that do not break
+// as non-breaking spaces.
+QString CardText::written(const QTextDocument &document, int from, int to)
 {
-    selected.replace(QChar::ParagraphSeparator, m_pieces ? QLatin1Char(' ') : QLatin1Char('\n'));
-    selected.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    selected.replace(QChar::Nbsp, QLatin1Char(' '));
-    return selected;
+    QTextCursor selection(document.findBlock(from));
+    selection.setPosition(from);
+    selection.setPosition(to, QTextCursor::KeepAnchor);
+    QString text = selection.selectedText();
+    for (qsizetype at = text.indexOf(QChar::ParagraphSeparator); at >= 0;
+         at = text.indexOf(QChar::ParagraphSeparator, at + 1)) {
+        const QTextBlock next = document.findBlock(from + int(at) + 1);
+        text[at] = next.blockFormat().boolProperty(continuesParagraph) ? QLatin1Char(' ') : QLatin1Char('\n');
+    }
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    return text;
 }
 
+// With the blocks not built yet, as a selection of them would give them.
 QString CardText::writtenText() const
 {
-    QTextCursor all(document());
-    all.select(QTextCursor::Document);
-    QString text = all.selectedText();
-    if (isShowingInTurns()) {
-        const QString rest = pendingText();
+    const QTextDocument *shown = document();
+    QString text = m_next > 0 ? written(*shown, 0, builtEnd()) : QString();
+    if (!allBuilt()) {
+        const Part rest = partAt(m_next, m_sourceLength + 1);
+        const std::unique_ptr<QTextDocument> built = build(rest.content, rest.firstContinues);
         if (m_next > 0)
-            text += QChar::ParagraphSeparator;
-        text += rest;
+            text += rest.firstContinues ? QLatin1Char(' ') : QLatin1Char('\n');
+        text += written(*built, 0, built->characterCount() - 1);
     }
-    return written(text);
+    return text;
 }
 
 // While part of the text is still to be laid out, a selection of all that is shown is a
 // selection of all of it.
 QMimeData *CardText::createMimeDataFromSelection() const
 {
+    if (m_group && m_group->isAllSelected()) {
+        auto *data = new QMimeData;
+        data->setText(m_group->writtenText());
+        return data;
+    }
     const QTextCursor selection = textCursor();
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     const bool all =
-        isShowingInTurns() && selection.selectionStart() == 0 && selection.selectionEnd() == end.position();
-    if (!m_pieces && !all)
+        !allBuilt() && selection.selectionStart() == 0 && selection.selectionEnd() == end.position();
+    if (!hasPieces() && !all)
         return QTextEdit::createMimeDataFromSelection();
     auto *data = new QMimeData;
-    data->setText(all ? writtenText() : written(selection.selectedText()));
+    data->setText(all ? writtenText()
+                      : written(*document(), selection.selectionStart(), selection.selectionEnd()));
     return data;
 }
 
@@ -594,20 +1013,17 @@ int CardText::heightForWidth(int width) const
     if (m_heights.size() >= maxKnownWidths)
         m_heights.clear();
     QTextDocument *doc = document();
-    const qsizetype shownLength = doc->characterCount() - 1;
-    const bool nothingShown = m_next == 0 && isShowingInTurns();
+    const bool nothingShown = m_next == 0 && !allBuilt();
     const bool laidOutElsewhere = isLong() && doc->textWidth() != width;
     int height = 0;
     if (nothingShown || laidOutElsewhere) {
         // Not laid out at that width: a layout there would cost as much as the one shown.
-        height = estimatedHeight(width);
+        height = qCeil(estimatedHeight(width, m_sourceLength)) + 1;
     } else {
         // Setting the width lays the whole text out again, even when it is the same.
         if (doc->textWidth() != width)
             doc->setTextWidth(width);
-        const qreal laidOut = doc->size().height();
-        const qreal rest = shownLength > 0 ? laidOut * remainingLength() / shownLength : 0;
-        height = qCeil(laidOut + rest);
+        height = qCeil(m_topSpace + doc->size().height() + estimatedHeight(width, charactersBelow()));
     }
     m_heights.insert(width, height);
     return height;
@@ -622,26 +1038,11 @@ void CardText::resizeEvent(QResizeEvent *event)
     if (shown->textWidth() != viewport()->width()) {
         m_heights.clear();
         if (isLong() && m_next > 0)
-            layOutAgainSoon();
+            layOutAgain();
         else
             shown->setTextWidth(viewport()->width());
     }
     fitHeight();
-}
-
-// A long text is shown again from its start, a part at a time, at the width it has once this
-// turn's layouts are done: they may hand it several widths in one turn (one before the scroll
-// bar comes and one after), and each would have laid its first part out again.
-void CardText::layOutAgainSoon()
-{
-    if (m_layOutAgain)
-        return;
-    m_layOutAgain = true;
-    QTimer::singleShot(0, this, [this] {
-        m_layOutAgain = false;
-        if (m_next > 0 && document()->textWidth() != viewport()->width())
-            showFromStart(shownAtOnce);
-    });
 }
 
 void CardText::fitHeight()
@@ -663,8 +1064,8 @@ void CardText::paintEvent(QPaintEvent *event)
             setPalette(colours);
         }
     }
-    // A layout may have measured the text at another width last. A long one is laid out
-    // again a part at a time, and until then painted as it was.
+    // A layout may have measured the text at another width last. A long one is only ever
+    // estimated there, and laid out again when it gets a new width.
     if (document()->textWidth() != viewport()->width() && !isLong())
         document()->setTextWidth(viewport()->width());
     QTextEdit::paintEvent(event);

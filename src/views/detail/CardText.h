@@ -13,6 +13,9 @@
 #include <memory>
 #include <optional>
 
+class CardTextGroup;
+class ReadingPlace;
+
 // Selectable, read-only text of the transcript card: exactly as tall as its text at the width
 // it is given, no frame, no scroll bars, no background. It never scrolls inside itself: the
 // wheel, and a drag-select past what shows, scroll the area it sits in. The text colour
@@ -23,6 +26,11 @@
 // part built and laid out on its own, so a long text never holds the window up. Until all of it is laid
 // out, its height is the laid-out part's and an estimate of the rest; at a width it is not
 // shown at, a long text's height is estimated rather than laid out again.
+//
+// A long text given a new width keeps its document, and with it the selection: its paragraphs
+// are laid out again a few at a time, those the user reads first (see ReadingPlace), while the
+// others are hidden and as tall as estimated. The pieces a long paragraph is laid out in join
+// as one paragraph would: a piece goes on in the row where the piece before it ends.
 class CardText : public QTextEdit
 {
     Q_OBJECT
@@ -55,9 +63,12 @@ public:
     void setMarkdownContent(const QString &markdown, Start start = Start::now);
     // False, and the content left as it was, when the bytes do not read as RTF.
     bool setRichContent(QByteArrayView rtf);
-    void setRichContent(const RichTextDocument &rich, Start start = Start::now);
+    // `continued`: the paragraphs that are pieces of the one before them, in order.
+    void setRichContent(const RichTextDocument &rich, Start start = Start::now,
+                        const QList<qsizetype> &continued = {});
     // The blocks are pieces of one paragraph, cut where it had a blank so that a very long
-    // one lays out fast: copied, or read back, they join with that blank again.
+    // one lays out fast: they show as one paragraph, and copied, or read back, they join with
+    // that blank again. Set before the content.
     void setPiecesOfOneParagraph(bool pieces) { m_pieces = pieces; }
     // The text as written: what a copy of all of it gives.
     QString writtenText() const;
@@ -66,6 +77,18 @@ public:
     // The width of the longest line unwrapped, for boxes as wide as their content; measured
     // no further than `limit`.
     int idealWidth(int limit) const;
+    // Select All in this text selects the group's texts, and a copy of them all gives its text.
+    void setGroup(CardTextGroup *group) { m_group = group; }
+
+    // The character at `point`, in the text's own coordinates; where the lines there are still
+    // to be laid out, the one they are estimated to hold.
+    int positionAt(QPoint point) const;
+    // The top of the line that holds `position`, in the text's own coordinates; estimated where
+    // that line is still to be laid out.
+    int lineTop(int position) const;
+    // Lays out at once the lines from the one that holds `position` down to `height` pixels
+    // below it, those still to be laid out at the text's width; true when it laid out any.
+    bool showLinesFrom(int position, int height);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -80,6 +103,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -89,13 +116,17 @@ private:
         Kind kind = Kind::plain;
         QString text;
         RichTextDocument rich;
+        QList<qsizetype> continued; // of the rich text's paragraphs, pieces of the one before
     };
     friend class CardTextTurns;
 
     void keepScrollBarsStill();
     static void discard(QTextDocument *document);
     QTextDocument *newDocument();
-    std::unique_ptr<QTextDocument> build(const Content &content) const;
+    // `firstContinues`: whether the content's first block is a piece of a paragraph begun before.
+    std::unique_ptr<QTextDocument> build(const Content &content, bool firstContinues) const;
+    // Whether some blocks are pieces of one paragraph.
+    bool hasPieces() const;
     void setContent(const Content &content, Start start);
     // Empties the shown document, to take the content from its start, the first `now`
     // characters at once and the rest in turns.
@@ -107,6 +138,7 @@ private:
         Content content;
         qsizetype next = 0;   // where the part after it starts
         qsizetype length = 0; // characters of the content it holds
+        bool firstContinues = false;
     };
     // The part of the content from `from` on: the whole lines of a plain text, or paragraphs of
     // a Markdown or rich text, that fit in `length` characters, or the one that is longer.
@@ -114,18 +146,51 @@ private:
     // One turn's part of what is still to be shown; false once all of it is.
     bool showNextPart();
     bool allShown() const;
+    // Whether all of the content is in the shown document.
+    bool allBuilt() const;
     // Whether the content is shown a part at a time.
     bool isLong() const;
-    void layOutAgainSoon();
     qsizetype remainingLength() const;
-    QString pendingText() const;
-    QString written(QString selected) const;
+
+    // The blocks laid out at the text's width are those from m_windowStart up to m_windowEnd;
+    // the others are hidden, and take no room in the document.
+    bool hasHiddenBelow() const;
+    bool hasHiddenAbove() const;
+    // The blocks of the content in the shown document, and where their text ends: while content
+    // is to come, the document ends with the hidden place of its next block.
+    int builtBlocks() const;
+    int builtEnd() const;
+    // A long text given a new width lays out the block the user reads first.
+    void layOutAgain();
+    // Hides every block but the one numbered `first`, which is laid out (unless `showFirst` is
+    // false); what is above it is as tall as estimated.
+    void startWindowAt(int first, bool showFirst);
+    void showBlockBelow();
+    // The blocks above the shown ones, from the first that keeps within `budget` characters.
+    void showBlocksAbove(qsizetype budget);
+    void showBlock(QTextBlock block);
+    void setTopSpace(int space);
+    qsizetype charactersBelow() const;
+    QTextBlock windowBlock(int number) const;
+    ReadingPlace *readingPlace() const;
+
+    // The next piece of a paragraph in the row where the piece before it ends, when its first
+    // word fits there; true when its format changed.
+    bool joinToPieceBefore(const QTextBlock &block);
+    QTextBlockFormat joinedFormat(const QTextBlock &before, QTextBlockFormat format, QStringView text,
+                                  const QFont &font) const;
+    // The position at a point of the document, the row two pieces share included.
+    int hitPosition(QPointF point) const;
+    // After a click or a drag, the cursor goes where the pointer is in a piece's shared row.
+    void followIntoPiece(QPointF point, bool keepAnchor);
+    // The text from `from` to `to` of a document of this text as written.
+    static QString written(const QTextDocument &document, int from, int to);
     static void keepShapes(const QTextBlock &block, int length);
     void paintStrikes(const QRect &exposed);
     void fitHeight();
     void watchAncestors(bool watch);
     void showIfNear();
-    int estimatedHeight(int width) const;
+    qreal estimatedHeight(int width, qsizetype characters) const;
     qreal sampleHeight(int width, const QString &sample) const;
     QString sampleText() const;
 
@@ -135,14 +200,17 @@ private:
     QList<Strike> m_strikes;
     QColor m_strikeColor;
     bool m_pieces = false;
+    CardTextGroup *m_group = nullptr;
     Content m_source; // the whole content, as it was given
     qsizetype m_sourceLength = 0;
     // Where the next part starts: a character of the text, or a paragraph of the rich text.
-    // Past the end once all of it is shown.
+    // Past the end once all of it is in the shown document.
     qsizetype m_next = 0;
     qsizetype m_shownSource = 0; // characters of the content shown
     bool m_waitingForView = false;
-    bool m_layOutAgain = false;
-    mutable QHash<int, int> m_heights;         // by width, for the content shown
+    int m_windowStart = 0;
+    int m_windowEnd = 0;
+    int m_topSpace = 0;                // the estimated height of the hidden blocks above the shown ones
+    mutable QHash<int, int> m_heights; // by width, for the content shown
     mutable QHash<int, qreal> m_sampleHeights; // by width, for the content
 };

@@ -8,6 +8,7 @@
 #include "views/common/ViewFont.h"
 #include "views/common/WholeTextWidth.h"
 #include "views/detail/CardText.h"
+#include "views/detail/CardTextGroup.h"
 #include "views/detail/DetailColors.h"
 #include "views/detail/TaskCheckRow.h"
 #include "views/detail/TranscriptText.h"
@@ -156,6 +157,8 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
     m_tasksBox->hide();
     m_layout->addWidget(m_tasksBox);
 
+    m_transcriptGroup = new CardTextGroup(this);
+    m_originalGroup = new CardTextGroup(this);
     m_workNotice = workNoticeLabel(this);
     m_layout->addWidget(m_workNotice);
     m_transcript = new QWidget(this);
@@ -212,10 +215,7 @@ void TranscriptCard::setNote(const Note &note)
 
 QString TranscriptCard::transcriptShown() const
 {
-    QString shown;
-    for (qsizetype i = 0; i < m_transcriptViews.size(); ++i)
-        shown += (i > 0 ? m_joinedBy[i] : QString()) + m_transcriptViews[i]->writtenText();
-    return shown;
+    return m_transcriptGroup->writtenText();
 }
 
 int TranscriptCard::preparationsWorkedOut()
@@ -280,10 +280,13 @@ void TranscriptCard::showContent(const TranscriptCardContent &content, int parts
         showTasks(content.tasks);
     if (parts & transcriptPart) {
         showTranscript(content);
+        m_transcriptGroup->setTexts(m_transcriptViews, m_joinedBy);
         m_transcriptIsCut = content.transcriptCut;
     }
     if (parts & originalPart) {
         showOriginal(content.original);
+        // The runs were cut where a blank was.
+        m_originalGroup->setTexts(m_originalTexts, QStringList(m_originalTexts.size(), QStringLiteral(" ")));
         m_originalIsCut = content.originalCut;
     }
     if (parts & (transcriptPart | originalPart))
@@ -375,11 +378,12 @@ void TranscriptCard::showTranscript(const TranscriptCardContent &content)
         return m_transcriptViews.isEmpty() ? CardText::Start::now : CardText::Start::inTurn;
     };
     if (content.richRuns) {
-        for (const RichTextDocument &run : *content.richRuns) {
+        for (const TranscriptCardContent::RichRun &run : *content.richRuns) {
             CardText *view =
                 cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, textWidth());
-            view->setRichContent(run, start());
-            addTranscriptView(view, QStringLiteral("\n"));
+            view->setRichContent(run.text, start(), run.continued);
+            const bool goesOn = !run.continued.isEmpty() && run.continued.first() == 0;
+            addTranscriptView(view, goesOn ? QStringLiteral(" ") : QStringLiteral("\n"));
         }
         return;
     }
@@ -389,16 +393,18 @@ void TranscriptCard::showTranscript(const TranscriptCardContent &content)
             if (paragraph.kind == Paragraph::Kind::headingOne) {
                 view = cardText(ViewFont::font(headingOneSize, ViewFont::Weight::heavy), 0, m_transcript,
                                 textWidth());
-                view->setPlainContent(paragraph.runs[i], start());
             } else if (paragraph.kind == Paragraph::Kind::headingTwo) {
                 view = cardText(ViewFont::font(headingTwoSize, ViewFont::Weight::bold), 0, m_transcript,
                                 textWidth());
-                view->setPlainContent(paragraph.runs[i], start());
             } else {
                 view = cardText(ViewFont::font(bodyFontSize), bodyLineSpacing, m_transcript, textWidth());
-                view->setMarkdownContent(paragraph.runs[i], start());
             }
+            // Before its content, which the view begins to lay out at once.
             view->setPiecesOfOneParagraph(true);
+            if (paragraph.kind == Paragraph::Kind::body)
+                view->setMarkdownContent(paragraph.runs[i], start());
+            else
+                view->setPlainContent(paragraph.runs[i], start());
             addTranscriptView(view, i > 0 ? QStringLiteral(" ") : QStringLiteral("\n\n"));
         }
     }

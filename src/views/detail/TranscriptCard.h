@@ -10,6 +10,7 @@
 
 class CardFrame;
 class CardText;
+class CardTextGroup;
 class KitLabel;
 class QVBoxLayout;
 class TaskCheckRow;
@@ -88,12 +89,14 @@ private:
     QVBoxLayout *m_paragraphs = nullptr;
     QList<CardText *> m_transcriptViews;
     QStringList m_joinedBy; // what joins each view's text to the one before it
+    CardTextGroup *m_transcriptGroup = nullptr;
     KitLabel *m_workNotice = nullptr;
     KitLabel *m_transcriptCut = nullptr;
     CardFrame *m_originalBox = nullptr;
     QVBoxLayout *m_originalColumn = nullptr;
     KitLabel *m_originalHeader = nullptr;
     QList<CardText *> m_originalTexts;
+    CardTextGroup *m_originalGroup = nullptr;
     KitLabel *m_originalCut = nullptr;
     QStringList m_tasks;
     bool m_richText = false;

@@ -17,10 +17,10 @@ qsizetype length(const RichTextParagraph &paragraph)
     return total;
 }
 
-// A paragraph too long for one document cut at blanks into paragraphs of about longestPiece.
+// A paragraph too long to lay out whole cut at blanks into paragraphs of about longestPiece.
 QList<RichTextParagraph> piecesOf(const RichTextParagraph &paragraph)
 {
-    if (length(paragraph) <= TranscriptCardContent::longestRun)
+    if (length(paragraph) <= TranscriptCardContent::longestPiece)
         return {paragraph};
     QList<RichTextParagraph> pieces{{}};
     qsizetype pieceLength = 0;
@@ -113,8 +113,8 @@ TranscriptCardContent TranscriptCardContent::of(const Note &note, const Cancelle
     return content;
 }
 
-std::optional<QList<RichTextDocument>> TranscriptCardContent::richRunsOf(const Note &note, qsizetype longest,
-                                                                         bool &cut)
+std::optional<QList<TranscriptCardContent::RichRun>>
+TranscriptCardContent::richRunsOf(const Note &note, qsizetype longest, bool &cut)
 {
     cut = false;
     if (!note.formattedTranscriptData)
@@ -122,29 +122,33 @@ std::optional<QList<RichTextDocument>> TranscriptCardContent::richRunsOf(const N
     const std::optional<RichTextDocument> rich = RtfReader::read(*note.formattedTranscriptData);
     if (!rich)
         return std::nullopt;
-    QList<RichTextDocument> runs{RichTextDocument()};
+    QList<RichRun> runs{RichRun()};
     qsizetype runLength = 0;
+    qsizetype paragraphs = 0; // in the last run
     qsizetype shown = 0;
-    bool first = true;
     for (const RichTextParagraph &whole : rich->paragraphs()) {
-        for (const RichTextParagraph &paragraph : piecesOf(whole)) {
-            const qsizetype added = length(paragraph) + 1;
+        const QList<RichTextParagraph> pieces = piecesOf(whole);
+        for (qsizetype piece = 0; piece < pieces.size(); ++piece) {
+            const qsizetype added = length(pieces[piece]) + 1;
             if (shown > 0 && shown + added - 1 > longest) {
                 cut = true;
                 return runs;
             }
             shown += added;
-            if (!first && runLength + added > longestRun) {
-                runs.append(RichTextDocument());
+            if (paragraphs > 0 && runLength + added > longestRun) {
+                runs.append(RichRun());
                 runLength = 0;
-                first = true;
+                paragraphs = 0;
             }
-            if (!first)
-                runs.last().appendParagraph();
-            for (const RichTextRun &run : paragraph.runs)
-                runs.last().appendText(run.text, run.format);
+            RichRun &run = runs.last();
+            if (paragraphs > 0)
+                run.text.appendParagraph();
+            if (piece > 0)
+                run.continued.append(paragraphs);
+            for (const RichTextRun &text : pieces[piece].runs)
+                run.text.appendText(text.text, text.format);
             runLength += added;
-            first = false;
+            ++paragraphs;
         }
     }
     return runs;

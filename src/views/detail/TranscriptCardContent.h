@@ -40,10 +40,17 @@ struct TranscriptCardContent
         QString text;
         QList<TranscriptText::TextRange> removed; // within this run
     };
+    struct RichRun
+    {
+        RichTextDocument text;
+        // The paragraphs that go on with the one before them, in order: the pieces of a paragraph
+        // too long to lay out whole; 0 when the first goes on from the run before.
+        QList<qsizetype> continued;
+    };
 
     QStringList tasks;
-    // The note's rich text, when it has some that reads as RTF, in runs of whole paragraphs.
-    std::optional<QList<RichTextDocument>> richRuns;
+    // The note's rich text, when it has some that reads as RTF, in runs of paragraphs and pieces.
+    std::optional<QList<RichRun>> richRuns;
     // The plain rendering of the display text, used without rich text.
     QList<Paragraph> paragraphs;
     QList<OriginalRun> original;
@@ -61,7 +68,7 @@ struct TranscriptCardContent
 
     // Each of these holds no more than `longest` characters of the text, and tells in `cut`
     // whether the text had more.
-    static std::optional<QList<RichTextDocument>> richRunsOf(const Note &note, qsizetype longest, bool &cut);
+    static std::optional<QList<RichRun>> richRunsOf(const Note &note, qsizetype longest, bool &cut);
     static QList<Paragraph> paragraphsOf(const QString &displayText, qsizetype longest, bool &cut,
                                          const Cancelled &cancelled = {});
     static QList<OriginalRun> originalOf(const Note &note, qsizetype longest, bool &cut);

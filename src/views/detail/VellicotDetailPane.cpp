@@ -28,6 +28,7 @@
 #include "views/detail/FittingTextLabel.h"
 #include "views/detail/MarkdownExport.h"
 #include "views/detail/NoteEditorView.h"
+#include "views/detail/ReadingPlace.h"
 #include "views/detail/TranscriptCard.h"
 
 #include <QApplication>
@@ -323,6 +324,7 @@ QWidget *VellicotDetailPane::buildReadingBody()
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    new ReadingPlace(m_scroll);
     auto *scrolled = new QWidget(m_scroll);
     scrolled->setAutoFillBackground(false);
     m_cardColumn = new QVBoxLayout(scrolled);

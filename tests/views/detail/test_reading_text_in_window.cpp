@@ -14,12 +14,16 @@
 #include "views/main/MainWindowView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QLayout>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
 #include <QtMath>
 
 #include <algorithm>
@@ -104,6 +108,22 @@ std::string offItsPlace(const CardText *text)
         }
     }
     return off.join(u"; "_s).toStdString();
+}
+
+// Whether every layout under `root` has placed its widgets at the size its widget has now: a
+// layout told of a change places them once its request comes round, a level a turn.
+bool layoutsAtRest(const QWidget *root)
+{
+    QList<const QWidget *> widgets{root};
+    for (const QWidget *child : root->findChildren<QWidget *>())
+        widgets.append(child);
+    return std::ranges::all_of(widgets, [](const QWidget *widget) {
+        const QLayout *layout = widget->layout();
+        if (!widget->isVisible() || !layout)
+            return true;
+        const bool entire = widget->testAttribute(Qt::WA_LayoutOnEntireRect);
+        return layout->geometry() == (entire ? widget->rect() : widget->contentsRect());
+    });
 }
 
 // The reading texts of the detail pane in the real main window on the X display, moved by the
@@ -256,15 +276,13 @@ TEST_P(ReadingTextInWindow, AnOpenedNoteShowsFromItsTop)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         view->state().setSelectedNoteID(first);
-        ASSERT_TRUE(waitUntil([&] { return card()->noteId() == first && settled(); }));
-        waitUntil([] { return false; }, 300);
+        ASSERT_TRUE(waitUntil(
+            [&] { return card()->noteId() == first && settled() && layoutsAtRest(scroll->widget()); }));
         paneBar()->setValue(paneBar()->maximum() / 2);
         const int readAt = paneBar()->value();
         ASSERT_GT(readAt, 0);
         c.act();
-        ASSERT_TRUE(waitUntil([&] { return c.done() && settled(); }));
-        // The nested layouts take a few more passes to come to rest.
-        waitUntil([] { return false; }, 300);
+        ASSERT_TRUE(waitUntil([&] { return c.done() && settled() && layoutsAtRest(scroll->widget()); }));
         EXPECT_EQ(paneBar()->value(), c.fromTheTop ? 0 : readAt);
     }
 }
@@ -346,5 +364,489 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowNote{"1100x720-many-lines", {1100, 720}, NoteText::manyLines},
                       WindowNote{"1100x720-rich-many-lines", {1100, 720}, NoteText::richManyLines}),
     testsupport::RowTestName());
+
+// Dictation of about `length` characters in one paragraph, each sentence numbered, as a plain
+// note's display text is.
+QString numberedSentences(qsizetype length)
+{
+    QString text;
+    text.reserve(length + 100);
+    for (int i = 1; text.size() < length; ++i)
+        text += u"Sentence %1 of the plan goes on about the launch, the budget and the hall. "_s.arg(i);
+    text.chop(1);
+    return text;
+}
+
+// A character of a text where the pane's view shows it, and whether its line is drawn there.
+struct SeenCharacter
+{
+    CardText *text = nullptr;
+    int position = -1;
+    int lineTop = 0; // in the view
+    bool shown = false;
+};
+
+// A note of hundreds of thousands of characters and more in the real main window, which the
+// window manager gives its new widths.
+class LongTextInWindow : public ViewsFixture
+{
+protected:
+    static constexpr QSize window{1280, 800};
+    // Megabytes of text are worked out and laid out for seconds, for longer on a busy machine.
+    static constexpr int megabytesOfWorkMs = 300000;
+
+    void TearDown() override
+    {
+        view.reset();
+        ViewsFixture::TearDown();
+    }
+
+    void open(const QString &text, const QByteArray &formatted = {})
+    {
+        Note stored = note(text, clock.now());
+        if (!formatted.isEmpty())
+            stored.formattedTranscriptData = formatted;
+        const Note shown = save(stored);
+        view = std::make_unique<MainWindowView>(*app, *profile, clock);
+        view->setDetailPaneFactory(detailPaneFactory(*app));
+        view->resize(window);
+        view->show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        ASSERT_TRUE(waitUntil([&] { return view->size() == window; }));
+        view->state().selectCategory(std::nullopt);
+        view->state().setSelectedNoteID(shown.id);
+        ASSERT_TRUE(waitUntil([&] { return view->detailPane() && card(); }));
+        scroll = view->detailPane()->findChild<QScrollArea *>();
+        ASSERT_TRUE(waitUntil([&] { return !card()->isPreparing() && !transcriptTexts().isEmpty(); },
+                              megabytesOfWorkMs));
+    }
+
+    TranscriptCard *card() const
+    {
+        return static_cast<VellicotDetailPane *>(view->detailPane())->transcriptCard();
+    }
+
+    QScrollBar *paneBar() const { return scroll->verticalScrollBar(); }
+
+    QList<CardText *> transcriptTexts() const
+    {
+        QList<CardText *> texts = card()->findChildren<CardText *>();
+        texts.removeIf([](const CardText *text) { return text->objectName() == u"originalTranscript"_s; });
+        return texts;
+    }
+
+    bool transcriptWhole() const
+    {
+        const QList<CardText *> texts = transcriptTexts();
+        return std::ranges::none_of(texts, [](const CardText *text) { return text->isShowingInTurns(); });
+    }
+
+    QRect inView(const QWidget *widget) const
+    {
+        return {widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size()};
+    }
+
+    // The character of the transcript at the height `y` of the view, at the left end of its line.
+    SeenCharacter seenAt(int y) const
+    {
+        for (CardText *text : transcriptTexts()) {
+            const QRect rect = inView(text);
+            if (!text->isVisible() || y < rect.top() || y > rect.bottom())
+                continue;
+            const QPoint point = text->viewport()->mapFrom(scroll->viewport(), QPoint(rect.left() + 2, y));
+            SeenCharacter seen{text, text->cursorForPosition(point).position()};
+            seen.lineTop = lineTop(text, seen.position);
+            // Between two lines the character found starts the lower one.
+            seen.shown = qAbs(y - seen.lineTop) < lineHeight(text);
+            return seen;
+        }
+        return {};
+    }
+
+    // The top of the line holding `position` in the view.
+    int lineTop(CardText *text, int position) const
+    {
+        QTextCursor cursor(text->document());
+        cursor.setPosition(position);
+        return text->viewport()->mapTo(scroll->viewport(), text->cursorRect(cursor).topLeft()).y();
+    }
+
+    // From the top of one line to the top of the next, in a paragraph laid out.
+    static int lineHeight(const CardText *text)
+    {
+        for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *lines = block.layout();
+            if (lines->lineCount() > 2)
+                return qCeil(lines->lineAt(2).y() - lines->lineAt(1).y());
+        }
+        return 0;
+    }
+
+    // Scrolls the pane so that the text's line `y` pixels below its top is at the top of the view,
+    // once the pane reaches that far.
+    void readAt(CardText *text, int y)
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            const int wanted = text->mapTo(scroll->widget(), QPoint(0, y)).y();
+            paneBar()->setValue(wanted);
+            return paneBar()->value() == wanted;
+        }));
+    }
+
+    int viewHeight() const { return scroll->viewport()->height(); }
+
+    // How many views high the laid-out part of a text is.
+    int laidOutScreens(const CardText *text) const
+    {
+        return qFloor(text->document()->size().height() / viewHeight());
+    }
+
+    // Selects the lines in the middle third of the view.
+    void selectInView()
+    {
+        const SeenCharacter from = seenAt(viewHeight() / 3);
+        const SeenCharacter to = seenAt(2 * viewHeight() / 3);
+        ASSERT_TRUE(from.shown && to.shown && from.text == to.text);
+        QTextCursor cursor(from.text->document());
+        cursor.setPosition(from.position);
+        cursor.setPosition(to.position + 5, QTextCursor::KeepAnchor);
+        from.text->setTextCursor(cursor);
+        selected = from.text;
+        selection = {cursor.selectionStart(), cursor.selectionEnd()};
+    }
+
+    // What is off in the view from what it showed when `top` and `bottom` were noted: the top
+    // line is where it was, within a line; the bottom one has moved no further than the lines
+    // above it rewrapped, two lines; the top and bottom lines of the view are drawn; the
+    // selection is what it was.
+    std::string offFromWhatWasRead(const SeenCharacter &top, const SeenCharacter &bottom) const
+    {
+        QStringList off;
+        const SeenCharacter nowTop = seenAt(2);
+        const SeenCharacter nowBottom = seenAt(viewHeight() - 3);
+        if (!nowTop.shown)
+            off.append(u"nothing drawn at the top of the view"_s);
+        if (!nowBottom.shown)
+            off.append(u"nothing drawn at the bottom of the view"_s);
+        const int line = lineHeight(top.text);
+        const int topMoved = lineTop(top.text, top.position) - top.lineTop;
+        if (qAbs(topMoved) > line)
+            off.append(u"the top line moved by %1 px (a line is %2)"_s.arg(topMoved).arg(line));
+        const int bottomMoved = lineTop(bottom.text, bottom.position) - bottom.lineTop;
+        if (qAbs(bottomMoved) > 2 * line)
+            off.append(u"the bottom line moved by %1 px"_s.arg(bottomMoved));
+        const QTextCursor cursor = selected ? selected->textCursor() : QTextCursor();
+        if (selected && std::pair{cursor.selectionStart(), cursor.selectionEnd()} != selection)
+            off.append(u"selected %1-%2, not %3-%4"_s.arg(cursor.selectionStart())
+                           .arg(cursor.selectionEnd())
+                           .arg(selection.first)
+                           .arg(selection.second));
+        return off.join(u"; "_s).toStdString();
+    }
+
+    // Gives the window a new width, as one step of a drag on its edge comes in: the window
+    // manager resizes it, and what that turn posts is done, nothing more.
+    void resizeTo(int width)
+    {
+        const int textWidth = transcriptTexts().first()->width();
+        view->resize(width, window.height());
+        ASSERT_TRUE(waitUntil(
+            [&] { return view->width() == width && transcriptTexts().first()->width() != textWidth; }));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    void saveShots(const QString &name)
+    {
+        for (const QString &look : {u"light"_s, u"dark"_s}) {
+            setAppearance(look);
+            QCoreApplication::sendPostedEvents();
+            shot(*view, u"long-text-%1-%2"_s.arg(name, look));
+        }
+        setAppearance(u"light"_s);
+    }
+
+    std::unique_ptr<MainWindowView> view;
+    QScrollArea *scroll = nullptr;
+    CardText *selected = nullptr;
+    std::pair<int, int> selection;
+};
+
+using testsupport::PrintTo;
+
+struct WidthChange
+{
+    const char *name;
+    qsizetype length;
+    bool whileArriving; // the text is still being laid out a part at a time
+};
+
+class LongTextGivenANewWidth : public LongTextInWindow, public ::testing::WithParamInterface<WidthChange>
+{
+};
+
+// A long note read in its middle with a selection, the window narrowed by 30 px at once and
+// then widened again over 30 steps of a drag on its edge: at every step the lines the user
+// reads stay where they are, within a line, nothing in view goes blank, and the selection
+// stays. A note of megabytes does the same while its parts are still coming in.
+// Pictures: build/shots/long-text-*.png.
+TEST_P(LongTextGivenANewWidth, KeepsTheLinesInViewAndTheSelection)
+{
+    open(numberedSentences(GetParam().length));
+    CardText *first = transcriptTexts().first();
+    if (GetParam().whileArriving) {
+        ASSERT_TRUE(waitUntil([&] { return laidOutScreens(first) > 3; }));
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return transcriptWhole() && layoutsAtRest(scroll->widget()); },
+                              megabytesOfWorkMs));
+    }
+    const int laidOut = qCeil(first->document()->size().height());
+    readAt(first, GetParam().whileArriving ? laidOut / 3 : first->height() / 2);
+    ASSERT_TRUE(waitUntil([&] { return seenAt(2).shown && seenAt(viewHeight() - 3).shown; }));
+    selectInView();
+    const SeenCharacter top = seenAt(2);
+    const SeenCharacter bottom = seenAt(viewHeight() - 3);
+    ASSERT_EQ(top.text, first);
+    if (GetParam().whileArriving) {
+        ASSERT_FALSE(transcriptWhole()) << "the parts have all come in before the window was resized";
+    }
+    saveShots(u"%1-before"_s.arg(QLatin1StringView(GetParam().name)));
+
+    constexpr int narrowedBy = 30;
+    resizeTo(window.width() - narrowedBy);
+    EXPECT_EQ(offFromWhatWasRead(top, bottom), "") << "narrowed by " << narrowedBy << " px";
+    saveShots(u"%1-narrowed"_s.arg(QLatin1StringView(GetParam().name)));
+    for (int step = 1; step <= narrowedBy; ++step) {
+        resizeTo(window.width() - narrowedBy + step);
+        EXPECT_EQ(offFromWhatWasRead(top, bottom), "") << "step " << step << " of the drag";
+        if (HasFailure())
+            break;
+    }
+    ASSERT_TRUE(waitUntil([&] { return transcriptWhole(); }, megabytesOfWorkMs));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(offFromWhatWasRead(top, bottom), "") << "once all of it is laid out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, LongTextGivenANewWidth,
+                         ::testing::Values(WidthChange{"600000-characters", 600000, false},
+                                           WidthChange{"5-MB-while-it-comes-in", 5000000, true}),
+                         testsupport::RowTestName());
+
+// While the parts of a note of megabytes come in, a turn of the event loop at a time, the lines
+// already shown stay where they are: the heights of the parts still to come never move them.
+TEST_F(LongTextInWindow, NothingShownMovesWhileThePartsOfALongNoteArrive)
+{
+    open(numberedSentences(5000000));
+    CardText *first = transcriptTexts().first();
+    ASSERT_TRUE(waitUntil([&] { return laidOutScreens(first) > 3; }));
+    readAt(first, qCeil(first->document()->size().height()) / 3);
+    ASSERT_TRUE(waitUntil([&] { return seenAt(2).shown; }));
+    selectInView();
+    const SeenCharacter top = seenAt(2);
+    const SeenCharacter bottom = seenAt(viewHeight() - 3);
+    ASSERT_FALSE(transcriptWhole());
+
+    int turns = 0;
+    int farthest = 0;
+    QStringList off;
+    QTimer everyTurn;
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        ++turns;
+        const int moved = lineTop(top.text, top.position) - top.lineTop;
+        if (qAbs(moved) > qAbs(farthest))
+            farthest = moved;
+        const std::string now = offFromWhatWasRead(top, bottom);
+        if (!now.empty() && off.size() < 5)
+            off.append(QString::fromStdString(now));
+    });
+    everyTurn.start(0);
+    ASSERT_TRUE(waitUntil([&] { return transcriptWhole(); }, megabytesOfWorkMs));
+    everyTurn.stop();
+    EXPECT_GT(turns, 10);
+    EXPECT_EQ(farthest, 0) << "the lines in view moved";
+    EXPECT_EQ(off.join(u" | "_s).toStdString(), "");
+}
+
+// Where a text is the rows of the lines it shows: the position of each row's first character.
+// A line that goes on in the row of the line before (the next piece of a long paragraph) starts
+// no row.
+QList<int> rowStarts(const CardText *text)
+{
+    QList<int> starts;
+    qreal lastRow = -1;
+    const QAbstractTextDocumentLayout *layout = text->document()->documentLayout();
+    for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+        const qreal top = layout->blockBoundingRect(block).top();
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            if (qAbs(top + line.y() - lastRow) < 1)
+                continue;
+            lastRow = top + line.y();
+            starts.append(block.position() + line.textStart());
+        }
+    }
+    return starts;
+}
+
+// Where the same text breaks its lines laid out as one paragraph, at the same width, in the
+// font it begins in.
+QList<int> oneParagraphLineStarts(const CardText *text)
+{
+    QTextCursor start(text->document());
+    start.setPosition(1);
+    QTextLayout paragraph(text->writtenText(), start.charFormat().font());
+    paragraph.setTextOption(text->document()->defaultTextOption());
+    paragraph.beginLayout();
+    for (QTextLine line = paragraph.createLine(); line.isValid(); line = paragraph.createLine())
+        line.setLineWidth(text->document()->textWidth());
+    paragraph.endLayout();
+    QList<int> starts;
+    for (int i = 0; i < paragraph.lineCount(); ++i)
+        starts.append(paragraph.lineAt(i).textStart());
+    return starts;
+}
+
+// Where two lists of row starts first part, with the rows around it.
+std::string firstRowsApart(const QList<int> &shown, const QList<int> &expected)
+{
+    const auto apart = std::ranges::mismatch(shown, expected);
+    if (apart.in1 == shown.end() && apart.in2 == expected.end())
+        return {};
+    const qsizetype at = apart.in1 - shown.begin();
+    const auto around = [at](const QList<int> &rows) {
+        QStringList numbers;
+        for (const int row : rows.mid(qMax<qsizetype>(0, at - 1), 3))
+            numbers.append(QString::number(row));
+        return numbers.join(u", "_s);
+    };
+    return u"rows start at %1 where one paragraph's start at %2"_s.arg(around(shown), around(expected))
+        .toStdString();
+}
+
+struct LongParagraph
+{
+    const char *name;
+    bool rich; // the note's formatted transcript holds the paragraph
+};
+
+class LongParagraphInWindow : public LongTextInWindow, public ::testing::WithParamInterface<LongParagraph>
+{
+};
+
+// A paragraph of tens of thousands of characters is laid out in pieces, and shows as one: its
+// lines break where they are full, also where one piece ends and the next begins, in the
+// transcript and in the "Original transcript" box, before and after a new width.
+TEST_P(LongParagraphInWindow, BreaksItsLinesOnlyWhereTheyAreFull)
+{
+    const QString paragraph = numberedSentences(160000);
+    open(paragraph,
+         GetParam().rich ? RtfWriter::write(RichTextDocument::fromPlainText(paragraph)) : QByteArray());
+    ASSERT_EQ(card()->showsRichText(), GetParam().rich);
+    auto *original = card()->findChild<CardText *>(u"originalTranscript"_s);
+    const auto laidOutWhole = [&] {
+        return transcriptWhole() && !original->isWaitingToBeSeen() && !original->isShowingInTurns() &&
+            layoutsAtRest(scroll->widget());
+    };
+    for (const int width : {window.width(), window.width() - 30}) {
+        SCOPED_TRACE(width);
+        if (view->width() != width)
+            resizeTo(width);
+        readAt(original, 0);
+        ASSERT_TRUE(waitUntil(laidOutWhole, megabytesOfWorkMs));
+        for (const CardText *text : {transcriptTexts().first(), original}) {
+            SCOPED_TRACE(text == original ? "the original transcript" : "the transcript");
+            ASSERT_GT(text->document()->blockCount(), 2) << "a paragraph laid out in pieces";
+            // The raw words of the original, each followed by a blank.
+            EXPECT_TRUE(text->writtenText() == (text == original ? paragraph + u" "_s : paragraph))
+                << "not read back as written";
+            EXPECT_EQ(firstRowsApart(rowStarts(text), oneParagraphLineStarts(text)), "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongParagraphInWindow,
+                         ::testing::Values(LongParagraph{"plain", false}, LongParagraph{"rich", true}),
+                         testsupport::RowTestName());
+
+// A row two pieces of a paragraph share holds the end of the one and the start of the other: a
+// drag from the row's start to a word of the second piece selects up to that word.
+// Pictures: build/shots/long-text-row-of-two-pieces-*.png.
+TEST_F(LongTextInWindow, ADragInTheRowOfTwoPiecesSelectsUpToThePointer)
+{
+    open(numberedSentences(160000));
+    ASSERT_TRUE(
+        waitUntil([&] { return transcriptWhole() && layoutsAtRest(scroll->widget()); }, megabytesOfWorkMs));
+    CardText *text = transcriptTexts().first();
+    const QAbstractTextDocumentLayout *layout = text->document()->documentLayout();
+    QTextBlock second = text->document()->begin().next();
+    while (second.isValid() &&
+           layout->blockBoundingRect(second).top() >= layout->blockBoundingRect(second.previous()).bottom())
+        second = second.next();
+    ASSERT_TRUE(second.isValid()) << "no piece goes on in the row of the piece before it";
+    const QTextLine row = second.layout()->lineAt(0);
+    const QRectF rect = layout->blockBoundingRect(second);
+    const int rowTop = int(rect.top() + row.y());
+    readAt(text, text->viewport()->mapTo(text, QPoint(0, rowTop)).y() - viewHeight() / 2);
+    const int rowMiddle = rowTop + int(row.height() / 2);
+    const QPoint from = text->viewport()->mapToGlobal(QPoint(2, rowMiddle));
+    const int wordX = int(rect.left() + row.cursorToX(row.textLength() / 2));
+    const QPoint to = text->viewport()->mapToGlobal(QPoint(wordX, rowMiddle));
+    ASSERT_TRUE(xdotool(moveTo(from) + QStringList{u"mousedown"_s, u"1"_s} + moveTo(from + QPoint(10, 0)) +
+                        moveTo(to) + QStringList{u"mouseup"_s, u"1"_s}));
+    ASSERT_TRUE(waitUntil([&] { return text->textCursor().hasSelection(); }));
+    const QTextCursor selection = text->textCursor();
+    EXPECT_LT(selection.selectionStart(), second.position());
+    EXPECT_GT(selection.selectionEnd(), second.position())
+        << "the selection stops where the first piece ends";
+    EXPECT_LT(selection.selectionEnd(), second.position() + row.textLength());
+    saveShots(u"row-of-two-pieces"_s);
+}
+
+struct SelectAllCase
+{
+    const char *name;
+    bool whileArriving;
+};
+
+class SelectAllInALongText : public LongTextInWindow, public ::testing::WithParamInterface<SelectAllCase>
+{
+};
+
+// Ctrl+A in a transcript of megabytes, shown in several texts, selects all of them, and Ctrl+C
+// then copies exactly what was selected: the whole transcript, as written. So also while its
+// parts are still coming in.
+TEST_P(SelectAllInALongText, SelectsAndCopiesTheWholeTranscript)
+{
+    const QString written = numberedSentences(2300000);
+    open(written);
+    if (!GetParam().whileArriving) {
+        ASSERT_TRUE(waitUntil([&] { return transcriptWhole(); }, megabytesOfWorkMs));
+    }
+    const QList<CardText *> texts = transcriptTexts();
+    ASSERT_GT(texts.size(), 1) << "a transcript in several texts";
+    CardText *first = texts.first();
+    first->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }));
+    QApplication::clipboard()->clear();
+
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    for (const CardText *text : texts) {
+        SCOPED_TRACE(texts.indexOf(text));
+        const QTextCursor cursor = text->textCursor();
+        QTextCursor end(text->document());
+        end.movePosition(QTextCursor::End);
+        EXPECT_EQ(cursor.selectionStart(), 0);
+        EXPECT_EQ(cursor.selectionEnd(), end.position());
+    }
+    QTest::keyClick(first, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied.size(), written.size());
+    EXPECT_TRUE(copied == written) << "the copy is not the whole transcript as written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SelectAllInALongText,
+                         ::testing::Values(SelectAllCase{"laidOutWhole", false},
+                                           SelectAllCase{"whileItComesIn", true}),
+                         testsupport::RowTestName());
 
 } // namespace

@@ -215,7 +215,7 @@ TEST_P(ShownStartOfText, IsCutAfterAWordAndSaysSo)
         RtfWriter::write(RichTextDocument::fromPlainText(QString(note.transcriptClean).replace(u' ', u'\n')));
     const auto rich = TranscriptCardContent::richRunsOf(note, row.longest, cut);
     ASSERT_TRUE(rich.has_value());
-    EXPECT_EQ(rich->first().toPlainText(), row.rich);
+    EXPECT_EQ(rich->first().text.toPlainText(), row.rich);
     EXPECT_EQ(cut, row.cut);
 }
 
