@@ -10,8 +10,9 @@
 // the notes list cost at most twice what they cost at 1,000 notes.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/views/bench_main_window
 //   VELLICOT_BENCH_NOTES=100000 build/bench/views/bench_main_window --benchmark_filter=Large
-//   (a library left by an earlier run: VELLICOT_BENCH_DB=<file>; the whole window on xcb with
-//   real fonts: scripts/test-session env QT_QPA_PLATFORM=xcb build/bench/views/bench_main_window)
+//   (a library left by an earlier run: VELLICOT_BENCH_DB=<file>, in a folder of its own, which
+//   the database makes private as the notes' own folder, never /tmp itself; the whole window on
+//   xcb with real fonts: scripts/test-session env QT_QPA_PLATFORM=xcb build/bench/views/bench_main_window)
 // The first rows shown after a click on "All Notes" (BM_OpenNotesFirstRows) are painted within
 // a frame or two of the click at any library size.
 #include "app/AppState.h"
