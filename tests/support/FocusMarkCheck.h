@@ -13,12 +13,17 @@
 #include <algorithm>
 #include <functional>
 
+// How the focus comes by a click: with the click itself, or, for a control whose click opens a
+// menu or a window or starts listening, as the press gives it, without the click.
+enum class FocusByClick { click, pressOnly };
+
 // Whether a painted control marks the focus only where the keyboard brought it there, as the
 // platform's own buttons do. `before` comes right before `control` in the focus chain of an
 // active window; the focus reaches `control` by Tab, by a click and from the application, and
 // each time the control's look with the focus is set against its look once the focus has gone
 // back to `before`: they differ only by the mark. What a click sets off (a tick) ends first.
-inline void expectFocusMarkedOnlyFromTheKeyboard(QWidget &before, QWidget &control)
+inline void expectFocusMarkedOnlyFromTheKeyboard(QWidget &before, QWidget &control,
+                                                 FocusByClick byClick = FocusByClick::click)
 {
     QWidget *window = control.window();
     window->show();
@@ -38,7 +43,14 @@ inline void expectFocusMarkedOnlyFromTheKeyboard(QWidget &before, QWidget &contr
         bool marked;
     } rows[] = {
         {"reached by Tab", [&] { QTest::keyClick(&before, Qt::Key_Tab); }, true},
-        {"clicked", [&] { QTest::mouseClick(&control, Qt::LeftButton); }, false},
+        {"clicked",
+         [&] {
+             if (byClick == FocusByClick::click)
+                 QTest::mouseClick(&control, Qt::LeftButton);
+             else
+                 control.setFocus(Qt::MouseFocusReason);
+         },
+         false},
         {"handed the focus", [&] { control.setFocus(Qt::OtherFocusReason); }, false},
         {"reached by Tab again", [&] { QTest::keyClick(&before, Qt::Key_Tab); }, true},
     };

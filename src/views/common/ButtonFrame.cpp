@@ -1,6 +1,7 @@
 #include "views/common/ButtonFrame.h"
 
 #include <QLayout>
+#include <QPainter>
 
 ButtonFrame::ButtonFrame(QWidget *parent)
     : QAbstractButton(parent)
@@ -19,4 +20,9 @@ QSize ButtonFrame::minimumSizeHint() const
     return layout() ? layout()->minimumSize() : QAbstractButton::minimumSizeHint();
 }
 
-void ButtonFrame::paintEvent(QPaintEvent *) { }
+// The widgets inside draw the label; the focus mark runs round them.
+void ButtonFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_focusMark.paint(painter, QRectF(rect()));
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/KeyboardFocusMark.h"
+
 #include <QAbstractButton>
 
 // A plain button whose label is whatever layout of widgets its owner puts in it: the whole
@@ -16,4 +18,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    KeyboardFocusMark m_focusMark{this};
 };

@@ -16,9 +16,17 @@ QColor KeyboardFocusMark::defaultColor()
     return ViewColors::brandOrange.color(markOpacity);
 }
 
-void KeyboardFocusMark::focusIn(const QFocusEvent &event)
+KeyboardFocusMark::KeyboardFocusMark(QWidget *control)
+    : m_control(control)
 {
-    switch (event.reason()) {
+    control->installEventFilter(this);
+}
+
+bool KeyboardFocusMark::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_control || event->type() != QEvent::FocusIn)
+        return false;
+    switch (static_cast<QFocusEvent *>(event)->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
     case Qt::ShortcutFocusReason:
@@ -34,17 +42,13 @@ void KeyboardFocusMark::focusIn(const QFocusEvent &event)
         m_fromKeyboard = false;
         break;
     }
+    return false;
 }
 
-bool KeyboardFocusMark::isShown(const QWidget &control) const
+void KeyboardFocusMark::paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius,
+                              const QColor &color) const
 {
-    return control.hasFocus() && m_fromKeyboard;
-}
-
-void KeyboardFocusMark::paint(QPainter &painter, const QWidget &control, const QRectF &bounds,
-                              qreal cornerRadius, const QColor &color) const
-{
-    if (!isShown(control))
+    if (!m_control->hasFocus() || !m_fromKeyboard)
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -4,7 +4,6 @@
 #include "views/common/ViewFont.h"
 #include "views/common/WholeTextWidth.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -182,11 +181,5 @@ void PaintedButton::paintEvent(QPaintEvent *)
     if (m_elidesText)
         x = qMax(x, inside.left()); // narrower than its text: the text gives way, not the start
     content.paint(painter, inside, x, m_content.color(), m_elidesText);
-    m_focusMark.paint(painter, *this, bounds);
-}
-
-void PaintedButton::focusInEvent(QFocusEvent *event)
-{
-    m_focusMark.focusIn(*event);
-    QAbstractButton::focusInEvent(event);
+    m_focusMark.paint(painter, bounds);
 }

@@ -48,7 +48,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     // The symbol and the text as they are drawn.
@@ -72,5 +71,5 @@ private:
     qreal m_disabledOpacity = 1.0;
     int m_contentHeight = -1;
     bool m_elidesText = false;
-    KeyboardFocusMark m_focusMark;
+    KeyboardFocusMark m_focusMark{this};
 };

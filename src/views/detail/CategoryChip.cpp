@@ -125,4 +125,5 @@ void CategoryChip::paintEvent(QPaintEvent *)
     x += textWidth + spacing;
     SymbolIcon::paint(painter, QRectF(x, (height() - chevron) / 2.0, chevron, chevron),
                       QStringLiteral("chevron.down"), chevron, color);
+    m_focusMark.paint(painter, QRectF(rect()), cornerRadius);
 }

@@ -2,6 +2,7 @@
 
 #include "model/AnyCategory.h"
 #include "model/CustomCategory.h"
+#include "views/common/KeyboardFocusMark.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -48,4 +49,5 @@ private:
     AnyCategory m_category;
     qreal m_chevronSize;
     std::function<QList<CustomCategory>()> m_customCategories;
+    KeyboardFocusMark m_focusMark{this};
 };

@@ -4,7 +4,6 @@
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 #include <QTextLayout>
 #include <QVariantAnimation>
@@ -145,11 +144,5 @@ void TaskCheckRow::paintEvent(QPaintEvent *)
     QTextLayout layout(text(), font);
     layOut(layout, width());
     layout.draw(&painter, QPointF(textLeft(), firstLineOffset()));
-    m_focusMark.paint(painter, *this, QRectF(this->rect()));
-}
-
-void TaskCheckRow::focusInEvent(QFocusEvent *event)
-{
-    m_focusMark.focusIn(*event);
-    QAbstractButton::focusInEvent(event);
+    m_focusMark.paint(painter, QRectF(rect()));
 }

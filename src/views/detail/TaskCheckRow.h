@@ -27,7 +27,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     int textLeft() const;
@@ -39,5 +38,5 @@ private:
     bool m_checked = false;
     qreal m_shownChecked = 0; // follows m_checked over a short animation
     QVariantAnimation *m_animation = nullptr;
-    KeyboardFocusMark m_focusMark;
+    KeyboardFocusMark m_focusMark{this};
 };

@@ -15,6 +15,8 @@ constexpr int verticalPadding = 6;
 constexpr int spacing = 8;
 constexpr int lineSpacing = 1;
 constexpr qreal cornerRadius = 8;
+// The focus mark runs inside the outline.
+constexpr qreal focusInset = 2;
 constexpr qreal fillOpacity = 0.1;
 constexpr qreal outlineOpacity = 0.18;
 constexpr qreal hintOpacity = 0.8;
@@ -135,4 +137,6 @@ void MicPermissionBanner::paintEvent(QPaintEvent *)
     painter.setPen(ViewColors::brandRed.color(hintOpacity));
     painter.drawText(QRectF(x, top + titleHeight + lineSpacing, available, hintHeight),
                      Qt::AlignLeft | Qt::TextWordWrap, hintText());
+    m_focusMark.paint(painter, bounds.adjusted(focusInset, focusInset, -focusInset, -focusInset),
+                      cornerRadius - focusInset);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MicAuthorization.h"
+#include "views/common/KeyboardFocusMark.h"
 
 #include <QAbstractButton>
 
@@ -34,4 +35,5 @@ private:
 
     PermissionsManager &m_permissions;
     MicAuthorization m_status = MicAuthorization::authorized;
+    KeyboardFocusMark m_focusMark{this};
 };

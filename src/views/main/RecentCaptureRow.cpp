@@ -139,10 +139,12 @@ RecentCaptureRow::RecentCaptureRow(const AnyCategory &category, const QString &t
     new RecentRowLayout(badge, textLabel, durationLabel, this);
 }
 
-void RecentCaptureRow::paintEvent(QPaintEvent *)
+void RecentCaptureRow::paintEvent(QPaintEvent *event)
 {
-    if (!m_dividerBelow)
-        return;
-    QPainter painter(this);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), ViewColors::divider.color(dividerOpacity));
+    if (m_dividerBelow) {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), ViewColors::divider.color(dividerOpacity));
+    }
+    // The focus mark, over the divider.
+    ButtonFrame::paintEvent(event);
 }

@@ -14,6 +14,8 @@ constexpr int horizontalPadding = 10;
 constexpr int spacing = 9;
 constexpr int symbolFrame = 20;
 constexpr qreal cornerRadius = 7;
+// The focus mark runs inside the selected row's outline.
+constexpr qreal focusInset = 2;
 constexpr qreal selectedOutlineOpacity = 0.18;
 constexpr qreal selectedCountOpacity = 0.72;
 
@@ -93,4 +95,6 @@ void SidebarRow::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(width() - horizontalPadding - countWidth, 0, countWidth, height()),
                          Qt::AlignRight | Qt::AlignVCenter, countText);
     }
+    m_focusMark.paint(painter, bounds.adjusted(focusInset, focusInset, -focusInset, -focusInset),
+                      cornerRadius - focusInset);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/KeyboardFocusMark.h"
+
 #include <QAbstractButton>
 
 // One navigation row of the sidebar: a symbol, a title and (except for the dashboard row) a
@@ -28,4 +30,5 @@ private:
     bool m_showsCount;
     int m_count = 0;
     bool m_selected = false;
+    KeyboardFocusMark m_focusMark{this};
 };

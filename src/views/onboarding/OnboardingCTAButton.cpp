@@ -4,7 +4,6 @@
 #include "views/common/ViewFont.h"
 #include "views/common/WholeTextWidth.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,11 +46,5 @@ void OnboardingCTAButton::paintEvent(QPaintEvent *)
     const QRectF focusFrame = frame.adjusted(focusInset, focusInset, -focusInset, -focusInset);
     QColor focusColor(Qt::white);
     focusColor.setAlphaF(focusOpacity);
-    m_focusMark.paint(painter, *this, focusFrame, focusFrame.height() / 2, focusColor);
-}
-
-void OnboardingCTAButton::focusInEvent(QFocusEvent *event)
-{
-    m_focusMark.focusIn(*event);
-    QAbstractButton::focusInEvent(event);
+    m_focusMark.paint(painter, focusFrame, focusFrame.height() / 2, focusColor);
 }

@@ -20,9 +20,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     qreal m_drawOpacity = 1.0;
-    KeyboardFocusMark m_focusMark;
+    KeyboardFocusMark m_focusMark{this};
 };

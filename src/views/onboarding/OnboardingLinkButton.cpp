@@ -31,4 +31,5 @@ void OnboardingLinkButton::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.setPen(OnboardingLook::mutedText());
     painter.drawText(rect(), Qt::AlignCenter, text());
+    m_focusMark.paint(painter, QRectF(rect()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/KeyboardFocusMark.h"
+
 #include <QAbstractButton>
 
 // A plain text button without chrome (the pages' skip links), drawn in the muted ink.
@@ -13,4 +15,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    KeyboardFocusMark m_focusMark{this};
 };

@@ -49,10 +49,14 @@ void CategoryChoiceButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_kind == Kind::colorSwatch)
+    if (m_kind == Kind::colorSwatch) {
         paintSwatch(painter);
-    else
+        // Round the swatch, in the margin around it.
+        m_focusMark.paint(painter, QRectF(rect()), width() / 2.0);
+    } else {
         paintCell(painter);
+        m_focusMark.paint(painter, QRectF(rect()), cellRadius);
+    }
 }
 
 void CategoryChoiceButton::paintSwatch(QPainter &painter)

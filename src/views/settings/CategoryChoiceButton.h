@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/KeyboardFocusMark.h"
+
 #include <QAbstractButton>
 
 // One choice of the new-category form: a colour swatch (a 22-point circle, ringed when
@@ -35,4 +37,5 @@ private:
     QString m_value;
     QString m_chosenColorHex;
     bool m_chosen = false;
+    KeyboardFocusMark m_focusMark{this};
 };

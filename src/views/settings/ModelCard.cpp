@@ -14,6 +14,8 @@ constexpr int horizontalPadding = 12;
 constexpr int verticalPadding = 8;
 constexpr int spacing = 10;
 constexpr qreal cornerRadius = 8;
+// The focus mark runs inside the outline.
+constexpr qreal focusInset = 2;
 constexpr qreal markSize = 15;
 constexpr qreal nameSize = 12;
 constexpr qreal captionSize = 10;
@@ -115,6 +117,8 @@ void ModelCard::paintEvent(QPaintEvent *)
                        QPen(m_selected ? SettingsPalette::brandOrange.color(selectedOutlineOpacity)
                                        : SettingsPalette::cardOutline.color(),
                             1.0));
+    m_focusMark.paint(painter, QRectF(rect()).adjusted(focusInset, focusInset, -focusInset, -focusInset),
+                      cornerRadius - focusInset);
     if (!isEnabled())
         painter.setOpacity(0.5);
 

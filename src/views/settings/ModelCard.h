@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TranscriberModelSize.h"
+#include "views/common/KeyboardFocusMark.h"
 
 #include <QAbstractButton>
 #include <QTimer>
@@ -38,4 +39,5 @@ private:
     bool m_loading = false;
     int m_spinnerStep = 0;
     QTimer m_spinnerTimer;
+    KeyboardFocusMark m_focusMark{this};
 };

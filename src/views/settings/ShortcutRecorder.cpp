@@ -16,6 +16,8 @@ constexpr int narrowestWidth = 120;
 constexpr int horizontalPadding = 12;
 constexpr int fontPixelSize = 12;
 constexpr qreal outlineWidth = 1.0;
+// The focus mark runs inside the outline.
+constexpr qreal focusInset = 1.5;
 
 const QString listeningText = QStringLiteral("Press keys…");
 const QString duplicateText = QStringLiteral("Used by the other shortcut");
@@ -176,6 +178,8 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
     const QRect textRect = rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
     painter.drawText(textRect, Qt::AlignCenter,
                      elidedToWidth(painter.font(), displayText(), textRect.width()));
+    const QRectF inside = frame.adjusted(focusInset, focusInset, -focusInset, -focusInset);
+    m_focusMark.paint(painter, inside, inside.height() / 2);
 }
 
 void ShortcutRecorder::mousePressEvent(QMouseEvent *event)

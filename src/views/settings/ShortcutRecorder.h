@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/KeyBinding.h"
+#include "views/common/KeyboardFocusMark.h"
 
 #include <QColor>
 #include <QPointer>
@@ -79,4 +80,5 @@ private:
     QString m_refusal;
     Look m_look;
     bool m_recording = false;
+    KeyboardFocusMark m_focusMark{this};
 };

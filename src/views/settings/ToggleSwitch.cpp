@@ -7,6 +7,7 @@
 
 namespace {
 constexpr qreal knobInset = 2;
+constexpr qreal focusInkOpacity = 0.6;
 const ColorPair offTrack{QStringLiteral("3a352e"), QStringLiteral("e2dccf")};
 const ColorPair knobShadow = ColorPair::fixed(QStringLiteral("000000"));
 constexpr qreal shadowOpacity = 0.18;
@@ -52,4 +53,6 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     painter.drawEllipse(knob.translated(0, 0.5));
     painter.setBrush(Qt::white);
     painter.drawEllipse(knob);
+    // In the text's ink: the track may be the brand orange the usual mark is drawn in.
+    m_focusMark.paint(painter, track, track.height() / 2, ViewColors::primaryText.color(focusInkOpacity));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/common/ColorPair.h"
+#include "views/common/KeyboardFocusMark.h"
 
 #include <QAbstractButton>
 
@@ -23,4 +24,5 @@ protected:
 
 private:
     ColorPair m_tint;
+    KeyboardFocusMark m_focusMark{this};
 };

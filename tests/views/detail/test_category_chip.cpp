@@ -3,10 +3,13 @@
 #include "views/detail/CategoryChip.h"
 
 #include "DrawnText.h"
+#include "FocusMarkCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QUuid>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -39,6 +42,20 @@ TEST(CategoryChip, DrawsTheWholeNameAtItsSizeHint)
         const QString fault = textDrawnWhole(chip, name);
         EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
     }
+}
+
+// The chip takes the focus; it marks it where the keyboard brought it, and nowhere else. A
+// click opens its menu.
+TEST(CategoryChip, MarksTheFocusOnlyWhereTheKeyboardBroughtIt)
+{
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *before = new QPushButton(QStringLiteral("Before"));
+    auto *chip = new CategoryChip(CategoryChip::normalChevronSize);
+    chip->setCategory(customCategory(QStringLiteral("Meeting")));
+    column->addWidget(before);
+    column->addWidget(chip);
+    expectFocusMarkedOnlyFromTheKeyboard(*before, *chip, FocusByClick::pressOnly);
 }
 
 } // namespace

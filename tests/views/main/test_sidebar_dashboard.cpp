@@ -1,3 +1,4 @@
+#include "FocusMarkCheck.h"
 #include "TestPrinters.h"
 #include "ViewsFixture.h"
 
@@ -5,6 +6,7 @@
 #include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
 #include "services/speech/Transcriber.h"
+#include "views/common/ButtonFrame.h"
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
@@ -17,6 +19,7 @@
 #include "views/main/MicPermissionBanner.h"
 #include "views/main/NoteCardView.h"
 #include "views/main/NoteTextIndex.h"
+#include "views/main/RecentCaptureRow.h"
 #include "views/main/ShortcutFooter.h"
 #include "views/main/ShortcutText.h"
 #include "views/main/SidebarRow.h"
@@ -24,7 +27,13 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -86,6 +95,57 @@ TEST_F(Sidebar, ModelStatusShowsOnlyWhileLoadingOrFailed)
     ASSERT_TRUE(
         waitUntil([&] { return app->transcriber()->status().is(Transcriber::Status::Kind::failed); }));
     EXPECT_TRUE(sidebar.modelStatus()->isVisible());
+}
+
+// Every painted control of the sidebar and the dashboard that Tab reaches marks the focus
+// where the keyboard brought it, and nowhere else.
+TEST_F(Sidebar, PaintedControlsMarkTheFocusOnlyWhereTheKeyboardBroughtIt)
+{
+    permissions.micStatus = MicAuthorization::notDetermined;
+    app->permissionsManager()->refresh();
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        FocusByClick byClick;
+    } rows[] = {
+        {"sidebar row",
+         [] { return new SidebarRow(QStringLiteral("tray"), QStringLiteral("All Notes"), true); },
+         FocusByClick::click},
+        {"open sidebar row",
+         [] {
+             auto *row = new SidebarRow(QStringLiteral("tray"), QStringLiteral("All Notes"), true);
+             row->setSelected(true);
+             return row;
+         },
+         FocusByClick::click},
+        {"dashboard row",
+         [] {
+             auto *row = new ButtonFrame;
+             (new QHBoxLayout(row))->addWidget(new QLabel(QStringLiteral("Ideas")));
+             return row;
+         },
+         FocusByClick::click},
+        {"recent capture",
+         [] {
+             return new RecentCaptureRow(AnyCategory::system(NoteCategory::idea), QStringLiteral("A thought"),
+                                         QStringLiteral("1:05"), true);
+         },
+         FocusByClick::click},
+        // A click asks for the microphone.
+        {"microphone banner", [this] { return new MicPermissionBanner(*app->permissionsManager()); },
+         FocusByClick::pressOnly},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        column->addWidget(before);
+        QWidget *control = row.make();
+        column->addWidget(control);
+        expectFocusMarkedOnlyFromTheKeyboard(*before, *control, row.byClick);
+    }
 }
 
 TEST_F(Sidebar, MicrophoneBannerFollowsThePermission)

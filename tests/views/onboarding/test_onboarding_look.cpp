@@ -1,5 +1,6 @@
 #include "views/onboarding/OnboardingBackground.h"
 #include "views/onboarding/OnboardingCTAButton.h"
+#include "views/onboarding/OnboardingLinkButton.h"
 
 #include "FocusMarkCheck.h"
 
@@ -61,4 +62,16 @@ TEST(OnboardingLook, CallToActionMarksTheFocusOnlyWhereTheKeyboardBroughtIt)
     column->addWidget(back);
     column->addWidget(next);
     expectFocusMarkedOnlyFromTheKeyboard(*back, *next);
+}
+
+// The pages' skip links take the focus too, and mark it the same way.
+TEST(OnboardingLook, LinkMarksTheFocusOnlyWhereTheKeyboardBroughtIt)
+{
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *next = new OnboardingCTAButton(QStringLiteral("Continue"));
+    auto *skip = new OnboardingLinkButton(QStringLiteral("Skip for now"));
+    column->addWidget(next);
+    column->addWidget(skip);
+    expectFocusMarkedOnlyFromTheKeyboard(*next, *skip);
 }

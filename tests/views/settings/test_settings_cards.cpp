@@ -1,4 +1,5 @@
 #include "DrawnText.h"
+#include "FocusMarkCheck.h"
 #include "SettingsTestSupport.h"
 
 #include "model/UserProfile.h"
@@ -9,6 +10,7 @@
 #include "views/settings/CaptureSection.h"
 #include "views/settings/CategoryChoiceButton.h"
 #include "views/settings/CustomCategoriesSection.h"
+#include "views/settings/ModelCard.h"
 #include "views/settings/PillSection.h"
 #include "views/settings/ProfileCard.h"
 #include "views/settings/SecondsStepper.h"
@@ -17,17 +19,21 @@
 #include "views/settings/ShortcutRecorder.h"
 #include "views/settings/ShortcutsSection.h"
 #include "views/settings/ToggleRow.h"
+#include "views/settings/ToggleSwitch.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -257,6 +263,53 @@ TEST_F(ShortcutCards, RecorderRebindsOnlyItsOwnName)
     EXPECT_EQ(shortcuts.binding(ShortcutsSection::startRecordingName), recordDefault);
     EXPECT_TRUE(grabber.grabbed.contains(ctrlShiftQ));
     EXPECT_FALSE(grabber.grabbed.contains(quickDefault));
+}
+
+// Every painted control of the panel that Tab reaches marks the focus where the keyboard
+// brought it, and nowhere else.
+TEST_F(ShortcutCards, PaintedControlsMarkTheFocusOnlyWhereTheKeyboardBroughtIt)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        FocusByClick byClick;
+    } rows[] = {
+        {"toggle", [] { return new ToggleSwitch; }, FocusByClick::click},
+        {"checked toggle",
+         [] {
+             auto *toggle = new ToggleSwitch;
+             toggle->setChecked(true);
+             return toggle;
+         },
+         FocusByClick::click},
+        {"colour swatch",
+         [] {
+             return new CategoryChoiceButton(CategoryChoiceButton::Kind::colorSwatch,
+                                             QStringLiteral("#3B82F6"));
+         },
+         FocusByClick::click},
+        {"symbol cell",
+         [] {
+             return new CategoryChoiceButton(CategoryChoiceButton::Kind::symbolCell, QStringLiteral("star"));
+         },
+         FocusByClick::click},
+        {"model card", [] { return new ModelCard(TranscriberModelSize::small); }, FocusByClick::click},
+        // A click starts listening for a shortcut.
+        {"shortcut recorder",
+         [this] { return new ShortcutRecorder(shortcuts, ShortcutsSection::quickDictationName); },
+         FocusByClick::pressOnly},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        column->addWidget(before);
+        QWidget *control = row.make();
+        column->addWidget(control);
+        expectFocusMarkedOnlyFromTheKeyboard(*before, *control, row.byClick);
+    }
 }
 
 // Shown at its size hint, the recorder draws its whole text, also a text whose exact advance

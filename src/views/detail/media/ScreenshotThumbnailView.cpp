@@ -17,6 +17,8 @@
 
 namespace {
 constexpr qreal kCornerRadius = 8;
+// The focus mark runs inside the border, which grows to 1.5 px.
+constexpr qreal kFocusInset = 2.5;
 constexpr qreal kHoverScale = 1.025;
 constexpr int kCopiedVisibleMs = 1500;
 constexpr int kLabelInset = 7;
@@ -195,6 +197,8 @@ void ScreenshotThumbnailView::paintEvent(QPaintEvent *)
     const qreal inset = lineWidth / 2;
     painter.drawRoundedRect(tile.adjusted(inset, inset, -inset, -inset), kCornerRadius - inset,
                             kCornerRadius - inset);
+    m_focusMark.paint(painter, tile.adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset),
+                      kCornerRadius - kFocusInset);
 }
 
 void ScreenshotThumbnailView::paintImage(QPainter &painter, const QRectF &tile) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/NoteScreenshot.h"
+#include "views/common/KeyboardFocusMark.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -68,4 +69,5 @@ private:
     qreal m_copiedShown = 0;
     QVariantAnimation *m_hoverAnimation = nullptr;
     QVariantAnimation *m_copiedAnimation = nullptr;
+    KeyboardFocusMark m_focusMark{this};
 };

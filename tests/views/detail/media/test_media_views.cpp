@@ -1,4 +1,5 @@
 #include "AudioFixture.h"
+#include "FocusMarkCheck.h"
 #include "MediaShots.h"
 #include "TestPrinters.h"
 #include "UnplayableFiles.h"
@@ -11,6 +12,7 @@
 #include "views/detail/media/NotePlayback.h"
 #include "views/detail/media/PlaybackArea.h"
 #include "views/detail/media/ScreenshotPreviewView.h"
+#include "views/detail/media/ScreenshotThumbnailView.h"
 #include "views/detail/media/ScreenshotTimelineView.h"
 #include "views/detail/media/SourceRecordingsPanel.h"
 #include "views/detail/media/WaveformSamples.h"
@@ -21,11 +23,13 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -409,6 +413,21 @@ TEST_F(ScreenshotViewsTest, CopyAndRevealReachTheDesktop)
     tile.reveal();
     EXPECT_EQ(m_files.revealed(), QStringList{shot.imageURL.toLocalFile()});
     ASSERT_TRUE(waitUntil([&] { return !tile.showsCopied(); }, 3000));
+}
+
+// A tile takes the focus; it marks it where the keyboard brought it, and nowhere else.
+TEST_F(ScreenshotViewsTest, ATileMarksTheFocusOnlyWhereTheKeyboardBroughtIt)
+{
+    const NoteScreenshot shot = shotAt(3, writePng(m_dir, QStringLiteral("a.png"), Qt::cyan, {300, 200}));
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *before = new QPushButton(QStringLiteral("Before"));
+    auto *tile = new ScreenshotThumbnailView(shot, desktop());
+    column->addWidget(before);
+    column->addWidget(tile);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return tile->hasThumbnail(); }));
+    expectFocusMarkedOnlyFromTheKeyboard(*before, *tile);
 }
 
 // --- Pictures ---------------------------------------------------------------------------------
