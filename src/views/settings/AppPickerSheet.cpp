@@ -134,7 +134,12 @@ AppPickerSheet::AppPickerSheet(const QStringList &selection, const QStringList &
 
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { toggleApp(item->data(idRole).toString()); });
-    connect(m_search, &QLineEdit::textChanged, this, &AppPickerSheet::refreshList);
+    // Other rows show from their first, not at the offset the user had scrolled the last ones to;
+    // a tick keeps the rows, and the place.
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        refreshList();
+        m_list->scrollToTop();
+    });
     connect(&m_scan, &QFutureWatcher<QList<InstalledApplications::Entry>>::finished, this, [this] {
         m_apps = m_scan.result();
         refreshList();

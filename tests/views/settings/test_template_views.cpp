@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -343,6 +344,48 @@ TEST_F(TemplateEditorTest, PickerSearchAndToggle)
         settingsshots::save(&picker, QStringLiteral("settings-app-picker-") + choice);
     }
     settingsshots::setAppearance(QStringLiteral("light"));
+}
+
+// A search typed or cleared after scrolling shows its matches from the first; a tick keeps the
+// place the user scrolled to.
+TEST_F(TemplateEditorTest, PickerSearchShowsItsMatchesFromTheFirst)
+{
+    QTemporaryDir folder;
+    for (int i = 0; i < 300; ++i) {
+        QFile entry(folder.filePath(QStringLiteral("app%1.desktop").arg(i, 3, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1 %2\nExec=true\n")
+                        .arg(i % 3 == 0 ? QStringLiteral("Viewer") : QStringLiteral("Tool"))
+                        .arg(i, 3, 10, QLatin1Char('0'))
+                        .toUtf8());
+    }
+    AppPickerSheet picker({}, {folder.path()});
+    picker.show();
+    ASSERT_TRUE(waitUntil([&] { return !picker.isLoading(); }));
+    QListWidget *list = picker.list();
+    QScrollBar *bar = list->verticalScrollBar();
+    // What shows once the list has laid out its new rows.
+    const auto firstShown = [&] {
+        QCoreApplication::processEvents();
+        const QListWidgetItem *shown = list->itemAt(QPoint(4, 4));
+        return shown ? shown->text() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    const QString scrolledTo = firstShown();
+    ASSERT_NE(scrolledTo, list->item(0)->text());
+    picker.toggleApp(QStringLiteral("app299"));
+    EXPECT_EQ(firstShown(), scrolledTo) << "a tick keeps the place";
+
+    QTest::keyClicks(picker.searchField(), QStringLiteral("viewer"));
+    ASSERT_EQ(list->count(), 100);
+    EXPECT_EQ(firstShown(), list->item(0)->text());
+    EXPECT_EQ(bar->value(), 0);
+
+    bar->setValue(bar->maximum());
+    picker.searchField()->clear();
+    EXPECT_EQ(firstShown(), list->item(0)->text());
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(TemplateEditorTest, RunningApplicationsWithoutAnEntryCanBeChosen)
