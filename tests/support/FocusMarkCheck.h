@@ -7,7 +7,9 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -66,4 +68,15 @@ inline void expectFocusMarkedOnlyFromTheKeyboard(QWidget &before, QWidget &contr
         ASSERT_FALSE(control.hasFocus());
         EXPECT_EQ(focused != control.grab().toImage(), row.marked);
     }
+}
+
+// The same for a control on its own, which a window of its own shows after a plain button.
+inline void expectFocusMarkedOnlyFromTheKeyboard(QWidget *control, FocusByClick byClick = FocusByClick::click)
+{
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *before = new QPushButton(QStringLiteral("Before"));
+    column->addWidget(before);
+    column->addWidget(control);
+    expectFocusMarkedOnlyFromTheKeyboard(*before, *control, byClick);
 }

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <QUuid>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -48,14 +46,9 @@ TEST(CategoryChip, DrawsTheWholeNameAtItsSizeHint)
 // click opens its menu.
 TEST(CategoryChip, MarksTheFocusOnlyWhereTheKeyboardBroughtIt)
 {
-    QWidget page;
-    auto *column = new QVBoxLayout(&page);
-    auto *before = new QPushButton(QStringLiteral("Before"));
     auto *chip = new CategoryChip(CategoryChip::normalChevronSize);
     chip->setCategory(customCategory(QStringLiteral("Meeting")));
-    column->addWidget(before);
-    column->addWidget(chip);
-    expectFocusMarkedOnlyFromTheKeyboard(*before, *chip, FocusByClick::pressOnly);
+    expectFocusMarkedOnlyFromTheKeyboard(chip, FocusByClick::pressOnly);
 }
 
 } // namespace

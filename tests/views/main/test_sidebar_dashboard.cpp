@@ -29,9 +29,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -138,13 +136,7 @@ TEST_F(Sidebar, PaintedControlsMarkTheFocusOnlyWhereTheKeyboardBroughtIt)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        QWidget page;
-        auto *column = new QVBoxLayout(&page);
-        auto *before = new QPushButton(QStringLiteral("Before"));
-        column->addWidget(before);
-        QWidget *control = row.make();
-        column->addWidget(control);
-        expectFocusMarkedOnlyFromTheKeyboard(*before, *control, row.byClick);
+        expectFocusMarkedOnlyFromTheKeyboard(row.make(), row.byClick);
     }
 }
 

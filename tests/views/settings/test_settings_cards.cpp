@@ -26,11 +26,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <functional>
@@ -302,13 +300,7 @@ TEST_F(ShortcutCards, PaintedControlsMarkTheFocusOnlyWhereTheKeyboardBroughtIt)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        QWidget page;
-        auto *column = new QVBoxLayout(&page);
-        auto *before = new QPushButton(QStringLiteral("Before"));
-        column->addWidget(before);
-        QWidget *control = row.make();
-        column->addWidget(control);
-        expectFocusMarkedOnlyFromTheKeyboard(*before, *control, row.byClick);
+        expectFocusMarkedOnlyFromTheKeyboard(row.make(), row.byClick);
     }
 }
 
