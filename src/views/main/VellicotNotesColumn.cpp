@@ -333,6 +333,10 @@ QWidget *VellicotNotesColumn::buildListPage()
 
 void VellicotNotesColumn::setNotes(const QList<Note> &notes, Rows rows)
 {
+    // A new category closes the open note before the window hears of either change, but the
+    // window's rows come first: the list learns the open note before it places them, or it
+    // would show the place of the note that was open.
+    m_model->setSelectedNoteID(m_windowState.selectedNoteID());
     if (rows == Rows::other)
         m_list->showOpenNoteOfNextList();
     m_notes = notes;

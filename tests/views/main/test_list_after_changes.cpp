@@ -192,4 +192,103 @@ TEST_F(ListAfterChanges, ShowsTheOpenNoteOfANewListAndKeepsThePlaceInTheSameOne)
     }
 }
 
+// Whichever note was open before the rows were replaced, the new list shows the open note, or its
+// top where it has none (a new category closes the note) or the open note is not in it, and
+// marks the open row: a category chosen while one of its notes was open far down the list
+// showed the rows around that note, nothing marked, the open note above the view.
+TEST_F(ListAfterChanges, ANewListShowsItsOpenNoteOrItsTopWhicheverNoteWasOpenBefore)
+{
+    showWindow(libraryCount);
+    // Notes are ideas and tasks in turn: note n is the row n of all notes and the row n / 2 of
+    // its category's list.
+    struct Replacement
+    {
+        const char *name;
+        // Readies the list the change starts from; a note of it is opened afterwards.
+        std::function<void()> prepare;
+        // The rows, in that list, of a note that the new list keeps and of one it leaves out;
+        // -1 where the new list keeps every note or none.
+        int kept;
+        int leftOut;
+        std::function<void()> change;
+    };
+    const auto category = [this](std::optional<NoteCategory> chosen) {
+        window().state().selectCategory(chosen ? std::optional(AnyCategory::system(*chosen)) : std::nullopt);
+        waitForList();
+    };
+    const auto dateFilter = [this](NoteFilter filter) {
+        column().setActiveFilter(filter);
+        waitForList();
+    };
+    const Replacement replacements[] = {
+        {"a search typed", [] {}, 150, 151, [this] { search(u"heron"_s); }},
+        {"a search cleared", [this] { search(u"heron"_s); }, 50, -1, [this] { search(QString()); }},
+        {"a date filter", [] {}, libraryCount / 4, libraryCount * 3 / 4,
+         [&] { dateFilter(NoteFilter::today); }},
+        {"the date filter back to all", [&] { dateFilter(NoteFilter::today); }, 100, -1,
+         [&] { dateFilter(NoteFilter::all); }},
+        {"a category", [] {}, libraryCount - 1, 150, [&] { category(NoteCategory::task); }},
+        {"another category", [&] { category(NoteCategory::task); }, -1, 140,
+         [&] { category(NoteCategory::idea); }},
+        {"all notes after a category", [&] { category(NoteCategory::task); }, 140, -1,
+         [&] { category(std::nullopt); }},
+        {"a category from the dashboard", [] {}, libraryCount - 1, 150,
+         [this] {
+             window().state().openDashboard();
+             window().state().openCategoryFromDashboard(NoteCategory::task);
+             waitForList();
+         }},
+        {"back from the dashboard", [] {}, 150, -1,
+         [&] {
+             window().state().openDashboard();
+             category(std::nullopt);
+         }},
+        {"a note from the dashboard", [] {}, 150, -1,
+         [this] {
+             window().state().openDashboard();
+             window().state().openNoteFromDashboard(idOf(250));
+             waitForList();
+         }},
+    };
+    enum class OpenBefore { kept, leftOut, none };
+    for (const Replacement &replacement : replacements) {
+        for (const OpenBefore before : {OpenBefore::kept, OpenBefore::leftOut, OpenBefore::none}) {
+            const int row = before == OpenBefore::kept ? replacement.kept
+                : before == OpenBefore::leftOut        ? replacement.leftOut
+                                                       : 0;
+            if (row < 0)
+                continue;
+            for (const Scrolled scrolled : {Scrolled::top, Scrolled::middle, Scrolled::end}) {
+                SCOPED_TRACE(std::string(replacement.name) + ", the note open before " +
+                             (before == OpenBefore::kept          ? "in the new list"
+                                  : before == OpenBefore::leftOut ? "not in it"
+                                                                  : "none") +
+                             ", scrolled " + nameOf(scrolled));
+                showAllNotes();
+                replacement.prepare();
+                if (before == OpenBefore::none)
+                    window().state().setSelectedNoteID(std::nullopt);
+                else
+                    clickRow(row);
+                scrollTo(scrolled);
+                replacement.change();
+
+                const int open = openRow();
+                const int value = list().verticalScrollBar()->value();
+                if (open < 0) {
+                    EXPECT_EQ(value, 0) << "the open note is not listed, yet the list left its top";
+                    continue;
+                }
+                EXPECT_EQ(rows().activeRow(), open) << "the open note's row is not marked";
+                EXPECT_TRUE(fullyShown(open))
+                    << "the open note's row " << open << " is at " << rowRect(open).top() << " of a view "
+                    << list().viewport()->height() << " high";
+                if (rowRect(open).bottom() + value < list().viewport()->height()) {
+                    EXPECT_EQ(value, 0) << "the rows above the open note are out of view";
+                }
+            }
+        }
+    }
+}
+
 } // namespace
