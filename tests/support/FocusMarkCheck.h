@@ -7,6 +7,7 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -19,11 +20,20 @@
 // menu or a window or starts listening, as the press gives it, without the click.
 enum class FocusByClick { click, pressOnly };
 
+// A press of the mouse button that lands on no control of the test, as the user's last press.
+inline void pressTheMouseElsewhere()
+{
+    QWidget elsewhere;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&elsewhere, &press);
+}
+
 // Whether a painted control marks the focus only where the keyboard brought it there, as the
 // platform's own buttons do. `before` comes right before `control` in the focus chain of an
-// active window; the focus reaches `control` by Tab, by a click and from the application, and
-// each time the control's look with the focus is set against its look once the focus has gone
-// back to `before`: they differ only by the mark. What a click sets off (a tick) ends first.
+// active window; the focus reaches `control` by Tab, by a click, from the application and from
+// `before` hiding after a click (a page that leaves when its button is clicked), and each time
+// the control's look with the focus is set against its look once the focus has gone back to
+// `before`: they differ only by the mark. What a click sets off (a tick) ends first.
 inline void expectFocusMarkedOnlyFromTheKeyboard(QWidget &before, QWidget &control,
                                                  FocusByClick byClick = FocusByClick::click)
 {
@@ -54,6 +64,14 @@ inline void expectFocusMarkedOnlyFromTheKeyboard(QWidget &before, QWidget &contr
          },
          false},
         {"handed the focus", [&] { control.setFocus(Qt::OtherFocusReason); }, false},
+        // Qt hands the focus on with the reason of a Tab.
+        {"handed on by a control that hid after a click",
+         [&] {
+             pressTheMouseElsewhere();
+             before.hide();
+             before.show();
+         },
+         false},
         {"reached by Tab again", [&] { QTest::keyClick(&before, Qt::Key_Tab); }, true},
     };
     for (const auto &row : rows) {

@@ -2,13 +2,63 @@
 
 #include "views/common/ViewColors.h"
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
 constexpr qreal markOpacity = 0.6;
 constexpr qreal lineWidth = 1;
+
+bool movesTheFocus(const QEvent *event)
+{
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
+// Whether the user's last press was on the keyboard. A control that hides with the focus (a
+// page that leaves after a click on its button) hands it on with the reason a Tab gives, so the
+// reason alone does not tell that the keyboard brought it.
+class LastPress : public QObject
+{
+public:
+    static bool wasKey()
+    {
+        static QPointer<LastPress> watch;
+        if (!watch && qApp) {
+            watch = new LastPress(qApp);
+            qApp->installEventFilter(watch);
+        }
+        return watch && watch->m_key;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            m_key = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            m_key = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    bool m_key = false;
+};
 } // namespace
 
 QColor KeyboardFocusMark::defaultColor()
@@ -20,15 +70,27 @@ KeyboardFocusMark::KeyboardFocusMark(QWidget *control)
     : m_control(control)
 {
     control->installEventFilter(this);
+    LastPress::wasKey(); // watching from now on
 }
 
 bool KeyboardFocusMark::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_control || event->type() != QEvent::FocusIn)
+    if (watched != m_control)
+        return false;
+    // Tab where no other control takes the focus leaves it here: the keyboard holds it now.
+    if (event->type() == QEvent::KeyPress && movesTheFocus(event) && m_control->hasFocus() &&
+        !m_fromKeyboard) {
+        m_fromKeyboard = true;
+        m_control->update();
+        return false;
+    }
+    if (event->type() != QEvent::FocusIn)
         return false;
     switch (static_cast<QFocusEvent *>(event)->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
+        m_fromKeyboard = LastPress::wasKey();
+        break;
     case Qt::ShortcutFocusReason:
         m_fromKeyboard = true;
         break;

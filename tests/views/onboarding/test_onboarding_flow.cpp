@@ -19,9 +19,11 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleHints>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -125,6 +127,58 @@ TEST_F(OnboardingFlowTest, TabReachesEachContinueAndMarksIt)
         if (step == 4)
             shoot(QStringLiteral("shortcuts-continue-from-the-keyboard"));
         press(next);
+    }
+}
+
+// Clicked through with the mouse, no page marks the focus it is given as the page before it
+// leaves (Qt hands the focus on as a Tab would): "Continue", the shortcut field and "Try a
+// Test Recording" showed the mark. Tab on the welcome page, where "Get Started" holds the
+// focus alone, marks it.
+TEST_F(OnboardingFlowTest, OnlyTheKeyboardMarksTheFocus)
+{
+    screens.setMainScreenInsets(QMargins());
+    // The pages come and go over time, as in the running program: the leaving page hides, and
+    // hands the focus on, once the new one is there.
+    recorderanimation::setInstant(false);
+    const auto instantAgain = qScopeGuard([] { recorderanimation::setInstant(true); });
+    makeView();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto pageInPlace = [this] {
+        const QList<QVariantAnimation *> animations = view->findChildren<QVariantAnimation *>();
+        return std::none_of(animations.cbegin(), animations.cend(), [](const QVariantAnimation *animation) {
+            return animation->state() == QAbstractAnimation::Running;
+        });
+    };
+    // Whether the control with the focus looks otherwise than once the focus has gone.
+    const auto focusMarked = [this](QWidget *focused) {
+        const QImage withFocus = focused->grab().toImage();
+        view->setFocus(Qt::OtherFocusReason);
+        return withFocus != focused->grab().toImage();
+    };
+
+    ASSERT_TRUE(waitUntil(pageInPlace));
+    OnboardingCTAButton *start = cta();
+    ASSERT_TRUE(start->hasFocus());
+    QTest::keyClick(start, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(focusMarked(QApplication::focusWidget())) << "Tab left the focus unmarked";
+
+    for (int step = 0; step < 7; ++step) {
+        SCOPED_TRACE(step);
+        if (step == 6) {
+            view->goToStep(7); // past the model's download
+        } else {
+            ASSERT_NE(cta(), nullptr);
+            QTest::mouseClick(cta(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil(pageInPlace));
+        settle();
+        ASSERT_EQ(view->step(), step + 1);
+        if (QWidget *focused = QApplication::focusWidget(); focused && focused != view.get()) {
+            EXPECT_FALSE(focusMarked(focused))
+                << "a click marked the focus of " << focused->metaObject()->className();
+        }
     }
 }
 
