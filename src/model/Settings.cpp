@@ -21,6 +21,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +111,19 @@ SetAside copyAside(const QString &filePath)
     });
 }
 
+// Whether the bytes hold settings as QSettings reads them.
+bool holdsSettings(const QByteArray &bytes, QSettings::SettingsMap *values = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QSettings::SettingsMap read;
+    if (!buffer.open(QIODevice::ReadOnly) || !JsonSettingsFormat::read(buffer, read))
+        return false;
+    if (values)
+        *values = read;
+    return true;
+}
+
 } // namespace
 
 Settings &Settings::shared()
@@ -129,12 +143,8 @@ QString Settings::sharedFilePath()
 QVariant Settings::peek(const QString &filePath, const QString &key)
 {
     const std::optional<QByteArray> bytes = RegularFile::read(filePath, largestSettingsBytes);
-    if (!bytes)
-        return {};
-    QBuffer buffer;
-    buffer.setData(*bytes);
     QSettings::SettingsMap values;
-    if (!buffer.open(QIODevice::ReadOnly) || !JsonSettingsFormat::read(buffer, values))
+    if (!bytes || !holdsSettings(*bytes, &values))
         return {};
     return values.value(key);
 }
@@ -145,11 +155,12 @@ Settings::Settings(const QString &filePath, QObject *parent)
     open(readablePath(filePath));
     keepPrivate();
     keepUnreadableFile();
+    m_seen = stampOf(m_settings->fileName());
 }
 
 Settings::~Settings()
 {
-    // QSettings writes what is left when it goes, and would keep a failure to itself.
+    // What is not written yet goes to the file now, where a failure is told.
     sync();
 }
 
@@ -237,43 +248,133 @@ QString Settings::temporaryFilePath()
 
 QVariant Settings::value(const QString &key) const
 {
+    if (const auto unwritten = m_unwritten.constFind(key); unwritten != m_unwritten.cend())
+        return unwritten->value_or(QVariant());
     return m_settings->value(key);
 }
 
 bool Settings::contains(const QString &key) const
 {
+    if (const auto unwritten = m_unwritten.constFind(key); unwritten != m_unwritten.cend())
+        return unwritten->has_value();
     return m_settings->contains(key);
 }
 
 void Settings::setValue(const QString &key, const QVariant &value)
 {
-    m_settings->setValue(key, value);
-    Q_EMIT valueChanged(key);
+    change(key, value);
 }
 
 void Settings::remove(const QString &key)
 {
-    m_settings->remove(key);
+    change(key, std::nullopt);
+}
+
+void Settings::change(const QString &key, const std::optional<QVariant> &value)
+{
+    // Written when the event loop comes round, the changes made meanwhile together.
+    if (m_unwritten.isEmpty())
+        QMetaObject::invokeMethod(this, &Settings::sync, Qt::QueuedConnection);
+    m_unwritten.insert(key, value);
     Q_EMIT valueChanged(key);
 }
 
 void Settings::sync()
 {
+    if (m_unwritten.isEmpty())
+        return;
+    keepHandEdit();
+    for (auto change = m_unwritten.cbegin(); change != m_unwritten.cend(); ++change) {
+        if (change->has_value())
+            m_settings->setValue(change.key(), **change);
+        else
+            m_settings->remove(change.key());
+    }
+    m_unwritten.clear();
     // The status keeps the first trouble met, so a write that fails is told once.
     const bool fine = m_settings->status() == QSettings::NoError;
     m_settings->sync();
+    m_seen = stampOf(m_settings->fileName());
     if (fine && m_settings->status() == QSettings::AccessError)
         tellUnwritten();
 }
 
-// QSettings writes its changes when the event loop comes to the request it posts itself, and
-// keeps a failure to itself: they are written by sync() instead, which tells of one.
+Settings::FileStamp Settings::stampOf(const QString &filePath)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(filePath).constData(), &status) != 0)
+        return {};
+    return {true, qint64(status.st_size), qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+            quint64(status.st_ino), quint64(status.st_dev)};
+}
+
+// The user edits the file by hand while Vellicot runs in the background (an update feed is
+// named only there). QSettings reads a file that changed once more as it writes and merges
+// this session's changes into it, but takes one it cannot read for an empty one: the user's
+// edit, and every setting this session did not change, would be replaced by those changes
+// alone. Such a file is kept by the rules of the start instead, and this session's settings
+// are written whole.
+void Settings::keepHandEdit()
+{
+    const QString filePath = m_settings->fileName();
+    if (m_temporaryFolder || stampOf(filePath) == m_seen)
+        return;
+    QString trouble = RegularFile::refusal(filePath, largestSettingsBytes);
+    const std::optional<QByteArray> bytes =
+        trouble.isEmpty() ? RegularFile::read(filePath, largestSettingsBytes) : std::nullopt;
+    if (trouble.isEmpty() && !bytes && QFileInfo::exists(filePath))
+        trouble = QStringLiteral("could not be read");
+    else if (bytes && !bytes->isEmpty() && !holdsSettings(*bytes))
+        trouble = QStringLiteral("could not be read");
+    QSettings::SettingsMap session;
+    for (const QString &key : m_settings->allKeys())
+        session.insert(key, m_settings->value(key));
+    // Every setting counts as changed, so the write holds them all, whatever QSettings finds
+    // in the file's place.
+    const auto writeWhole = [this, &session] {
+        for (auto value = session.cbegin(); value != session.cend(); ++value)
+            m_settings->setValue(value.key(), value.value());
+    };
+
+    if (bytes && bytes->isEmpty()) {
+        if (m_seen.size > 0)
+            qWarning(
+                "Settings file %s was emptied while Vellicot ran; this session's settings were written to "
+                "it again",
+                qPrintable(filePath));
+        writeWhole();
+        return;
+    }
+    if (trouble.isEmpty()) // gone (the write makes it anew), or an edit to merge with
+        return;
+    if (QFileInfo(filePath).isSymLink()) {
+        qWarning(
+            "Settings file %s changed while Vellicot ran and %s, and is a link to %s; the link and the file "
+            "it names are left as they are, and changes are kept only until Vellicot quits",
+            qPrintable(filePath), qPrintable(trouble), qPrintable(QFileInfo(filePath).symLinkTarget()));
+        open(temporaryFilePath());
+    } else if (const SetAside aside = moveAside(filePath); aside.error == 0) {
+        qWarning("Settings file %s changed while Vellicot ran and %s; it was moved to %s and this session's "
+                 "settings were written in its place",
+                 qPrintable(filePath), qPrintable(trouble), qPrintable(aside.name));
+    } else {
+        qWarning(
+            "Settings file %s changed while Vellicot ran and %s, and cannot be moved aside (%s); it was left "
+            "as it was, and changes are kept only until Vellicot quits",
+            qPrintable(filePath), qPrintable(trouble), std::strerror(aside.error));
+        open(temporaryFilePath());
+    }
+    writeWhole();
+}
+
+// QSettings posts itself a request to write when it is given a change, and on it would read
+// the file once more if it changed. Everything it is given is written by sync() at once.
 bool Settings::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_settings.get() && event->type() == QEvent::UpdateRequest) {
-        sync();
+    if (watched == m_settings.get() && event->type() == QEvent::UpdateRequest)
         return true;
-    }
     return QObject::eventFilter(watched, event);
 }
 

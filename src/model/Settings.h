@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QTemporaryDir;
 
@@ -29,8 +31,11 @@ public:
     // Settings kept in the given file; for tests and tools. A file that is no regular file or is
     // far too large is never read: it is moved aside and the settings start from the defaults.
     // Behind a symbolic link such a file, or one that cannot be read, is left as it is, link
-    // and all, and the settings last until the program ends. Every trouble is logged as a
-    // warning that starts with "Settings file ", a write that fails included.
+    // and all, and the settings last until the program ends. A file changed by someone else
+    // meanwhile is read again before each write and merged with this session's changes; one
+    // that cannot be read then is kept by the same rules, and this session's settings are
+    // written whole. Every trouble is logged as a warning that starts with "Settings file ", a
+    // write that fails included.
     explicit Settings(const QString &filePath, QObject *parent = nullptr);
     ~Settings() override;
 
@@ -50,7 +55,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What stands at the file's place; another one than after the last read or write is
+    // someone else's edit.
+    struct FileStamp
+    {
+        bool operator==(const FileStamp &) const = default;
+        bool exists = false;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        quint64 inode = 0;
+        quint64 device = 0;
+    };
+    static FileStamp stampOf(const QString &filePath);
+
     void open(const QString &filePath);
+    void change(const QString &key, const std::optional<QVariant> &value);
+    void keepHandEdit();
     QString readablePath(const QString &filePath);
     void keepPrivate();
     void keepUnreadableFile();
@@ -62,4 +82,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_temporaryFolder; // only when the file had to be left alone
     std::unique_ptr<QSettings> m_settings;
+    FileStamp m_seen;
+    // Changes not written yet, a removal as none. They reach QSettings only as they are
+    // written: what it holds otherwise it would write to the file whenever it goes.
+    QMap<QString, std::optional<QVariant>> m_unwritten;
 };

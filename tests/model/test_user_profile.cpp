@@ -604,6 +604,149 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkedFileCase{"intoAReadOnlyFolder", LinkedFolder::readOnly, "is read-only"}),
     [](const ::testing::TestParamInfo<LinkedFileCase> &info) { return std::string(info.param.name); });
 
+// What the user does to the settings file by hand while Vellicot runs.
+enum class HandEdit { valid, typo, emptied, fifo };
+
+struct HandEditCase
+{
+    const char *name;
+    HandEdit edit;
+    bool behindALink;
+};
+
+void PrintTo(const HandEditCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsEditedByHand : public ::testing::TestWithParam<HandEditCase>
+{
+protected:
+    static constexpr auto feedKey = "vellicot.updateFeedURL";
+
+    static QString nameIn(const QString &file)
+    {
+        return Settings::peek(file, UserProfile::nameKey).toString();
+    }
+};
+
+// The user names an update feed by hand while Vellicot runs in the background. A valid edit is
+// merged with the changes of the session; a file that cannot be read when the next change is
+// written is kept as at the start (moved aside, or behind a link left as it is while the
+// session keeps its settings to itself), and this session's settings are written whole: the
+// write replaced the file with that change alone, name and finished onboarding lost.
+TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
+{
+    const HandEditCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Vellicot"));
+    const QString file = folder + QStringLiteral("/Vellicot.json");
+    const QString edited = c.behindALink ? dir.filePath(QStringLiteral("dotfiles/Vellicot.json")) : file;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(edited).absolutePath()));
+    const QByteArray before =
+        R"({"vellicot.userName": {"string": "Ada"}, "onboardingComplete": {"bool": true}})";
+    ASSERT_TRUE(write(edited, before));
+    if (c.behindALink) {
+        ASSERT_TRUE(QFile::link(edited, file));
+    }
+
+    LoggedWarnings warnings;
+    Settings settings(file);
+    ASSERT_EQ(settings.value(UserProfile::nameKey).toString(), QStringLiteral("Ada"));
+    const QByteArray handWritten =
+        R"({"vellicot.userName": {"string": "Ada Lovelace"}, "onboardingComplete": {"bool": true},
+            "vellicot.updateFeedURL": {"string": "https://example.org/appcast.xml"})" +
+        QByteArray(c.edit == HandEdit::typo ? ",}" : "}");
+    switch (c.edit) {
+    case HandEdit::valid:
+    case HandEdit::typo:
+        ASSERT_TRUE(write(edited, handWritten));
+        break;
+    case HandEdit::emptied:
+        ASSERT_TRUE(write(edited, {}));
+        break;
+    case HandEdit::fifo:
+        ASSERT_TRUE(QFile::remove(edited));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(edited).constData(), 0600), 0);
+        break;
+    }
+    const FileIdentity editedBefore = identityOf(edited);
+    const QByteArray editedBytes = c.edit == HandEdit::fifo ? QByteArray() : contentOf(edited);
+
+    settings.setValue(QStringLiteral("appAppearance"), QStringLiteral("light"));
+    // Written when the event loop comes round, as in the running program.
+    ASSERT_TRUE(waitUntil([&] { return identityOf(edited) != editedBefore || !warnings.last().isEmpty(); }));
+    settings.setValue(UserProfile::autoPasteKey, false);
+    settings.sync();
+
+    // The session goes on with its settings, whatever became of the file.
+    const QString sessionName =
+        c.edit == HandEdit::valid ? QStringLiteral("Ada Lovelace") : QStringLiteral("Ada");
+    EXPECT_EQ(settings.value(UserProfile::nameKey).toString(), sessionName);
+    EXPECT_TRUE(settings.value(QStringLiteral("onboardingComplete")).toBool());
+    EXPECT_EQ(settings.value(QStringLiteral("appAppearance")).toString(), QStringLiteral("light"));
+    EXPECT_FALSE(settings.value(UserProfile::autoPasteKey).toBool());
+
+    if (c.behindALink) {
+        EXPECT_EQ(QFileInfo(file).symLinkTarget(), edited);
+    }
+    const QStringList besides =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QString said = warnings.last();
+    const bool unreadable = c.edit == HandEdit::typo || c.edit == HandEdit::fifo;
+    if (!unreadable) {
+        // Read through the link as the next start reads it.
+        EXPECT_EQ(nameIn(file), sessionName);
+        EXPECT_TRUE(Settings::peek(file, QStringLiteral("onboardingComplete")).toBool());
+        EXPECT_EQ(Settings::peek(file, QStringLiteral("appAppearance")).toString(), QStringLiteral("light"));
+        EXPECT_FALSE(Settings::peek(file, UserProfile::autoPasteKey).toBool());
+        EXPECT_EQ(Settings::peek(file, QLatin1String(feedKey)).isValid(), c.edit == HandEdit::valid);
+        EXPECT_EQ(besides, QStringList{QStringLiteral("Vellicot.json")});
+        if (c.edit == HandEdit::valid) {
+            EXPECT_EQ(said, QString()) << said.toStdString();
+        }
+        return;
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("changed while Vellicot ran"))) << said.toStdString();
+    if (c.behindALink) {
+        // The link, and the file it names, stay as the user left them, also at the later write.
+        EXPECT_EQ(identityOf(edited), editedBefore);
+        EXPECT_EQ(c.edit == HandEdit::fifo ? QByteArray() : contentOf(edited), editedBytes);
+        EXPECT_EQ(besides, QStringList{QStringLiteral("Vellicot.json")});
+        EXPECT_TRUE(said.contains(QStringLiteral("is a link to %1").arg(edited))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("changes are kept only until Vellicot quits")))
+            << said.toStdString();
+        return;
+    }
+    // What the user wrote is kept beside the file, as it was; the file holds the session's
+    // settings, the later change among them.
+    const QString aside = warnings.lastSetAside();
+    ASSERT_FALSE(aside.isEmpty()) << said.toStdString();
+    EXPECT_EQ(identityOf(aside), editedBefore);
+    if (c.edit == HandEdit::typo) {
+        EXPECT_EQ(contentOf(aside), handWritten);
+    }
+    EXPECT_EQ(nameIn(file), QStringLiteral("Ada"));
+    EXPECT_TRUE(Settings::peek(file, QStringLiteral("onboardingComplete")).toBool());
+    EXPECT_EQ(Settings::peek(file, QStringLiteral("appAppearance")).toString(), QStringLiteral("light"));
+    EXPECT_FALSE(Settings::peek(file, UserProfile::autoPasteKey).toBool());
+    EXPECT_EQ(rightsOf(file), 0600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsEditedByHand,
+                         ::testing::Values(HandEditCase{"aValidEdit", HandEdit::valid, false},
+                                           HandEditCase{"aTypo", HandEdit::typo, false},
+                                           HandEditCase{"anEmptiedFile", HandEdit::emptied, false},
+                                           HandEditCase{"aFifoInItsPlace", HandEdit::fifo, false},
+                                           HandEditCase{"aValidEditBehindALink", HandEdit::valid, true},
+                                           HandEditCase{"aTypoBehindALink", HandEdit::typo, true},
+                                           HandEditCase{"anEmptiedFileBehindALink", HandEdit::emptied, true},
+                                           HandEditCase{"aFifoBehindALink", HandEdit::fifo, true}),
+                         [](const ::testing::TestParamInfo<HandEditCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 struct PeekCase
 {
     const char *name;
