@@ -192,10 +192,11 @@ protected:
         return env;
     }
 
-    void startApp()
+    // channels: SeparateChannels keeps what the program says on its error output for the test.
+    void startApp(QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         app.setProcessEnvironment(appEnvironment());
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.setProcessChannelMode(channels);
         app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
         ASSERT_TRUE(app.waitForStarted());
         // The warm-up fetches the model from the hub once the window is up.
@@ -645,6 +646,90 @@ TEST_F(EndToEnd, ASecondStartHandsOverWithoutTouchingTheSettings)
     EXPECT_TRUE(waitUntil([] { return !vellicotWindowIds().isEmpty(); }, 5000))
         << "the running copy did not show its window";
 }
+
+class SettingsEditedByHandWhileItRuns : public EndToEnd, public ::testing::WithParamInterface<bool>
+{
+protected:
+    // Opens the settings from the sidebar and picks the light colour scheme, as a user does,
+    // in the main window at the size it opens with.
+    static void chooseTheLightScheme()
+    {
+        const QStringList ids = vellicotWindowIds();
+        const QList<QRect> windows = vellicotWindows();
+        ASSERT_EQ(ids.size(), 1);
+        const QSize size = windows.first().size();
+        const auto clickAt = [&ids](int x, int y) {
+            ASSERT_TRUE(
+                run(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--window"), ids.first(), QString::number(x),
+                     QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
+            pause(800);
+        };
+        constexpr int settingsRowX = 64; // the sidebar's last row, "Settings"
+        constexpr int settingsRowFromBottom = 21;
+        constexpr int lightFromRight = 142; // the colour scheme's "Light", the third card's picker
+        constexpr int lightY = 334;
+        clickAt(settingsRowX, size.height() - settingsRowFromBottom);
+        clickAt(size.width() - lightFromRight, lightY);
+    }
+};
+
+// Vellicot runs in the background while the user edits its settings file by hand (an update
+// feed is named only there) and leaves a typo in it; then a setting is changed in the window.
+// The user's bytes are kept (beside the file, or behind a link where they are) and the
+// session's settings are written, where the write replaced the file with that one setting.
+TEST_P(SettingsEditedByHandWhileItRuns, KeepTheUsersBytesAndTheSessionsSettings)
+{
+    const bool behindALink = GetParam();
+    if (behindALink) {
+        ASSERT_NO_FATAL_FAILURE(keepSettingsBehindALink(readFile(settingsFile())));
+    }
+    startApp(QProcess::SeparateChannels);
+    const QString edited = behindALink ? keptSettings() : settingsFile();
+    const QByteArray typo = R"({"onboardingComplete": {"bool": true},
+        "vellicot.userName": {"string": "Ada"},
+        "vellicot.updateFeedURL": {"string": "https://example.org/appcast.xml"},})";
+    QFile file(edited);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(typo), typo.size());
+    file.close();
+
+    ASSERT_NO_FATAL_FAILURE(chooseTheLightScheme());
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            said += app.readAllStandardError();
+            return said.contains("changed while Vellicot ran");
+        },
+        10000))
+        << "nothing was written: " << said.toStdString();
+
+    if (behindALink) {
+        EXPECT_EQ(readFile(edited), typo);
+        EXPECT_EQ(QFileInfo(settingsFile()).symLinkTarget(), keptSettings());
+        EXPECT_TRUE(said.contains("is a link to")) << said.toStdString();
+        return;
+    }
+    const QStringList besides =
+        QDir(settingsFolder()).entryList({QStringLiteral("Vellicot.json.unreadable-*")});
+    ASSERT_EQ(besides.size(), 1);
+    EXPECT_EQ(readFile(settingsFolder() + u'/' + besides.first()), typo);
+    const QJsonObject written = QJsonDocument::fromJson(readFile(settingsFile())).object();
+    EXPECT_EQ(written.value(QStringLiteral("appAppearance")).toObject().value(QStringLiteral("string")),
+              QStringLiteral("light"));
+    EXPECT_TRUE(
+        written.value(QStringLiteral("onboardingComplete")).toObject().value(QStringLiteral("bool")).toBool())
+        << "the next start would show the onboarding again";
+    EXPECT_EQ(written.value(QStringLiteral("vellicot.transcriptionModel"))
+                  .toObject()
+                  .value(QStringLiteral("string")),
+              QStringLiteral("openai_whisper-small"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, SettingsEditedByHandWhileItRuns, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "behindALink" : "aFileOfItsOwn");
+                         });
 
 struct Refusal
 {
