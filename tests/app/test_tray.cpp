@@ -6,21 +6,70 @@
 #include "app/MenuBarController.h"
 #include "app/MenuBarMenuView.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
+
+#include <algorithm>
 
 namespace {
 
+// Each click is one of its own. A click within the double-click interval of the one before, at
+// the same place with the same button, reaches the application as a double click alone, and the
+// tray icon (on an XEmbed tray) reports no click for it; the tests run one after another in a
+// process and click the icon at the same place.
 void clickAt(const QPoint &point, int button = 1)
 {
+    static QElapsedTimer sinceLastClick;
+    if (sinceLastClick.isValid()) {
+        waitUntil([] {
+            return sinceLastClick.elapsed() > QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        });
+    }
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
                        QStringLiteral("click"), QString::number(button)});
+    sinceLastClick.start();
+}
+
+// The area the X server shows a window in, in the root window's coordinates; null while the
+// window is not viewable (unmapped itself, or inside an unmapped window).
+QRect areaOnScreen(const QWidget &window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
+    if (!xwininfo.waitForFinished() || xwininfo.exitCode() != 0)
+        return {};
+    QHash<QString, QString> fields;
+    for (const QString &line : QString::fromLocal8Bit(xwininfo.readAllStandardOutput()).split(u'\n')) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon > 0)
+            fields.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    }
+    if (fields.value(QStringLiteral("Map State")) != QStringLiteral("IsViewable"))
+        return {};
+    return QRect(fields.value(QStringLiteral("Absolute upper-left X")).toInt(),
+                 fields.value(QStringLiteral("Absolute upper-left Y")).toInt(),
+                 fields.value(QStringLiteral("Width")).toInt(),
+                 fields.value(QStringLiteral("Height")).toInt());
+}
+
+// Qt's own window for a tray icon on an XEmbed tray.
+const QWidget *trayIconWindow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto found = std::find_if(windows.cbegin(), windows.cend(), [](const QWidget *window) {
+        return window->objectName() == QStringLiteral("QSystemTrayIconSys");
+    });
+    return found == windows.cend() ? nullptr : *found;
 }
 
 void saveScreenShot(const QRect &area, const QString &name)
@@ -75,18 +124,33 @@ protected:
         AppStateFixture::TearDown();
     }
 
-    // Makes the controller and waits until the tray host has embedded its icon and placed it
-    // at its bar's right end.
+    // Makes the controller and waits until the tray host shows its icon whole at its bar's
+    // right end, where a click reaches it.
     bool makeEmbedded()
     {
         make();
         controller = std::make_unique<MenuBarController>(*app);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        return waitUntil([&]() { return controller->statusItem()->geometry().left() > screen.center().x(); },
-                         5000);
+        return waitUntil(
+            [&]() {
+                const QRect shown = iconOnScreen();
+                return screen.contains(shown) && shown.left() > screen.center().x();
+            },
+            5000);
     }
 
     QRect icon() const { return controller->statusItem()->geometry(); }
+
+    // Where the icon is to be clicked. The host reparents Qt's window for it into its bar and
+    // shows it when embedded; Qt learns the window's place from the window's own configure
+    // events alone, so while the bar still grows and moves around it (its resize goes through
+    // the window manager, late on a busy display) icon() can name a place the icon has left.
+    QRect iconOnScreen() const
+    {
+        const QWidget *window = trayIconWindow();
+        return window ? areaOnScreen(*window) : QRect();
+    }
+
     QWidget &popover() const { return *controller->popover(); }
 
     QProcess trayer;
@@ -100,7 +164,7 @@ TEST_F(TrayHostFixture, TrayIconEmbedsAndAClickOpensThePopup)
     EXPECT_GT(icon().width(), 0);
     EXPECT_FALSE(popover().isVisible());
 
-    clickAt(icon().center());
+    clickAt(iconOnScreen().center());
     ASSERT_TRUE(waitUntil([&]() { return popover().isVisible(); }, 5000));
     EXPECT_EQ(popover().size(), QSize(280, 380));
     EXPECT_GE(popover().geometry().top(), icon().bottom());
@@ -132,12 +196,12 @@ TEST_P(IconClicksFixture, ASecondClickOnTheIconClosesThePopupForGood)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect corner(screen.right() - 400, screen.top(), 400, 440);
 
-    clickAt(icon().center(), GetParam().opening);
+    clickAt(iconOnScreen().center(), GetParam().opening);
     ASSERT_TRUE(waitUntil([&]() { return popover().isVisible(); }, 5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover()));
     saveScreenShot(corner, QStringLiteral("tray-popup-open-%1").arg(QLatin1String(GetParam().name)));
 
-    clickAt(icon().center(), GetParam().closing);
+    clickAt(iconOnScreen().center(), GetParam().closing);
     EXPECT_TRUE(waitUntil([&]() { return !popover().isVisible(); }, 5000));
     // Long enough for a click passed on to have reached the icon and opened the popup again.
     QTest::qWait(testsupport::timeLimit(1000));
@@ -145,7 +209,7 @@ TEST_P(IconClicksFixture, ASecondClickOnTheIconClosesThePopupForGood)
     EXPECT_EQ(shows.count(), 1) << "the closing click opened the popup again";
     saveScreenShot(corner, QStringLiteral("tray-popup-closed-%1").arg(QLatin1String(GetParam().name)));
 
-    clickAt(icon().center(), GetParam().opening);
+    clickAt(iconOnScreen().center(), GetParam().opening);
     EXPECT_TRUE(waitUntil([&]() { return popover().isVisible(); }, 5000));
     EXPECT_EQ(shows.count(), 2);
 }
