@@ -77,6 +77,13 @@ QStringList moveTo(QPoint global)
     return {u"mousemove"_s, QString::number(global.x()), QString::number(global.y())};
 }
 
+// Whether the buttons are up as far as the application has heard: once their press has come in
+// (xdotool pauses before it lets go of a drag), whether their release has come in too.
+bool buttonsUp()
+{
+    return QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
 // What is off in a text that should sit still in its place: empty when its document is laid
 // out at its width, it is exactly as tall as that document, it shows the document from its
 // top left corner, and every line starts at the text's left edge.
@@ -164,7 +171,8 @@ protected:
         ASSERT_NE(transcript, original);
         ASSERT_TRUE(waitUntil([&] { return settled(); }));
         // The nested layouts take a few more passes to come to rest.
-        waitUntil([] { return false; }, 300);
+        ASSERT_TRUE(
+            waitUntil([&] { return view->size() == GetParam().window && layoutsAtRest(scroll->widget()); }));
         ASSERT_EQ(view->size(), GetParam().window);
         if (GetParam().text != NoteText::oneLine) {
             ASSERT_GT(paneBar()->maximum(), 0) << "a pane that scrolls";
@@ -327,7 +335,7 @@ TEST_P(ReadingTextInWindow, ADragSelectPastATextScrollsOnlyThePane)
         ASSERT_TRUE(xdotool(moveTo(start) + QStringList{u"mousedown"_s, u"1"_s} +
                             moveTo(start + QPoint(20, 0)) + moveTo(pastTheRight) +
                             QStringList{u"sleep"_s, u"0.6"_s, u"mouseup"_s, u"1"_s}));
-        waitUntil([] { return false; }, 100);
+        ASSERT_TRUE(waitUntil(buttonsUp));
         EXPECT_TRUE(text->textCursor().hasSelection());
         EXPECT_EQ(offItsPlace(text), "");
         // Without the selection (its end stays where it is), the text shows as before.
@@ -346,7 +354,7 @@ TEST_P(ReadingTextInWindow, ADragSelectPastATextScrollsOnlyThePane)
         ASSERT_TRUE(xdotool(moveTo(press) + QStringList{u"mousedown"_s, u"1"_s} +
                             moveTo(press + QPoint(0, 20)) + moveTo(belowThePane(text)) +
                             QStringList{u"sleep"_s, u"0.8"_s, u"mouseup"_s, u"1"_s}));
-        waitUntil([] { return false; }, 100);
+        ASSERT_TRUE(waitUntil(buttonsUp));
         EXPECT_GT(paneBar()->value(), before) << "the pane scrolls down";
         EXPECT_GT(text->textCursor().selectionEnd(), unscrolledEnd)
             << "the selection reaches the lines that came up";
