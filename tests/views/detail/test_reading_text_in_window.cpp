@@ -444,10 +444,36 @@ protected:
         return texts;
     }
 
+    QList<CardText *> originalTexts() const
+    {
+        QList<CardText *> texts = card()->findChildren<CardText *>();
+        texts.removeIf([](const CardText *text) { return text->objectName() != u"originalTranscript"_s; });
+        return texts;
+    }
+
     bool transcriptWhole() const
     {
         const QList<CardText *> texts = transcriptTexts();
         return std::ranges::none_of(texts, [](const CardText *text) { return text->isShowingInTurns(); });
+    }
+
+    // Waits until all of each text has come in, scrolling to those that wait to be seen.
+    void comeIn(const QList<CardText *> &texts)
+    {
+        for (CardText *text : texts) {
+            if (text->isWaitingToBeSeen())
+                readAt(text, 0);
+            ASSERT_TRUE(waitUntil([&] { return !text->isWaitingToBeSeen() && !text->isShowingInTurns(); },
+                                  megabytesOfWorkMs));
+        }
+    }
+
+    // Presses keys in the text that has the keyboard, as the window would hand them to it.
+    static void pressInFocus(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
     }
 
     QRect inView(const QWidget *widget) const
@@ -810,10 +836,14 @@ TEST_F(LongTextInWindow, ADragInTheRowOfTwoPiecesSelectsUpToThePointer)
     saveShots(u"row-of-two-pieces"_s);
 }
 
+enum class Box { transcript, original };
+
 struct SelectAllCase
 {
     const char *name;
     bool whileArriving;
+    bool copiedOnceIn = false; // Ctrl+C once all of the texts have come in, not at once
+    Box box = Box::transcript;
 };
 
 class SelectAllInALongText : public LongTextInWindow, public ::testing::WithParamInterface<SelectAllCase>
@@ -822,22 +852,28 @@ class SelectAllInALongText : public LongTextInWindow, public ::testing::WithPara
 
 // Ctrl+A in a transcript of megabytes, shown in several texts, selects all of them, and Ctrl+C
 // then copies exactly what was selected: the whole transcript, as written. So also while its
-// parts are still coming in.
+// parts are still coming in, the parts that come in after it coming in selected; and so in the
+// "Original transcript" box, whose texts come in as they are scrolled to.
 TEST_P(SelectAllInALongText, SelectsAndCopiesTheWholeTranscript)
 {
     const QString written = numberedSentences(2300000);
     open(written);
-    if (!GetParam().whileArriving) {
-        ASSERT_TRUE(waitUntil([&] { return transcriptWhole(); }, megabytesOfWorkMs));
-    }
-    const QList<CardText *> texts = transcriptTexts();
+    const bool original = GetParam().box == Box::original;
+    const QList<CardText *> texts = original ? originalTexts() : transcriptTexts();
     ASSERT_GT(texts.size(), 1) << "a transcript in several texts";
+    if (!GetParam().whileArriving) {
+        comeIn(texts);
+    }
     CardText *first = texts.first();
     first->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }));
     QApplication::clipboard()->clear();
 
     QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    if (GetParam().copiedOnceIn) {
+        ASSERT_TRUE(first->isShowingInTurns()) << "all of it came in before Ctrl+A";
+        comeIn(texts);
+    }
     for (const CardText *text : texts) {
         SCOPED_TRACE(texts.indexOf(text));
         const QTextCursor cursor = text->textCursor();
@@ -848,13 +884,106 @@ TEST_P(SelectAllInALongText, SelectsAndCopiesTheWholeTranscript)
     }
     QTest::keyClick(first, Qt::Key_C, Qt::ControlModifier);
     const QString copied = QApplication::clipboard()->text();
-    EXPECT_EQ(copied.size(), written.size());
-    EXPECT_TRUE(copied == written) << "the copy is not the whole transcript as written";
+    // The box shows each raw word followed by a blank.
+    const QString expected = original ? written + u" "_s : written;
+    EXPECT_EQ(copied.size(), expected.size());
+    EXPECT_TRUE(copied == expected) << "the copy is not the whole transcript as written";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SelectAllInALongText,
-                         ::testing::Values(SelectAllCase{"laidOutWhole", false},
-                                           SelectAllCase{"whileItComesIn", true}),
-                         testsupport::RowTestName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelectAllInALongText,
+    ::testing::Values(SelectAllCase{"laidOutWhole", false}, SelectAllCase{"whileItComesIn", true},
+                      SelectAllCase{"whileItComesInCopiedOnceIn", true, true},
+                      SelectAllCase{"originalWhileItComesInCopiedOnceIn", true, true, Box::original}),
+    testsupport::RowTestName());
+
+// What the texts show selected, as a copy gives it: the selection of each, joined as the pieces
+// and the texts of one paragraph are, by a blank.
+QString shownSelected(const QList<CardText *> &texts)
+{
+    QStringList selected;
+    for (const CardText *text : texts) {
+        QString part = text->textCursor().selectedText();
+        if (part.isEmpty())
+            continue;
+        part.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+        part.replace(QChar::Nbsp, QLatin1Char(' '));
+        selected.append(part);
+    }
+    return selected.join(QLatin1Char(' '));
+}
+
+enum class Gesture { click, shiftClick };
+
+struct AfterSelectAll
+{
+    const char *name;
+    Gesture gesture;
+    bool selectedWhileArriving; // Ctrl+A came while the parts were coming in
+    bool leavesSelection;       // something is selected after the gesture
+};
+
+class SelectionAfterSelectAll : public LongTextInWindow, public ::testing::WithParamInterface<AfterSelectAll>
+{
+};
+
+// After Ctrl+A in a transcript shown in several texts, a selection made with the pointer in
+// another of them is what shows selected, in every text, and what Ctrl+C then copies: none of
+// the others stays highlighted with what a copy leaves out.
+TEST_P(SelectionAfterSelectAll, IsWhatShowsSelectedAndWhatCopies)
+{
+    open(numberedSentences(2300000));
+    const QList<CardText *> texts = transcriptTexts();
+    ASSERT_GT(texts.size(), 1) << "a transcript in several texts";
+    if (!GetParam().selectedWhileArriving) {
+        comeIn(texts);
+    }
+    CardText *first = texts.first();
+    first->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }));
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    if (GetParam().selectedWhileArriving) {
+        ASSERT_TRUE(first->isShowingInTurns()) << "all of it came in before Ctrl+A";
+    }
+    comeIn(texts);
+    ASSERT_TRUE(waitUntil([&] { return layoutsAtRest(scroll->widget()); }));
+
+    // The end of the first text and the start of the next in view; the pointer on the next
+    // one's second line.
+    CardText *next = texts[1];
+    readAt(next, -viewHeight() / 2);
+    QTextCursor second(next->document());
+    second.movePosition(QTextCursor::Down);
+    const QRect line = next->cursorRect(second);
+    const QPoint at = next->viewport()->mapToGlobal(QPoint(next->width() / 3, line.center().y()));
+    QStringList gesture = moveTo(at);
+    switch (GetParam().gesture) {
+    case Gesture::click:
+        gesture += QStringList{u"click"_s, u"1"_s};
+        break;
+    case Gesture::shiftClick:
+        gesture += QStringList{u"keydown"_s, u"shift"_s, u"click"_s, u"1"_s, u"keyup"_s, u"shift"_s};
+        break;
+    }
+    ASSERT_TRUE(xdotool(gesture));
+    // The press gives the next text the focus.
+    ASSERT_TRUE(waitUntil([&] { return next->hasFocus() && buttonsUp(); }));
+
+    QApplication::clipboard()->clear();
+    pressInFocus(Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    const QString shown = shownSelected(texts);
+    EXPECT_EQ(copied.isEmpty(), !GetParam().leavesSelection) << copied.size() << " characters copied";
+    EXPECT_TRUE(copied == shown) << "copied " << copied.size() << " characters where " << shown.size()
+                                 << " show selected";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelectionAfterSelectAll,
+    ::testing::Values(AfterSelectAll{"aClickInTheNextText", Gesture::click, false, false},
+                      AfterSelectAll{"aShiftClickInTheNextText", Gesture::shiftClick, false, true},
+                      AfterSelectAll{"aShiftClickInTheNextTextAfterSelectAllWhileItCameIn",
+                                     Gesture::shiftClick, true, true}),
+    testsupport::RowTestName());
 
 } // namespace
