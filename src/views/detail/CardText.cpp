@@ -521,9 +521,8 @@ void CardText::startWindowAt(int first, bool showFirst)
     CardTextTurns::instance().add(this);
 }
 
-// The block read is laid out now; without a place read in this text, none is while the view is
-// worked out (the reading place lays out what it shows), or, outside a scroll area with one, the
-// first.
+// The block read is laid out now; without a place read in this text, only what the view shows of
+// it (the reading place lays that out), or, outside a scroll area with one, the first block.
 void CardText::layOutAgain()
 {
     ReadingPlace *place = readingPlace();
@@ -533,7 +532,7 @@ void CardText::layOutAgain()
     else
         startWindowAt(0, !place);
     if (place)
-        place->keepSoon();
+        place->showAtOnce(this);
 }
 
 bool CardText::showLinesFrom(int position, int height)

@@ -666,6 +666,118 @@ INSTANTIATE_TEST_SUITE_P(Notes, LongTextGivenANewWidth,
                                            WidthChange{"5-MB-while-it-comes-in", 5000000, true}),
                          testsupport::RowTestName());
 
+// Calls back before each paint of a widget: what it shows then is what the screen gets.
+class BeforeEachPaint : public QObject
+{
+public:
+    BeforeEachPaint(QWidget *widget, std::function<void()> call)
+        : m_call(std::move(call))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_call();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_call;
+};
+
+struct DragWhere
+{
+    const char *name;
+    bool readInTheMiddle; // else the pane is at its top, where no line is noted as read
+};
+
+class LongTextWhileTheWindowIsDragged : public LongTextInWindow,
+                                        public ::testing::WithParamInterface<DragWhere>
+{
+protected:
+    // What of the view shows none of the lines of a text there: the rows of each text in view
+    // that no laid-out line of it covers.
+    QString blankInView() const
+    {
+        QStringList blank;
+        const int viewBottom = viewHeight();
+        if (!paneBar()->isVisible())
+            blank.append(u"no scroll bar"_s);
+        for (CardText *text : card()->findChildren<CardText *>()) {
+            const QRect rect = inView(text);
+            if (!text->isVisible() || rect.bottom() < 0 || rect.top() >= viewBottom)
+                continue;
+            int covered = 0;
+            const QAbstractTextDocumentLayout *layout = text->document()->documentLayout();
+            for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+                if (!block.isVisible() || block.layout()->lineCount() == 0)
+                    continue;
+                const QRectF lines = layout->blockBoundingRect(block);
+                const int top =
+                    text->viewport()->mapTo(scroll->viewport(), QPoint(0, qFloor(lines.top()))).y();
+                covered += qMax(0, qMin(top + qCeil(lines.height()), viewBottom) - qMax(top, 0));
+            }
+            const int uncovered = qMin(rect.bottom() + 1, viewBottom) - qMax(rect.top(), 0) - covered;
+            if (uncovered > roundingRows)
+                blank.append(u"%1 rows of a text"_s.arg(uncovered));
+        }
+        return blank.join(u", "_s);
+    }
+
+    // A row where a line's box is rounded to whole pixels.
+    static constexpr int roundingRows = 2;
+};
+
+// While the window's edge is dragged, 30 steps of 10 px, over a note of megabytes laid out
+// whole, every frame shows the lines of the texts in view, and the pane's scroll bar: the texts
+// given a new width lay out what the view shows of them for the paint that comes with the new
+// size, also at the top of the pane, where no line is noted as read.
+TEST_P(LongTextWhileTheWindowIsDragged, ShowsTheLinesInViewInEveryFrame)
+{
+    open(numberedSentences(5000000));
+    ASSERT_TRUE(
+        waitUntil([&] { return transcriptWhole() && layoutsAtRest(scroll->widget()); }, megabytesOfWorkMs));
+    CardText *first = transcriptTexts().first();
+    if (GetParam().readInTheMiddle) {
+        readAt(first, first->height() / 2);
+    }
+    ASSERT_TRUE(waitUntil([&] { return blankInView().isEmpty(); }));
+
+    QStringList blankFrames;
+    int frames = 0;
+    QSize painted;
+    const BeforeEachPaint watch(scroll->viewport(), [&] {
+        ++frames;
+        painted = scroll->viewport()->size();
+        const QString blank = blankInView();
+        if (!blank.isEmpty())
+            blankFrames.append(u"%1 px wide: %2"_s.arg(view->width()).arg(blank));
+    });
+    constexpr int steps = 30;
+    constexpr int stepWidth = 10;
+    for (int step = 1; step <= steps; ++step) {
+        const int width = window.width() - step * stepWidth;
+        // From outside, as a drag on the window's edge comes: Qt paints the window at once when
+        // the window manager resizes it, before the turn's posted work.
+        ASSERT_TRUE(xdotool({u"windowsize"_s, QString::number(view->winId()), QString::number(width),
+                             QString::number(window.height())}));
+        ASSERT_TRUE(waitUntil([&] {
+            return view->width() == width && painted == scroll->viewport()->size();
+        })) << "no frame at "
+            << width << " px";
+    }
+    ASSERT_TRUE(waitUntil([&] { return layoutsAtRest(scroll->widget()); }));
+    EXPECT_GE(frames, steps);
+    EXPECT_EQ(blankFrames.join(u" | "_s).toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LongTextWhileTheWindowIsDragged,
+                         ::testing::Values(DragWhere{"atTheTop", false}, DragWhere{"readInTheMiddle", true}),
+                         testsupport::RowTestName());
+
 // While the parts of a note of megabytes come in, a turn of the event loop at a time, the lines
 // already shown stay where they are: the heights of the parts still to come never move them.
 TEST_F(LongTextInWindow, NothingShownMovesWhileThePartsOfALongNoteArrive)
