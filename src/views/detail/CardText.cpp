@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -137,6 +138,10 @@ CardText::CardText(const QFont &font, qreal lineSpacing, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     keepScrollBarsStill();
+    connect(this, &QTextEdit::selectionChanged, this, [this] {
+        if (!m_takingContent)
+            madeSelection();
+    });
     new DragSelectScroll(this);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
@@ -244,6 +249,7 @@ void CardText::setContent(const Content &content, Start start)
         m_waitingForView = false;
         watchAncestors(false);
     }
+    m_selectedWhole = false;
     m_source = content;
     m_sampleHeights.clear();
     m_sourceLength = 0;
@@ -259,6 +265,7 @@ void CardText::setContent(const Content &content, Start start)
 
 void CardText::showFromStart(qsizetype now)
 {
+    const QScopedValueRollback taking(m_takingContent, true);
     CardTextTurns::instance().remove(this);
     // QTextEdit lays out a document it is given at once, and again at its own width: it is
     // given an empty one, which the content then enters a part at a time, each laid out once.
@@ -279,6 +286,7 @@ void CardText::showFromStart(qsizetype now)
         showPart(now);
     else
         fitHeight();
+    keepSelectedWhole();
     if (!allShown() && !m_waitingForView)
         CardTextTurns::instance().add(this);
 }
@@ -376,6 +384,7 @@ CardText::Part CardText::partAt(qsizetype from, qsizetype length) const
 // that one out again.
 void CardText::showPart(qsizetype length)
 {
+    const QScopedValueRollback taking(m_takingContent, true);
     const Part taken = partAt(m_next, length);
     m_next = taken.next;
     m_shownSource += taken.length;
@@ -415,6 +424,7 @@ void CardText::showPart(qsizetype length)
     // A layout of the shown widget may have measured the text meanwhile.
     m_heights.clear();
     fitHeight();
+    keepSelectedWhole();
 }
 
 // The blocks hidden below the shown ones come first, then the content still to be built, then
@@ -511,9 +521,8 @@ void CardText::startWindowAt(int first, bool showFirst)
     CardTextTurns::instance().add(this);
 }
 
-// The block read is laid out now; without a place read in this text, none is while the view is
-// worked out (the reading place lays out what it shows), or, outside a scroll area with one, the
-// first.
+// The block read is laid out now; without a place read in this text, only what the view shows of
+// it (the reading place lays that out), or, outside a scroll area with one, the first block.
 void CardText::layOutAgain()
 {
     ReadingPlace *place = readingPlace();
@@ -523,7 +532,7 @@ void CardText::layOutAgain()
     else
         startWindowAt(0, !place);
     if (place)
-        place->keepSoon();
+        place->showAtOnce(this);
 }
 
 bool CardText::showLinesFrom(int position, int height)
@@ -621,7 +630,7 @@ void CardText::showEvent(QShowEvent *event)
 void CardText::focusInEvent(QFocusEvent *event)
 {
     if (m_waitingForView)
-        setPlainContent(m_source.text);
+        showWaiting();
     QTextEdit::focusInEvent(event);
 }
 
@@ -646,7 +655,15 @@ void CardText::showIfNear()
     }
     const QRect near = view->rect().adjusted(0, -view->height(), 0, view->height());
     if (near.intersects(QRect(mapTo(view, QPoint(0, 0)), size())))
-        setPlainContent(m_source.text);
+        showWaiting();
+}
+
+// As given, with the selection it has meanwhile (a Select All of its group takes it in).
+void CardText::showWaiting()
+{
+    m_waitingForView = false;
+    watchAncestors(false);
+    showFromStart(shownAtOnce);
 }
 
 // What is not laid out yet is as tall as the lines laid out at that width say, once they are
@@ -833,11 +850,17 @@ void CardText::followIntoPiece(QPointF point, bool keepAnchor)
     setTextCursor(cursor);
 }
 
+// A press that leaves nothing selected is a selection made, an empty one, also where the
+// selection was empty before (where none of the content had come in yet). One in a selection
+// keeps it: it may be dragged away.
 void CardText::mousePressEvent(QMouseEvent *event)
 {
     QTextEdit::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        followIntoPiece(event->position(), event->modifiers() & Qt::ShiftModifier);
+    if (event->button() != Qt::LeftButton)
+        return;
+    followIntoPiece(event->position(), event->modifiers() & Qt::ShiftModifier);
+    if (!textCursor().hasSelection())
+        madeSelection();
 }
 
 void CardText::mouseMoveEvent(QMouseEvent *event)
@@ -863,18 +886,57 @@ void CardText::mouseDoubleClickEvent(QMouseEvent *event)
 }
 
 // Select All reaches every text of the group; the selection the platform keeps for a middle
-// click takes what a copy would.
+// click takes what a copy would. All selected, a copy gives all, also from a text none of whose
+// content has come in yet (with nothing of its own selected).
 void CardText::keyPressEvent(QKeyEvent *event)
 {
-    if (!m_group || event != QKeySequence::SelectAll) {
-        QTextEdit::keyPressEvent(event);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (event == QKeySequence::SelectAll) {
+        event->accept();
+        if (m_group)
+            m_group->selectAll();
+        else
+            selectWhole();
+        if (clipboard->supportsSelection())
+            clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
         return;
     }
-    event->accept();
-    m_group->selectAll();
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection())
-        clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+    if (event == QKeySequence::Copy && (m_selectedWhole || (m_group && m_group->isAllSelected()))) {
+        event->accept();
+        clipboard->setMimeData(createMimeDataFromSelection());
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void CardText::selectWhole()
+{
+    selectAll();
+    m_selectedWhole = true;
+}
+
+void CardText::clearSelection()
+{
+    m_selectedWhole = false;
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return;
+    cursor.clearSelection();
+    setTextCursor(cursor);
+}
+
+void CardText::madeSelection()
+{
+    m_selectedWhole = false;
+    Q_EMIT selectionMade();
+}
+
+// Content comes in where a selection of the whole ends: the selection grows with it where it
+// held some content, but one made while the text was still empty stays empty.
+void CardText::keepSelectedWhole()
+{
+    if (m_selectedWhole)
+        selectAll();
 }
 
 void CardText::setMarkdownContent(const QString &markdown, Start start)
@@ -942,8 +1004,8 @@ QMimeData *CardText::createMimeDataFromSelection() const
     const QTextCursor selection = textCursor();
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    const bool all =
-        !allBuilt() && selection.selectionStart() == 0 && selection.selectionEnd() == end.position();
+    const bool all = m_selectedWhole ||
+        (!allBuilt() && selection.selectionStart() == 0 && selection.selectionEnd() == end.position());
     if (!hasPieces() && !all)
         return QTextEdit::createMimeDataFromSelection();
     auto *data = new QMimeData;

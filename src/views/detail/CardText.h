@@ -79,6 +79,10 @@ public:
     int idealWidth(int limit) const;
     // Select All in this text selects the group's texts, and a copy of them all gives its text.
     void setGroup(CardTextGroup *group) { m_group = group; }
+    // Selects all of the text, the parts still to come in too: each comes in selected, until
+    // another selection is made.
+    void selectWhole();
+    void clearSelection();
 
     // The character at `point`, in the text's own coordinates; where the lines there are still
     // to be laid out, the one they are estimated to hold.
@@ -94,6 +98,10 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
+
+Q_SIGNALS:
+    // A selection was made here: by the pointer, a key or a call, not by parts coming in.
+    void selectionMade();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -121,6 +129,11 @@ private:
     friend class CardTextTurns;
 
     void keepScrollBarsStill();
+    void madeSelection();
+    // Content that came in is selected too while the whole text is.
+    void keepSelectedWhole();
+    // The content that waited to be seen, shown now.
+    void showWaiting();
     static void discard(QTextDocument *document);
     QTextDocument *newDocument();
     // `firstContinues`: whether the content's first block is a piece of a paragraph begun before.
@@ -208,6 +221,8 @@ private:
     qsizetype m_next = 0;
     qsizetype m_shownSource = 0; // characters of the content shown
     bool m_waitingForView = false;
+    bool m_selectedWhole = false;
+    bool m_takingContent = false; // content comes in: a selection that changes moves with it
     int m_windowStart = 0;
     int m_windowEnd = 0;
     int m_topSpace = 0;                // the estimated height of the hidden blocks above the shown ones

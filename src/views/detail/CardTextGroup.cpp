@@ -21,10 +21,7 @@ void CardTextGroup::setTexts(const QList<CardText *> &texts, const QStringList &
     for (CardText *text : texts) {
         m_texts.append(text);
         text->setGroup(this);
-        connect(text, &QTextEdit::selectionChanged, this, [this] {
-            if (!m_selecting)
-                m_allSelected = false;
-        });
+        connect(text, &CardText::selectionMade, this, [this, text] { keepOnlySelectionIn(text); });
     }
 }
 
@@ -33,9 +30,23 @@ void CardTextGroup::selectAll()
     const QScopedValueRollback selecting(m_selecting, true);
     for (const QPointer<CardText> &text : std::as_const(m_texts)) {
         if (text)
-            text->selectAll();
+            text->selectWhole();
     }
     m_allSelected = true;
+}
+
+// A copy gives what the text with the focus has selected: the others show no selection, or
+// they would show what it does not give.
+void CardTextGroup::keepOnlySelectionIn(const CardText *selected)
+{
+    if (m_selecting)
+        return;
+    m_allSelected = false;
+    const QScopedValueRollback selecting(m_selecting, true);
+    for (const QPointer<CardText> &text : std::as_const(m_texts)) {
+        if (text && text != selected)
+            text->clearSelection();
+    }
 }
 
 QString CardTextGroup::writtenText() const

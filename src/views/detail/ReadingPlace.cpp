@@ -112,19 +112,24 @@ void ReadingPlace::restore()
     bar->setValue(line - m_offset);
 }
 
+bool ReadingPlace::showInView(CardText *text)
+{
+    QWidget *content = m_area->widget();
+    if (!content || !text->isVisibleTo(content))
+        return false;
+    const int top = text->mapTo(content, QPoint(0, 0)).y();
+    const int from = qMax(0, viewTop() - top);
+    const int to = qMin(text->height(), viewTop() + viewHeight() - top);
+    return from < to && text->showLinesFrom(text->positionAt(QPoint(0, from)), to - from);
+}
+
 // The texts still being laid out that the view reaches show the lines it shows first.
 void ReadingPlace::showWatchedInView()
 {
     m_watched.removeIf([](const QPointer<CardText> &text) { return !text || !text->isShowingInTurns(); });
-    QWidget *content = m_area->widget();
     bool shown = false;
     for (const QPointer<CardText> &text : std::as_const(m_watched)) {
-        if (text == m_text || !text->isVisibleTo(content))
-            continue;
-        const int top = text->mapTo(content, QPoint(0, 0)).y();
-        const int from = qMax(0, viewTop() - top);
-        const int to = qMin(text->height(), viewTop() + viewHeight() - top);
-        if (from < to && text->showLinesFrom(text->positionAt(QPoint(0, from)), to - from))
+        if (text != m_text && showInView(text))
             shown = true;
     }
     if (shown) {
@@ -144,6 +149,20 @@ void ReadingPlace::keep()
         settleLayouts();
     restore();
     showWatchedInView();
+}
+
+// Qt paints a window the system resized in the same turn, as soon as its widgets have their new
+// sizes, before the place is kept: a text laid out again showed none of its lines there but the
+// one read, often none in view. What the view shows of it is laid out for that paint.
+void ReadingPlace::showAtOnce(CardText *text)
+{
+    if (text == m_text && m_position >= 0) {
+        text->showLinesFrom(m_position, viewHeight() - m_offset);
+        restore();
+    } else {
+        showInView(text);
+    }
+    keepSoon();
 }
 
 void ReadingPlace::keepSoon()

@@ -32,10 +32,15 @@ public:
     void keep();
     // The same, once the layout pass under way is over.
     void keepSoon();
+    // A text laid out again in the layout pass under way: lays out what the view shows of it at
+    // once, moves the view back to the place, and keeps the place soon.
+    void showAtOnce(CardText *text);
 
 private:
     void note();
     void restore();
+    // Lays out what the view shows of a text with lines still to be laid out; true when it did.
+    bool showInView(CardText *text);
     void showWatchedInView();
     int viewTop() const;
     int viewHeight() const;

@@ -77,6 +77,13 @@ QStringList moveTo(QPoint global)
     return {u"mousemove"_s, QString::number(global.x()), QString::number(global.y())};
 }
 
+// Whether the buttons are up as far as the application has heard: once their press has come in
+// (xdotool pauses before it lets go of a drag), whether their release has come in too.
+bool buttonsUp()
+{
+    return QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
 // What is off in a text that should sit still in its place: empty when its document is laid
 // out at its width, it is exactly as tall as that document, it shows the document from its
 // top left corner, and every line starts at the text's left edge.
@@ -164,7 +171,8 @@ protected:
         ASSERT_NE(transcript, original);
         ASSERT_TRUE(waitUntil([&] { return settled(); }));
         // The nested layouts take a few more passes to come to rest.
-        waitUntil([] { return false; }, 300);
+        ASSERT_TRUE(
+            waitUntil([&] { return view->size() == GetParam().window && layoutsAtRest(scroll->widget()); }));
         ASSERT_EQ(view->size(), GetParam().window);
         if (GetParam().text != NoteText::oneLine) {
             ASSERT_GT(paneBar()->maximum(), 0) << "a pane that scrolls";
@@ -327,7 +335,7 @@ TEST_P(ReadingTextInWindow, ADragSelectPastATextScrollsOnlyThePane)
         ASSERT_TRUE(xdotool(moveTo(start) + QStringList{u"mousedown"_s, u"1"_s} +
                             moveTo(start + QPoint(20, 0)) + moveTo(pastTheRight) +
                             QStringList{u"sleep"_s, u"0.6"_s, u"mouseup"_s, u"1"_s}));
-        waitUntil([] { return false; }, 100);
+        ASSERT_TRUE(waitUntil(buttonsUp));
         EXPECT_TRUE(text->textCursor().hasSelection());
         EXPECT_EQ(offItsPlace(text), "");
         // Without the selection (its end stays where it is), the text shows as before.
@@ -346,7 +354,7 @@ TEST_P(ReadingTextInWindow, ADragSelectPastATextScrollsOnlyThePane)
         ASSERT_TRUE(xdotool(moveTo(press) + QStringList{u"mousedown"_s, u"1"_s} +
                             moveTo(press + QPoint(0, 20)) + moveTo(belowThePane(text)) +
                             QStringList{u"sleep"_s, u"0.8"_s, u"mouseup"_s, u"1"_s}));
-        waitUntil([] { return false; }, 100);
+        ASSERT_TRUE(waitUntil(buttonsUp));
         EXPECT_GT(paneBar()->value(), before) << "the pane scrolls down";
         EXPECT_GT(text->textCursor().selectionEnd(), unscrolledEnd)
             << "the selection reaches the lines that came up";
@@ -436,10 +444,36 @@ protected:
         return texts;
     }
 
+    QList<CardText *> originalTexts() const
+    {
+        QList<CardText *> texts = card()->findChildren<CardText *>();
+        texts.removeIf([](const CardText *text) { return text->objectName() != u"originalTranscript"_s; });
+        return texts;
+    }
+
     bool transcriptWhole() const
     {
         const QList<CardText *> texts = transcriptTexts();
         return std::ranges::none_of(texts, [](const CardText *text) { return text->isShowingInTurns(); });
+    }
+
+    // Waits until all of each text has come in, scrolling to those that wait to be seen.
+    void comeIn(const QList<CardText *> &texts)
+    {
+        for (CardText *text : texts) {
+            if (text->isWaitingToBeSeen())
+                readAt(text, 0);
+            ASSERT_TRUE(waitUntil([&] { return !text->isWaitingToBeSeen() && !text->isShowingInTurns(); },
+                                  megabytesOfWorkMs));
+        }
+    }
+
+    // Presses keys in the text that has the keyboard, as the window would hand them to it.
+    static void pressInFocus(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
     }
 
     QRect inView(const QWidget *widget) const
@@ -632,6 +666,118 @@ INSTANTIATE_TEST_SUITE_P(Notes, LongTextGivenANewWidth,
                                            WidthChange{"5-MB-while-it-comes-in", 5000000, true}),
                          testsupport::RowTestName());
 
+// Calls back before each paint of a widget: what it shows then is what the screen gets.
+class BeforeEachPaint : public QObject
+{
+public:
+    BeforeEachPaint(QWidget *widget, std::function<void()> call)
+        : m_call(std::move(call))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_call();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_call;
+};
+
+struct DragWhere
+{
+    const char *name;
+    bool readInTheMiddle; // else the pane is at its top, where no line is noted as read
+};
+
+class LongTextWhileTheWindowIsDragged : public LongTextInWindow,
+                                        public ::testing::WithParamInterface<DragWhere>
+{
+protected:
+    // What of the view shows none of the lines of a text there: the rows of each text in view
+    // that no laid-out line of it covers.
+    QString blankInView() const
+    {
+        QStringList blank;
+        const int viewBottom = viewHeight();
+        if (!paneBar()->isVisible())
+            blank.append(u"no scroll bar"_s);
+        for (CardText *text : card()->findChildren<CardText *>()) {
+            const QRect rect = inView(text);
+            if (!text->isVisible() || rect.bottom() < 0 || rect.top() >= viewBottom)
+                continue;
+            int covered = 0;
+            const QAbstractTextDocumentLayout *layout = text->document()->documentLayout();
+            for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+                if (!block.isVisible() || block.layout()->lineCount() == 0)
+                    continue;
+                const QRectF lines = layout->blockBoundingRect(block);
+                const int top =
+                    text->viewport()->mapTo(scroll->viewport(), QPoint(0, qFloor(lines.top()))).y();
+                covered += qMax(0, qMin(top + qCeil(lines.height()), viewBottom) - qMax(top, 0));
+            }
+            const int uncovered = qMin(rect.bottom() + 1, viewBottom) - qMax(rect.top(), 0) - covered;
+            if (uncovered > roundingRows)
+                blank.append(u"%1 rows of a text"_s.arg(uncovered));
+        }
+        return blank.join(u", "_s);
+    }
+
+    // A row where a line's box is rounded to whole pixels.
+    static constexpr int roundingRows = 2;
+};
+
+// While the window's edge is dragged, 30 steps of 10 px, over a note of megabytes laid out
+// whole, every frame shows the lines of the texts in view, and the pane's scroll bar: the texts
+// given a new width lay out what the view shows of them for the paint that comes with the new
+// size, also at the top of the pane, where no line is noted as read.
+TEST_P(LongTextWhileTheWindowIsDragged, ShowsTheLinesInViewInEveryFrame)
+{
+    open(numberedSentences(5000000));
+    ASSERT_TRUE(
+        waitUntil([&] { return transcriptWhole() && layoutsAtRest(scroll->widget()); }, megabytesOfWorkMs));
+    CardText *first = transcriptTexts().first();
+    if (GetParam().readInTheMiddle) {
+        readAt(first, first->height() / 2);
+    }
+    ASSERT_TRUE(waitUntil([&] { return blankInView().isEmpty(); }));
+
+    QStringList blankFrames;
+    int frames = 0;
+    QSize painted;
+    const BeforeEachPaint watch(scroll->viewport(), [&] {
+        ++frames;
+        painted = scroll->viewport()->size();
+        const QString blank = blankInView();
+        if (!blank.isEmpty())
+            blankFrames.append(u"%1 px wide: %2"_s.arg(view->width()).arg(blank));
+    });
+    constexpr int steps = 30;
+    constexpr int stepWidth = 10;
+    for (int step = 1; step <= steps; ++step) {
+        const int width = window.width() - step * stepWidth;
+        // From outside, as a drag on the window's edge comes: Qt paints the window at once when
+        // the window manager resizes it, before the turn's posted work.
+        ASSERT_TRUE(xdotool({u"windowsize"_s, QString::number(view->winId()), QString::number(width),
+                             QString::number(window.height())}));
+        ASSERT_TRUE(waitUntil([&] {
+            return view->width() == width && painted == scroll->viewport()->size();
+        })) << "no frame at "
+            << width << " px";
+    }
+    ASSERT_TRUE(waitUntil([&] { return layoutsAtRest(scroll->widget()); }));
+    EXPECT_GE(frames, steps);
+    EXPECT_EQ(blankFrames.join(u" | "_s).toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LongTextWhileTheWindowIsDragged,
+                         ::testing::Values(DragWhere{"atTheTop", false}, DragWhere{"readInTheMiddle", true}),
+                         testsupport::RowTestName());
+
 // While the parts of a note of megabytes come in, a turn of the event loop at a time, the lines
 // already shown stay where they are: the heights of the parts still to come never move them.
 TEST_F(LongTextInWindow, NothingShownMovesWhileThePartsOfALongNoteArrive)
@@ -802,10 +948,14 @@ TEST_F(LongTextInWindow, ADragInTheRowOfTwoPiecesSelectsUpToThePointer)
     saveShots(u"row-of-two-pieces"_s);
 }
 
+enum class Box { transcript, original };
+
 struct SelectAllCase
 {
     const char *name;
     bool whileArriving;
+    bool copiedOnceIn = false; // Ctrl+C once all of the texts have come in, not at once
+    Box box = Box::transcript;
 };
 
 class SelectAllInALongText : public LongTextInWindow, public ::testing::WithParamInterface<SelectAllCase>
@@ -814,22 +964,28 @@ class SelectAllInALongText : public LongTextInWindow, public ::testing::WithPara
 
 // Ctrl+A in a transcript of megabytes, shown in several texts, selects all of them, and Ctrl+C
 // then copies exactly what was selected: the whole transcript, as written. So also while its
-// parts are still coming in.
+// parts are still coming in, the parts that come in after it coming in selected; and so in the
+// "Original transcript" box, whose texts come in as they are scrolled to.
 TEST_P(SelectAllInALongText, SelectsAndCopiesTheWholeTranscript)
 {
     const QString written = numberedSentences(2300000);
     open(written);
-    if (!GetParam().whileArriving) {
-        ASSERT_TRUE(waitUntil([&] { return transcriptWhole(); }, megabytesOfWorkMs));
-    }
-    const QList<CardText *> texts = transcriptTexts();
+    const bool original = GetParam().box == Box::original;
+    const QList<CardText *> texts = original ? originalTexts() : transcriptTexts();
     ASSERT_GT(texts.size(), 1) << "a transcript in several texts";
+    if (!GetParam().whileArriving) {
+        comeIn(texts);
+    }
     CardText *first = texts.first();
     first->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }));
     QApplication::clipboard()->clear();
 
     QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    if (GetParam().copiedOnceIn) {
+        ASSERT_TRUE(first->isShowingInTurns()) << "all of it came in before Ctrl+A";
+        comeIn(texts);
+    }
     for (const CardText *text : texts) {
         SCOPED_TRACE(texts.indexOf(text));
         const QTextCursor cursor = text->textCursor();
@@ -840,13 +996,106 @@ TEST_P(SelectAllInALongText, SelectsAndCopiesTheWholeTranscript)
     }
     QTest::keyClick(first, Qt::Key_C, Qt::ControlModifier);
     const QString copied = QApplication::clipboard()->text();
-    EXPECT_EQ(copied.size(), written.size());
-    EXPECT_TRUE(copied == written) << "the copy is not the whole transcript as written";
+    // The box shows each raw word followed by a blank.
+    const QString expected = original ? written + u" "_s : written;
+    EXPECT_EQ(copied.size(), expected.size());
+    EXPECT_TRUE(copied == expected) << "the copy is not the whole transcript as written";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SelectAllInALongText,
-                         ::testing::Values(SelectAllCase{"laidOutWhole", false},
-                                           SelectAllCase{"whileItComesIn", true}),
-                         testsupport::RowTestName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelectAllInALongText,
+    ::testing::Values(SelectAllCase{"laidOutWhole", false}, SelectAllCase{"whileItComesIn", true},
+                      SelectAllCase{"whileItComesInCopiedOnceIn", true, true},
+                      SelectAllCase{"originalWhileItComesInCopiedOnceIn", true, true, Box::original}),
+    testsupport::RowTestName());
+
+// What the texts show selected, as a copy gives it: the selection of each, joined as the pieces
+// and the texts of one paragraph are, by a blank.
+QString shownSelected(const QList<CardText *> &texts)
+{
+    QStringList selected;
+    for (const CardText *text : texts) {
+        QString part = text->textCursor().selectedText();
+        if (part.isEmpty())
+            continue;
+        part.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+        part.replace(QChar::Nbsp, QLatin1Char(' '));
+        selected.append(part);
+    }
+    return selected.join(QLatin1Char(' '));
+}
+
+enum class Gesture { click, shiftClick };
+
+struct AfterSelectAll
+{
+    const char *name;
+    Gesture gesture;
+    bool selectedWhileArriving; // Ctrl+A came while the parts were coming in
+    bool leavesSelection;       // something is selected after the gesture
+};
+
+class SelectionAfterSelectAll : public LongTextInWindow, public ::testing::WithParamInterface<AfterSelectAll>
+{
+};
+
+// After Ctrl+A in a transcript shown in several texts, a selection made with the pointer in
+// another of them is what shows selected, in every text, and what Ctrl+C then copies: none of
+// the others stays highlighted with what a copy leaves out.
+TEST_P(SelectionAfterSelectAll, IsWhatShowsSelectedAndWhatCopies)
+{
+    open(numberedSentences(2300000));
+    const QList<CardText *> texts = transcriptTexts();
+    ASSERT_GT(texts.size(), 1) << "a transcript in several texts";
+    if (!GetParam().selectedWhileArriving) {
+        comeIn(texts);
+    }
+    CardText *first = texts.first();
+    first->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return first->hasFocus(); }));
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    if (GetParam().selectedWhileArriving) {
+        ASSERT_TRUE(first->isShowingInTurns()) << "all of it came in before Ctrl+A";
+    }
+    comeIn(texts);
+    ASSERT_TRUE(waitUntil([&] { return layoutsAtRest(scroll->widget()); }));
+
+    // The end of the first text and the start of the next in view; the pointer on the next
+    // one's second line.
+    CardText *next = texts[1];
+    readAt(next, -viewHeight() / 2);
+    QTextCursor second(next->document());
+    second.movePosition(QTextCursor::Down);
+    const QRect line = next->cursorRect(second);
+    const QPoint at = next->viewport()->mapToGlobal(QPoint(next->width() / 3, line.center().y()));
+    QStringList gesture = moveTo(at);
+    switch (GetParam().gesture) {
+    case Gesture::click:
+        gesture += QStringList{u"click"_s, u"1"_s};
+        break;
+    case Gesture::shiftClick:
+        gesture += QStringList{u"keydown"_s, u"shift"_s, u"click"_s, u"1"_s, u"keyup"_s, u"shift"_s};
+        break;
+    }
+    ASSERT_TRUE(xdotool(gesture));
+    // The press gives the next text the focus.
+    ASSERT_TRUE(waitUntil([&] { return next->hasFocus() && buttonsUp(); }));
+
+    QApplication::clipboard()->clear();
+    pressInFocus(Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    const QString shown = shownSelected(texts);
+    EXPECT_EQ(copied.isEmpty(), !GetParam().leavesSelection) << copied.size() << " characters copied";
+    EXPECT_TRUE(copied == shown) << "copied " << copied.size() << " characters where " << shown.size()
+                                 << " show selected";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelectionAfterSelectAll,
+    ::testing::Values(AfterSelectAll{"aClickInTheNextText", Gesture::click, false, false},
+                      AfterSelectAll{"aShiftClickInTheNextText", Gesture::shiftClick, false, true},
+                      AfterSelectAll{"aShiftClickInTheNextTextAfterSelectAllWhileItCameIn",
+                                     Gesture::shiftClick, true, true}),
+    testsupport::RowTestName());
 
 } // namespace
