@@ -32,6 +32,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Counts the events of one type the application delivers, wherever they go.
+class DeliveredEvents : public QObject
+{
+public:
+    explicit DeliveredEvents(QEvent::Type type)
+        : m_type(type)
+    {
+        qApp->installEventFilter(this);
+    }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int m_count = 0;
+};
+
 // The "Original transcript" box's padding: its text starts this far inside it.
 constexpr int boxInset = 16;
 
@@ -227,7 +251,7 @@ protected:
     {
         for (const QString &look : {u"light"_s, u"dark"_s}) {
             setAppearance(look);
-            waitUntil([] { return false; }, 100);
+            ASSERT_TRUE(waitUntil([&] { return settled() && layoutsAtRest(scroll->widget()); }));
             shot(*view, u"reading-text-%1-%2-%3"_s.arg(name, QString::fromLatin1(GetParam().name), look));
         }
         setAppearance(u"light"_s);
@@ -311,9 +335,11 @@ TEST_P(ReadingTextInWindow, TheWheelOverATextScrollsThePane)
         }
 
         bringIntoView(text);
+        const DeliveredEvents wheels(QEvent::Wheel);
         ASSERT_TRUE(xdotool(moveTo(firstLine(text, text->width() / 2)) +
                             QStringList{u"keydown"_s, u"ctrl"_s, u"click"_s, u"4"_s, u"keyup"_s, u"ctrl"_s}));
-        waitUntil([] { return false; }, 200);
+        ASSERT_TRUE(waitUntil([&] { return wheels.count() > 0; }));
+        QCoreApplication::processEvents();
         EXPECT_EQ(text->document()->defaultFont().toString().toStdString(), font) << "no zoom";
         EXPECT_TRUE(settled());
         EXPECT_EQ(offItsPlace(text), "");
