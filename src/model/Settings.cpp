@@ -328,6 +328,9 @@ void Settings::keepHandEdit()
         trouble = QStringLiteral("could not be read");
     else if (bytes && !bytes->isEmpty() && !holdsSettings(*bytes))
         trouble = QStringLiteral("could not be read");
+    const bool emptied = bytes && bytes->isEmpty();
+    if (trouble.isEmpty() && !emptied) // gone (the write makes it anew), or an edit to merge with
+        return;
     QSettings::SettingsMap session;
     for (const QString &key : m_settings->allKeys())
         session.insert(key, m_settings->value(key));
@@ -338,7 +341,7 @@ void Settings::keepHandEdit()
             m_settings->setValue(value.key(), value.value());
     };
 
-    if (bytes && bytes->isEmpty()) {
+    if (emptied) {
         if (m_seen.size > 0)
             qWarning(
                 "Settings file %s was emptied while Vellicot ran; this session's settings were written to "
@@ -347,8 +350,6 @@ void Settings::keepHandEdit()
         writeWhole();
         return;
     }
-    if (trouble.isEmpty()) // gone (the write makes it anew), or an edit to merge with
-        return;
     if (QFileInfo(filePath).isSymLink()) {
         qWarning(
             "Settings file %s changed while Vellicot ran and %s, and is a link to %s; the link and the file "

@@ -901,7 +901,7 @@ void CardText::keyPressEvent(QKeyEvent *event)
             clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
         return;
     }
-    if (event == QKeySequence::Copy && (m_selectedWhole || (m_group && m_group->isAllSelected()))) {
+    if (event == QKeySequence::Copy && m_selectedWhole) {
         event->accept();
         clipboard->setMimeData(createMimeDataFromSelection());
         return;
