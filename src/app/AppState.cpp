@@ -935,11 +935,25 @@ QCoro::Task<> AppState::switchModelQuietly(TranscriberModelSize model)
 QCoro::Task<std::optional<Note>> AppState::combineNotes(QSet<QUuid> ids, std::optional<QString> title)
 {
     QPointer<AppState> self(this);
-    QList<Note> selected;
+    QList<QUuid> listed;
     for (const Note &note : m_noteStore->notes()) {
         if (ids.contains(note.id))
-            selected.append(note);
+            listed.append(note.id);
     }
+    // An edit still open on one of them is written first, and the notes are read as stored
+    // after it: what the user typed goes into the combined note, not into a note deleted next.
+    Q_EMIT notesAboutToBeCombined(ids);
+    QList<Note> selected;
+    try {
+        auto reading = m_noteStore->storedNotes(listed);
+        selected = co_await reading;
+    } catch (const std::exception &error) {
+        if (self)
+            setLastErrorMessage(combineFailed + describe(error));
+        co_return std::nullopt;
+    }
+    if (!self)
+        co_return std::nullopt;
     const QUuid combinedID = QUuid::createUuid();
     QString copyError;
     const std::optional<QList<NoteScreenshot>> screenshots =

@@ -221,6 +221,9 @@ Q_SIGNALS:
     void changed();
     // showMainWindow(): the shell raises, restores and activates the main window.
     void mainWindowRequested();
+    // combineNotes is about to read these notes and delete them: a view holding a change of
+    // one of them not yet written writes it now, so the combine reads it.
+    void notesAboutToBeCombined(const QSet<QUuid> &ids);
 
 private:
     void beginCapture();

@@ -158,6 +158,20 @@ QCoro::Task<bool> NoteStore::modifyNote(QUuid id, std::function<void(Note &)> ch
     co_return written.has_value();
 }
 
+QCoro::Task<QList<Note>> NoteStore::storedNotes(QList<QUuid> ids)
+{
+    auto database = m_database;
+    auto reading = database->read([ids = std::move(ids)](SQLite::Database &db) {
+        QList<Note> notes;
+        for (const QUuid &id : ids) {
+            if (std::optional<Note> stored = NoteRow::fetch(db, id))
+                notes.append(std::move(*stored));
+        }
+        return notes;
+    });
+    co_return co_await reading;
+}
+
 QCoro::Task<> NoteStore::reloadNotes()
 {
     QPointer<NoteStore> self(this);

@@ -75,6 +75,10 @@ public:
     // nothing, when no note has that id. A re-read that fails after the write does not fail
     // the write: the written note is placed in the list and the failure published as loadProblem.
     QCoro::Task<bool> modifyNote(QUuid id, std::function<void(Note &)> change);
+    // The notes with these ids as stored once every write asked for before has run (an edit
+    // being kept), in the order of the ids; those no longer stored are left out. Changes
+    // nothing, not even the list.
+    QCoro::Task<QList<Note>> storedNotes(QList<QUuid> ids);
 
 Q_SIGNALS:
     void notesChanged();

@@ -40,6 +40,7 @@ public:
     void setCategory(const AnyCategory &category) { m_category = category; }
 
     bool hasChanges() const;
+    bool operator==(const NoteEditSession &) const = default;
     // Applies the edit to a note: the title trimmed (blank: no title), a changed text as the
     // cleaned transcript with its RTF, a changed category, and the category marked as the
     // user's. An untouched text is left as the note has it, markers and all.

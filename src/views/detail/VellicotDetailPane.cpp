@@ -69,6 +69,7 @@ const QString tooLongToMail =
 constexpr qsizetype longestMailAddress = 100 * 1024;
 
 const QString saveFailedPrefix = QStringLiteral("Could not save the note: ");
+const QString noteGone = QStringLiteral("it no longer exists.");
 const QString attachFailedPrefix = QStringLiteral("The picture could not be attached: ");
 
 // A plain area filled with a colour pair.
@@ -224,6 +225,10 @@ VellicotDetailPane::VellicotDetailPane(AppState &appState, DetailMediaSlots medi
             [this](const AnyCategory &category) { setCategory(category); });
 
     connect(m_appState.noteStore(), &NoteStore::notesChanged, this, &VellicotDetailPane::followStore);
+    connect(&m_appState, &AppState::notesAboutToBeCombined, this, [this](const QSet<QUuid> &ids) {
+        if (m_editing && ids.contains(m_session.noteId()))
+            keepUnsavedEdits();
+    });
     connect(&m_appState, &AppState::screenshotFeedbackIDChanged, this,
             &VellicotDetailPane::showScreenshotFeedback);
     connect(&m_appState.profile(), &UserProfile::customCategoriesChanged, this,
@@ -236,6 +241,14 @@ VellicotDetailPane::VellicotDetailPane(AppState &appState, DetailMediaSlots medi
 VellicotDetailPane::~VellicotDetailPane()
 {
     keepUnsavedEdits();
+}
+
+// The window closed to the tray keeps running for days: what was typed is stored now, and the
+// edit stays open for when the window comes back.
+void VellicotDetailPane::hideEvent(QHideEvent *event)
+{
+    keepUnsavedEdits();
+    QWidget::hideEvent(event);
 }
 
 QWidget *VellicotDetailPane::buildHeader()
@@ -406,23 +419,37 @@ void VellicotDetailPane::resetForNote()
 
 void VellicotDetailPane::keepUnsavedEdits()
 {
-    if (!m_editing || !m_session.hasChanges())
+    if (!m_editing || !m_session.hasChanges() || m_session == m_keptSession)
         return;
+    m_keptSession = m_session;
     // The edits go to the note they were made on, as it is stored now; the pane may already
     // show another note when the write ends.
     const QPointer<VellicotDetailPane> self(this);
-    auto keep = [](QPointer<VellicotDetailPane> pane, NoteStore *store, QUuid id,
-                   std::function<void(Note &)> change) -> QCoro::Task<> {
+    auto keep = [](QPointer<VellicotDetailPane> pane, NoteStore *store,
+                   NoteEditSession kept) -> QCoro::Task<> {
+        std::optional<QString> failure;
         try {
-            auto modifying = store->modifyNote(id, std::move(change));
-            co_await modifying;
+            auto modifying = store->modifyNote(kept.noteId(), kept.change());
+            if (!co_await modifying)
+                failure = noteGone;
         } catch (const std::exception &error) {
-            if (pane)
-                pane->setError(QStringLiteral("Your changes to the previous note could not be saved: ") +
-                               errorDescription(error));
+            failure = errorDescription(error);
         }
+        if (failure && pane)
+            pane->sayEditsNotKept(kept, *failure);
     };
-    keep(self, m_appState.noteStore(), m_session.noteId(), m_session.change());
+    keep(self, m_appState.noteStore(), m_session);
+}
+
+void VellicotDetailPane::sayEditsNotKept(const NoteEditSession &kept, const QString &failure)
+{
+    const bool stillOpen = m_editing && m_session.noteId() == kept.noteId();
+    // Leaving the note again, or saving it, tries once more.
+    if (m_keptSession == kept)
+        m_keptSession = {};
+    setError((stillOpen ? saveFailedPrefix
+                        : QStringLiteral("Your changes to the previous note could not be saved: ")) +
+             failure);
 }
 
 void VellicotDetailPane::followStore()
@@ -631,6 +658,7 @@ void VellicotDetailPane::beginEditing()
     if (!m_note || !NoteEditSession::isEditable(*m_note))
         return;
     m_session = NoteEditSession(currentNote(), customCategories());
+    m_keptSession = {};
     m_editForm->load(m_session.title(), m_session.transcript(), m_session.formattedTranscript());
     m_editChip->setCategory(m_session.category());
     setError(QString());
@@ -664,7 +692,7 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
         auto modifying = store->modifyNote(id, change);
         const bool written = co_await modifying;
         if (!written)
-            failure = QStringLiteral("it no longer exists.");
+            failure = noteGone;
     } catch (const std::exception &error) {
         failure = errorDescription(error);
     }

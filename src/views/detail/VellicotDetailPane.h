@@ -106,6 +106,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -133,8 +134,11 @@ private:
     QList<CustomCategory> customCategories() const;
     // The shown note as the store has it now (the shown value when the store lacks it).
     Note currentNote() const;
-    // Leaving a note with changed edits: they are saved to it, whatever is shown next.
+    // Leaving a note with changed edits (or the window, or a combine about to read the note):
+    // they are saved to it, whatever is shown next. A write that fails, or finds the note
+    // gone, is said.
     void keepUnsavedEdits();
+    void sayEditsNotKept(const NoteEditSession &kept, const QString &failure);
     void confirmLater(bool &flag, const std::function<void(bool)> &show);
 
     AppState &m_appState;
@@ -146,6 +150,7 @@ private:
     bool m_bundleCopyConfirmed = false;
     bool m_screenshotFeedbackVisible = false;
     NoteEditSession m_session;
+    NoteEditSession m_keptSession; // the edit as last kept, written again only once it changes
     MarkdownFormatProxy m_formatProxy;
     std::function<QString(const QString &)> m_exportFileChooser;
     struct QueuedImage

@@ -1218,6 +1218,64 @@ TEST_F(DetailPaneTest, APaneClosedWhileEditingKeepsTheEdits)
     ASSERT_TRUE(waitUntil([&] { return stored(note.id).transcriptClean == u"Before after"_s; }));
 }
 
+// Edits kept as the pane leaves the note, or as its window hides, that cannot be written are
+// said, in the pane the user looks at then: the note gone meanwhile (deleted behind the pane),
+// or the file refusing the write. A hidden window's edit stays open, and is kept again when
+// the pane next leaves the note.
+TEST_F(DetailPaneTest, AKeptEditThatCannotBeWrittenIsSaid)
+{
+    struct Row
+    {
+        const char *name;
+        bool noteGone;   // else the write is refused
+        bool hideWindow; // else another note is shown
+        const char16_t *said;
+    };
+    const Row rows[] = {
+        {"note gone, another note", true, false,
+         u"Your changes to the previous note could not be saved: it no longer exists."},
+        {"note gone, window hidden", true, true, u"Could not save the note: it no longer exists."},
+        {"write refused, another note", false, false,
+         u"Your changes to the previous note could not be saved: disk is full"},
+        {"write refused, window hidden", false, true, u"Could not save the note: disk is full"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Note note = store(makeNote(u"Draft"_s));
+        const Note other = store(makeNote(u"Other"_s));
+        show(note);
+        pane->beginEditing();
+        typeAtEnd(u" KEEPTYPED"_s);
+        const std::string id = note.id.toString(QUuid::WithoutBraces).toUpper().toStdString();
+        if (row.noteGone)
+            openDatabaseFile(dir.filePath(u"vellicot.sqlite"_s))
+                .exec("DELETE FROM note WHERE id = '" + id + "'");
+        else
+            refuseWrites();
+        if (row.hideWindow)
+            pane->hide();
+        else
+            show(other);
+        ASSERT_TRUE(waitUntil([&] { return !pane->errorText().isEmpty(); })) << "nothing was said";
+        EXPECT_TRUE(pane->errorText().startsWith(QString::fromUtf16(row.said)))
+            << pane->errorText().toStdString();
+        if (!row.noteGone)
+            allowWrites();
+        if (row.hideWindow) {
+            pane->show();
+            EXPECT_TRUE(pane->isEditing());
+            EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"Draft KEEPTYPED"_s);
+            show(other);
+            if (!row.noteGone)
+                EXPECT_TRUE(waitUntil([&] {
+                    return stored(note.id).transcriptClean == u"Draft KEEPTYPED"_s;
+                })) << "the edit was not kept again";
+        }
+        ASSERT_TRUE(finish(app->noteStore()->reloadNotes()));
+        pane->setNote(std::nullopt);
+    }
+}
+
 // Share hands the note to the mail client inside the address, which the desktop's opener takes
 // as one argument. A note longer than an address can carry is refused with its reason: the
 // opener refused the address, which read as if no mail client were set up.
