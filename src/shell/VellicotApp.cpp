@@ -58,6 +58,9 @@ VellicotApp::~VellicotApp()
     // The tray and the window hold the coordinator; they go first.
     m_menuBarController.reset();
     m_window.reset();
+    // An edit kept as the window went is in the file before the process ends.
+    if (m_appState)
+        m_appState->noteStore()->database()->finishQueuedWork();
     m_appState.reset();
 }
 

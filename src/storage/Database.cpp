@@ -284,6 +284,14 @@ std::exception_ptr Database::run(Access access, const std::function<void(SQLite:
     }
 }
 
+void Database::finishQueuedWork()
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    post([done] { done->set_value(); });
+    finished.wait();
+}
+
 void Database::post(std::function<void()> job)
 {
     {

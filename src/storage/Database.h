@@ -54,6 +54,9 @@ public:
     QCoro::Task<std::optional<QString>> quickCheckVerdict();
     // Whether writes are refused because the file is damaged.
     bool writesRefused();
+    // Blocks until the work handed over so far is done: writes asked for as the program ends,
+    // whose tasks wait for an event loop that no longer turns, and hold this connection open.
+    void finishQueuedWork();
 
     template<typename F>
     using ResultOf = std::invoke_result_t<F, SQLite::Database &>;

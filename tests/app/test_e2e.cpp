@@ -1115,6 +1115,233 @@ TEST_F(EndToEnd, TheOnboardingWindowMovesWhenDraggedByItsBackground)
     EXPECT_TRUE(followed) << "the window stayed at " << before.x() << "," << before.y();
 }
 
+// Words typed into an edit of "Note 1" and not saved, as the user leaves the edit in the real
+// window: combining the note with another, Ctrl+Q, the tray's Quit, closing the window.
+// Afterwards the words are stored: in the combined note, or in Note 1.
+enum class WayOff { combine, ctrlQ, trayQuit, closeWindow };
+
+struct EditLeft
+{
+    const char *name;
+    WayOff way;
+};
+
+void PrintTo(const EditLeft &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class UnsavedEditInTheWindow : public Quitting, public ::testing::WithParamInterface<EditLeft>
+{
+protected:
+    static inline const QString typed = QStringLiteral(" KEEPTYPED");
+
+    void TearDown() override
+    {
+        Quitting::TearDown();
+        if (trayer.state() != QProcess::NotRunning) {
+            trayer.terminate();
+            trayer.waitForFinished(3000);
+        }
+    }
+
+    // "Note 1" and, a minute later, "Note 2".
+    void writeLibrary()
+    {
+        const QString path = dataFolder() + QStringLiteral("/vellicot.sqlite");
+        ASSERT_TRUE(QDir().mkpath(dataFolder()));
+        Database::open(path).reset();
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        for (int number : {1, 2}) {
+            Note note;
+            note.id = QUuid::createUuid();
+            note.createdAt = QDateTime::currentDateTimeUtc().addSecs(-3600 + 60 * number);
+            note.title = QStringLiteral("Note %1").arg(number);
+            note.transcriptRaw = QStringLiteral("The words of note %1.").arg(number);
+            note.transcriptClean = note.transcriptRaw;
+            NoteRow::save(db, note);
+        }
+    }
+
+    // Cleaned transcripts by title, read past the application.
+    QHash<QString, QString> storedTexts() const
+    {
+        QHash<QString, QString> texts;
+        try {
+            SQLite::Database db((dataFolder() + QStringLiteral("/vellicot.sqlite")).toStdString(),
+                                SQLite::OPEN_READONLY);
+            db.setBusyTimeout(2000);
+            SQLite::Statement query(db, "SELECT title, transcriptClean FROM note");
+            while (query.executeStep())
+                texts.insert(QString::fromStdString(query.getColumn(0).getString()),
+                             QString::fromStdString(query.getColumn(1).getString()));
+        } catch (const SQLite::Exception &) {
+        }
+        return texts;
+    }
+
+    // Whether the window shows the colour somewhere in the square of 15 pixels around `at` (a
+    // button's fill beside its text), measured from the window's top left corner.
+    static bool showsColour(const QString &window, const QPoint &at, const QColor &wanted)
+    {
+        constexpr int half = 7;
+        const QImage shown =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(window.toULong(), at.x() - half, at.y() - half, 2 * half + 1, 2 * half + 1)
+                .toImage();
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor colour = shown.pixelColor(x, y);
+                if (std::abs(colour.red() - wanted.red()) < 24 &&
+                    std::abs(colour.green() - wanted.green()) < 24 &&
+                    std::abs(colour.blue() - wanted.blue()) < 24)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    static void clickAt(const QString &window, const QPoint &at)
+    {
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
+             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // The window on All Notes, Note 1 open in its edit form with the words typed at its end.
+    // Each step waits for what it shows; the places are those of the window at the size it opens
+    // with, light, from its corners.
+    void editNoteOne(QString &window, QSize &size)
+    {
+        const QColor brandTeal(0x2f, 0x7f, 0x74);
+        writeLibrary();
+        if (GetParam().way == WayOff::trayQuit || GetParam().way == WayOff::closeWindow)
+            ASSERT_TRUE(startTrayHost(trayer));
+        app.setProcessEnvironment(appEnvironment());
+        app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+        ASSERT_TRUE(app.waitForStarted());
+        waitForWindow();
+        ASSERT_EQ(vellicotWindowIds().size(), 1);
+        window = vellicotWindowIds().first();
+        size = vellicotWindows().first().size();
+        const QPoint allNotes(82, 197);
+        const QPoint noteOneRow(300, 272); // the second row: the older note
+        const QPoint edit(size.width() - 74, 83);
+        const QPoint save(size.width() - 52, 83);
+        clickAt(window, allNotes);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                clickAt(window, noteOneRow);
+                clickAt(window, edit);
+                return waitUntil([&] { return showsColour(window, save, brandTeal); }, 1000);
+            },
+            20000))
+            << "no edit form";
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+End")});
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), typed});
+    }
+
+    // Ticks both notes and combines them through the sheet.
+    void combineBoth(const QString &window, const QSize &size)
+    {
+        const QColor brandOrange(0xff, 0x8c, 0x00);
+        for (const QPoint tick : {QPoint(252, 183), QPoint(252, 269)}) {
+            clickAt(window, tick);
+            ASSERT_TRUE(waitUntil([&] { return showsColour(window, tick, brandOrange); }, 10000))
+                << "not ticked";
+        }
+        clickAt(window, QPoint(398, size.height() - 24));
+        QString sheet;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QProcess search;
+                search.start(QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), QStringLiteral("^Combine notes$")});
+                search.waitForFinished(3000);
+                sheet = QString::fromLatin1(search.readAllStandardOutput().split('\n').value(0).trimmed());
+                return !sheet.isEmpty();
+            },
+            10000))
+            << "no combine sheet";
+        QProcess geometry;
+        geometry.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), sheet});
+        geometry.waitForFinished(3000);
+        QSize sheetSize;
+        for (const QByteArray &line : geometry.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("WIDTH="))
+                sheetSize.setWidth(line.mid(6).toInt());
+            if (line.startsWith("HEIGHT="))
+                sheetSize.setHeight(line.mid(7).toInt());
+        }
+        const QPoint create(sheetSize.width() - 114, sheetSize.height() - 39);
+        ASSERT_TRUE(waitUntil([&] { return showsColour(sheet, create, brandOrange); }, 10000));
+        clickAt(sheet, create);
+    }
+
+    QProcess trayer;
+};
+
+TEST_P(UnsavedEditInTheWindow, KeepsTheTypedWords)
+{
+    QString window;
+    QSize size;
+    ASSERT_NO_FATAL_FAILURE(editNoteOne(window, size));
+    switch (GetParam().way) {
+    case WayOff::combine:
+        ASSERT_NO_FATAL_FAILURE(combineBoth(window, size));
+        EXPECT_TRUE(waitUntil([&] { return storedTexts().size() == 1; }, 10000)) << "not combined";
+        EXPECT_TRUE(storedTexts().values().value(0).contains(typed))
+            << storedTexts().values().value(0).toStdString();
+        return;
+    case WayOff::ctrlQ:
+        expectQuitsAfter([] { pressKeys({QStringLiteral("ctrl+q")}); });
+        break;
+    case WayOff::trayQuit: {
+        QRect popup;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                run(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("1908"), QStringLiteral("16"),
+                     QStringLiteral("click"), QStringLiteral("1")});
+                return waitUntil(
+                    [&] {
+                        for (const QRect &shown : vellicotWindows()) {
+                            if (shown.size() == QSize(280, 380))
+                                popup = shown;
+                        }
+                        return popup.isValid();
+                    },
+                    1000);
+            },
+            20000));
+        // Below the header, the two recording rows, the last capture with its copy row and
+        // the open row.
+        constexpr int quitRowCentre = 258;
+        expectQuitsAfter([&] {
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(popup.center().x()),
+                 QString::number(popup.top() + quitRowCentre), QStringLiteral("click"), QStringLiteral("1")});
+        });
+        break;
+    }
+    case WayOff::closeWindow:
+        ASSERT_TRUE(requestClose(window));
+        break;
+    }
+    EXPECT_TRUE(
+        waitUntil([&] { return storedTexts().value(QStringLiteral("Note 1")).endsWith(typed); }, 10000))
+        << storedTexts().value(QStringLiteral("Note 1")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnsavedEditInTheWindow,
+                         ::testing::Values(EditLeft{"combineWithIt", WayOff::combine},
+                                           EditLeft{"ctrlQ", WayOff::ctrlQ},
+                                           EditLeft{"trayQuit", WayOff::trayQuit},
+                                           EditLeft{"closeWindow", WayOff::closeWindow}),
+                         testsupport::RowTestName());
+
 // Stock xterm has no Ctrl+Shift+V: it pastes with Shift+Insert, from the PRIMARY selection.
 TEST_F(EndToEnd, QuickDictationPastesIntoXterm)
 {
