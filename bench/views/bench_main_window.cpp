@@ -46,6 +46,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -630,15 +631,16 @@ BENCHMARK_CAPTURE(BM_LargeListKeyMainThreadCpu, end, Qt::Key_End)
 enum class Typing { noTitle, titleStart };
 
 // Runs what the letters queued, the title search and the note it opens, and what that posts in
-// turn, the layouts and the paint, until nothing is left to run; waits for nothing else.
-void finishTyping(const NotesListView &list)
+// turn, the layouts and the paint, until nothing is left to run; waits for nothing else. False
+// when the titles, sorted on a worker for the first letters, were not ready within a minute.
+[[nodiscard]] bool finishTyping(const NotesListView &list)
 {
+    if (!QTest::qWaitFor([&list] { return !list.isSearchingTitles(); }, 60000))
+        return false;
     QAbstractEventDispatcher &events = *QAbstractEventDispatcher::instance();
-    // Only the first letters wait, for the titles sorted on a worker.
-    while (list.isSearchingTitles())
-        events.processEvents(QEventLoop::WaitForMoreEvents);
     while (events.processEvents(QEventLoop::AllEvents)) {
     }
+    return true;
 }
 
 void BM_ListTypingMainThreadCpu(benchmark::State &state, Typing typing)
@@ -655,10 +657,15 @@ void BM_ListTypingMainThreadCpu(benchmark::State &state, Typing typing)
     const int interval = QApplication::keyboardInputInterval();
     if (typing == Typing::titleStart)
         QApplication::setKeyboardInputInterval(0);
+    const auto restoreInterval =
+        qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
     // The titles are sorted on a worker when first typed into; that is not the typing.
     list->setFocus();
     QTest::keyClick(list, 'z');
-    finishTyping(*list);
+    if (!finishTyping(*list)) {
+        state.SkipWithError("the titles were not sorted");
+        return;
+    }
     std::vector<double> times;
     for (auto _ : state) {
         open.view.state().setSelectedNoteID(middle);
@@ -670,21 +677,26 @@ void BM_ListTypingMainThreadCpu(benchmark::State &state, Typing typing)
             const qint64 before = threadCpuNs();
             for (const QChar letter : letters)
                 QTest::keyClick(list, letter.toLatin1());
-            finishTyping(*list);
+            const bool finished = finishTyping(*list);
             cpu += threadCpuNs() - before;
+            return finished;
         };
+        bool finished = true;
         if (typing == Typing::noTitle) {
-            type(typed);
+            finished = type(typed);
         } else {
-            for (qsizetype at = 0; at < typed.size(); ++at) {
-                type(QStringView(typed).mid(at, 1));
+            for (qsizetype at = 0; finished && at < typed.size(); ++at) {
+                finished = type(QStringView(typed).mid(at, 1));
                 QTest::qWait(2);
             }
+        }
+        if (!finished) {
+            state.SkipWithError("the titles were not sorted");
+            break;
         }
         state.SetIterationTime(cpu / 1e9);
         times.push_back(cpu / 1e6);
     }
-    QApplication::setKeyboardInputInterval(interval);
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
 }
