@@ -1,3 +1,4 @@
+#include "FocusMarkCheck.h"
 #include "OnboardingFixture.h"
 #include "RestyleCheck.h"
 
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyleHints>
@@ -179,6 +181,60 @@ TEST_F(OnboardingFlowTest, OnlyTheKeyboardMarksTheFocus)
             EXPECT_FALSE(focusMarked(focused))
                 << "a click marked the focus of " << focused->metaObject()->className();
         }
+    }
+}
+
+// The placement cards and the speech model options take the focus from Tab, and Space chooses
+// the one that has it: it keeps the focus and the mark the keyboard gave it, and marks the
+// focus only where the keyboard brought it. Pictures of each page with the chosen card marked,
+// light and dark.
+TEST_F(OnboardingFlowTest, ChoiceCardsMarkTheFocusOnlyWhereTheKeyboardBroughtIt)
+{
+    screens.setMainScreenInsets(QMargins());
+    makeView();
+    const struct
+    {
+        const char *name;
+        const char *shot;
+        int step;
+        QString before;
+        QString control;
+        std::function<bool()> chosen;
+    } rows[] = {
+        {"placement card", "recorder-position-card-from-the-keyboard", 5,
+         QStringLiteral("Follow your cursor"), QStringLiteral("Stay at the top"),
+         [this] { return app->profile().pillPositionMode() == PillPositionMode::notch; }},
+        {"speech model option", "speech-model-option-from-the-keyboard", 6, QStringLiteral("Small"),
+         QStringLiteral("Medium"),
+         [this] { return app->profile().transcriptionModel() == TranscriberModelSize::medium; }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        view->goToStep(row.step);
+        settle();
+        QAbstractButton *before = nullptr;
+        QPointer<QAbstractButton> control;
+        for (QAbstractButton *button : view->currentPage()->findChildren<QAbstractButton *>()) {
+            if (button->text() == row.before)
+                before = button;
+            else if (button->text() == row.control)
+                control = button;
+        }
+        ASSERT_TRUE(before && control);
+        QApplication::setActiveWindow(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(control->hasFocus());
+        QTest::keyClick(control, Qt::Key_Space);
+        settle();
+        EXPECT_TRUE(row.chosen());
+        ASSERT_TRUE(control && control->hasFocus()) << "Space took the focus from the card it chose";
+        shoot(QString::fromLatin1(row.shot));
+        const QImage chosenWithFocus = control->grab().toImage();
+        before->setFocus(Qt::OtherFocusReason);
+        EXPECT_NE(chosenWithFocus, control->grab().toImage()) << "the chosen card lost its mark";
+        expectFocusMarkedOnlyFromTheKeyboard(*before, *control);
     }
 }
 
