@@ -134,8 +134,8 @@ TEST_F(OnboardingFlowTest, TabReachesEachContinueAndMarksIt)
 
 // Clicked through with the mouse, no page marks the focus it is given as the page before it
 // leaves (Qt hands the focus on as a Tab would): "Continue", the shortcut field and "Try a
-// Test Recording" showed the mark. Tab on the welcome page, where "Get Started" holds the
-// focus alone, marks it.
+// Test Recording" showed the mark. Each page's first control takes that focus. Tab on the
+// welcome page, where "Get Started" holds the focus alone, marks it.
 TEST_F(OnboardingFlowTest, OnlyTheKeyboardMarksTheFocus)
 {
     screens.setMainScreenInsets(QMargins());
@@ -158,6 +158,13 @@ TEST_F(OnboardingFlowTest, OnlyTheKeyboardMarksTheFocus)
         view->setFocus(Qt::OtherFocusReason);
         return withFocus != focused->grab().toImage();
     };
+    const auto titled = [this](const QString &title) -> QWidget * {
+        for (QAbstractButton *button : view->currentPage()->findChildren<QAbstractButton *>()) {
+            if (button->text() == title)
+                return button;
+        }
+        return nullptr;
+    };
 
     ASSERT_TRUE(waitUntil(pageInPlace));
     OnboardingCTAButton *start = cta();
@@ -166,21 +173,42 @@ TEST_F(OnboardingFlowTest, OnlyTheKeyboardMarksTheFocus)
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_TRUE(focusMarked(QApplication::focusWidget())) << "Tab left the focus unmarked";
 
-    for (int step = 0; step < 7; ++step) {
-        SCOPED_TRACE(step);
-        if (step == 6) {
-            view->goToStep(7); // past the model's download
-        } else {
-            ASSERT_NE(cta(), nullptr);
+    // The control of each page, from the microphone's on, that the focus lands on.
+    const struct
+    {
+        const char *page;
+        std::function<QWidget *()> focus;
+    } pages[] = {
+        {"microphone, allowed", [&] { return titled(QStringLiteral("Continue")); }},
+        {"screen recording, allowed", [&] { return titled(QStringLiteral("Continue")); }},
+        {"accessibility, allowed", [&] { return titled(QStringLiteral("Continue")); }},
+        {"shortcuts", [this] { return view->currentPage()->findChildren<ShortcutRecorder *>().value(0); }},
+        {"recorder position", [&] { return titled(QStringLiteral("Follow your cursor")); }},
+        {"speech model", [&] { return titled(QStringLiteral("Small")); }},
+        {"finish", [&] { return titled(QStringLiteral("Try a Test Recording")); }},
+    };
+    for (int step = 1; step <= 7; ++step) {
+        SCOPED_TRACE(pages[step - 1].page);
+        if (view->step() == 6) {
+            // "Use Small", and once the model is there, "Continue →".
             QTest::mouseClick(cta(), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([this] {
+                settle();
+                return ctaTitle() == QStringLiteral("Continue \u2192");
+            }));
         }
+        ASSERT_NE(cta(), nullptr);
+        QTest::mouseClick(cta(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil(pageInPlace));
         settle();
-        ASSERT_EQ(view->step(), step + 1);
-        if (QWidget *focused = QApplication::focusWidget(); focused && focused != view.get()) {
-            EXPECT_FALSE(focusMarked(focused))
-                << "a click marked the focus of " << focused->metaObject()->className();
-        }
+        ASSERT_EQ(view->step(), step);
+        QWidget *expected = pages[step - 1].focus();
+        ASSERT_NE(expected, nullptr);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, expected) << "the focus is on "
+                                     << (focused ? focused->metaObject()->className() : "nothing");
+        EXPECT_FALSE(focusMarked(focused))
+            << "a click marked the focus of " << focused->metaObject()->className();
     }
 }
 
