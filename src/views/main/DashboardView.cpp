@@ -5,6 +5,7 @@
 #include "views/common/ButtonFrame.h"
 #include "views/common/CardFrame.h"
 #include "views/common/ColumnsLayout.h"
+#include "views/common/FocusFollowingScroll.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaletteRoles.h"
 #include "views/common/SymbolIcon.h"
@@ -286,6 +287,7 @@ DashboardView::DashboardView(NoteStore &store, NoteTextIndex &texts, UserProfile
     PaletteRoles::follow(this, {{QPalette::Window, ViewColors::windowBackground}});
     viewport()->setAutoFillBackground(true);
     PaletteRoles::follow(viewport(), {{QPalette::Window, ViewColors::windowBackground}});
+    FocusFollowingScroll::install(this);
     connect(&m_store, &NoteStore::notesChanged, this, &DashboardView::rebuild);
     connect(&m_profile, &UserProfile::customCategoriesChanged, this, &DashboardView::rebuild);
     // Word counts arrive from the worker thread a moment after a large list is loaded.

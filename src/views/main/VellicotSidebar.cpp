@@ -6,6 +6,7 @@
 #include "services/capture/PermissionsManager.h"
 #include "services/speech/Transcriber.h"
 #include "views/common/DividerLine.h"
+#include "views/common/FocusFollowingScroll.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/SymbolView.h"
@@ -80,6 +81,7 @@ VellicotSidebar::VellicotSidebar(AppState &appState, MainWindowState &windowStat
     navigation->setWidget(buildNavigation());
     // The sidebar paints the background behind the rows (setWidget turns the fill on).
     navigation->widget()->setAutoFillBackground(false);
+    FocusFollowingScroll::install(navigation);
     layout->addWidget(navigation, 1);
     layout->addWidget(buildModelStatus());
     layout->addWidget(new DividerLine);
@@ -181,9 +183,15 @@ void VellicotSidebar::rebuildCustomRows()
     m_customSection->setVisible(!categories.isEmpty());
     if (!categories.isEmpty())
         m_customLayout->addWidget(sectionHeader(QStringLiteral("Custom")));
+    // New rows join the window's Tab order at its end, after the settings button: they follow
+    // the system rows, as they show.
+    QWidget *previous = m_rows.last().row;
     for (const CustomCategory &category : categories) {
         const AnyCategory any = AnyCategory::custom(category);
-        m_customRows.append({any, addCategoryRow(m_customLayout, category.sfSymbol, category.name, any)});
+        SidebarRow *row = addCategoryRow(m_customLayout, category.sfSymbol, category.name, any);
+        QWidget::setTabOrder(previous, row);
+        previous = row;
+        m_customRows.append({any, row});
     }
     refreshCounts();
     refreshSelection();

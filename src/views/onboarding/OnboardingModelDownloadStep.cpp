@@ -2,6 +2,7 @@
 
 #include "model/UserProfile.h"
 #include "services/speech/Transcriber.h"
+#include "views/common/KeyboardFocusMark.h"
 #include "views/common/ModelDownloadSize.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewFont.h"
@@ -27,6 +28,8 @@ constexpr int cardWidth = 360;
 constexpr int cardHeight = 56;
 constexpr int cardPadding = 14;
 constexpr qreal cardRadius = 10;
+// The focus mark runs inside the outline.
+constexpr qreal focusInset = 2;
 constexpr int progressWidth = 320;
 constexpr int progressHeight = 6;
 constexpr int errorMaxWidth = 360;
@@ -54,6 +57,11 @@ const SizeText &textsFor(TranscriberModelSize size)
     return sizeTexts[0];
 }
 
+QString useTitle(TranscriberModelSize size)
+{
+    return QStringLiteral("Use ") + QString::fromUtf16(textsFor(size).name);
+}
+
 // One model size to choose, drawn whole so the entire card is the hit area.
 class ModelSizeCard : public QAbstractButton
 {
@@ -66,6 +74,13 @@ public:
         setText(QString::fromUtf16(texts.name));
         setFixedSize(cardWidth, cardHeight);
         setCursor(Qt::PointingHandCursor);
+    }
+
+    TranscriberModelSize size() const { return m_texts.size; }
+    void setSelected(bool selected)
+    {
+        m_selected = selected;
+        update();
     }
 
 protected:
@@ -99,6 +114,8 @@ protected:
                  ModelDownloadSize::approximateText(m_texts.size),
                  ViewFont::font(11, ViewFont::Weight::semibold), mutedText(),
                  QString::fromUtf16(m_texts.timeText), ViewFont::font(10), timeColor);
+        m_focusMark.paint(painter, QRectF(rect()).adjusted(focusInset, focusInset, -focusInset, -focusInset),
+                          cardRadius - focusInset);
     }
 
 private:
@@ -120,6 +137,7 @@ private:
 
     SizeText m_texts;
     bool m_selected;
+    KeyboardFocusMark m_focusMark{this};
 };
 
 // A thin accent bar on a faint track.
@@ -204,7 +222,8 @@ OnboardingModelDownloadStep::OnboardingModelDownloadStep(Transcriber &transcribe
     // The counts are published after the fraction: the byte text follows them too.
     connect(&transcriber, &Transcriber::downloadedBytesChanged, this, &OnboardingModelDownloadStep::rebuild);
     connect(&transcriber, &Transcriber::totalBytesChanged, this, &OnboardingModelDownloadStep::rebuild);
-    connect(&profile, &UserProfile::transcriptionModelChanged, this, &OnboardingModelDownloadStep::rebuild);
+    connect(&profile, &UserProfile::transcriptionModelChanged, this,
+            &OnboardingModelDownloadStep::followChosenSize);
     rebuild();
 }
 
@@ -262,6 +281,22 @@ void OnboardingModelDownloadStep::startPreparing()
     (void)ModelPreparation::run(QPointer<OnboardingModelDownloadStep>(this), &m_transcriber, size);
 }
 
+void OnboardingModelDownloadStep::followChosenSize()
+{
+    // While the user chooses, the cards and the button change in place: rebuilt, the card that
+    // Space chose would go, and the focus and its mark with it.
+    if (m_hasConfirmedModel) {
+        rebuild();
+        return;
+    }
+    const TranscriberModelSize chosen = m_profile.transcriptionModel();
+    for (QAbstractButton *button : std::as_const(m_cards)) {
+        auto *card = static_cast<ModelSizeCard *>(button);
+        card->setSelected(card->size() == chosen);
+    }
+    m_action->setText(useTitle(chosen));
+}
+
 void OnboardingModelDownloadStep::rebuild()
 {
     // Called from a button of the old content too: that content goes once its signal is done.
@@ -270,6 +305,7 @@ void OnboardingModelDownloadStep::rebuild()
         m_content->deleteLater();
     }
     const OnboardingBadge *shownBadge = m_badge;
+    m_cards.clear();
     m_content = new QWidget(this);
     layout()->addWidget(m_content);
     auto *page = OnboardingPageLayout::page(m_content, pageSpacing, pagePadding);
@@ -321,6 +357,7 @@ void OnboardingModelDownloadStep::addCards(QVBoxLayout *page)
         auto *card = new ModelSizeCard(texts, texts.size == m_profile.transcriptionModel(), m_content);
         const TranscriberModelSize size = texts.size;
         connect(card, &QAbstractButton::clicked, this, [this, size]() { chooseSize(size); });
+        m_cards.append(card);
         cards->addWidget(card, 0, Qt::AlignHCenter);
     }
     page->addLayout(cards);
@@ -358,9 +395,7 @@ void OnboardingModelDownloadStep::addActions(QVBoxLayout *page)
     auto *actions = OnboardingPageLayout::stack(10);
     QString hint;
     if (!m_hasConfirmedModel) {
-        m_action = new OnboardingCTAButton(
-            QStringLiteral("Use ") + QString::fromUtf16(textsFor(m_profile.transcriptionModel()).name),
-            m_content);
+        m_action = new OnboardingCTAButton(useTitle(m_profile.transcriptionModel()), m_content);
         connect(m_action, &OnboardingCTAButton::clicked, this, &OnboardingModelDownloadStep::confirmModel);
         hint = QStringLiteral("You can change this later in Settings.");
     } else if (isReady()) {

@@ -3,6 +3,7 @@
 #include "model/TranscriberModelSize.h"
 #include "views/onboarding/ModelDownloadEstimate.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 
 class OnboardingBadge;
 class OnboardingCTAButton;
+class QAbstractButton;
 class Transcriber;
 class QVBoxLayout;
 class UserProfile;
@@ -38,6 +40,7 @@ public:
 
 private:
     void startPreparing();
+    void followChosenSize();
     void rebuild();
     bool isReady() const;
     void addCards(QVBoxLayout *page);
@@ -54,6 +57,7 @@ private:
     QWidget *m_content = nullptr;
     OnboardingBadge *m_badge = nullptr;
     OnboardingCTAButton *m_action = nullptr;
+    QList<QAbstractButton *> m_cards; // while the user chooses
 
     friend struct ModelPreparation;
 };

@@ -2,6 +2,7 @@
 
 #include "app/Appearance.h"
 #include "model/UserProfile.h"
+#include "views/common/KeyboardFocusMark.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewFont.h"
 #include "views/common/WholeTextWidth.h"
@@ -27,6 +28,8 @@ constexpr int tileSide = 34;
 constexpr qreal tileRadius = 9;
 constexpr qreal cardRadius = 12;
 constexpr int cardSpacing = 12;
+// The focus mark runs inside the outline.
+constexpr qreal focusInset = 2;
 
 // One choice: icon tile, title and subtitle, and the selection mark, all drawn.
 class OptionCard : public QAbstractButton
@@ -100,12 +103,15 @@ protected:
         painter.drawText(QRectF(texts.left(), top + titleHeight + 3, texts.width(), subtitleHeight),
                          Qt::AlignLeft | Qt::AlignVCenter,
                          elidedToWidth(subtitleFont, m_subtitle, texts.width()));
+        m_focusMark.paint(painter, QRectF(rect()).adjusted(focusInset, focusInset, -focusInset, -focusInset),
+                          cardRadius - focusInset);
     }
 
 private:
     QString m_symbol;
     QString m_subtitle;
     bool m_selected = false;
+    KeyboardFocusMark m_focusMark{this};
 };
 } // namespace
 

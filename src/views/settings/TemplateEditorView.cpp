@@ -4,6 +4,7 @@
 #include "model/LinuxApplicationIds.h"
 #include "storage/TemplateStore.h"
 #include "views/common/DividerLine.h"
+#include "views/common/FocusFollowingScroll.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/ViewColors.h"
@@ -115,6 +116,7 @@ TemplateEditorView::TemplateEditorView(TemplateStore &store, const Template &tmp
     scroll->setWidget(makeContent());
     scroll->viewport()->setAutoFillBackground(false);
     scroll->widget()->setAutoFillBackground(false);
+    FocusFollowingScroll::install(scroll);
     column->addWidget(scroll, 1);
 
     connect(&m_namesScan, &QFutureWatcher<QList<InstalledApplications::Entry>>::finished, this, [this] {

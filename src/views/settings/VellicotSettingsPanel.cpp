@@ -5,6 +5,7 @@
 #include "model/Settings.h"
 #include "model/UserProfile.h"
 #include "views/common/CardFrame.h"
+#include "views/common/FocusFollowingScroll.h"
 #include "views/common/KitLabel.h"
 #include "views/settings/AppearanceCard.h"
 #include "views/settings/CaptureSection.h"
@@ -55,6 +56,7 @@ VellicotSettingsPanel::VellicotSettingsPanel(AppState &appState, QWidget *parent
     m_scroll->setWidget(frame);
     m_scroll->viewport()->setAutoFillBackground(false);
     frame->setAutoFillBackground(false);
+    FocusFollowingScroll::install(m_scroll);
 
     if (UpdateManager *updates = appState.updateManager()) {
         m_updates = new UpdatesCard(*updates, appState.platform().urlOpener);

@@ -2,6 +2,7 @@
 #include "ViewsFixture.h"
 
 #include "services/capture/PermissionsManager.h"
+#include "views/common/PaintedButton.h"
 #include "views/detail/DetailPaneFactory.h"
 #include "views/detail/VellicotDetailPane.h"
 #include "views/main/DashboardView.h"
@@ -13,7 +14,9 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -179,6 +182,68 @@ TEST_P(MainWindowSizes, EveryViewFits)
     view->state().setShowSettings(true);
     settle();
     check("settings", {view->sidebar()}, {view->settingsPanel()});
+}
+
+// Tab and Shift+Tab all the way round the window, on the dashboard and with the settings open:
+// each control they reach in a scrolling part shows whole, and they never stop on a scrolling
+// part itself, which has no look to show the focus with.
+TEST_P(MainWindowSizes, TabShowsEachControlItReachesWhole)
+{
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto name = [](const QWidget *widget) {
+        return QStringLiteral("%1 \"%2\"")
+            .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+    };
+    const auto misplaced = [&](const QWidget *focused) -> QString {
+        if (qobject_cast<const QScrollArea *>(focused))
+            return name(focused) + QStringLiteral(" itself");
+        for (const QWidget *parent = focused->parentWidget(); parent; parent = parent->parentWidget()) {
+            const auto *area = qobject_cast<const QScrollArea *>(parent);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(focused))
+                continue;
+            const QRect shown(focused->mapTo(area->viewport(), QPoint(0, 0)), focused->size());
+            if (!area->viewport()->rect().contains(shown))
+                return name(focused) +
+                    QStringLiteral(" out of view %1,%2 %3x%4 in %5x%6")
+                        .arg(shown.x())
+                        .arg(shown.y())
+                        .arg(shown.width())
+                        .arg(shown.height())
+                        .arg(area->viewport()->width())
+                        .arg(area->viewport()->height());
+        }
+        return {};
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> open;
+    } modes[] = {
+        {"dashboard", [this] { view->state().openDashboard(); }},
+        {"settings", [this] { view->state().setShowSettings(true); }},
+    };
+    for (const auto &mode : modes) {
+        mode.open();
+        settle();
+        QWidget *start = view->sidebar()->settingsButton();
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            SCOPED_TRACE(std::string(mode.name) + (key == Qt::Key_Tab ? " Tab" : " Shift+Tab"));
+            start->setFocus(Qt::OtherFocusReason);
+            QStringList found;
+            bool round = false;
+            for (int presses = 0; presses < 300 && !round; ++presses) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                const QWidget *focused = QApplication::focusWidget();
+                ASSERT_TRUE(focused);
+                round = focused == start;
+                if (const QString problem = misplaced(focused); !problem.isEmpty())
+                    found.append(problem);
+            }
+            EXPECT_TRUE(round) << "the keys never came back to the settings button";
+            EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowSizes,

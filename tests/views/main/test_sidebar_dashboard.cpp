@@ -29,12 +29,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <functional>
 
 namespace {
 
+using namespace Qt::StringLiterals;
 using testsupport::PrintTo;
 
 class Sidebar : public ViewsFixture
@@ -137,6 +140,70 @@ TEST_F(Sidebar, PaintedControlsMarkTheFocusOnlyWhereTheKeyboardBroughtIt)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         expectFocusMarkedOnlyFromTheKeyboard(row.make(), row.byClick);
+    }
+}
+
+// In a window of the smallest size, with more custom categories than the sidebar shows at
+// once, Tab and Shift+Tab go through the rows in their order, coming in from the control
+// above the rows and from the one below them, and every row they reach shows whole.
+TEST_F(Sidebar, TabGoesThroughTheRowsInOrderAndEachShowsWhole)
+{
+    permissions.micStatus = MicAuthorization::notDetermined;
+    app->permissionsManager()->refresh();
+    QList<CustomCategory> custom;
+    for (const QString &name : {u"Errands"_s, u"Reading list"_s, u"Garden"_s, u"Recipes"_s, u"Travel"_s,
+                                u"Health"_s, u"Music"_s, u"Finance"_s, u"Work log"_s, u"Family"_s})
+        custom.append({QUuid::createUuid(), name, u"cart"_s, u"aa3377"_s});
+    profile->setCustomCategories(custom);
+    MainWindowView window(*app, *profile, clock);
+    window.resize(760, 640);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    VellicotSidebar &sidebar = *window.sidebar();
+    auto *navigation = sidebar.findChild<QScrollArea *>(u"sidebarNavigation"_s);
+    ASSERT_TRUE(navigation);
+    QWidget *banner = sidebar.findChild<QWidget *>(u"micPermissionBanner"_s);
+    ASSERT_TRUE(banner && banner->isVisible());
+
+    QList<QWidget *> rows{sidebar.dashboardRow(), sidebar.rowFor(std::nullopt)};
+    for (const NoteCategory category : {NoteCategory::idea, NoteCategory::task, NoteCategory::meeting,
+                                        NoteCategory::journal, NoteCategory::reference})
+        rows.append(sidebar.rowFor(AnyCategory::system(category)));
+    for (const CustomCategory &category : custom)
+        rows.append(sidebar.rowFor(AnyCategory::custom(category)));
+    QList<QWidget *> upwards(rows.crbegin(), rows.crend());
+    const auto wholeInView = [navigation](const QWidget *row) {
+        const QRect shown(row->mapTo(navigation->viewport(), QPoint(0, 0)), row->size());
+        return navigation->viewport()->rect().contains(shown);
+    };
+    ASSERT_FALSE(wholeInView(rows.last())) << "the window shows every row: nothing to scroll";
+
+    const struct
+    {
+        const char *name;
+        QWidget *from;
+        bool scrolledToTheEnd;
+        Qt::Key key;
+        const QList<QWidget *> &order;
+    } walks[] = {
+        {"Tab from the banner, the rows scrolled to their end", banner, true, Qt::Key_Tab, rows},
+        {"Shift+Tab from the settings button, the rows scrolled to the top", sidebar.settingsButton(), false,
+         Qt::Key_Backtab, upwards},
+    };
+    for (const auto &walk : walks) {
+        SCOPED_TRACE(walk.name);
+        QScrollBar *bar = navigation->verticalScrollBar();
+        bar->setValue(walk.scrolledToTheEnd ? bar->maximum() : bar->minimum());
+        walk.from->setFocus(Qt::OtherFocusReason);
+        for (QWidget *row : walk.order) {
+            QTest::keyClick(QApplication::focusWidget(), walk.key);
+            const QWidget *focused = QApplication::focusWidget();
+            ASSERT_EQ(focused, row) << "the key went to "
+                                    << (focused ? focused->objectName().toStdString() : "nothing")
+                                    << " instead of " << row->objectName().toStdString();
+            EXPECT_TRUE(wholeInView(row)) << row->objectName().toStdString() << " is out of view";
+        }
     }
 }
 

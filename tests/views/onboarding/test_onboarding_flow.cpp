@@ -1,3 +1,4 @@
+#include "FocusMarkCheck.h"
 #include "OnboardingFixture.h"
 #include "RestyleCheck.h"
 
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyleHints>
@@ -132,8 +134,8 @@ TEST_F(OnboardingFlowTest, TabReachesEachContinueAndMarksIt)
 
 // Clicked through with the mouse, no page marks the focus it is given as the page before it
 // leaves (Qt hands the focus on as a Tab would): "Continue", the shortcut field and "Try a
-// Test Recording" showed the mark. Tab on the welcome page, where "Get Started" holds the
-// focus alone, marks it.
+// Test Recording" showed the mark. Each page's first control takes that focus. Tab on the
+// welcome page, where "Get Started" holds the focus alone, marks it.
 TEST_F(OnboardingFlowTest, OnlyTheKeyboardMarksTheFocus)
 {
     screens.setMainScreenInsets(QMargins());
@@ -156,6 +158,13 @@ TEST_F(OnboardingFlowTest, OnlyTheKeyboardMarksTheFocus)
         view->setFocus(Qt::OtherFocusReason);
         return withFocus != focused->grab().toImage();
     };
+    const auto titled = [this](const QString &title) -> QWidget * {
+        for (QAbstractButton *button : view->currentPage()->findChildren<QAbstractButton *>()) {
+            if (button->text() == title)
+                return button;
+        }
+        return nullptr;
+    };
 
     ASSERT_TRUE(waitUntil(pageInPlace));
     OnboardingCTAButton *start = cta();
@@ -164,21 +173,96 @@ TEST_F(OnboardingFlowTest, OnlyTheKeyboardMarksTheFocus)
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_TRUE(focusMarked(QApplication::focusWidget())) << "Tab left the focus unmarked";
 
-    for (int step = 0; step < 7; ++step) {
-        SCOPED_TRACE(step);
-        if (step == 6) {
-            view->goToStep(7); // past the model's download
-        } else {
-            ASSERT_NE(cta(), nullptr);
+    // The control of each page, from the microphone's on, that the focus lands on.
+    const struct
+    {
+        const char *page;
+        std::function<QWidget *()> focus;
+    } pages[] = {
+        {"microphone, allowed", [&] { return titled(QStringLiteral("Continue")); }},
+        {"screen recording, allowed", [&] { return titled(QStringLiteral("Continue")); }},
+        {"accessibility, allowed", [&] { return titled(QStringLiteral("Continue")); }},
+        {"shortcuts", [this] { return view->currentPage()->findChildren<ShortcutRecorder *>().value(0); }},
+        {"recorder position", [&] { return titled(QStringLiteral("Follow your cursor")); }},
+        {"speech model", [&] { return titled(QStringLiteral("Small")); }},
+        {"finish", [&] { return titled(QStringLiteral("Try a Test Recording")); }},
+    };
+    for (int step = 1; step <= 7; ++step) {
+        SCOPED_TRACE(pages[step - 1].page);
+        if (view->step() == 6) {
+            // "Use Small", and once the model is there, "Continue →".
             QTest::mouseClick(cta(), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([this] {
+                settle();
+                return ctaTitle() == QStringLiteral("Continue \u2192");
+            }));
         }
+        ASSERT_NE(cta(), nullptr);
+        QTest::mouseClick(cta(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil(pageInPlace));
         settle();
-        ASSERT_EQ(view->step(), step + 1);
-        if (QWidget *focused = QApplication::focusWidget(); focused && focused != view.get()) {
-            EXPECT_FALSE(focusMarked(focused))
-                << "a click marked the focus of " << focused->metaObject()->className();
+        ASSERT_EQ(view->step(), step);
+        QWidget *expected = pages[step - 1].focus();
+        ASSERT_NE(expected, nullptr);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, expected) << "the focus is on "
+                                     << (focused ? focused->metaObject()->className() : "nothing");
+        EXPECT_FALSE(focusMarked(focused))
+            << "a click marked the focus of " << focused->metaObject()->className();
+    }
+}
+
+// The placement cards and the speech model options take the focus from Tab, and Space chooses
+// the one that has it: it keeps the focus and the mark the keyboard gave it, and marks the
+// focus only where the keyboard brought it. Pictures of each page with the chosen card marked,
+// light and dark.
+TEST_F(OnboardingFlowTest, ChoiceCardsMarkTheFocusOnlyWhereTheKeyboardBroughtIt)
+{
+    screens.setMainScreenInsets(QMargins());
+    makeView();
+    const struct
+    {
+        const char *name;
+        const char *shot;
+        int step;
+        QString before;
+        QString control;
+        std::function<bool()> chosen;
+    } rows[] = {
+        {"placement card", "recorder-position-card-from-the-keyboard", 5,
+         QStringLiteral("Follow your cursor"), QStringLiteral("Stay at the top"),
+         [this] { return app->profile().pillPositionMode() == PillPositionMode::notch; }},
+        {"speech model option", "speech-model-option-from-the-keyboard", 6, QStringLiteral("Small"),
+         QStringLiteral("Medium"),
+         [this] { return app->profile().transcriptionModel() == TranscriberModelSize::medium; }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        view->goToStep(row.step);
+        settle();
+        QAbstractButton *before = nullptr;
+        QPointer<QAbstractButton> control;
+        for (QAbstractButton *button : view->currentPage()->findChildren<QAbstractButton *>()) {
+            if (button->text() == row.before)
+                before = button;
+            else if (button->text() == row.control)
+                control = button;
         }
+        ASSERT_TRUE(before && control);
+        QApplication::setActiveWindow(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(control->hasFocus());
+        QTest::keyClick(control, Qt::Key_Space);
+        settle();
+        EXPECT_TRUE(row.chosen());
+        ASSERT_TRUE(control && control->hasFocus()) << "Space took the focus from the card it chose";
+        shoot(QString::fromLatin1(row.shot));
+        const QImage chosenWithFocus = control->grab().toImage();
+        before->setFocus(Qt::OtherFocusReason);
+        EXPECT_NE(chosenWithFocus, control->grab().toImage()) << "the chosen card lost its mark";
+        expectFocusMarkedOnlyFromTheKeyboard(*before, *control);
     }
 }
 
