@@ -238,7 +238,10 @@ TEST_F(AppStateFixture, AfterACopyAClickInAnotherWindowActsAtOnce)
     auto *settings = new QPushButton(QStringLiteral("Settings"), &window);
     settings->setGeometry(20, 20, 160, 40);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Qt closes its popups when the application goes inactive. While the window manager still
+    // hands the focus to this new window, a busy desktop can leave the application without an
+    // active window for a moment after the popup has opened: it closed before the copy's click.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QSignalSpy clicked(settings, &QPushButton::clicked);
 
     MenuBarController controller(*app);
