@@ -58,7 +58,12 @@ VellicotApp::~VellicotApp()
     // The tray and the window hold the coordinator; they go first.
     m_menuBarController.reset();
     m_window.reset();
+    Settings *settings = m_appState ? &m_appState->settings() : nullptr;
     m_appState.reset();
+    // The last changes are written while this copy still holds its data folder; the settings
+    // themselves go with the application. A start that handed over never opened them.
+    if (settings)
+        settings->sync();
 }
 
 std::optional<int> VellicotApp::start()

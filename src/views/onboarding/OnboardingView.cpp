@@ -7,6 +7,7 @@
 #include "platform/ScreenInfo.h"
 #include "recorder/RecorderAnimation.h"
 #include "services/capture/PermissionsManager.h"
+#include "views/common/ProblemStrip.h"
 #include "views/common/ViewFont.h"
 #include "views/onboarding/OnboardingAccessibilityStep.h"
 #include "views/onboarding/OnboardingBackground.h"
@@ -53,7 +54,14 @@ OnboardingView::OnboardingView(AppState &appState, QWidget *parent)
 {
     setObjectName(QStringLiteral("OnboardingView"));
     m_background = new OnboardingBackground(this);
+    // A start whose settings could not be read looks just like a first one: the strip says why.
+    m_settingsTrouble = ProblemStrip::settingsTrouble(m_appState.settings(), this);
     m_foreground = new QWidget(this);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(m_settingsTrouble);
+    root->addWidget(m_foreground, 1);
     auto *column = new QVBoxLayout(m_foreground);
     column->setContentsMargins(0, dotsTopPadding, 0, 0);
     column->setSpacing(0);
@@ -82,7 +90,6 @@ void OnboardingView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_background->setGeometry(rect());
-    m_foreground->setGeometry(rect());
 }
 
 bool OnboardingView::eventFilter(QObject *watched, QEvent *event)
