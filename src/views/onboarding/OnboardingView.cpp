@@ -56,12 +56,8 @@ OnboardingView::OnboardingView(AppState &appState, QWidget *parent)
     m_background = new OnboardingBackground(this);
     // A start whose settings could not be read looks just like a first one: the strip says why.
     m_settingsTrouble = ProblemStrip::settingsTrouble(m_appState.settings(), this);
+    connect(&m_appState.settings(), &Settings::troubleChanged, this, &OnboardingView::placeForeground);
     m_foreground = new QWidget(this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(m_settingsTrouble);
-    root->addWidget(m_foreground, 1);
     auto *column = new QVBoxLayout(m_foreground);
     column->setContentsMargins(0, dotsTopPadding, 0, 0);
     column->setSpacing(0);
@@ -90,6 +86,15 @@ void OnboardingView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_background->setGeometry(rect());
+    placeForeground();
+}
+
+void OnboardingView::placeForeground()
+{
+    const int stripHeight =
+        m_settingsTrouble->isVisibleTo(this) ? m_settingsTrouble->heightForWidth(width()) : 0;
+    m_settingsTrouble->setGeometry(0, 0, width(), stripHeight);
+    m_foreground->setGeometry(0, stripHeight, width(), height() - stripHeight);
 }
 
 bool OnboardingView::eventFilter(QObject *watched, QEvent *event)

@@ -44,6 +44,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The strip, when it shows, across the top; the pages below it.
+    void placeForeground();
     void showPage();
     void leavePage(QWidget *page);
     QWidget *makePage(int step);
