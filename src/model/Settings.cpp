@@ -3,8 +3,10 @@
 #include "model/JsonSettingsFormat.h"
 #include "model/PrivateFiles.h"
 #include "model/RegularFile.h"
+#include "model/SettingsTrouble.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QFile>
@@ -23,6 +25,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using SettingsTrouble::Unreadable;
+using SettingsTrouble::When;
 
 namespace {
 
@@ -124,11 +129,57 @@ bool holdsSettings(const QByteArray &bytes, QSettings::SettingsMap *values = nul
     return true;
 }
 
+// The errno of opening the file to read it, 0 when it opens. Called for a regular file or
+// none: opening it waits for nothing and changes nothing.
+int openError(const QString &filePath)
+{
+    const int fd =
+        ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+// Why the file at filePath is not read: none when it can be, or when nothing is there (a
+// link that names nothing included: the first write makes that file).
+std::optional<Unreadable> unreadable(const QString &filePath)
+{
+    const QString refusal = RegularFile::refusal(filePath, largestSettingsBytes);
+    if (!refusal.isEmpty())
+        return Unreadable{Unreadable::Kind::notAFile, refusal};
+    if (const int error = openError(filePath); error != 0 && error != ENOENT)
+        return Unreadable{Unreadable::Kind::cannotOpen, {}, error};
+    return std::nullopt;
+}
+
+// What a link points at; empty for a file that is no link.
+QString linkTarget(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    return file.isSymLink() ? file.symLinkTarget() : QString();
+}
+
+// Whether a write may replace the file: it is not there, or it may be opened for writing
+// (which changes nothing in it).
+bool fileMayBeChanged(const QString &filePath)
+{
+    const int fd =
+        ::open(QFile::encodeName(filePath).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT;
+    ::close(fd);
+    return true;
+}
+
 } // namespace
 
 Settings &Settings::shared()
 {
-    static Settings *instance = new Settings(sharedFilePath());
+    // It goes with the application, after the windows and the coordinator that use it: the
+    // last changes are written and a temporary folder holding this session's settings (the
+    // user's name, feed and model) is removed, where a static would never be destroyed.
+    static Settings *instance = new Settings(sharedFilePath(), QCoreApplication::instance());
     return *instance;
 }
 
@@ -181,26 +232,32 @@ void Settings::keepPrivate()
 
 // QSettings reads the whole file as it is made, and waits for whatever it opens: a FIFO in the
 // file's place would hold the start for good, a huge file fill the memory. Such a file is moved
-// aside, whole, and the settings start from their defaults. When it cannot be moved, or a link
-// names it, they are kept in a private temporary folder until the program ends, so the start
-// still goes on.
+// aside, whole, and the settings start from their defaults; so is one that may not be opened
+// (another user's, made by a start with sudo, or of mode 000), which QSettings would take for
+// no settings and which a later write might replace. A file the user cannot read may still be
+// moved in a folder of theirs, and that loses nothing: it keeps its bytes and its owner, under
+// a name beside the file, and the next writes make a settings file that every later start can
+// read again. When it cannot be moved, or a link names it, the settings are kept in a private
+// temporary folder until the program ends, so the start still goes on.
 QString Settings::readablePath(const QString &filePath)
 {
-    const QString refusal = RegularFile::refusal(filePath, largestSettingsBytes);
-    if (refusal.isEmpty())
+    const std::optional<Unreadable> why = unreadable(filePath);
+    if (!why)
         return filePath;
     if (QFileInfo(filePath).isSymLink())
-        return leaveLinkAlone(filePath, refusal);
+        return leaveLinkAlone(filePath, *why);
     const SetAside aside = moveAside(filePath);
     if (aside.error == 0) {
         qWarning("Settings file %s %s; it was moved to %s and defaults are used", qPrintable(filePath),
-                 qPrintable(refusal), qPrintable(aside.name));
+                 qPrintable(why->logged()), qPrintable(aside.name));
+        setTrouble(SettingsTrouble::setAside(filePath, *why, When::atStart, aside.name));
         return filePath;
     }
     qWarning(
         "Settings file %s %s and cannot be moved aside (%s); defaults are used and changes are kept only "
         "until Vellicot quits",
-        qPrintable(filePath), qPrintable(refusal), std::strerror(aside.error));
+        qPrintable(filePath), qPrintable(why->logged()), std::strerror(aside.error));
+    setTrouble(SettingsTrouble::leftAlone(filePath, *why, When::atStart, QString()));
     return temporaryFilePath();
 }
 
@@ -212,8 +269,9 @@ void Settings::keepUnreadableFile()
     if (m_settings->status() != QSettings::FormatError)
         return;
     const QString filePath = m_settings->fileName();
+    const Unreadable mistake{Unreadable::Kind::mistake, {}, 0};
     if (QFileInfo(filePath).isSymLink()) {
-        open(leaveLinkAlone(filePath, QStringLiteral("could not be read")));
+        open(leaveLinkAlone(filePath, mistake));
         return;
     }
     const SetAside copy = copyAside(filePath);
@@ -222,21 +280,25 @@ void Settings::keepUnreadableFile()
         qWarning("Settings file %s could not be read and could not be copied (%s); it was left as it was, "
                  "defaults are used and changes are kept only until Vellicot quits",
                  qPrintable(filePath), std::strerror(copy.error));
+        setTrouble(SettingsTrouble::leftAlone(filePath, mistake, When::atStart, QString()));
         return;
     }
     qWarning("Settings file %s could not be read; defaults are used and a copy was kept as %s",
              qPrintable(filePath), qPrintable(copy.name));
+    setTrouble(SettingsTrouble::setAside(filePath, mistake, When::atStart, copy.name));
 }
 
 // A link is how the user keeps the settings elsewhere (among their other configuration), or it
 // names a file that holds no settings at all: either way that file is the user's to mend, and
 // the next write would replace it. Link and file stay as they are, nothing is copied beside
 // them, and this run keeps its settings to itself, in the temporary file returned.
-QString Settings::leaveLinkAlone(const QString &filePath, const QString &trouble)
+QString Settings::leaveLinkAlone(const QString &filePath, const Unreadable &why)
 {
+    const QString target = QFileInfo(filePath).symLinkTarget();
     qWarning("Settings file %s %s and is a link to %s; the link and the file it names are left as they are, "
              "defaults are used and changes are kept only until Vellicot quits",
-             qPrintable(filePath), qPrintable(trouble), qPrintable(QFileInfo(filePath).symLinkTarget()));
+             qPrintable(filePath), qPrintable(why.logged()), qPrintable(target));
+    setTrouble(SettingsTrouble::leftAlone(filePath, why, When::atStart, target));
     return temporaryFilePath();
 }
 
@@ -291,12 +353,13 @@ void Settings::sync()
             m_settings->remove(change.key());
     }
     m_unwritten.clear();
-    // The status keeps the first trouble met, so a write that fails is told once.
-    const bool fine = m_settings->status() == QSettings::NoError;
+    const FileStamp before = stampOf(m_settings->fileName());
     m_settings->sync();
     m_seen = stampOf(m_settings->fileName());
-    if (fine && m_settings->status() == QSettings::AccessError)
-        tellUnwritten();
+    // QSettings keeps the first trouble it met for good, so its status cannot tell a write that
+    // fails now from one that failed before. The file can: every write puts a new one in its
+    // place.
+    tellWritten(m_seen.exists && m_seen != before);
 }
 
 Settings::FileStamp Settings::stampOf(const QString &filePath)
@@ -312,24 +375,27 @@ Settings::FileStamp Settings::stampOf(const QString &filePath)
 
 // The user edits the file by hand while Vellicot runs in the background (an update feed is
 // named only there). QSettings reads a file that changed once more as it writes and merges
-// this session's changes into it, but takes one it cannot read for an empty one: the user's
-// edit, and every setting this session did not change, would be replaced by those changes
-// alone. Such a file is kept by the rules of the start instead, and this session's settings
-// are written whole.
+// this session's changes into it, but takes one it cannot read, or none at all, for an empty
+// one: the user's edit, and every setting this session did not change, would be replaced by
+// those changes alone, and the next start would be a first one. Such a file is kept by the
+// rules of the start instead, and this session's settings are written whole, as they are in
+// place of a file that was emptied or removed.
 void Settings::keepHandEdit()
 {
     const QString filePath = m_settings->fileName();
     if (m_temporaryFolder || stampOf(filePath) == m_seen)
         return;
-    QString trouble = RegularFile::refusal(filePath, largestSettingsBytes);
+    std::optional<Unreadable> why = unreadable(filePath);
     const std::optional<QByteArray> bytes =
-        trouble.isEmpty() ? RegularFile::read(filePath, largestSettingsBytes) : std::nullopt;
-    if (trouble.isEmpty() && !bytes && QFileInfo::exists(filePath))
-        trouble = QStringLiteral("could not be read");
+        why ? std::nullopt : RegularFile::read(filePath, largestSettingsBytes);
+    const bool there = QFileInfo::exists(filePath);
+    if (!why && !bytes && there)
+        why = Unreadable{Unreadable::Kind::cannotOpen, {}, EIO};
     else if (bytes && !bytes->isEmpty() && !holdsSettings(*bytes))
-        trouble = QStringLiteral("could not be read");
+        why = Unreadable{Unreadable::Kind::mistake, {}, 0};
     const bool emptied = bytes && bytes->isEmpty();
-    if (trouble.isEmpty() && !emptied) // gone (the write makes it anew), or an edit to merge with
+    const bool removed = !there && m_seen.exists;
+    if (!why && !emptied && !removed) // an edit to merge, or a file made where there was none
         return;
     QSettings::SettingsMap session;
     for (const QString &key : m_settings->allKeys())
@@ -341,30 +407,46 @@ void Settings::keepHandEdit()
             m_settings->setValue(value.key(), value.value());
     };
 
+    if (removed) {
+        qWarning(
+            "Settings file %s was removed while Vellicot ran; this session's settings were written to it "
+            "again",
+            qPrintable(filePath));
+        setTrouble(SettingsTrouble::removed(filePath, linkTarget(filePath)));
+        keepPrivate(); // its folder may have gone with it
+        writeWhole();
+        return;
+    }
     if (emptied) {
-        if (m_seen.size > 0)
+        if (m_seen.size > 0) {
             qWarning(
                 "Settings file %s was emptied while Vellicot ran; this session's settings were written to "
                 "it again",
                 qPrintable(filePath));
+            setTrouble(SettingsTrouble::emptied(filePath, linkTarget(filePath)));
+        }
         writeWhole();
         return;
     }
     if (QFileInfo(filePath).isSymLink()) {
+        const QString target = QFileInfo(filePath).symLinkTarget();
         qWarning(
             "Settings file %s changed while Vellicot ran and %s, and is a link to %s; the link and the file "
             "it names are left as they are, and changes are kept only until Vellicot quits",
-            qPrintable(filePath), qPrintable(trouble), qPrintable(QFileInfo(filePath).symLinkTarget()));
+            qPrintable(filePath), qPrintable(why->logged()), qPrintable(target));
+        setTrouble(SettingsTrouble::leftAlone(filePath, *why, When::whileRunning, target));
         open(temporaryFilePath());
     } else if (const SetAside aside = moveAside(filePath); aside.error == 0) {
         qWarning("Settings file %s changed while Vellicot ran and %s; it was moved to %s and this session's "
                  "settings were written in its place",
-                 qPrintable(filePath), qPrintable(trouble), qPrintable(aside.name));
+                 qPrintable(filePath), qPrintable(why->logged()), qPrintable(aside.name));
+        setTrouble(SettingsTrouble::setAside(filePath, *why, When::whileRunning, aside.name));
     } else {
         qWarning(
             "Settings file %s changed while Vellicot ran and %s, and cannot be moved aside (%s); it was left "
             "as it was, and changes are kept only until Vellicot quits",
-            qPrintable(filePath), qPrintable(trouble), std::strerror(aside.error));
+            qPrintable(filePath), qPrintable(why->logged()), std::strerror(aside.error));
+        setTrouble(SettingsTrouble::leftAlone(filePath, *why, When::whileRunning, QString()));
         open(temporaryFilePath());
     }
     writeWhole();
@@ -379,21 +461,56 @@ bool Settings::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-// The file could not be written (a link into a folder that is read-only or gone, a full disk):
-// the changes are still in use, but only until the program ends.
-void Settings::tellUnwritten()
+// The file could not be written (a link into a folder that is read-only or gone, another
+// user's file, a full disk): the changes are still in use, but only until the program ends,
+// unless a later write gets through. Told when writes start failing, not again at each one.
+void Settings::tellWritten(bool written)
 {
+    if (written != m_writeFailing)
+        return;
+    if (written) {
+        setTrouble(QString());
+        return;
+    }
+    using SettingsTrouble::Unwritable;
     const QFileInfo file(m_settings->fileName());
-    const QString written = file.isSymLink() ? file.symLinkTarget() : file.absoluteFilePath();
-    const QFileInfo folder(QFileInfo(written).absolutePath());
-    QString why;
+    const QString target = file.isSymLink() ? file.symLinkTarget() : QString();
+    const QString writtenPath = target.isEmpty() ? file.absoluteFilePath() : target;
+    const QFileInfo folder(QFileInfo(writtenPath).absolutePath());
+    Unwritable why = Unwritable::unknown;
     if (!folder.isDir())
-        why = QStringLiteral(": the folder %1 does not exist").arg(folder.filePath());
+        why = Unwritable::folderMissing;
     else if (!folder.isWritable())
-        why = QStringLiteral(": the folder %1 is read-only").arg(folder.filePath());
-    const QString link = file.isSymLink() ? QStringLiteral(", a link to %1,").arg(written) : QString();
+        why = Unwritable::folderReadOnly;
+    else if (!fileMayBeChanged(writtenPath))
+        why = Unwritable::fileReadOnly;
+    const QString link = target.isEmpty() ? QString() : QStringLiteral(", a link to %1,").arg(target);
     qWarning("Settings file %s%s could not be written%s; changes are kept only until Vellicot quits",
-             qPrintable(file.filePath()), qPrintable(link), qPrintable(why));
+             qPrintable(file.filePath()), qPrintable(link),
+             qPrintable(SettingsTrouble::because(why, folder.filePath())));
+    setTrouble(SettingsTrouble::unwritten(file.filePath(), target, why, folder.filePath()));
+    m_writeFailing = true;
+}
+
+void Settings::setTrouble(const QString &trouble)
+{
+    m_trouble = trouble;
+    m_troubleDismissed = false;
+    m_writeFailing = false;
+    Q_EMIT troubleChanged();
+}
+
+QString Settings::trouble() const
+{
+    return m_troubleDismissed ? QString() : m_trouble;
+}
+
+void Settings::dismissTrouble()
+{
+    if (m_trouble.isEmpty() || m_troubleDismissed)
+        return;
+    m_troubleDismissed = true;
+    Q_EMIT troubleChanged();
 }
 
 QString Settings::fileName() const

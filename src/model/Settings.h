@@ -11,14 +11,20 @@
 
 class QTemporaryDir;
 
+namespace SettingsTrouble {
+struct Unreadable;
+}
+
 // The application's stored settings: QSettings (organisation "Vellicot") in the typed JSON
 // format, plus a signal per changed key, which QSettings lacks. Main thread only.
 class Settings : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString trouble READ trouble NOTIFY troubleChanged)
 
 public:
-    // The settings in sharedFilePath(); made on first use.
+    // The settings in sharedFilePath(); made on first use, and gone with the application, after
+    // its windows and coordinator: what is not written yet is written then.
     static Settings &shared();
     // ~/.config/Vellicot/Vellicot.json (follows XDG_CONFIG_HOME).
     static QString sharedFilePath();
@@ -28,14 +34,15 @@ public:
     // files. Invalid when the key is absent or the file cannot be read.
     static QVariant peek(const QString &filePath, const QString &key);
 
-    // Settings kept in the given file; for tests and tools. A file that is no regular file or is
-    // far too large is never read: it is moved aside and the settings start from the defaults.
-    // Behind a symbolic link such a file, or one that cannot be read, is left as it is, link
-    // and all, and the settings last until the program ends. A file changed by someone else
-    // meanwhile is read again before each write and merged with this session's changes; one
-    // that cannot be read then is kept by the same rules, and this session's settings are
-    // written whole. Every trouble is logged as a warning that starts with "Settings file ", a
-    // write that fails included.
+    // Settings kept in the given file; for tests and tools. A file that is no regular file, is
+    // far too large or may not be opened is never read: it is moved aside and the settings start
+    // from the defaults; one that cannot be parsed is copied aside. Behind a symbolic link such
+    // a file is left as it is, link and all, and so is one that cannot be moved aside: the
+    // settings then last until the program ends. A file changed by someone else meanwhile is
+    // read again before each write and merged with this session's changes; one that cannot be
+    // read then is kept by the same rules, and this session's settings are written whole, as
+    // they are to a file that was emptied or removed. Every trouble is published as trouble()
+    // and logged as a warning that starts with "Settings file ", a write that fails included.
     explicit Settings(const QString &filePath, QObject *parent = nullptr);
     ~Settings() override;
 
@@ -48,8 +55,16 @@ public:
     void sync();
     QString fileName() const;
 
+    // What the user must be told about the settings file, in the window: what became of it,
+    // naming it and the copy kept, and what to do. Empty when all is well, and from the user's
+    // dismissal until the next trouble comes. A write that keeps failing is one trouble; one
+    // that fails again after a write got through is a new one.
+    QString trouble() const;
+    void dismissTrouble();
+
 Q_SIGNALS:
     void valueChanged(const QString &key);
+    void troubleChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -75,10 +90,13 @@ private:
     void keepPrivate();
     void keepUnreadableFile();
     // Settings behind a link that cannot be read live in a temporary file instead: its path.
-    QString leaveLinkAlone(const QString &filePath, const QString &trouble);
-    void tellUnwritten();
+    QString leaveLinkAlone(const QString &filePath, const SettingsTrouble::Unreadable &why);
+    // Whether the last write reached the file; a write that starts failing is told.
+    void tellWritten(bool written);
     // A file in a new private temporary folder, for settings that cannot be kept in their own.
     QString temporaryFilePath();
+    // A new trouble, shown even when the last one was dismissed.
+    void setTrouble(const QString &trouble);
 
     std::unique_ptr<QTemporaryDir> m_temporaryFolder; // only when the file had to be left alone
     std::unique_ptr<QSettings> m_settings;
@@ -86,4 +104,8 @@ private:
     // Changes not written yet, a removal as none. They reach QSettings only as they are
     // written: what it holds otherwise it would write to the file whenever it goes.
     QMap<QString, std::optional<QVariant>> m_unwritten;
+    QString m_trouble;
+    bool m_troubleDismissed = false;
+    // The last write failed; the trouble says so until a write succeeds.
+    bool m_writeFailing = false;
 };

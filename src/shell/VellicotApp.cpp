@@ -61,7 +61,12 @@ VellicotApp::~VellicotApp()
     // An edit kept as the window went is in the file before the process ends.
     if (m_appState)
         m_appState->noteStore()->database()->finishQueuedWork();
+    Settings *settings = m_appState ? &m_appState->settings() : nullptr;
     m_appState.reset();
+    // The last changes are written while this copy still holds its data folder; the settings
+    // themselves go with the application. A start that handed over never opened them.
+    if (settings)
+        settings->sync();
 }
 
 std::optional<int> VellicotApp::start()

@@ -647,30 +647,124 @@ TEST_F(EndToEnd, ASecondStartHandsOverWithoutTouchingTheSettings)
         << "the running copy did not show its window";
 }
 
+// A picture of the window as it shows now; a null image when none could be taken.
+QImage windowPicture(const QString &windowId, const QString &path)
+{
+    QProcess maim;
+    maim.start(QStringLiteral("maim"), {QStringLiteral("-i"), windowId, path});
+    if (!maim.waitForFinished(5000) || maim.exitCode() != 0)
+        return {};
+    return QImage(path);
+}
+
+// The first row of the strip that says what went wrong, across the window under its toolbar
+// (or at the top of the onboarding): its faint red shows at the window's left edge, where
+// nothing else is red; -1 when there is none.
+int problemStripTop(const QImage &window)
+{
+    constexpr int edge = 4;
+    constexpr int redAboveBlue = 20;
+    constexpr int stripRows = 16;
+    const auto reddish = [&window](int y) {
+        const QColor colour = window.pixelColor(edge, y);
+        return colour.red() - colour.blue() >= redAboveBlue;
+    };
+    for (int y = 0; y + stripRows < window.height(); ++y) {
+        bool band = true;
+        for (int row = y; band && row < y + stripRows; ++row)
+            band = reddish(row);
+        if (band)
+            return y;
+    }
+    return -1;
+}
+
 class SettingsEditedByHandWhileItRuns : public EndToEnd, public ::testing::WithParamInterface<bool>
 {
 protected:
+    // The session starts dark, so a pick of the light scheme shows in the window.
+    void SetUp() override
+    {
+        EndToEnd::SetUp();
+        writeSettings(R"("appAppearance": {"string": "dark"})");
+    }
+
+    QImage picture(const QString &windowId) const
+    {
+        return windowPicture(windowId, home.filePath(QStringLiteral("window.png")));
+    }
+
     // Opens the settings from the sidebar and picks the light colour scheme, as a user does,
     // in the main window at the size it opens with.
-    static void chooseTheLightScheme()
+    void chooseTheLightScheme() const
     {
         const QStringList ids = vellicotWindowIds();
         const QList<QRect> windows = vellicotWindows();
         ASSERT_EQ(ids.size(), 1);
+        const QString id = ids.first();
         const QSize size = windows.first().size();
-        const auto clickAt = [&ids](int x, int y) {
+        const auto clickAt = [&id](const QPoint &at) {
             ASSERT_TRUE(
                 run(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QStringLiteral("--window"), ids.first(), QString::number(x),
-                     QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
-            pause(800);
+                    {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(at.x()),
+                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
         };
         constexpr int settingsRowX = 64; // the sidebar's last row, "Settings"
         constexpr int settingsRowFromBottom = 21;
         constexpr int lightFromRight = 142; // the colour scheme's "Light", the third card's picker
         constexpr int lightY = 334;
-        clickAt(settingsRowX, size.height() - settingsRowFromBottom);
-        clickAt(size.width() - lightFromRight, lightY);
+        const QPoint light(size.width() - lightFromRight, lightY);
+        const QRect aroundLight(light - QPoint(30, 10), QSize(60, 20));
+        const QImage before = picture(id).copy(aroundLight);
+        ASSERT_FALSE(before.isNull());
+        clickAt({settingsRowX, size.height() - settingsRowFromBottom});
+        // The panel is in place once the picker's spot has changed and holds still.
+        QImage last = before;
+        ASSERT_TRUE(waitUntil([&] {
+            const QImage now = picture(id).copy(aroundLight);
+            const bool settled = now != before && now == last;
+            last = now;
+            return settled;
+        })) << "the settings panel did not show";
+        clickAt(light);
+        ASSERT_TRUE(waitUntil([&] { return mostlyLightness(picture(id)) >= 128; }))
+            << "the window did not turn light";
+    }
+
+    // What the window says of the settings, as a user copies it: three clicks select the
+    // strip's paragraph, which X hands over as the primary selection. Waits until it holds
+    // part; what the strip held last otherwise.
+    QString windowSays(const QString &part) const
+    {
+        const QStringList ids = vellicotWindowIds();
+        if (ids.size() != 1)
+            return {};
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        QString said;
+        waitUntil([&] {
+            const int top = problemStripTop(picture(ids.first()));
+            if (top < 0)
+                return false;
+            clipboard->clear(QClipboard::Selection);
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--window"), ids.first(), QStringLiteral("40"),
+                 QString::number(top + 14), QStringLiteral("click"), QStringLiteral("--repeat"),
+                 QStringLiteral("3"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+            waitUntil([&] { return !clipboard->text(QClipboard::Selection).isEmpty(); }, 1000);
+            said = clipboard->text(QClipboard::Selection);
+            return said.contains(part);
+        });
+        return said;
+    }
+
+    static QJsonObject writtenIn(const QString &file)
+    {
+        return QJsonDocument::fromJson(readFile(file)).object();
+    }
+
+    static QJsonValue stored(const QJsonObject &values, const QString &key, const QString &type)
+    {
+        return values.value(key).toObject().value(type);
     }
 };
 
@@ -703,28 +797,143 @@ TEST_P(SettingsEditedByHandWhileItRuns, KeepTheUsersBytesAndTheSessionsSettings)
         },
         10000))
         << "nothing was written: " << said.toStdString();
+    const QString told = windowSays(QStringLiteral("changed while Vellicot ran"));
+    EXPECT_TRUE(
+        told.contains(QStringLiteral("Your settings file %1 changed while Vellicot ran and could not be "
+                                     "read because of a mistake in it.")
+                          .arg(settingsFile())))
+        << told.toStdString();
 
     if (behindALink) {
         EXPECT_EQ(readFile(edited), typo);
         EXPECT_EQ(QFileInfo(settingsFile()).symLinkTarget(), keptSettings());
         EXPECT_TRUE(said.contains("is a link to")) << said.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("It is a link to %1").arg(keptSettings())))
+            << told.toStdString();
         return;
     }
     const QStringList besides =
         QDir(settingsFolder()).entryList({QStringLiteral("Vellicot.json.unreadable-*")});
     ASSERT_EQ(besides.size(), 1);
     EXPECT_EQ(readFile(settingsFolder() + u'/' + besides.first()), typo);
-    const QJsonObject written = QJsonDocument::fromJson(readFile(settingsFile())).object();
-    EXPECT_EQ(written.value(QStringLiteral("appAppearance")).toObject().value(QStringLiteral("string")),
+    EXPECT_TRUE(told.contains(QStringLiteral("It was moved to %1").arg(besides.first())))
+        << told.toStdString();
+    const QJsonObject written = writtenIn(settingsFile());
+    EXPECT_EQ(stored(written, QStringLiteral("appAppearance"), QStringLiteral("string")),
               QStringLiteral("light"));
-    EXPECT_TRUE(
-        written.value(QStringLiteral("onboardingComplete")).toObject().value(QStringLiteral("bool")).toBool())
+    EXPECT_TRUE(stored(written, QStringLiteral("onboardingComplete"), QStringLiteral("bool")).toBool())
         << "the next start would show the onboarding again";
-    EXPECT_EQ(written.value(QStringLiteral("vellicot.transcriptionModel"))
-                  .toObject()
-                  .value(QStringLiteral("string")),
+    EXPECT_EQ(stored(written, QStringLiteral("vellicot.transcriptionModel"), QStringLiteral("string")),
               QStringLiteral("openai_whisper-small"));
 }
+
+// The settings file (or, behind a link, the file it names) is removed while Vellicot runs
+// (moved into a dotfiles folder, or by a sync tool); then a setting is changed in the window.
+// The session's settings are written whole, where the write held that one setting and the
+// next start was a first one; and the window says so.
+TEST_P(SettingsEditedByHandWhileItRuns, ARemovedFileGetsTheSessionsSettingsWhole)
+{
+    const bool behindALink = GetParam();
+    if (behindALink) {
+        ASSERT_NO_FATAL_FAILURE(keepSettingsBehindALink(readFile(settingsFile())));
+    }
+    startApp();
+    const QString edited = behindALink ? keptSettings() : settingsFile();
+    ASSERT_TRUE(QFile::remove(edited));
+
+    ASSERT_NO_FATAL_FAILURE(chooseTheLightScheme());
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(edited); })) << "nothing was written";
+    const QJsonObject written = writtenIn(edited);
+    EXPECT_EQ(stored(written, QStringLiteral("appAppearance"), QStringLiteral("string")),
+              QStringLiteral("light"));
+    EXPECT_TRUE(stored(written, QStringLiteral("onboardingComplete"), QStringLiteral("bool")).toBool())
+        << "the next start would show the onboarding again";
+    EXPECT_EQ(stored(written, QStringLiteral("vellicot.transcriptionModel"), QStringLiteral("string")),
+              QStringLiteral("openai_whisper-small"));
+    EXPECT_FALSE(stored(written, QStringLiteral("vellicot.autoPaste"), QStringLiteral("bool")).toBool(true));
+    if (behindALink) {
+        EXPECT_EQ(QFileInfo(settingsFile()).symLinkTarget(), keptSettings());
+    }
+    const QString told = windowSays(QStringLiteral("was removed while Vellicot ran"));
+    EXPECT_TRUE(told.contains(QStringLiteral("Your settings file %1").arg(edited))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("was removed while Vellicot ran; this session's settings were "
+                                             "written to it again.")))
+        << told.toStdString();
+}
+
+class SettingsUnreadableAtStart : public SettingsEditedByHandWhileItRuns
+{
+protected:
+    QString temporaryFolder() const { return home.filePath(QStringLiteral("tmp")); }
+
+    // Folders in the temporary folder that hold settings.
+    QStringList settingsKeptApart() const
+    {
+        QStringList found;
+        const QFileInfoList entries =
+            QDir(temporaryFolder()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            if (QFileInfo::exists(entry.filePath() + QStringLiteral("/Vellicot.json")))
+                found.append(entry.fileName());
+        }
+        return found;
+    }
+};
+
+// The user left a typo in the settings file while Vellicot was closed (naming an update feed
+// there): the start looks like a first one, the onboarding, and the window says why, naming the
+// file and the copy kept, or, behind a link, that the file was left as it is. The settings that
+// session keeps apart meanwhile (the name, the feed, the model) are removed when it quits.
+TEST_P(SettingsUnreadableAtStart, TheWindowSaysSoAndNothingStaysBehind)
+{
+    const bool behindALink = GetParam();
+    const QByteArray typo = readFile(settingsFile()).trimmed().chopped(1) + ",}";
+    if (behindALink) {
+        ASSERT_NO_FATAL_FAILURE(keepSettingsBehindALink(typo));
+    } else {
+        QFile file(settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(typo), typo.size());
+    }
+    ASSERT_TRUE(QDir().mkpath(temporaryFolder()));
+    QProcessEnvironment environment = appEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporaryFolder());
+    app.setProcessEnvironment(environment);
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(waitUntil([] { return vellicotWindowIds().size() == 1; }, 15000));
+
+    const QString told = windowSays(QStringLiteral("could not be read"));
+    EXPECT_TRUE(
+        told.contains(QStringLiteral("Your settings file %1 could not be read because of a mistake in it, "
+                                     "so Vellicot started with its default settings.")
+                          .arg(settingsFile())))
+        << told.toStdString();
+    if (behindALink) {
+        EXPECT_TRUE(
+            told.contains(QStringLiteral("It is a link to %1, which was left as it is").arg(keptSettings())))
+            << told.toStdString();
+        EXPECT_EQ(readFile(keptSettings()), typo);
+        EXPECT_EQ(settingsKeptApart().size(), 1) << "the session keeps its settings apart";
+    } else {
+        const QStringList kept =
+            QDir(settingsFolder()).entryList({QStringLiteral("Vellicot.json.unreadable-*")});
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(readFile(settingsFolder() + u'/' + kept.first()), typo);
+        EXPECT_TRUE(told.contains(QStringLiteral("What it held was kept as %1").arg(kept.first())))
+            << told.toStdString();
+    }
+
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(testsupport::timeLimit(10000)));
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(settingsKeptApart(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, SettingsUnreadableAtStart, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "behindALink" : "aFileOfItsOwn");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, SettingsEditedByHandWhileItRuns, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {

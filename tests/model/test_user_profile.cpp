@@ -21,6 +21,8 @@
 
 #include <functional>
 
+#include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -382,6 +384,61 @@ bool write(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+// The file rights of an ordinary user, so that a file can be one the user may not read or
+// change. The superuser reads and writes every file: run as the superuser, this thread (and
+// any it starts) takes another user's file rights while this lives, and the folders given
+// become that user's, as the user's own folders are.
+class AsAnOrdinaryUser
+{
+public:
+    explicit AsAnOrdinaryUser(const QStringList &ownFolders)
+    {
+        if (::geteuid() != 0)
+            return;
+        const passwd *nobody = ::getpwnam("nobody");
+        m_uid = nobody ? nobody->pw_uid : 65534;
+        m_gid = nobody ? nobody->pw_gid : 65534;
+        for (const QString &folder : ownFolders)
+            m_ready = ::chown(QFile::encodeName(folder).constData(), m_uid, m_gid) == 0 && m_ready;
+        become(m_uid, m_gid);
+        m_switched = true;
+    }
+    ~AsAnOrdinaryUser()
+    {
+        if (m_switched)
+            become(0, 0);
+    }
+    AsAnOrdinaryUser(const AsAnOrdinaryUser &) = delete;
+    AsAnOrdinaryUser &operator=(const AsAnOrdinaryUser &) = delete;
+
+    bool isReady() const { return m_ready; }
+
+    // The user may neither read nor change the file: it has mode 000, or, as the superuser,
+    // it becomes the superuser's own with mode 0600, as a start with sudo leaves it.
+    bool takeRights(const QString &file) const
+    {
+        const QByteArray name = QFile::encodeName(file);
+        if (!m_switched)
+            return ::chmod(name.constData(), 0) == 0;
+        become(0, 0);
+        const bool taken = ::chown(name.constData(), 0, 0) == 0 && ::chmod(name.constData(), 0600) == 0;
+        become(m_uid, m_gid);
+        return taken;
+    }
+
+private:
+    static void become(uid_t uid, gid_t gid)
+    {
+        ::setfsgid(gid);
+        ::setfsuid(uid);
+    }
+
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+    bool m_switched = false;
+    bool m_ready = true;
+};
+
 } // namespace
 
 // A settings file kept elsewhere behind a link (among the user's other configuration) is read
@@ -605,13 +662,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LinkedFileCase> &info) { return std::string(info.param.name); });
 
 // What the user does to the settings file by hand while Vellicot runs.
-enum class HandEdit { valid, typo, emptied, fifo };
+enum class HandEdit { valid, typo, emptied, fifo, unreadable, removed };
 
 struct HandEditCase
 {
     const char *name;
     HandEdit edit;
     bool behindALink;
+    // What the window is told; none when nothing.
+    const char *says;
 };
 
 void PrintTo(const HandEditCase &c, std::ostream *os)
@@ -633,8 +692,9 @@ protected:
 // The user names an update feed by hand while Vellicot runs in the background. A valid edit is
 // merged with the changes of the session; a file that cannot be read when the next change is
 // written is kept as at the start (moved aside, or behind a link left as it is while the
-// session keeps its settings to itself), and this session's settings are written whole: the
-// write replaced the file with that change alone, name and finished onboarding lost.
+// session keeps its settings to itself), and this session's settings are written whole, as
+// they are to a file emptied or removed meanwhile: the write replaced the file with that change
+// alone, name and finished onboarding lost. What became of the file is said in the window.
 TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
 {
     const HandEditCase &c = GetParam();
@@ -644,6 +704,8 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
     const QString edited = c.behindALink ? dir.filePath(QStringLiteral("dotfiles/Vellicot.json")) : file;
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(edited).absolutePath()));
+    const AsAnOrdinaryUser user({dir.path(), folder, QFileInfo(edited).absolutePath()});
+    ASSERT_TRUE(user.isReady());
     const QByteArray before =
         R"({"vellicot.userName": {"string": "Ada"}, "onboardingComplete": {"bool": true}})";
     ASSERT_TRUE(write(edited, before));
@@ -670,6 +732,13 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
         ASSERT_TRUE(QFile::remove(edited));
         ASSERT_EQ(::mkfifo(QFile::encodeName(edited).constData(), 0600), 0);
         break;
+    case HandEdit::unreadable:
+        ASSERT_TRUE(write(edited, handWritten));
+        ASSERT_TRUE(user.takeRights(edited));
+        break;
+    case HandEdit::removed:
+        ASSERT_TRUE(QFile::remove(edited));
+        break;
     }
     const FileIdentity editedBefore = identityOf(edited);
     const QByteArray editedBytes = c.edit == HandEdit::fifo ? QByteArray() : contentOf(edited);
@@ -694,7 +763,15 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
     const QStringList besides =
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const QString said = warnings.last();
-    const bool unreadable = c.edit == HandEdit::typo || c.edit == HandEdit::fifo;
+    const QString told = settings.trouble();
+    if (c.says) {
+        EXPECT_TRUE(told.contains(QLatin1String(c.says))) << told.toStdString();
+        EXPECT_TRUE(told.contains(edited)) << told.toStdString();
+    } else {
+        EXPECT_EQ(told, QString()) << told.toStdString();
+    }
+    const bool unreadable =
+        c.edit == HandEdit::typo || c.edit == HandEdit::fifo || c.edit == HandEdit::unreadable;
     if (!unreadable) {
         // Read through the link as the next start reads it.
         EXPECT_EQ(nameIn(file), sessionName);
@@ -717,6 +794,7 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
         EXPECT_TRUE(said.contains(QStringLiteral("is a link to %1").arg(edited))) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("changes are kept only until Vellicot quits")))
             << said.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("last only until Vellicot quits"))) << told.toStdString();
         return;
     }
     // What the user wrote is kept beside the file, as it was; the file holds the session's
@@ -724,6 +802,7 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
     const QString aside = warnings.lastSetAside();
     ASSERT_FALSE(aside.isEmpty()) << said.toStdString();
     EXPECT_EQ(identityOf(aside), editedBefore);
+    EXPECT_TRUE(told.contains(QFileInfo(aside).fileName())) << told.toStdString();
     if (c.edit == HandEdit::typo) {
         EXPECT_EQ(contentOf(aside), handWritten);
     }
@@ -734,18 +813,30 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
     EXPECT_EQ(rightsOf(file), 0600u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, SettingsEditedByHand,
-                         ::testing::Values(HandEditCase{"aValidEdit", HandEdit::valid, false},
-                                           HandEditCase{"aTypo", HandEdit::typo, false},
-                                           HandEditCase{"anEmptiedFile", HandEdit::emptied, false},
-                                           HandEditCase{"aFifoInItsPlace", HandEdit::fifo, false},
-                                           HandEditCase{"aValidEditBehindALink", HandEdit::valid, true},
-                                           HandEditCase{"aTypoBehindALink", HandEdit::typo, true},
-                                           HandEditCase{"anEmptiedFileBehindALink", HandEdit::emptied, true},
-                                           HandEditCase{"aFifoBehindALink", HandEdit::fifo, true}),
-                         [](const ::testing::TestParamInfo<HandEditCase> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsEditedByHand,
+    ::testing::Values(
+        HandEditCase{"aValidEdit", HandEdit::valid, false, nullptr},
+        HandEditCase{"aTypo", HandEdit::typo, false,
+                     "changed while Vellicot ran and could not be read because of a mistake in it"},
+        HandEditCase{"anEmptiedFile", HandEdit::emptied, false, "was emptied while Vellicot ran"},
+        HandEditCase{"aFifoInItsPlace", HandEdit::fifo, false,
+                     "changed while Vellicot ran and is a FIFO, not a file"},
+        HandEditCase{
+            "anUnreadableFile", HandEdit::unreadable, false,
+            "changed while Vellicot ran and could not be read because you are not allowed to read it"},
+        HandEditCase{"aRemovedFile", HandEdit::removed, false, "was removed while Vellicot ran"},
+        HandEditCase{"aValidEditBehindALink", HandEdit::valid, true, nullptr},
+        HandEditCase{"aTypoBehindALink", HandEdit::typo, true,
+                     "changed while Vellicot ran and could not be read because of a mistake in it"},
+        HandEditCase{"anEmptiedFileBehindALink", HandEdit::emptied, true, "was emptied while Vellicot ran"},
+        HandEditCase{"aFifoBehindALink", HandEdit::fifo, true,
+                     "changed while Vellicot ran and is a FIFO, not a file"},
+        HandEditCase{
+            "anUnreadableFileBehindALink", HandEdit::unreadable, true,
+            "changed while Vellicot ran and could not be read because you are not allowed to read it"},
+        HandEditCase{"aRemovedFileBehindALink", HandEdit::removed, true, "was removed while Vellicot ran"}),
+    [](const ::testing::TestParamInfo<HandEditCase> &info) { return std::string(info.param.name); });
 
 struct PeekCase
 {
@@ -875,3 +966,157 @@ INSTANTIATE_TEST_SUITE_P(
                       NowhereCase{"tooLargeWithANameTooLongForACopy", &tooLarge, false,
                                   "cannot be moved aside"}),
     [](const ::testing::TestParamInfo<NowhereCase> &info) { return std::string(info.param.name); });
+
+// What a start finds in the settings file's place.
+enum class FoundAtStart { typo, unreadable, nothing };
+
+struct StartCase
+{
+    const char *name;
+    FoundAtStart found;
+    bool behindALink;
+    // What the window is told of the file; none when nothing.
+    const char *says;
+};
+
+void PrintTo(const StartCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsFoundAtStart : public ::testing::TestWithParam<StartCase>
+{
+};
+
+// A settings file that cannot be read at the start, for whatever reason, is never written
+// over, and the window says what became of it: it is kept beside (a typo copied, a file the
+// user may not read moved, bytes and owner intact), and the session's settings reach a file
+// the next start reads; behind a link it is left as it is and the session keeps its settings
+// to itself. Where there is nothing to read, it is a first start and nothing is said.
+TEST_P(SettingsFoundAtStart, NeverWrittenOverAndSaid)
+{
+    const StartCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Vellicot"));
+    const QString file = folder + QStringLiteral("/Vellicot.json");
+    const QString edited = c.behindALink ? dir.filePath(QStringLiteral("dotfiles/Vellicot.json")) : file;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(edited).absolutePath()));
+    const AsAnOrdinaryUser user({dir.path(), folder, QFileInfo(edited).absolutePath()});
+    ASSERT_TRUE(user.isReady());
+    const QByteArray content =
+        R"({"vellicot.userName": {"string": "Ada"}, "onboardingComplete": {"bool": true})" +
+        QByteArray(c.found == FoundAtStart::typo ? ",}" : "}");
+    if (c.found != FoundAtStart::nothing) {
+        ASSERT_TRUE(write(edited, content));
+    }
+    if (c.found == FoundAtStart::unreadable) {
+        ASSERT_TRUE(user.takeRights(edited));
+    }
+    if (c.behindALink) {
+        ASSERT_TRUE(QFile::link(edited, file));
+    }
+    const FileIdentity before = identityOf(edited);
+
+    QString told;
+    {
+        Settings settings(file);
+        EXPECT_EQ(UserProfile(settings).name(), QString());
+        settings.setValue(UserProfile::autoPasteKey, false);
+        settings.sync();
+        EXPECT_FALSE(settings.value(UserProfile::autoPasteKey).toBool());
+        told = settings.trouble();
+    }
+
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("Vellicot.json.unreadable-*")},
+                                                    QDir::AllEntries | QDir::System);
+    if (!c.says) {
+        EXPECT_EQ(told, QString()) << told.toStdString();
+        EXPECT_EQ(kept, QStringList());
+        EXPECT_FALSE(Settings::peek(file, UserProfile::autoPasteKey).toBool());
+        EXPECT_TRUE(Settings::peek(file, UserProfile::autoPasteKey).isValid());
+        return;
+    }
+    EXPECT_TRUE(told.contains(
+        QStringLiteral("Your settings file %1 %2, so Vellicot started with its default settings.")
+            .arg(file, QLatin1String(c.says))))
+        << told.toStdString();
+    if (c.behindALink) {
+        EXPECT_EQ(identityOf(edited), before);
+        EXPECT_EQ(QFileInfo(file).symLinkTarget(), edited);
+        EXPECT_EQ(kept, QStringList());
+        EXPECT_TRUE(told.contains(QStringLiteral("It is a link to %1, which was left as it is").arg(edited)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("last only until Vellicot quits"))) << told.toStdString();
+        return;
+    }
+    ASSERT_EQ(kept.size(), 1);
+    const QString aside = folder + u'/' + kept.first();
+    if (c.found == FoundAtStart::typo) {
+        EXPECT_EQ(contentOf(aside), content);
+    } else {
+        EXPECT_EQ(identityOf(aside), before);
+    }
+    EXPECT_TRUE(told.contains(kept.first() + QStringLiteral(" in the same folder"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("to use it again, quit Vellicot"))) << told.toStdString();
+    EXPECT_FALSE(Settings::peek(file, UserProfile::autoPasteKey).toBool());
+    EXPECT_TRUE(Settings::peek(file, UserProfile::autoPasteKey).isValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsFoundAtStart,
+    ::testing::Values(StartCase{"aTypo", FoundAtStart::typo, false,
+                                "could not be read because of a mistake in it"},
+                      StartCase{"anUnreadableFile", FoundAtStart::unreadable, false,
+                                "could not be read because you are not allowed to read it"},
+                      StartCase{"nothing", FoundAtStart::nothing, false, nullptr},
+                      StartCase{"aTypoBehindALink", FoundAtStart::typo, true,
+                                "could not be read because of a mistake in it"},
+                      StartCase{"anUnreadableFileBehindALink", FoundAtStart::unreadable, true,
+                                "could not be read because you are not allowed to read it"},
+                      StartCase{"aLinkToNothing", FoundAtStart::nothing, true, nullptr}),
+    [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
+
+// A write that fails is said when writes start failing: also after a start whose file could
+// not be read (QSettings keeps the first trouble it met for good, so its status cannot tell),
+// once while they go on failing, and anew when they fail again after one got through.
+TEST(SettingsWrite, AFailureIsSaidWhenWritesStartFailing)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Vellicot"));
+    const QString file = folder + QStringLiteral("/Vellicot.json");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const AsAnOrdinaryUser user({dir.path(), folder});
+    ASSERT_TRUE(user.isReady());
+    ASSERT_TRUE(write(file, R"({"vellicot.userName": {"string": "Ada"},})"));
+    Settings settings(file);
+    ASSERT_FALSE(settings.trouble().isEmpty());
+    settings.dismissTrouble();
+    const auto change = [&settings](bool value) {
+        settings.setValue(UserProfile::autoPasteKey, value);
+        settings.sync();
+    };
+    const auto mayChange = [&file](bool may) {
+        return ::chmod(QFile::encodeName(file).constData(), may ? 0600 : 0400) == 0;
+    };
+    const QString unsaved =
+        QStringLiteral("Your settings could not be saved to %1: you are not allowed to change it.").arg(file);
+
+    ASSERT_TRUE(mayChange(false));
+    change(false);
+    EXPECT_TRUE(settings.trouble().startsWith(unsaved)) << settings.trouble().toStdString();
+    settings.dismissTrouble();
+    change(true);
+    EXPECT_EQ(settings.trouble(), QString()) << "told once while writes go on failing";
+
+    ASSERT_TRUE(mayChange(true));
+    change(false);
+    EXPECT_EQ(settings.trouble(), QString());
+    EXPECT_FALSE(Settings::peek(file, UserProfile::autoPasteKey).toBool());
+    EXPECT_TRUE(Settings::peek(file, UserProfile::autoPasteKey).isValid());
+
+    ASSERT_TRUE(mayChange(false));
+    change(true);
+    EXPECT_TRUE(settings.trouble().startsWith(unsaved))
+        << "failing anew: " << settings.trouble().toStdString();
+}

@@ -10,10 +10,10 @@
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaletteRoles.h"
+#include "views/common/ProblemStrip.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/main/DashboardView.h"
-#include "views/main/LoadProblemStrip.h"
 #include "views/main/MainWindowState.h"
 #include "views/main/NoteFiltering.h"
 #include "views/main/NoteTextIndex.h"
@@ -121,15 +121,19 @@ MainWindowView::MainWindowView(AppState &appState, UserProfile &profile, const C
     layout->setSpacing(0);
     layout->addWidget(buildToolbar());
     layout->addWidget(new DividerLine);
-    m_loadProblem = new LoadProblemStrip(*m_appState.noteStore());
+    NoteStore *store = m_appState.noteStore();
+    m_loadProblem = new ProblemStrip([store] { return store->loadProblem(); });
+    m_loadProblem->setObjectName(QStringLiteral("loadProblemStrip"));
+    connect(store, &NoteStore::loadProblemChanged, m_loadProblem, &ProblemStrip::refresh);
     layout->addWidget(m_loadProblem);
+    m_settingsTrouble = ProblemStrip::settingsTrouble(m_appState.settings());
+    layout->addWidget(m_settingsTrouble);
     m_body = new QWidget;
     auto *bodyLayout = new QHBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
     layout->addWidget(m_body, 1);
 
-    NoteStore *store = m_appState.noteStore();
     connect(store, &NoteStore::notesChanged, this, &MainWindowView::refreshNotes);
     connect(m_state, &MainWindowState::selectedAnyCategoryChanged, this, &MainWindowView::filterAnew);
     connect(m_state, &MainWindowState::searchTextChanged, this, &MainWindowView::filterAnew);

@@ -13,9 +13,9 @@
 class AppState;
 class Clock;
 class DashboardView;
-class LoadProblemStrip;
 class MainWindowState;
 class NoteTextIndex;
+class ProblemStrip;
 class QLineEdit;
 class QStackedWidget;
 class UserProfile;
@@ -71,7 +71,8 @@ public:
     QWidget *detailPane() const { return m_detailPane; }
     QWidget *settingsPanel() const { return m_settingsPanel; }
     QLineEdit *searchField() const { return m_searchField; }
-    LoadProblemStrip *loadProblemStrip() const { return m_loadProblem; }
+    ProblemStrip *loadProblemStrip() const { return m_loadProblem; }
+    ProblemStrip *settingsTroubleStrip() const { return m_settingsTrouble; }
     NoteTextIndex &textIndex() const { return *m_texts; }
 
     // Builds the content again (the factories of its parts changed).
@@ -115,7 +116,8 @@ private:
     ShortcutRecorderFactory m_recorderFactory;
 
     QLineEdit *m_searchField = nullptr;
-    LoadProblemStrip *m_loadProblem = nullptr;
+    ProblemStrip *m_loadProblem = nullptr;
+    ProblemStrip *m_settingsTrouble = nullptr;
     QWidget *m_body = nullptr;
     QPointer<QWidget> m_content;
     QPointer<VellicotSidebar> m_sidebar;

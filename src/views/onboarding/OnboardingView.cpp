@@ -7,6 +7,7 @@
 #include "platform/ScreenInfo.h"
 #include "recorder/RecorderAnimation.h"
 #include "services/capture/PermissionsManager.h"
+#include "views/common/ProblemStrip.h"
 #include "views/common/ViewFont.h"
 #include "views/onboarding/OnboardingAccessibilityStep.h"
 #include "views/onboarding/OnboardingBackground.h"
@@ -53,6 +54,9 @@ OnboardingView::OnboardingView(AppState &appState, QWidget *parent)
 {
     setObjectName(QStringLiteral("OnboardingView"));
     m_background = new OnboardingBackground(this);
+    // A start whose settings could not be read looks just like a first one: the strip says why.
+    m_settingsTrouble = ProblemStrip::settingsTrouble(m_appState.settings(), this);
+    connect(&m_appState.settings(), &Settings::troubleChanged, this, &OnboardingView::placeForeground);
     m_foreground = new QWidget(this);
     auto *column = new QVBoxLayout(m_foreground);
     column->setContentsMargins(0, dotsTopPadding, 0, 0);
@@ -82,7 +86,15 @@ void OnboardingView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_background->setGeometry(rect());
-    m_foreground->setGeometry(rect());
+    placeForeground();
+}
+
+void OnboardingView::placeForeground()
+{
+    const int stripHeight =
+        m_settingsTrouble->isVisibleTo(this) ? m_settingsTrouble->heightForWidth(width()) : 0;
+    m_settingsTrouble->setGeometry(0, 0, width(), stripHeight);
+    m_foreground->setGeometry(0, stripHeight, width(), height() - stripHeight);
 }
 
 bool OnboardingView::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 
 class AppState;
 class OnboardingBackground;
+class ProblemStrip;
 class QMessageBox;
 class QVBoxLayout;
 
@@ -22,6 +23,8 @@ public:
 
     int step() const { return m_step; }
     QWidget *currentPage() const { return m_page; }
+    // Across the top: what became of the settings file, when something did.
+    ProblemStrip *settingsTroubleStrip() const { return m_settingsTrouble; }
     // The confirmation shown when the microphone is skipped, while it is open.
     QMessageBox *micSkipConfirmation() const { return m_micSkipConfirmation; }
 
@@ -41,6 +44,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The strip, when it shows, across the top; the pages below it.
+    void placeForeground();
     void showPage();
     void leavePage(QWidget *page);
     QWidget *makePage(int step);
@@ -60,6 +65,7 @@ private:
     AppState &m_appState;
     int m_step = 0;
     OnboardingBackground *m_background = nullptr;
+    ProblemStrip *m_settingsTrouble = nullptr;
     QWidget *m_foreground = nullptr;
     QWidget *m_dots = nullptr;
     QVBoxLayout *m_pageSlot = nullptr;

@@ -1,6 +1,6 @@
 #include "ViewsFixture.h"
 
-#include "views/main/LoadProblemStrip.h"
+#include "views/common/ProblemStrip.h"
 #include "views/main/MainWindowState.h"
 #include "views/main/MainWindowView.h"
 

@@ -3,6 +3,7 @@
 
 #include "services/capture/PermissionsManager.h"
 #include "views/common/PaintedButton.h"
+#include "views/common/ProblemStrip.h"
 #include "views/detail/DetailPaneFactory.h"
 #include "views/detail/VellicotDetailPane.h"
 #include "views/main/DashboardView.h"
@@ -25,6 +26,8 @@ struct WindowCase
     const char *name;
     QSize size;
     const char *appearance;
+    // The settings file could not be read at the start: the window says so across its top.
+    bool settingsTrouble = false;
 };
 
 using testsupport::PrintTo;
@@ -84,6 +87,16 @@ class MainWindowSizes : public ViewsFixture, public ::testing::WithParamInterfac
 protected:
     void SetUp() override
     {
+        if (GetParam().settingsTrouble) {
+            // A link to a file with a typo: the longest text the strip may have to say.
+            const QString kept = dir.filePath(QStringLiteral("dotfiles/Vellicot.json"));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(kept).absolutePath()));
+            QFile typo(kept);
+            ASSERT_TRUE(typo.open(QIODevice::WriteOnly));
+            typo.write(R"({"onboardingComplete": {"bool": true},})");
+            typo.close();
+            ASSERT_TRUE(QFile::link(kept, dir.filePath(QStringLiteral("settings.json"))));
+        }
         ViewsFixture::SetUp();
         setAppearance(QString::fromLatin1(GetParam().appearance));
         clock.setNow(QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
@@ -134,6 +147,9 @@ protected:
              QStringLiteral("main-window-%1-%2")
                  .arg(QString::fromLatin1(mode), QString::fromLatin1(GetParam().name)));
         EXPECT_EQ(view->size(), GetParam().size);
+        ProblemStrip *strip = view->settingsTroubleStrip();
+        EXPECT_EQ(strip->text(), GetParam().settingsTrouble ? settings->trouble() : QString());
+        EXPECT_GE(strip->height(), strip->heightForWidth(strip->width())) << "the text is cut";
         // The window's own strips and the views of this folder fit all the way down; the
         // detail pane and the settings panel fit as a whole into the window.
         QStringList found;
@@ -169,7 +185,7 @@ protected:
 TEST_P(MainWindowSizes, EveryViewFits)
 {
     ASSERT_TRUE(view->dashboard());
-    check("dashboard", {view->sidebar(), view->dashboard()}, {});
+    check("dashboard", {view->sidebar(), view->dashboard(), view->settingsTroubleStrip()}, {});
 
     view->state().selectCategory(std::nullopt);
     view->state().setSelectedNoteID(store().notes().at(1).id);
@@ -246,13 +262,14 @@ TEST_P(MainWindowSizes, TabShowsEachControlItReachesWhole)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowSizes,
-                         ::testing::Values(WindowCase{"760x640-light", {760, 640}, "light"},
-                                           WindowCase{"760x640-dark", {760, 640}, "dark"},
-                                           WindowCase{"860x700-light", {860, 700}, "light"},
-                                           WindowCase{"860x700-dark", {860, 700}, "dark"},
-                                           WindowCase{"1400x900-light", {1400, 900}, "light"},
-                                           WindowCase{"1400x900-dark", {1400, 900}, "dark"}),
-                         testsupport::RowTestName());
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MainWindowSizes,
+    ::testing::Values(
+        WindowCase{"760x640-light", {760, 640}, "light"}, WindowCase{"760x640-dark", {760, 640}, "dark"},
+        WindowCase{"760x640-light-settingsTrouble", {760, 640}, "light", true},
+        WindowCase{"760x640-dark-settingsTrouble", {760, 640}, "dark", true},
+        WindowCase{"860x700-light", {860, 700}, "light"}, WindowCase{"860x700-dark", {860, 700}, "dark"},
+        WindowCase{"1400x900-light", {1400, 900}, "light"}, WindowCase{"1400x900-dark", {1400, 900}, "dark"}),
+    testsupport::RowTestName());
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "model/UserProfile.h"
 #include "services/capture/PermissionsManager.h"
 #include "services/desktop/HotkeyManager.h"
+#include "views/common/ProblemStrip.h"
 #include "views/onboarding/OnboardingAccessibilityStep.h"
 #include "views/onboarding/OnboardingBadge.h"
 #include "views/onboarding/OnboardingLook.h"
@@ -631,4 +632,59 @@ TEST_F(OnboardingFlowTest, RecorderPositionDefaultIsStoredOnceAndCardsStoreAtOnc
     EXPECT_EQ(OnboardingPlacementPreview::width - 1 - free.right(), 28);
     EXPECT_EQ(OnboardingPlacementPreview::height - 1 - free.bottom(), 28);
     EXPECT_GE(published, 1);
+}
+
+namespace {
+
+// A settings file that the start could not read: a link to a file with a typo, which gives the
+// longest text the window may have to say.
+class OnboardingAfterASettingsTrouble : public OnboardingFixture
+{
+protected:
+    static constexpr QSize smallestWindow{760, 640};
+
+    void SetUp() override
+    {
+        const QString kept = dir.filePath(QStringLiteral("dotfiles/Vellicot.json"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(kept).absolutePath()));
+        QFile typo(kept);
+        ASSERT_TRUE(typo.open(QIODevice::WriteOnly));
+        typo.write(R"({"onboardingComplete": {"bool": true},})");
+        typo.close();
+        ASSERT_TRUE(QFile::link(kept, dir.filePath(QStringLiteral("settings.json"))));
+        OnboardingFixture::SetUp();
+    }
+};
+
+} // namespace
+
+// A start whose settings could not be read looks just like a first one: every page says why in
+// a strip across the top, whole, above the whole page, at the window's smallest size, light and
+// dark. Dismissed, it stays dismissed, also in the window's next root.
+TEST_F(OnboardingAfterASettingsTrouble, EveryPageSaysWhyAboveItself)
+{
+    const QString trouble = settings->trouble();
+    ASSERT_TRUE(trouble.contains(QStringLiteral("could not be read"))) << trouble.toStdString();
+    makeView();
+    view->resize(smallestWindow);
+    settle();
+    ProblemStrip *strip = view->settingsTroubleStrip();
+    for (int step = 0; step < OnboardingView::pageCount; ++step) {
+        SCOPED_TRACE(step);
+        view->goToStep(step);
+        settle();
+        EXPECT_EQ(strip->text(), trouble);
+        EXPECT_GE(strip->height(), strip->heightForWidth(strip->width())) << "the text is cut";
+        QWidget *page = view->currentPage();
+        const QRect placed(page->mapTo(view.get(), QPoint(0, 0)), page->size());
+        EXPECT_GE(placed.top(), strip->geometry().bottom());
+        EXPECT_TRUE(view->rect().contains(placed)) << placed.y() << " " << placed.height();
+        shoot(QStringLiteral("settings-trouble-%1").arg(step));
+    }
+
+    strip->dismiss();
+    settle();
+    EXPECT_EQ(strip->text(), QString());
+    OnboardingView next(*app);
+    EXPECT_EQ(next.settingsTroubleStrip()->text(), QString());
 }

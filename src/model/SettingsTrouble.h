@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+// What the window says of a trouble with the settings file: what happened to it, naming it and
+// the copy kept, and what the user can do. Nobody reads a desktop program's error output, and
+// a start with the defaults looks just like a first start: these texts are how the user learns
+// that the settings were not theirs. Paths under the home folder are written from "~".
+namespace SettingsTrouble {
+
+// Why a settings file cannot be read.
+struct Unreadable
+{
+    enum class Kind {
+        notAFile,   // a FIFO, a folder, a device, far too large: never opened
+        cannotOpen, // no right to read it, or the read failed
+        mistake     // read, but it holds no settings (a typing mistake in it)
+    };
+    Kind kind;
+    // notAFile: the end of a sentence, as RegularFile::refusal says it ("is a FIFO, not a file").
+    QString refusal;
+    // cannotOpen: the errno of the failed open or read.
+    int error = 0;
+
+    // The end of a logged warning's sentence: "is a FIFO, not a file", "could not be read".
+    QString logged() const;
+};
+
+// Whether the file was found so when the settings were opened or at a later write.
+enum class When { atStart, whileRunning };
+
+// The file was moved aside (a mistake at the start: copied aside) under the name aside,
+// beside it.
+QString setAside(const QString &file, const Unreadable &why, When when, const QString &aside);
+// The file was left as it is: it is a link to linkTarget (empty: it could not be moved or
+// copied aside), and this session's settings last until the program ends.
+QString leftAlone(const QString &file, const Unreadable &why, When when, const QString &linkTarget);
+// The file (or, behind a link, the file it names) was removed or emptied while the program
+// ran, and this session's settings were written to it again.
+QString removed(const QString &file, const QString &linkTarget);
+QString emptied(const QString &file, const QString &linkTarget);
+// Why a write did not reach the file, as far as can be told.
+enum class Unwritable { unknown, folderMissing, folderReadOnly, fileReadOnly };
+
+// The end of a sentence that says why, as ": the folder … is read-only"; empty when unknown.
+QString because(Unwritable why, const QString &folder);
+
+// A write did not reach the file (a link to linkTarget when that is not empty), which is in
+// folder.
+QString unwritten(const QString &file, const QString &linkTarget, Unwritable why, const QString &folder);
+
+} // namespace SettingsTrouble
