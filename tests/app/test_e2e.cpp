@@ -1065,6 +1065,35 @@ protected:
         ASSERT_TRUE(waitUntil([] { return !vellicotWindows().isEmpty(); }, 15000));
         pause(500);
     }
+
+    // Opens the tray's popup and clicks its quit row, `quitRowCentre` below the popup's top. The
+    // icon sits at the right end of trayer's bar once the tray host has embedded it; a click
+    // opens the popup under it.
+    void quitFromTheTray(int quitRowCentre)
+    {
+        QRect popup;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                run(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("1908"), QStringLiteral("16"),
+                     QStringLiteral("click"), QStringLiteral("1")});
+                return waitUntil(
+                    [&] {
+                        for (const QRect &window : vellicotWindows()) {
+                            if (window.size() == QSize(280, 380))
+                                popup = window;
+                        }
+                        return popup.isValid();
+                    },
+                    1000);
+            },
+            20000));
+        expectQuitsAfter([&] {
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(popup.center().x()),
+                 QString::number(popup.top() + quitRowCentre), QStringLiteral("click"), QStringLiteral("1")});
+        });
+    }
 };
 
 TEST_F(Quitting, CtrlQInTheWindowQuitsAndDiscardsARunningRecording)
@@ -1092,33 +1121,9 @@ TEST_F(Quitting, TheTrayRowQuits)
     ASSERT_TRUE(app.waitForStarted());
     waitForWindow();
 
-    // The icon sits at the right end of trayer's bar once the tray host has embedded it; a
-    // click opens the popup under it.
-    QRect popup;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("1908"), QStringLiteral("16"),
-                 QStringLiteral("click"), QStringLiteral("1")});
-            return waitUntil(
-                [&] {
-                    for (const QRect &window : vellicotWindows()) {
-                        if (window.size() == QSize(280, 380))
-                            popup = window;
-                    }
-                    return popup.isValid();
-                },
-                700);
-        },
-        15000));
     // With no notes and synthetic input available: header, divider, the two recording rows,
     // divider, the open row, divider, then the quit row.
-    constexpr int quitRowCentre = 177;
-    expectQuitsAfter([&] {
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(popup.center().x()),
-             QString::number(popup.top() + quitRowCentre), QStringLiteral("click"), QStringLiteral("1")});
-    });
+    quitFromTheTray(177);
     trayer.terminate();
     trayer.waitForFinished(3000);
 }
@@ -1507,34 +1512,11 @@ TEST_P(UnsavedEditInTheWindow, KeepsTheTypedWords)
     case WayOff::ctrlQ:
         expectQuitsAfter([] { pressKeys({QStringLiteral("ctrl+q")}); });
         break;
-    case WayOff::trayQuit: {
-        QRect popup;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                run(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QStringLiteral("1908"), QStringLiteral("16"),
-                     QStringLiteral("click"), QStringLiteral("1")});
-                return waitUntil(
-                    [&] {
-                        for (const QRect &shown : vellicotWindows()) {
-                            if (shown.size() == QSize(280, 380))
-                                popup = shown;
-                        }
-                        return popup.isValid();
-                    },
-                    1000);
-            },
-            20000));
+    case WayOff::trayQuit:
         // Below the header, the two recording rows, the last capture with its copy row and
         // the open row.
-        constexpr int quitRowCentre = 258;
-        expectQuitsAfter([&] {
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QString::number(popup.center().x()),
-                 QString::number(popup.top() + quitRowCentre), QStringLiteral("click"), QStringLiteral("1")});
-        });
+        quitFromTheTray(258);
         break;
-    }
     case WayOff::closeWindow:
         ASSERT_TRUE(requestClose(window));
         break;
