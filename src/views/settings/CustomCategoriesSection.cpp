@@ -3,6 +3,7 @@
 #include "model/CustomCategory.h"
 #include "model/UserProfile.h"
 #include "views/common/CardFrame.h"
+#include "views/common/FocusHandOver.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/TabOrder.h"
@@ -180,6 +181,9 @@ void CustomCategoriesSection::resetNewCategoryForm()
 
 void CustomCategoriesSection::rebuildRows()
 {
+    // Space on a delete button deletes its row: the row in its place, or what follows the rows,
+    // takes the focus.
+    const FocusHandOver focus(m_rows);
     for (QWidget *row : std::as_const(m_rows))
         delete row;
     m_rows.clear();
@@ -188,6 +192,12 @@ void CustomCategoriesSection::rebuildRows()
     // Built after "Add Category" and the form, the rows would come after them in the Tab order,
     // and, built into the open panel, after its last section.
     TabOrder::placeBefore(m_rows, m_addCategoryButton);
+    if (!focus.held())
+        return;
+    if (focus.index() < m_deleteButtons.size())
+        focus.to(m_deleteButtons.at(focus.index()).second);
+    else
+        focus.to(m_showingForm ? static_cast<QWidget *>(m_nameField) : m_addCategoryButton);
 }
 
 void CustomCategoriesSection::addRows()
@@ -336,9 +346,13 @@ QWidget *CustomCategoriesSection::makeFormButtons(QWidget *parent)
 
 void CustomCategoriesSection::showForm(bool shown)
 {
+    // Space on "Add Category", "Add" or "Cancel" hides the button it pressed: what shows in its
+    // place takes the focus.
+    const FocusHandOver focus(shown ? static_cast<QWidget *>(m_addCategoryButton) : m_form);
     m_showingForm = shown;
     m_addCategoryButton->setVisible(!shown);
     m_form->setVisible(shown);
+    focus.to(shown ? static_cast<QWidget *>(m_nameField) : m_addCategoryButton);
 }
 
 void CustomCategoriesSection::refreshChoices()
