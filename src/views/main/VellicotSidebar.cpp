@@ -10,6 +10,7 @@
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/SymbolView.h"
+#include "views/common/TabOrder.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/main/BusyIndicator.h"
@@ -183,16 +184,16 @@ void VellicotSidebar::rebuildCustomRows()
     m_customSection->setVisible(!categories.isEmpty());
     if (!categories.isEmpty())
         m_customLayout->addWidget(sectionHeader(QStringLiteral("Custom")));
-    // New rows join the window's Tab order at its end, after the settings button: they follow
-    // the system rows, as they show.
-    QWidget *previous = m_rows.last().row;
+    QList<QWidget *> rows;
     for (const CustomCategory &category : categories) {
         const AnyCategory any = AnyCategory::custom(category);
         SidebarRow *row = addCategoryRow(m_customLayout, category.sfSymbol, category.name, any);
-        QWidget::setTabOrder(previous, row);
-        previous = row;
+        rows.append(row);
         m_customRows.append({any, row});
     }
+    // New rows would come after the settings button in the Tab order: they follow the system
+    // rows, as they show.
+    TabOrder::placeAfter(m_rows.last().row, rows);
     refreshCounts();
     refreshSelection();
 }

@@ -2,6 +2,7 @@
 
 #include "views/common/CardFrame.h"
 #include "views/common/ColorPair.h"
+#include "views/common/FocusHandOver.h"
 #include "views/common/ViewFont.h"
 #include "views/onboarding/OnboardingBadge.h"
 #include "views/onboarding/OnboardingCTAButton.h"
@@ -112,6 +113,9 @@ void OnboardingAccessibilityStep::enableAccess()
 
 void OnboardingAccessibilityStep::rebuild()
 {
+    // Space on "Enable Access" rebuilds the page, and so does the permission given meanwhile:
+    // the page's button takes the focus from the one that went.
+    const FocusHandOver focus(m_content);
     // The old content stays until the new badge has taken its look to spring from.
     const std::unique_ptr<QWidget> shown(m_content);
     OnboardingBadge *shownBadge = m_badge;
@@ -162,6 +166,8 @@ void OnboardingAccessibilityStep::rebuild()
         buttons->addWidget(m_skip, 0, Qt::AlignHCenter);
     }
     page->addLayout(buttons);
+    m_content->show();
+    focus.to(m_action ? static_cast<QWidget *>(m_action) : m_skip);
 }
 
 QWidget *OnboardingAccessibilityStep::makeInstructionsCard()

@@ -2,6 +2,7 @@
 
 #include "model/UserProfile.h"
 #include "services/speech/Transcriber.h"
+#include "views/common/FocusHandOver.h"
 #include "views/common/KeyboardFocusMark.h"
 #include "views/common/ModelDownloadSize.h"
 #include "views/common/SymbolIcon.h"
@@ -299,6 +300,10 @@ void OnboardingModelDownloadStep::followChosenSize()
 
 void OnboardingModelDownloadStep::rebuild()
 {
+    // Space on "Use " or "Try Again" rebuilds the page: the control in the pressed one's place
+    // takes the focus.
+    const FocusHandOver focus(m_content);
+    const qsizetype focusedCard = m_cards.indexOf(focus.from());
     // Called from a button of the old content too: that content goes once its signal is done.
     if (m_content) {
         m_content->hide();
@@ -348,6 +353,23 @@ void OnboardingModelDownloadStep::rebuild()
     }
     addActions(page);
     m_content->show();
+    handFocusOn(focus, focusedCard);
+}
+
+void OnboardingModelDownloadStep::handFocusOn(const FocusHandOver &focus, qsizetype card)
+{
+    // While the model is prepared the page shows no control that can take the focus: it waits
+    // for the one that comes ("Continue →", "Try Again"), unless the user has put it elsewhere.
+    const bool waited = m_focusWaiting && !window()->focusWidget();
+    m_focusWaiting = false;
+    if (!focus.held() && !waited)
+        return;
+    QWidget *heir = card >= 0 && card < m_cards.size() ? m_cards.at(card) : m_action;
+    if (!heir->isEnabled()) {
+        m_focusWaiting = true;
+        return;
+    }
+    FocusHandOver::give(heir);
 }
 
 void OnboardingModelDownloadStep::addCards(QVBoxLayout *page)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class FocusHandOver;
 class OnboardingBadge;
 class OnboardingCTAButton;
 class QAbstractButton;
@@ -42,6 +43,7 @@ private:
     void startPreparing();
     void followChosenSize();
     void rebuild();
+    void handFocusOn(const FocusHandOver &focus, qsizetype card);
     bool isReady() const;
     void addCards(QVBoxLayout *page);
     void addProgress(QVBoxLayout *page);
@@ -58,6 +60,7 @@ private:
     OnboardingBadge *m_badge = nullptr;
     OnboardingCTAButton *m_action = nullptr;
     QList<QAbstractButton *> m_cards; // while the user chooses
+    bool m_focusWaiting = false;
 
     friend struct ModelPreparation;
 };

@@ -7,6 +7,7 @@
 #include "platform/ScreenInfo.h"
 #include "recorder/RecorderAnimation.h"
 #include "services/capture/PermissionsManager.h"
+#include "views/common/FocusHandOver.h"
 #include "views/common/ProblemStrip.h"
 #include "views/common/ViewFont.h"
 #include "views/onboarding/OnboardingAccessibilityStep.h"
@@ -354,13 +355,19 @@ void OnboardingView::rebuildPermissionPage()
             return;
         m_builtPermissionState = permissionStateShown();
         QWidget *shown = m_page;
+        // Space on "Enable Access" asks, and the answer rebuilds the page: the new page's button
+        // takes the focus from the one that went.
+        const FocusHandOver focus(shown);
         m_page = makePage(m_step);
         m_pageSlot->addWidget(m_page);
+        m_page->show();
         // The badge of the new state springs from the look of the one it replaces.
         auto *before = qobject_cast<OnboardingPermissionStep *>(shown);
         auto *after = qobject_cast<OnboardingPermissionStep *>(m_page);
         if (before && after)
             after->badge()->springFrom(*before->badge());
+        if (after)
+            focus.to(after->actionButton());
         shown->hide();
         shown->deleteLater();
     } else if (auto *page = qobject_cast<OnboardingAccessibilityStep *>(m_page)) {

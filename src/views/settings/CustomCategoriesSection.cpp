@@ -3,8 +3,10 @@
 #include "model/CustomCategory.h"
 #include "model/UserProfile.h"
 #include "views/common/CardFrame.h"
+#include "views/common/FocusHandOver.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
+#include "views/common/TabOrder.h"
 #include "views/common/ViewFont.h"
 #include "views/settings/CategoryChoiceButton.h"
 #include "views/settings/IconTile.h"
@@ -86,13 +88,16 @@ CustomCategoriesSection::CustomCategoriesSection(UserProfile &profile, QWidget *
     : QWidget(parent)
     , m_profile(profile)
     , m_column(new QVBoxLayout(this))
-    , m_addCategoryButton(new PaintedButton(QStringLiteral("Add Category"), this))
     , m_newSymbol(initialSymbol)
     , m_newColorHex(initialColorHex)
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(itemSpacing);
+    // Built first, the rows come before "Add Category" and the form in the Tab order, as they
+    // show, and keep that place when the section joins the panel.
+    addRows();
 
+    m_addCategoryButton = new PaintedButton(QStringLiteral("Add Category"), this);
     m_addCategoryButton->setSymbol(QStringLiteral("plus.circle.fill"));
     m_addCategoryButton->setSymbolPixelSize(nameSize);
     m_addCategoryButton->setTextFont(ViewFont::font(nameSize, ViewFont::Weight::semibold));
@@ -111,7 +116,6 @@ CustomCategoriesSection::CustomCategoriesSection(UserProfile &profile, QWidget *
     m_column->addWidget(m_addCategoryButton);
     m_column->addWidget(m_form);
     showForm(false);
-    rebuildRows();
     connect(&profile, &UserProfile::customCategoriesChanged, this, &CustomCategoriesSection::rebuildRows);
 }
 
@@ -177,10 +181,27 @@ void CustomCategoriesSection::resetNewCategoryForm()
 
 void CustomCategoriesSection::rebuildRows()
 {
+    // Space on a delete button deletes its row: the row in its place, or what follows the rows,
+    // takes the focus.
+    const FocusHandOver focus(m_rows);
     for (QWidget *row : std::as_const(m_rows))
         delete row;
     m_rows.clear();
     m_deleteButtons.clear();
+    addRows();
+    // Built after "Add Category" and the form, the rows would come after them in the Tab order,
+    // and, built into the open panel, after its last section.
+    TabOrder::placeBefore(m_rows, m_addCategoryButton);
+    if (!focus.held())
+        return;
+    if (focus.index() < m_deleteButtons.size())
+        focus.to(m_deleteButtons.at(focus.index()).second);
+    else
+        focus.to(m_showingForm ? static_cast<QWidget *>(m_nameField) : m_addCategoryButton);
+}
+
+void CustomCategoriesSection::addRows()
+{
     const QList<CustomCategory> categories = m_profile.customCategories();
     for (int i = 0; i < categories.size(); ++i) {
         QWidget *row = makeRow(categories.at(i));
@@ -325,9 +346,13 @@ QWidget *CustomCategoriesSection::makeFormButtons(QWidget *parent)
 
 void CustomCategoriesSection::showForm(bool shown)
 {
+    // Space on "Add Category", "Add" or "Cancel" hides the button it pressed: what shows in its
+    // place takes the focus.
+    const FocusHandOver focus(shown ? static_cast<QWidget *>(m_addCategoryButton) : m_form);
     m_showingForm = shown;
     m_addCategoryButton->setVisible(!shown);
     m_form->setVisible(shown);
+    focus.to(shown ? static_cast<QWidget *>(m_nameField) : m_addCategoryButton);
 }
 
 void CustomCategoriesSection::refreshChoices()

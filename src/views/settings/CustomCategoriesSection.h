@@ -45,6 +45,7 @@ public:
 
 private:
     void rebuildRows();
+    void addRows();
     QWidget *makeRow(const struct CustomCategory &category);
     CardFrame *makeForm();
     QWidget *makeColorPicker(QWidget *parent);
@@ -58,8 +59,8 @@ private:
     QVBoxLayout *m_column;
     QList<QWidget *> m_rows;
     QList<QPair<QUuid, PaintedButton *>> m_deleteButtons;
-    PaintedButton *m_addCategoryButton;
-    CardFrame *m_form;
+    PaintedButton *m_addCategoryButton = nullptr;
+    CardFrame *m_form = nullptr;
     QLineEdit *m_nameField = nullptr;
     PaintedButton *m_addButton = nullptr;
     PaintedButton *m_cancelButton = nullptr;

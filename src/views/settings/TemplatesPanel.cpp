@@ -5,6 +5,7 @@
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
+#include "views/common/TabOrder.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/settings/IgnoringFailure.h"
@@ -287,6 +288,9 @@ void TemplatesPanel::showSelection()
         if (!m_applicationFolders.isEmpty())
             m_editor->setApplicationFolders(m_applicationFolders);
         m_detail->addWidget(m_editor);
+        // Built once the templates have come, into the open settings panel: its controls would
+        // come after the panel's last section in the Tab order.
+        TabOrder::placeAfter(m_list, {m_editor});
     } else {
         m_editor->setTemplate(*selected);
     }

@@ -11,10 +11,12 @@
 #include "views/main/MainWindowView.h"
 #include "views/main/VellicotNotesColumn.h"
 #include "views/main/VellicotSidebar.h"
+#include "views/settings/CustomCategoriesSection.h"
 #include "views/settings/VellicotSettingsPanel.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -200,16 +202,21 @@ TEST_P(MainWindowSizes, EveryViewFits)
     check("settings", {view->sidebar()}, {view->settingsPanel()});
 }
 
-// Tab and Shift+Tab all the way round the window, on the dashboard and with the settings open:
-// each control they reach in a scrolling part shows whole, and they never stop on a scrolling
-// part itself, which has no look to show the focus with.
+// Tab and Shift+Tab all the way round the window, on the dashboard and with the settings open,
+// also once a custom category has been added there and once one has been deleted: each control
+// they reach in a scrolling part shows whole and comes after the one before in the order the
+// part shows them (before it for Shift+Tab), and they never stop on a scrolling part itself,
+// which has no look to show the focus with.
 TEST_P(MainWindowSizes, TabShowsEachControlItReachesWhole)
 {
     QApplication::setActiveWindow(view.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    // A control by its class and its name, or the text it shows or is read by.
     const auto name = [](const QWidget *widget) {
-        return QStringLiteral("%1 \"%2\"")
-            .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+        QString label = widget->objectName();
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget); button && label.isEmpty())
+            label = button->text().isEmpty() ? button->accessibleName() : button->text();
+        return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()), label);
     };
     const auto misplaced = [&](const QWidget *focused) -> QString {
         if (qobject_cast<const QScrollArea *>(focused))
@@ -231,6 +238,36 @@ TEST_P(MainWindowSizes, TabShowsEachControlItReachesWhole)
         }
         return {};
     };
+    // Where Tab went back up a scrolling part, or Shift+Tab down it: of two controls one after
+    // the other, the second shows below the first or to its right.
+    const auto outOfOrder = [&](const QWidget *previous, const QWidget *focused, bool forwards) -> QString {
+        // The innermost scrolling part that holds both.
+        const QWidget *content = nullptr;
+        for (const QWidget *parent = focused->parentWidget(); parent && !content;
+             parent = parent->parentWidget()) {
+            const auto *area = qobject_cast<const QScrollArea *>(parent);
+            if (area && area->widget() && area->widget()->isAncestorOf(previous))
+                content = area->widget();
+        }
+        if (!content)
+            return {};
+        const auto place = [content](const QWidget *control) {
+            return QRect(control->mapTo(content, QPoint(0, 0)), control->size());
+        };
+        const QRect first = place(forwards ? previous : focused);
+        const QRect second = place(forwards ? focused : previous);
+        const bool below = second.top() > first.bottom();
+        const bool right =
+            second.top() <= first.bottom() && second.bottom() >= first.top() && second.left() > first.right();
+        if (below || right)
+            return {};
+        return name(focused) +
+            QStringLiteral(" at %1,%2 after ").arg(place(focused).x()).arg(place(focused).y()) +
+            name(previous) + QStringLiteral(" at %1,%2").arg(place(previous).x()).arg(place(previous).y());
+    };
+    const auto categories = [this] {
+        return static_cast<VellicotSettingsPanel *>(view->settingsPanel())->customCategoriesSection();
+    };
     const struct
     {
         const char *name;
@@ -238,6 +275,14 @@ TEST_P(MainWindowSizes, TabShowsEachControlItReachesWhole)
     } modes[] = {
         {"dashboard", [this] { view->state().openDashboard(); }},
         {"settings", [this] { view->state().setShowSettings(true); }},
+        {"settings, a category added",
+         [&] {
+             categories()->addCategoryButton()->click();
+             categories()->nameField()->setText(QStringLiteral("Travel"));
+             categories()->addButton()->click();
+         }},
+        {"settings, a category deleted",
+         [&] { categories()->deleteButton(profile->customCategories().at(1).id)->click(); }},
     };
     for (const auto &mode : modes) {
         mode.open();
@@ -249,11 +294,15 @@ TEST_P(MainWindowSizes, TabShowsEachControlItReachesWhole)
             QStringList found;
             bool round = false;
             for (int presses = 0; presses < 300 && !round; ++presses) {
-                QTest::keyClick(QApplication::focusWidget(), key);
+                QWidget *previous = QApplication::focusWidget();
+                QTest::keyClick(previous, key);
                 const QWidget *focused = QApplication::focusWidget();
                 ASSERT_TRUE(focused);
                 round = focused == start;
                 if (const QString problem = misplaced(focused); !problem.isEmpty())
+                    found.append(problem);
+                if (const QString problem = outOfOrder(previous, focused, key == Qt::Key_Tab);
+                    !problem.isEmpty())
                     found.append(problem);
             }
             EXPECT_TRUE(round) << "the keys never came back to the settings button";

@@ -9,6 +9,7 @@
 #include "views/onboarding/OnboardingAccessibilityStep.h"
 #include "views/onboarding/OnboardingBadge.h"
 #include "views/onboarding/OnboardingLook.h"
+#include "views/onboarding/OnboardingModelDownloadStep.h"
 #include "views/onboarding/OnboardingPermissionStep.h"
 #include "views/onboarding/OnboardingPillPositionStep.h"
 #include "views/onboarding/OnboardingPlacementPreview.h"
@@ -264,6 +265,78 @@ TEST_F(OnboardingFlowTest, ChoiceCardsMarkTheFocusOnlyWhereTheKeyboardBroughtIt)
         before->setFocus(Qt::OtherFocusReason);
         EXPECT_NE(chosenWithFocus, control->grab().toImage()) << "the chosen card lost its mark";
         expectFocusMarkedOnlyFromTheKeyboard(*before, *control);
+    }
+}
+
+// Space on a button that builds its page anew ("Enable Access" on the permission pages, "Use "
+// and "Try Again" on the speech model page) leaves the focus on the button that takes the
+// pressed one's place once it shows, marked, so the keyboard goes on from there.
+TEST_F(OnboardingFlowTest, SpaceOnAButtonThatRebuildsItsPageLeavesTheFocusInItsPlace)
+{
+    screens.setMainScreenInsets(QMargins());
+    permissions.micStatus = MicAuthorization::notDetermined;
+    permissions.grantMicOnRequest = true;
+    permissions.accessibilityTrusted = false;
+    makeView();
+    app->profile().setTranscriptionModel(TranscriberModelSize::small);
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto titled = [this](const QString &title) -> QAbstractButton * {
+        for (QAbstractButton *button : view->currentPage()->findChildren<QAbstractButton *>()) {
+            if (button->text() == title && button->isVisible())
+                return button;
+        }
+        return nullptr;
+    };
+    const auto preparing = [this] {
+        auto *page = qobject_cast<OnboardingModelDownloadStep *>(view->currentPage());
+        return page && page->isPreparing();
+    };
+
+    const struct
+    {
+        const char *name;
+        int step; // -1: the page shown
+        QString pressed;
+        std::optional<QString> downloadError;
+        QString next;
+    } presses[] = {
+        {"microphone", 1, QStringLiteral("Enable Access"), {}, QStringLiteral("Continue")},
+        {"accessibility", 3, QStringLiteral("Enable Access"), {}, QStringLiteral("Skip for now")},
+        {"speech model, the download fails", 6, QStringLiteral("Use Small"), QStringLiteral("No network"),
+         QStringLiteral("Try Again")},
+        {"speech model, it fails again", -1, QStringLiteral("Try Again"), QStringLiteral("No network"),
+         QStringLiteral("Try Again")},
+        {"speech model, the model comes",
+         -1,
+         QStringLiteral("Try Again"),
+         {},
+         QStringLiteral("Continue \u2192")},
+    };
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.name);
+        if (press.step >= 0) {
+            view->goToStep(press.step);
+            settle();
+        }
+        // Tab from the window's edge to the button.
+        view->setFocus(Qt::OtherFocusReason);
+        for (int tabs = 0; tabs < 10 && QApplication::focusWidget() != titled(press.pressed); ++tabs)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QPointer<QWidget> pressed = titled(press.pressed);
+        ASSERT_TRUE(pressed && pressed->hasFocus());
+        engine->downloadError = press.downloadError;
+        QTest::keyClick(pressed, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] {
+            settle();
+            return !pressed && !preparing() && titled(press.next);
+        }));
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, titled(press.next))
+            << "the focus is on " << (focused ? focused->metaObject()->className() : "nothing");
+        const QImage marked = focused->grab().toImage();
+        view->setFocus(Qt::OtherFocusReason);
+        EXPECT_NE(marked, focused->grab().toImage()) << "the focus is not marked";
     }
 }
 

@@ -90,6 +90,64 @@ TEST_F(SettingsPanelTest, OpeningAgainStartsTheCategoryFormAfresh)
     EXPECT_TRUE(profile->customCategories().isEmpty());
 }
 
+// Space on a button of the custom categories that hides it, or deletes its row, leaves the
+// focus on what shows in its place, marked: it went to the next section, or to nothing, and the
+// next Tab started again at the window's first control.
+TEST_F(SettingsPanelTest, SpaceOnACategoryButtonLeavesTheFocusOnWhatTakesItsPlace)
+{
+    make();
+    const CustomCategory errands{QUuid::createUuid(), QStringLiteral("Errands"), QStringLiteral("tag.fill"),
+                                 QStringLiteral("4f6fb5")};
+    const CustomCategory garden{QUuid::createUuid(), QStringLiteral("Garden"), QStringLiteral("leaf.fill"),
+                                QStringLiteral("2f7f74")};
+    profile->setCustomCategories({errands, garden});
+    auto panel = open();
+    QApplication::setActiveWindow(panel.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    CustomCategoriesSection *categories = panel->customCategoriesSection();
+    const auto addCategory = [categories]() -> QWidget * { return categories->addCategoryButton(); };
+    const auto nameField = [categories]() -> QWidget * { return categories->nameField(); };
+    const auto deleteOf = [categories](const QUuid &id) {
+        return [categories, id]() -> QWidget * { return categories->deleteButton(id); };
+    };
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> pressed;
+        std::function<QWidget *()> next;
+    } presses[] = {
+        {"Add Category", addCategory, nameField},
+        {"Cancel", [categories] { return categories->cancelButton(); }, addCategory},
+        {"Add Category again", addCategory, nameField},
+        {"Add, a name typed",
+         [categories] {
+             QTest::keyClicks(categories->nameField(), QStringLiteral("Travel"));
+             return categories->addButton();
+         },
+         addCategory},
+        {"Delete on the first row", deleteOf(errands.id), deleteOf(garden.id)},
+        {"Delete on the last row",
+         [this, categories] { return categories->deleteButton(profile->customCategories().last().id); },
+         addCategory},
+    };
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.name);
+        QWidget *pressed = press.pressed();
+        ASSERT_TRUE(pressed);
+        pressed->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(pressed, Qt::Key_Space);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, press.next())
+            << "the focus is on " << (focused ? focused->metaObject()->className() : "nothing");
+        if (qobject_cast<PaintedButton *>(focused)) {
+            const QImage marked = focused->grab().toImage();
+            panel->setFocus(Qt::OtherFocusReason);
+            EXPECT_NE(marked, focused->grab().toImage()) << "the focus is not marked";
+        }
+    }
+    EXPECT_EQ(profile->customCategories().size(), 1);
+}
+
 TEST_F(SettingsPanelTest, ModelCardsFollowTheTranscriber)
 {
     engine->holdDownloads = true;
