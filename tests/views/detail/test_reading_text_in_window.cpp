@@ -1,3 +1,4 @@
+#include "LayoutsAtRest.h"
 #include "TestPrinters.h"
 #include "views/main/ViewsFixture.h"
 
@@ -5,6 +6,7 @@
 #include "services/text/RichTextDocument.h"
 #include "services/text/RtfWriter.h"
 #include "views/detail/CardText.h"
+#include "views/detail/CategoryChip.h"
 #include "views/detail/DetailPaneFactory.h"
 #include "views/detail/EditForm.h"
 #include "views/detail/NoteEditorView.h"
@@ -139,22 +141,6 @@ std::string offItsPlace(const CardText *text)
         }
     }
     return off.join(u"; "_s).toStdString();
-}
-
-// Whether every layout under `root` has placed its widgets at the size its widget has now: a
-// layout told of a change places them once its request comes round, a level a turn.
-bool layoutsAtRest(const QWidget *root)
-{
-    QList<const QWidget *> widgets{root};
-    for (const QWidget *child : root->findChildren<QWidget *>())
-        widgets.append(child);
-    return std::ranges::all_of(widgets, [](const QWidget *widget) {
-        const QLayout *layout = widget->layout();
-        if (!widget->isVisible() || !layout)
-            return true;
-        const bool entire = widget->testAttribute(Qt::WA_LayoutOnEntireRect);
-        return layout->geometry() == (entire ? widget->rect() : widget->contentsRect());
-    });
 }
 
 // The reading texts of the detail pane in the real main window on the X display, moved by the
@@ -724,11 +710,23 @@ class LongTextWhileTheWindowIsDragged : public LongTextInWindow,
                                         public ::testing::WithParamInterface<DragWhere>
 {
 protected:
-    // What of the view shows none of the lines of a text there: the rows of each text in view
-    // that no laid-out line of it covers.
-    QString blankInView() const
+    // What of the pane shows nothing: the header's title or date line narrower than the date
+    // line's shortest form (the duration, which the header always keeps room for), its category
+    // menu left out (at these widths it fits beside the actions), and the rows of each text in
+    // view that no laid-out line of it covers.
+    QString blankInPane() const
     {
         QStringList blank;
+        const QWidget *title = view->detailPane()->findChild<QWidget *>(u"title"_s);
+        const QWidget *dateLine = view->detailPane()->findChild<QWidget *>(u"dateLine"_s);
+        for (const QWidget *label : {title, dateLine}) {
+            if (!label->isVisible() || label->width() < dateLine->minimumSizeHint().width())
+                blank.append(u"the %1 %2 px wide"_s.arg(label->objectName()).arg(label->width()));
+        }
+        if (!title->parentWidget()
+                 ->findChild<CategoryChip *>(QString(), Qt::FindDirectChildrenOnly)
+                 ->isVisible())
+            blank.append(u"no category menu"_s);
         const int viewBottom = viewHeight();
         if (!paneBar()->isVisible())
             blank.append(u"no scroll bar"_s);
@@ -758,10 +756,12 @@ protected:
 };
 
 // While the window's edge is dragged, 30 steps of 10 px, over a note of megabytes laid out
-// whole, every frame shows the lines of the texts in view, and the pane's scroll bar: the texts
-// given a new width lay out what the view shows of them for the paint that comes with the new
-// size, also at the top of the pane, where no line is noted as read.
-TEST_P(LongTextWhileTheWindowIsDragged, ShowsTheLinesInViewInEveryFrame)
+// whole, every frame shows the whole pane: the header's title and date line, the lines of the
+// texts in view and the pane's scroll bar. The texts given a new width lay out what the view
+// shows of them for the paint that comes with the new size, also at the top of the pane, where
+// no line is noted as read; the header places its title beside the row of actions that fits the
+// new width, not beside the one that fitted the width before.
+TEST_P(LongTextWhileTheWindowIsDragged, ShowsTheWholePaneInEveryFrame)
 {
     open(numberedSentences(5000000));
     ASSERT_TRUE(
@@ -770,18 +770,21 @@ TEST_P(LongTextWhileTheWindowIsDragged, ShowsTheLinesInViewInEveryFrame)
     if (GetParam().readInTheMiddle) {
         readAt(first, first->height() / 2);
     }
-    ASSERT_TRUE(waitUntil([&] { return blankInView().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return blankInPane().isEmpty(); }));
 
     QStringList blankFrames;
     int frames = 0;
     QSize painted;
-    const BeforeEachPaint watch(scroll->viewport(), [&] {
+    const auto seeFrame = [&] {
         ++frames;
         painted = scroll->viewport()->size();
-        const QString blank = blankInView();
+        const QString blank = blankInPane();
         if (!blank.isEmpty())
             blankFrames.append(u"%1 px wide: %2"_s.arg(view->width()).arg(blank));
-    });
+    };
+    // The pane is painted under each of its parts, the header and the texts' view alike.
+    const BeforeEachPaint watchPane(view->detailPane(), seeFrame);
+    const BeforeEachPaint watchView(scroll->viewport(), seeFrame);
     constexpr int steps = 30;
     constexpr int stepWidth = 10;
     for (int step = 1; step <= steps; ++step) {
