@@ -27,6 +27,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QtMath>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -87,14 +88,19 @@ QString manyLines()
 }
 
 // Runs xdotool while the event loop goes on, so that the window sees the pointer's moves as
-// they come, timers included; true when it ended well.
+// they come, timers included; true when it ended well. One that has not ended in time is
+// stopped: it has not done what it was asked.
 bool xdotool(const QStringList &arguments)
 {
     QProcess process;
     process.start(u"xdotool"_s, arguments);
     if (!process.waitForStarted(5000))
         return false;
-    waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -103,11 +109,37 @@ QStringList moveTo(QPoint global)
     return {u"mousemove"_s, QString::number(global.x()), QString::number(global.y())};
 }
 
-// Whether the buttons are up as far as the application has heard: once their press has come in
-// (xdotool pauses before it lets go of a drag), whether their release has come in too.
-bool buttonsUp()
+// The presses of the pointer's buttons the application has had since this was made. xdotool
+// ends once it has sent its events, which the application may take in later: until the press
+// of a gesture has come in, no button is down there either.
+class ButtonPresses : public QObject
 {
-    return QGuiApplication::mouseButtons() == Qt::NoButton;
+public:
+    ButtonPresses() { qApp->installEventFilter(this); }
+    ~ButtonPresses() override { qApp->removeEventFilter(this); }
+
+    // Whether the gesture is over as far as the application has heard: its press has come in,
+    // and its release too.
+    bool pressedAndUp() const { return m_presses > 0 && QGuiApplication::mouseButtons() == Qt::NoButton; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A press reaches its window once, and then the widgets under the pointer.
+        if (event->type() == QEvent::MouseButtonPress && qobject_cast<QWindow *>(watched))
+            ++m_presses;
+        return false;
+    }
+
+private:
+    int m_presses = 0;
+};
+
+// Runs a gesture of the pointer and waits until the application has had its press and release.
+bool pointerGesture(const QStringList &arguments)
+{
+    const ButtonPresses presses;
+    return xdotool(arguments) && waitUntil([&] { return presses.pressedAndUp(); });
 }
 
 // What is off in a text that should sit still in its place: empty when its document is laid
@@ -344,10 +376,9 @@ TEST_P(ReadingTextInWindow, ADragSelectPastATextScrollsOnlyThePane)
         const QImage still = text->grab().toImage();
         const QPoint start = firstLine(text);
         const QPoint pastTheRight = start + QPoint(text->width() + 80, 0);
-        ASSERT_TRUE(xdotool(moveTo(start) + QStringList{u"mousedown"_s, u"1"_s} +
-                            moveTo(start + QPoint(20, 0)) + moveTo(pastTheRight) +
-                            QStringList{u"sleep"_s, u"0.6"_s, u"mouseup"_s, u"1"_s}));
-        ASSERT_TRUE(waitUntil(buttonsUp));
+        ASSERT_TRUE(pointerGesture(moveTo(start) + QStringList{u"mousedown"_s, u"1"_s} +
+                                   moveTo(start + QPoint(20, 0)) + moveTo(pastTheRight) +
+                                   QStringList{u"sleep"_s, u"0.6"_s, u"mouseup"_s, u"1"_s}));
         EXPECT_TRUE(text->textCursor().hasSelection());
         EXPECT_EQ(offItsPlace(text), "");
         // Without the selection (its end stays where it is), the text shows as before.
@@ -363,10 +394,9 @@ TEST_P(ReadingTextInWindow, ADragSelectPastATextScrollsOnlyThePane)
         const QPoint press = firstLine(text);
         const int unscrolledEnd =
             text->cursorForPosition(text->viewport()->mapFromGlobal(belowThePane(text))).position();
-        ASSERT_TRUE(xdotool(moveTo(press) + QStringList{u"mousedown"_s, u"1"_s} +
-                            moveTo(press + QPoint(0, 20)) + moveTo(belowThePane(text)) +
-                            QStringList{u"sleep"_s, u"0.8"_s, u"mouseup"_s, u"1"_s}));
-        ASSERT_TRUE(waitUntil(buttonsUp));
+        ASSERT_TRUE(pointerGesture(moveTo(press) + QStringList{u"mousedown"_s, u"1"_s} +
+                                   moveTo(press + QPoint(0, 20)) + moveTo(belowThePane(text)) +
+                                   QStringList{u"sleep"_s, u"0.8"_s, u"mouseup"_s, u"1"_s}));
         EXPECT_GT(paneBar()->value(), before) << "the pane scrolls down";
         EXPECT_GT(text->textCursor().selectionEnd(), unscrolledEnd)
             << "the selection reaches the lines that came up";
@@ -966,9 +996,10 @@ TEST_F(LongTextInWindow, ADragInTheRowOfTwoPiecesSelectsUpToThePointer)
     const QPoint from = text->viewport()->mapToGlobal(QPoint(2, rowMiddle));
     const int wordX = int(rect.left() + row.cursorToX(row.textLength() / 2));
     const QPoint to = text->viewport()->mapToGlobal(QPoint(wordX, rowMiddle));
-    ASSERT_TRUE(xdotool(moveTo(from) + QStringList{u"mousedown"_s, u"1"_s} + moveTo(from + QPoint(10, 0)) +
-                        moveTo(to) + QStringList{u"mouseup"_s, u"1"_s}));
-    ASSERT_TRUE(waitUntil([&] { return text->textCursor().hasSelection(); }));
+    ASSERT_TRUE(pointerGesture(moveTo(from) + QStringList{u"mousedown"_s, u"1"_s} +
+                               moveTo(from + QPoint(10, 0)) + moveTo(to) +
+                               QStringList{u"mouseup"_s, u"1"_s}));
+    ASSERT_TRUE(text->textCursor().hasSelection());
     const QTextCursor selection = text->textCursor();
     EXPECT_LT(selection.selectionStart(), second.position());
     EXPECT_GT(selection.selectionEnd(), second.position())
@@ -1106,9 +1137,9 @@ TEST_P(SelectionAfterSelectAll, IsWhatShowsSelectedAndWhatCopies)
         gesture += QStringList{u"keydown"_s, u"shift"_s, u"click"_s, u"1"_s, u"keyup"_s, u"shift"_s};
         break;
     }
-    ASSERT_TRUE(xdotool(gesture));
+    ASSERT_TRUE(pointerGesture(gesture));
     // The press gives the next text the focus.
-    ASSERT_TRUE(waitUntil([&] { return next->hasFocus() && buttonsUp(); }));
+    ASSERT_TRUE(next->hasFocus());
 
     QApplication::clipboard()->clear();
     pressInFocus(Qt::Key_C, Qt::ControlModifier);
