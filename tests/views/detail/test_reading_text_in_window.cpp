@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLayout>
+#include <QMenu>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -1157,5 +1158,193 @@ INSTANTIATE_TEST_SUITE_P(
                       AfterSelectAll{"aShiftClickInTheNextTextAfterSelectAllWhileItCameIn",
                                      Gesture::shiftClick, true, true}),
     testsupport::RowTestName());
+
+// How a selection is made in a text: the keys, the pointer or the text's own menu; or how the
+// keyboard comes to a text without making one.
+enum class Selecting { none, selectAllKeys, click, shiftClick, drag, menuSelectAll, tabbedTo };
+
+// How the selection is copied: Ctrl+C, or "Copy" from the menu of the text with the keyboard or
+// of the other one.
+enum class Copying { keys, itsMenu, othersMenu };
+
+struct SelectionCase
+{
+    const char *name;
+    Selecting first; // in the one text
+    Selecting then;  // in the other
+    Copying copying = Copying::keys;
+};
+
+struct SelectionPlace
+{
+    const char *name;
+    bool longNote; // the texts shown in several runs
+    bool boxFirst; // the "Original transcript" box first, then the transcript
+};
+
+class OneSelectionInThePane : public LongTextInWindow, public ::testing::WithParamInterface<SelectionPlace>
+{
+protected:
+    void SetUp() override
+    {
+        LongTextInWindow::SetUp();
+        open(GetParam().longNote ? numberedSentences(2300000) : oneLine);
+        const QList<CardText *> transcript = transcriptTexts();
+        const QList<CardText *> original = originalTexts();
+        if (GetParam().longNote) {
+            ASSERT_GT(transcript.size(), 1) << "a transcript in several texts";
+            ASSERT_GT(original.size(), 1) << "a raw transcript in several texts";
+        }
+        comeIn(transcript + original);
+        ASSERT_TRUE(waitUntil([&] { return layoutsAtRest(scroll->widget()); }));
+        first = GetParam().boxFirst ? original : transcript;
+        other = GetParam().boxFirst ? transcript : original;
+    }
+
+    // Where the character at `position` of a text shows, on the screen, brought into view.
+    QPoint at(CardText *text, int position)
+    {
+        const int top = text->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        paneBar()->setValue(top - 20);
+        QTextCursor cursor(text->document());
+        cursor.setPosition(position);
+        return text->viewport()->mapToGlobal(text->cursorRect(cursor).center());
+    }
+
+    // The action of the menu a right click in the text opens, clicked.
+    void chooseFromItsMenu(CardText *text, const char *action)
+    {
+        ASSERT_TRUE(xdotool(moveTo(at(text, 12)) + QStringList{u"click"_s, u"3"_s}));
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        }));
+        QAction *chosen = nullptr;
+        for (QAction *item : menu->actions()) {
+            if (item->objectName() == QLatin1StringView(action))
+                chosen = item;
+        }
+        ASSERT_NE(chosen, nullptr) << action;
+        ASSERT_TRUE(chosen->isEnabled()) << action;
+        ASSERT_TRUE(pointerGesture(moveTo(menu->mapToGlobal(menu->actionGeometry(chosen).center())) +
+                                   QStringList{u"click"_s, u"1"_s}));
+        ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    }
+
+    void make(Selecting selecting, CardText *text)
+    {
+        switch (selecting) {
+        case Selecting::none:
+            break;
+        case Selecting::selectAllKeys:
+            text->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(waitUntil([&] { return text->hasFocus(); }));
+            QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+            break;
+        case Selecting::click:
+            ASSERT_TRUE(pointerGesture(moveTo(at(text, 20)) + QStringList{u"click"_s, u"1"_s}));
+            break;
+        case Selecting::shiftClick:
+            ASSERT_TRUE(pointerGesture(
+                moveTo(at(text, 30)) +
+                QStringList{u"keydown"_s, u"shift"_s, u"click"_s, u"1"_s, u"keyup"_s, u"shift"_s}));
+            break;
+        case Selecting::drag: // a word or two
+            ASSERT_TRUE(pointerGesture(moveTo(at(text, 4)) + QStringList{u"mousedown"_s, u"1"_s} +
+                                       moveTo(at(text, 8)) + moveTo(at(text, 16)) +
+                                       QStringList{u"mouseup"_s, u"1"_s}));
+            break;
+        case Selecting::menuSelectAll:
+            chooseFromItsMenu(text, "select-all");
+            break;
+        case Selecting::tabbedTo:
+            // Round the window's controls, as far as the text.
+            for (int press = 0; press < 100 && QApplication::focusWidget() != text; ++press)
+                pressInFocus(Qt::Key_Tab, Qt::NoModifier);
+            ASSERT_TRUE(text->hasFocus());
+            break;
+        }
+    }
+
+    // The whole of the texts, as a copy of all of them gives it: a transcript's runs join as
+    // written, the raw transcript's where they were cut at a blank.
+    QString whole(const QList<CardText *> &texts) const
+    {
+        if (texts == transcriptTexts())
+            return card()->transcriptShown();
+        QStringList runs;
+        for (const CardText *text : texts)
+            runs.append(text->writtenText());
+        return runs.join(u' ');
+    }
+
+    QList<CardText *> first;
+    QList<CardText *> other;
+};
+
+// What shows selected anywhere in the pane is what a copy gives: a selection made in the
+// transcript ends the one in the "Original transcript" box, and the other way round, whatever
+// makes it (the keys, a click, a Shift+click, a drag, the text's own menu), also for a note
+// shown in several texts; Select All from the menu selects all of those, as Ctrl+A does.
+TEST_P(OneSelectionInThePane, WhatShowsSelectedIsWhatACopyGives)
+{
+    const SelectionCase cases[] = {
+        {"selectAllThenSelectAll", Selecting::selectAllKeys, Selecting::selectAllKeys},
+        {"selectAllThenAClick", Selecting::selectAllKeys, Selecting::click},
+        {"selectAllThenAShiftClick", Selecting::selectAllKeys, Selecting::shiftClick},
+        {"selectAllThenADrag", Selecting::selectAllKeys, Selecting::drag},
+        {"selectAllThenTheMenusSelectAll", Selecting::selectAllKeys, Selecting::menuSelectAll},
+        {"aWordThenAWord", Selecting::drag, Selecting::drag},
+        {"theMenusSelectAllCopiedByItsMenu", Selecting::menuSelectAll, Selecting::none, Copying::itsMenu},
+        {"selectAllThenTheKeyboardToTheOther", Selecting::selectAllKeys, Selecting::tabbedTo},
+        {"aWordCopiedByTheOthersMenu", Selecting::drag, Selecting::none, Copying::othersMenu},
+    };
+    for (const SelectionCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Nothing selected: a click in each, away from where the gestures press (two presses
+        // at one place in a short while are a double click).
+        ASSERT_TRUE(pointerGesture(moveTo(at(first.first(), 40)) + QStringList{u"click"_s, u"1"_s}));
+        ASSERT_TRUE(pointerGesture(moveTo(at(other.first(), 40)) + QStringList{u"click"_s, u"1"_s}));
+        ASSERT_EQ(shownSelected(first + other).size(), 0) << "still selected";
+
+        make(c.first, first.first());
+        make(c.then, other.first());
+        // Where the keyboard is, and where the selection that shows was made, and how.
+        const QList<CardText *> focused = c.then == Selecting::none ? first : other;
+        const bool madeInOther = c.then != Selecting::none && c.then != Selecting::tabbedTo;
+        const QList<CardText *> selected = madeInOther ? other : first;
+        const Selecting made = madeInOther ? c.then : c.first;
+        ASSERT_TRUE(focused.contains(QApplication::focusWidget()));
+        QApplication::clipboard()->clear();
+        switch (c.copying) {
+        case Copying::keys:
+            pressInFocus(Qt::Key_C, Qt::ControlModifier);
+            break;
+        case Copying::itsMenu:
+            chooseFromItsMenu(focused.first(), "edit-copy");
+            break;
+        case Copying::othersMenu:
+            chooseFromItsMenu((focused == first ? other : first).first(), "edit-copy");
+            break;
+        }
+        const QString copied = QApplication::clipboard()->text();
+        const QString shown = shownSelected(first + other);
+        EXPECT_TRUE(copied == shown) << "copied " << copied.size() << " characters where " << shown.size()
+                                     << " show selected";
+        EXPECT_EQ(copied.isEmpty(), made == Selecting::click) << copied.size() << " characters copied";
+        if (made == Selecting::selectAllKeys || made == Selecting::menuSelectAll) {
+            EXPECT_TRUE(copied == whole(selected))
+                << "copied " << copied.size() << " characters of " << whole(selected).size();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OneSelectionInThePane,
+                         ::testing::Values(SelectionPlace{"oneLineTranscriptThenBox", false, false},
+                                           SelectionPlace{"oneLineBoxThenTranscript", false, true},
+                                           SelectionPlace{"severalTextsTranscriptThenBox", true, false},
+                                           SelectionPlace{"severalTextsBoxThenTranscript", true, true}),
+                         testsupport::RowTestName());
 
 } // namespace
