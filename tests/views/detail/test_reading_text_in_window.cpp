@@ -1171,7 +1171,7 @@ struct SelectionCase
 {
     const char *name;
     Selecting first; // in the one text
-    Selecting then;  // in the other
+    Selecting then;  // in the other, if anything
     Copying copying = Copying::keys;
 };
 
@@ -1286,7 +1286,9 @@ protected:
 // What shows selected anywhere in the pane is what a copy gives: a selection made in the
 // transcript ends the one in the "Original transcript" box, and the other way round, whatever
 // makes it (the keys, a click, a Shift+click, a drag, the text's own menu), also for a note
-// shown in several texts; Select All from the menu selects all of those, as Ctrl+A does.
+// shown in several texts; Select All from the menu selects all of those, as Ctrl+A does; and
+// Ctrl+C in the text the keyboard was brought to, or "Copy" in the other text's menu, gives the
+// selection that shows.
 TEST_P(OneSelectionInThePane, WhatShowsSelectedIsWhatACopyGives)
 {
     const SelectionCase cases[] = {
