@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -885,28 +886,73 @@ void CardText::mouseDoubleClickEvent(QMouseEvent *event)
     setTextCursor(cursor);
 }
 
-// Select All reaches every text of the group; the selection the platform keeps for a middle
-// click takes what a copy would. All selected, a copy gives all, also from a text none of whose
-// content has come in yet (with nothing of its own selected).
 void CardText::keyPressEvent(QKeyEvent *event)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
     if (event == QKeySequence::SelectAll) {
         event->accept();
-        if (m_group)
-            m_group->selectAll();
-        else
-            selectWhole();
-        if (clipboard->supportsSelection())
-            clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+        selectAllOfGroup();
         return;
     }
-    if (event == QKeySequence::Copy && m_selectedWhole) {
+    if (event == QKeySequence::Copy) {
         event->accept();
-        clipboard->setMimeData(createMimeDataFromSelection());
+        copySelection();
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+// The menu's Select All and Copy are the text control's own, which know nothing of the group:
+// they do what the keys do.
+void CardText::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == QLatin1StringView("select-all")) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &CardText::selectAllOfGroup);
+            action->setEnabled(true);
+        } else if (action->objectName() == QLatin1StringView("edit-copy")) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &CardText::copySelection);
+            action->setEnabled(selectionHolder() != nullptr);
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+// Select All reaches every text of the group; the selection the platform keeps for a middle
+// click takes what a copy would.
+void CardText::selectAllOfGroup()
+{
+    if (m_group)
+        m_group->selectAll();
+    else
+        selectWhole();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection())
+        clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+}
+
+// All selected, a copy gives all, also from a text none of whose content has come in yet (with
+// nothing of its own selected). A text the keyboard came to with nothing selected gives the
+// selection shown in another.
+void CardText::copySelection()
+{
+    if (const CardText *holder = selectionHolder())
+        QGuiApplication::clipboard()->setMimeData(holder->createMimeDataFromSelection());
+}
+
+const CardText *CardText::selectionHolder() const
+{
+    if (holdsSelection())
+        return this;
+    return m_group ? m_group->selectionHolder() : nullptr;
+}
+
+bool CardText::holdsSelection() const
+{
+    return m_selectedWhole || textCursor().hasSelection();
 }
 
 void CardText::selectWhole()

@@ -83,6 +83,8 @@ public:
     // another selection is made.
     void selectWhole();
     void clearSelection();
+    // Whether some of the text shows selected, or all of it will as its content comes in.
+    bool holdsSelection() const;
 
     // The character at `point`, in the text's own coordinates; where the lines there are still
     // to be laid out, the one they are estimated to hold.
@@ -112,6 +114,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -129,6 +132,12 @@ private:
     friend class CardTextTurns;
 
     void keepScrollBarsStill();
+    // Select All as the keys and the menu ask it: of the whole group.
+    void selectAllOfGroup();
+    // Copies what shows selected, here or in a text sharing the selection: all of the group
+    // after its Select All, also of texts whose content has not come in yet.
+    void copySelection();
+    const CardText *selectionHolder() const;
     void madeSelection();
     // Content that came in is selected too while the whole text is.
     void keepSelectedWhole();

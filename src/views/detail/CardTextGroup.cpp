@@ -25,14 +25,55 @@ void CardTextGroup::setTexts(const QList<CardText *> &texts, const QStringList &
     }
 }
 
+void CardTextGroup::shareSelectionWith(CardTextGroup *other)
+{
+    m_sharing.append(other);
+    other->m_sharing.append(this);
+    connect(this, &CardTextGroup::selectionMade, other, &CardTextGroup::clearSelection);
+    connect(other, &CardTextGroup::selectionMade, this, &CardTextGroup::clearSelection);
+}
+
+const CardText *CardTextGroup::selectionHolder() const
+{
+    if (const CardText *holder = ownSelectionHolder())
+        return holder;
+    for (const QPointer<CardTextGroup> &group : m_sharing) {
+        if (const CardText *holder = group ? group->ownSelectionHolder() : nullptr)
+            return holder;
+    }
+    return nullptr;
+}
+
+const CardText *CardTextGroup::ownSelectionHolder() const
+{
+    for (const QPointer<CardText> &text : m_texts) {
+        if (text && text->holdsSelection())
+            return text;
+    }
+    return nullptr;
+}
+
 void CardTextGroup::selectAll()
 {
+    {
+        const QScopedValueRollback selecting(m_selecting, true);
+        for (const QPointer<CardText> &text : std::as_const(m_texts)) {
+            if (text)
+                text->selectWhole();
+        }
+    }
+    m_allSelected = true;
+    Q_EMIT selectionMade();
+}
+
+void CardTextGroup::clearSelection()
+{
+    m_allSelected = false;
     const QScopedValueRollback selecting(m_selecting, true);
     for (const QPointer<CardText> &text : std::as_const(m_texts)) {
         if (text)
-            text->selectWhole();
+            text->clearSelection();
     }
-    m_allSelected = true;
 }
 
 // A copy gives what the text with the focus has selected: the others show no selection, or
@@ -42,11 +83,14 @@ void CardTextGroup::keepOnlySelectionIn(const CardText *selected)
     if (m_selecting)
         return;
     m_allSelected = false;
-    const QScopedValueRollback selecting(m_selecting, true);
-    for (const QPointer<CardText> &text : std::as_const(m_texts)) {
-        if (text && text != selected)
-            text->clearSelection();
+    {
+        const QScopedValueRollback selecting(m_selecting, true);
+        for (const QPointer<CardText> &text : std::as_const(m_texts)) {
+            if (text && text != selected)
+                text->clearSelection();
+        }
     }
+    Q_EMIT selectionMade();
 }
 
 QString CardTextGroup::writtenText() const

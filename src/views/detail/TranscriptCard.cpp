@@ -159,6 +159,9 @@ TranscriptCard::TranscriptCard(const Note &note, const DetailMediaSlots &media, 
 
     m_transcriptGroup = new CardTextGroup(this);
     m_originalGroup = new CardTextGroup(this);
+    // One selection in the card, the one a copy gives: a highlight left in the other box would
+    // show what no copy gives.
+    m_transcriptGroup->shareSelectionWith(m_originalGroup);
     m_workNotice = workNoticeLabel(this);
     m_layout->addWidget(m_workNotice);
     m_transcript = new QWidget(this);

@@ -1,3 +1,4 @@
+#include "LayoutsAtRest.h"
 #include "TestPrinters.h"
 #include "views/main/ViewsFixture.h"
 
@@ -5,6 +6,7 @@
 #include "services/text/RichTextDocument.h"
 #include "services/text/RtfWriter.h"
 #include "views/detail/CardText.h"
+#include "views/detail/CategoryChip.h"
 #include "views/detail/DetailPaneFactory.h"
 #include "views/detail/EditForm.h"
 #include "views/detail/NoteEditorView.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLayout>
+#include <QMenu>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +28,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QtMath>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -85,14 +89,19 @@ QString manyLines()
 }
 
 // Runs xdotool while the event loop goes on, so that the window sees the pointer's moves as
-// they come, timers included; true when it ended well.
+// they come, timers included; true when it ended well. One that has not ended in time is
+// stopped: it has not done what it was asked.
 bool xdotool(const QStringList &arguments)
 {
     QProcess process;
     process.start(u"xdotool"_s, arguments);
     if (!process.waitForStarted(5000))
         return false;
-    waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -101,11 +110,37 @@ QStringList moveTo(QPoint global)
     return {u"mousemove"_s, QString::number(global.x()), QString::number(global.y())};
 }
 
-// Whether the buttons are up as far as the application has heard: once their press has come in
-// (xdotool pauses before it lets go of a drag), whether their release has come in too.
-bool buttonsUp()
+// The presses of the pointer's buttons the application has had since this was made. xdotool
+// ends once it has sent its events, which the application may take in later: until the press
+// of a gesture has come in, no button is down there either.
+class ButtonPresses : public QObject
 {
-    return QGuiApplication::mouseButtons() == Qt::NoButton;
+public:
+    ButtonPresses() { qApp->installEventFilter(this); }
+    ~ButtonPresses() override { qApp->removeEventFilter(this); }
+
+    // Whether the gesture is over as far as the application has heard: its press has come in,
+    // and its release too.
+    bool pressedAndUp() const { return m_presses > 0 && QGuiApplication::mouseButtons() == Qt::NoButton; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A press reaches its window once, and then the widgets under the pointer.
+        if (event->type() == QEvent::MouseButtonPress && qobject_cast<QWindow *>(watched))
+            ++m_presses;
+        return false;
+    }
+
+private:
+    int m_presses = 0;
+};
+
+// Runs a gesture of the pointer and waits until the application has had its press and release.
+bool pointerGesture(const QStringList &arguments)
+{
+    const ButtonPresses presses;
+    return xdotool(arguments) && waitUntil([&] { return presses.pressedAndUp(); });
 }
 
 // What is off in a text that should sit still in its place: empty when its document is laid
@@ -139,22 +174,6 @@ std::string offItsPlace(const CardText *text)
         }
     }
     return off.join(u"; "_s).toStdString();
-}
-
-// Whether every layout under `root` has placed its widgets at the size its widget has now: a
-// layout told of a change places them once its request comes round, a level a turn.
-bool layoutsAtRest(const QWidget *root)
-{
-    QList<const QWidget *> widgets{root};
-    for (const QWidget *child : root->findChildren<QWidget *>())
-        widgets.append(child);
-    return std::ranges::all_of(widgets, [](const QWidget *widget) {
-        const QLayout *layout = widget->layout();
-        if (!widget->isVisible() || !layout)
-            return true;
-        const bool entire = widget->testAttribute(Qt::WA_LayoutOnEntireRect);
-        return layout->geometry() == (entire ? widget->rect() : widget->contentsRect());
-    });
 }
 
 // The reading texts of the detail pane in the real main window on the X display, moved by the
@@ -358,10 +377,9 @@ TEST_P(ReadingTextInWindow, ADragSelectPastATextScrollsOnlyThePane)
         const QImage still = text->grab().toImage();
         const QPoint start = firstLine(text);
         const QPoint pastTheRight = start + QPoint(text->width() + 80, 0);
-        ASSERT_TRUE(xdotool(moveTo(start) + QStringList{u"mousedown"_s, u"1"_s} +
-                            moveTo(start + QPoint(20, 0)) + moveTo(pastTheRight) +
-                            QStringList{u"sleep"_s, u"0.6"_s, u"mouseup"_s, u"1"_s}));
-        ASSERT_TRUE(waitUntil(buttonsUp));
+        ASSERT_TRUE(pointerGesture(moveTo(start) + QStringList{u"mousedown"_s, u"1"_s} +
+                                   moveTo(start + QPoint(20, 0)) + moveTo(pastTheRight) +
+                                   QStringList{u"sleep"_s, u"0.6"_s, u"mouseup"_s, u"1"_s}));
         EXPECT_TRUE(text->textCursor().hasSelection());
         EXPECT_EQ(offItsPlace(text), "");
         // Without the selection (its end stays where it is), the text shows as before.
@@ -377,10 +395,9 @@ TEST_P(ReadingTextInWindow, ADragSelectPastATextScrollsOnlyThePane)
         const QPoint press = firstLine(text);
         const int unscrolledEnd =
             text->cursorForPosition(text->viewport()->mapFromGlobal(belowThePane(text))).position();
-        ASSERT_TRUE(xdotool(moveTo(press) + QStringList{u"mousedown"_s, u"1"_s} +
-                            moveTo(press + QPoint(0, 20)) + moveTo(belowThePane(text)) +
-                            QStringList{u"sleep"_s, u"0.8"_s, u"mouseup"_s, u"1"_s}));
-        ASSERT_TRUE(waitUntil(buttonsUp));
+        ASSERT_TRUE(pointerGesture(moveTo(press) + QStringList{u"mousedown"_s, u"1"_s} +
+                                   moveTo(press + QPoint(0, 20)) + moveTo(belowThePane(text)) +
+                                   QStringList{u"sleep"_s, u"0.8"_s, u"mouseup"_s, u"1"_s}));
         EXPECT_GT(paneBar()->value(), before) << "the pane scrolls down";
         EXPECT_GT(text->textCursor().selectionEnd(), unscrolledEnd)
             << "the selection reaches the lines that came up";
@@ -724,11 +741,23 @@ class LongTextWhileTheWindowIsDragged : public LongTextInWindow,
                                         public ::testing::WithParamInterface<DragWhere>
 {
 protected:
-    // What of the view shows none of the lines of a text there: the rows of each text in view
-    // that no laid-out line of it covers.
-    QString blankInView() const
+    // What of the pane shows nothing: the header's title or date line narrower than the date
+    // line's shortest form (the duration, which the header always keeps room for), its category
+    // menu left out (at these widths it fits beside the actions), and the rows of each text in
+    // view that no laid-out line of it covers.
+    QString blankInPane() const
     {
         QStringList blank;
+        const QWidget *title = view->detailPane()->findChild<QWidget *>(u"title"_s);
+        const QWidget *dateLine = view->detailPane()->findChild<QWidget *>(u"dateLine"_s);
+        for (const QWidget *label : {title, dateLine}) {
+            if (!label->isVisible() || label->width() < dateLine->minimumSizeHint().width())
+                blank.append(u"the %1 %2 px wide"_s.arg(label->objectName()).arg(label->width()));
+        }
+        if (!title->parentWidget()
+                 ->findChild<CategoryChip *>(QString(), Qt::FindDirectChildrenOnly)
+                 ->isVisible())
+            blank.append(u"no category menu"_s);
         const int viewBottom = viewHeight();
         if (!paneBar()->isVisible())
             blank.append(u"no scroll bar"_s);
@@ -758,10 +787,12 @@ protected:
 };
 
 // While the window's edge is dragged, 30 steps of 10 px, over a note of megabytes laid out
-// whole, every frame shows the lines of the texts in view, and the pane's scroll bar: the texts
-// given a new width lay out what the view shows of them for the paint that comes with the new
-// size, also at the top of the pane, where no line is noted as read.
-TEST_P(LongTextWhileTheWindowIsDragged, ShowsTheLinesInViewInEveryFrame)
+// whole, every frame shows the whole pane: the header's title and date line, the lines of the
+// texts in view and the pane's scroll bar. The texts given a new width lay out what the view
+// shows of them for the paint that comes with the new size, also at the top of the pane, where
+// no line is noted as read; the header places its title beside the row of actions that fits the
+// new width, not beside the one that fitted the width before.
+TEST_P(LongTextWhileTheWindowIsDragged, ShowsTheWholePaneInEveryFrame)
 {
     open(numberedSentences(5000000));
     ASSERT_TRUE(
@@ -770,18 +801,21 @@ TEST_P(LongTextWhileTheWindowIsDragged, ShowsTheLinesInViewInEveryFrame)
     if (GetParam().readInTheMiddle) {
         readAt(first, first->height() / 2);
     }
-    ASSERT_TRUE(waitUntil([&] { return blankInView().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return blankInPane().isEmpty(); }));
 
     QStringList blankFrames;
     int frames = 0;
     QSize painted;
-    const BeforeEachPaint watch(scroll->viewport(), [&] {
+    const auto seeFrame = [&] {
         ++frames;
         painted = scroll->viewport()->size();
-        const QString blank = blankInView();
+        const QString blank = blankInPane();
         if (!blank.isEmpty())
             blankFrames.append(u"%1 px wide: %2"_s.arg(view->width()).arg(blank));
-    });
+    };
+    // The pane is painted under each of its parts, the header and the texts' view alike.
+    const BeforeEachPaint watchPane(view->detailPane(), seeFrame);
+    const BeforeEachPaint watchView(scroll->viewport(), seeFrame);
     constexpr int steps = 30;
     constexpr int stepWidth = 10;
     for (int step = 1; step <= steps; ++step) {
@@ -963,9 +997,10 @@ TEST_F(LongTextInWindow, ADragInTheRowOfTwoPiecesSelectsUpToThePointer)
     const QPoint from = text->viewport()->mapToGlobal(QPoint(2, rowMiddle));
     const int wordX = int(rect.left() + row.cursorToX(row.textLength() / 2));
     const QPoint to = text->viewport()->mapToGlobal(QPoint(wordX, rowMiddle));
-    ASSERT_TRUE(xdotool(moveTo(from) + QStringList{u"mousedown"_s, u"1"_s} + moveTo(from + QPoint(10, 0)) +
-                        moveTo(to) + QStringList{u"mouseup"_s, u"1"_s}));
-    ASSERT_TRUE(waitUntil([&] { return text->textCursor().hasSelection(); }));
+    ASSERT_TRUE(pointerGesture(moveTo(from) + QStringList{u"mousedown"_s, u"1"_s} +
+                               moveTo(from + QPoint(10, 0)) + moveTo(to) +
+                               QStringList{u"mouseup"_s, u"1"_s}));
+    ASSERT_TRUE(text->textCursor().hasSelection());
     const QTextCursor selection = text->textCursor();
     EXPECT_LT(selection.selectionStart(), second.position());
     EXPECT_GT(selection.selectionEnd(), second.position())
@@ -1103,9 +1138,9 @@ TEST_P(SelectionAfterSelectAll, IsWhatShowsSelectedAndWhatCopies)
         gesture += QStringList{u"keydown"_s, u"shift"_s, u"click"_s, u"1"_s, u"keyup"_s, u"shift"_s};
         break;
     }
-    ASSERT_TRUE(xdotool(gesture));
+    ASSERT_TRUE(pointerGesture(gesture));
     // The press gives the next text the focus.
-    ASSERT_TRUE(waitUntil([&] { return next->hasFocus() && buttonsUp(); }));
+    ASSERT_TRUE(next->hasFocus());
 
     QApplication::clipboard()->clear();
     pressInFocus(Qt::Key_C, Qt::ControlModifier);
@@ -1123,5 +1158,195 @@ INSTANTIATE_TEST_SUITE_P(
                       AfterSelectAll{"aShiftClickInTheNextTextAfterSelectAllWhileItCameIn",
                                      Gesture::shiftClick, true, true}),
     testsupport::RowTestName());
+
+// How a selection is made in a text: the keys, the pointer or the text's own menu; or how the
+// keyboard comes to a text without making one.
+enum class Selecting { none, selectAllKeys, click, shiftClick, drag, menuSelectAll, tabbedTo };
+
+// How the selection is copied: Ctrl+C, or "Copy" from the menu of the text with the keyboard or
+// of the other one.
+enum class Copying { keys, itsMenu, othersMenu };
+
+struct SelectionCase
+{
+    const char *name;
+    Selecting first; // in the one text
+    Selecting then;  // in the other, if anything
+    Copying copying = Copying::keys;
+};
+
+struct SelectionPlace
+{
+    const char *name;
+    bool longNote; // the texts shown in several runs
+    bool boxFirst; // the "Original transcript" box first, then the transcript
+};
+
+class OneSelectionInThePane : public LongTextInWindow, public ::testing::WithParamInterface<SelectionPlace>
+{
+protected:
+    void SetUp() override
+    {
+        LongTextInWindow::SetUp();
+        open(GetParam().longNote ? numberedSentences(2300000) : oneLine);
+        const QList<CardText *> transcript = transcriptTexts();
+        const QList<CardText *> original = originalTexts();
+        if (GetParam().longNote) {
+            ASSERT_GT(transcript.size(), 1) << "a transcript in several texts";
+            ASSERT_GT(original.size(), 1) << "a raw transcript in several texts";
+        }
+        comeIn(transcript + original);
+        ASSERT_TRUE(waitUntil([&] { return layoutsAtRest(scroll->widget()); }));
+        first = GetParam().boxFirst ? original : transcript;
+        other = GetParam().boxFirst ? transcript : original;
+    }
+
+    // Where the character at `position` of a text shows, on the screen, brought into view.
+    QPoint at(CardText *text, int position)
+    {
+        const int top = text->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        paneBar()->setValue(top - 20);
+        QTextCursor cursor(text->document());
+        cursor.setPosition(position);
+        return text->viewport()->mapToGlobal(text->cursorRect(cursor).center());
+    }
+
+    // The action of the menu a right click in the text opens, clicked.
+    void chooseFromItsMenu(CardText *text, const char *action)
+    {
+        ASSERT_TRUE(xdotool(moveTo(at(text, 12)) + QStringList{u"click"_s, u"3"_s}));
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        }));
+        QAction *chosen = nullptr;
+        for (QAction *item : menu->actions()) {
+            if (item->objectName() == QLatin1StringView(action))
+                chosen = item;
+        }
+        ASSERT_NE(chosen, nullptr) << action;
+        ASSERT_TRUE(chosen->isEnabled()) << action;
+        ASSERT_TRUE(pointerGesture(moveTo(menu->mapToGlobal(menu->actionGeometry(chosen).center())) +
+                                   QStringList{u"click"_s, u"1"_s}));
+        ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    }
+
+    void make(Selecting selecting, CardText *text)
+    {
+        switch (selecting) {
+        case Selecting::none:
+            break;
+        case Selecting::selectAllKeys:
+            text->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(waitUntil([&] { return text->hasFocus(); }));
+            QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+            break;
+        case Selecting::click:
+            ASSERT_TRUE(pointerGesture(moveTo(at(text, 20)) + QStringList{u"click"_s, u"1"_s}));
+            break;
+        case Selecting::shiftClick:
+            ASSERT_TRUE(pointerGesture(
+                moveTo(at(text, 30)) +
+                QStringList{u"keydown"_s, u"shift"_s, u"click"_s, u"1"_s, u"keyup"_s, u"shift"_s}));
+            break;
+        case Selecting::drag: // a word or two
+            ASSERT_TRUE(pointerGesture(moveTo(at(text, 4)) + QStringList{u"mousedown"_s, u"1"_s} +
+                                       moveTo(at(text, 8)) + moveTo(at(text, 16)) +
+                                       QStringList{u"mouseup"_s, u"1"_s}));
+            break;
+        case Selecting::menuSelectAll:
+            chooseFromItsMenu(text, "select-all");
+            break;
+        case Selecting::tabbedTo:
+            // Round the window's controls, as far as the text.
+            for (int press = 0; press < 100 && QApplication::focusWidget() != text; ++press)
+                pressInFocus(Qt::Key_Tab, Qt::NoModifier);
+            ASSERT_TRUE(text->hasFocus());
+            break;
+        }
+    }
+
+    // The whole of the texts, as a copy of all of them gives it: a transcript's runs join as
+    // written, the raw transcript's where they were cut at a blank.
+    QString whole(const QList<CardText *> &texts) const
+    {
+        if (texts == transcriptTexts())
+            return card()->transcriptShown();
+        QStringList runs;
+        for (const CardText *text : texts)
+            runs.append(text->writtenText());
+        return runs.join(u' ');
+    }
+
+    QList<CardText *> first;
+    QList<CardText *> other;
+};
+
+// What shows selected anywhere in the pane is what a copy gives: a selection made in the
+// transcript ends the one in the "Original transcript" box, and the other way round, whatever
+// makes it (the keys, a click, a Shift+click, a drag, the text's own menu), also for a note
+// shown in several texts; Select All from the menu selects all of those, as Ctrl+A does; and
+// Ctrl+C in the text the keyboard was brought to, or "Copy" in the other text's menu, gives the
+// selection that shows.
+TEST_P(OneSelectionInThePane, WhatShowsSelectedIsWhatACopyGives)
+{
+    const SelectionCase cases[] = {
+        {"selectAllThenSelectAll", Selecting::selectAllKeys, Selecting::selectAllKeys},
+        {"selectAllThenAClick", Selecting::selectAllKeys, Selecting::click},
+        {"selectAllThenAShiftClick", Selecting::selectAllKeys, Selecting::shiftClick},
+        {"selectAllThenADrag", Selecting::selectAllKeys, Selecting::drag},
+        {"selectAllThenTheMenusSelectAll", Selecting::selectAllKeys, Selecting::menuSelectAll},
+        {"aWordThenAWord", Selecting::drag, Selecting::drag},
+        {"theMenusSelectAllCopiedByItsMenu", Selecting::menuSelectAll, Selecting::none, Copying::itsMenu},
+        {"selectAllThenTheKeyboardToTheOther", Selecting::selectAllKeys, Selecting::tabbedTo},
+        {"aWordCopiedByTheOthersMenu", Selecting::drag, Selecting::none, Copying::othersMenu},
+    };
+    for (const SelectionCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Nothing selected: a click in each, away from where the gestures press (two presses
+        // at one place in a short while are a double click).
+        ASSERT_TRUE(pointerGesture(moveTo(at(first.first(), 40)) + QStringList{u"click"_s, u"1"_s}));
+        ASSERT_TRUE(pointerGesture(moveTo(at(other.first(), 40)) + QStringList{u"click"_s, u"1"_s}));
+        ASSERT_EQ(shownSelected(first + other).size(), 0) << "still selected";
+
+        make(c.first, first.first());
+        make(c.then, other.first());
+        // Where the keyboard is, and where the selection that shows was made, and how.
+        const QList<CardText *> focused = c.then == Selecting::none ? first : other;
+        const bool madeInOther = c.then != Selecting::none && c.then != Selecting::tabbedTo;
+        const QList<CardText *> selected = madeInOther ? other : first;
+        const Selecting made = madeInOther ? c.then : c.first;
+        ASSERT_TRUE(focused.contains(QApplication::focusWidget()));
+        QApplication::clipboard()->clear();
+        switch (c.copying) {
+        case Copying::keys:
+            pressInFocus(Qt::Key_C, Qt::ControlModifier);
+            break;
+        case Copying::itsMenu:
+            chooseFromItsMenu(focused.first(), "edit-copy");
+            break;
+        case Copying::othersMenu:
+            chooseFromItsMenu((focused == first ? other : first).first(), "edit-copy");
+            break;
+        }
+        const QString copied = QApplication::clipboard()->text();
+        const QString shown = shownSelected(first + other);
+        EXPECT_TRUE(copied == shown) << "copied " << copied.size() << " characters where " << shown.size()
+                                     << " show selected";
+        EXPECT_EQ(copied.isEmpty(), made == Selecting::click) << copied.size() << " characters copied";
+        if (made == Selecting::selectAllKeys || made == Selecting::menuSelectAll) {
+            EXPECT_TRUE(copied == whole(selected))
+                << "copied " << copied.size() << " characters of " << whole(selected).size();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OneSelectionInThePane,
+                         ::testing::Values(SelectionPlace{"oneLineTranscriptThenBox", false, false},
+                                           SelectionPlace{"oneLineBoxThenTranscript", false, true},
+                                           SelectionPlace{"severalTextsTranscriptThenBox", true, false},
+                                           SelectionPlace{"severalTextsBoxThenTranscript", true, true}),
+                         testsupport::RowTestName());
 
 } // namespace

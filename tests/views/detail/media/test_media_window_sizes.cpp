@@ -1,6 +1,7 @@
 #include "app/AppStateFixture.h"
 
 #include "AudioFixture.h"
+#include "LayoutsAtRest.h"
 #include "MediaShots.h"
 #include "StressRecordings.h"
 #include "TestPrinters.h"
@@ -76,6 +77,37 @@ QString cutOf(const KitLabel &label)
     if (label.contentsRect().right() >= visibleRight(&label))
         return u"reaches to %1 of %2"_s.arg(label.contentsRect().right()).arg(visibleRight(&label));
     return QString();
+}
+
+// What of the pane's captions, counts, dates and durations does not show whole, each kind found
+// counted in `found`.
+QStringList cutParts(const VellicotDetailPane *detail, QMap<QString, int> *found = nullptr)
+{
+    QMap<QString, int> counted;
+    QStringList cut;
+    for (const KitLabel *label : detail->findChildren<KitLabel *>()) {
+        const QString kind = label->objectName();
+        if (!QStringList{u"caption"_s, u"recordingDate"_s, u"dateLine"_s}.contains(kind))
+            continue;
+        ++counted[kind];
+        QString why = label->isVisibleTo(detail) ? cutOf(*label) : u"hidden"_s;
+        // The header's date may shorten, down to the duration alone.
+        if (kind == u"dateLine"_s && !label->text().endsWith(formatDuration(4000)))
+            why += u" without its duration"_s;
+        if (!why.isEmpty())
+            cut.append(u"%1 \"%2\": %3"_s.arg(kind, label->text(), why));
+    }
+    for (const PaintedBadge *count : detail->findChildren<PaintedBadge *>(u"count"_s)) {
+        ++counted[u"count"_s];
+        if (!count->isVisibleTo(detail) || count->width() < count->sizeHint().width() ||
+            count->geometry().right() >= visibleRight(count->parentWidget()))
+            cut.append(u"count \"%1\" %2 px wide of %3"_s.arg(count->text())
+                           .arg(count->width())
+                           .arg(count->sizeHint().width()));
+    }
+    if (found)
+        *found = counted;
+    return cut;
 }
 
 // A combined note as a user keeps it: three recordings with long titles, one of them over an
@@ -161,28 +193,9 @@ TEST_P(MediaInWindow, CaptionsCountsDatesAndDurationsAreWhole)
              u"detail-media-window-%1-page"_s.arg(QString::fromLatin1(GetParam().name)));
 
     QMap<QString, int> found;
-    QStringList cut;
-    for (const KitLabel *label : detail->findChildren<KitLabel *>()) {
-        const QString kind = label->objectName();
-        if (!QStringList{u"caption"_s, u"recordingDate"_s, u"dateLine"_s}.contains(kind))
-            continue;
-        ++found[kind];
-        QString why = label->isVisibleTo(detail) ? cutOf(*label) : u"hidden"_s;
-        // The header's date may shorten, down to the duration alone.
-        if (kind == u"dateLine"_s && !label->text().endsWith(formatDuration(4000)))
-            why += u" without its duration"_s;
-        if (!why.isEmpty())
-            cut.append(u"%1 \"%2\": %3"_s.arg(kind, label->text(), why));
-    }
-    for (const PaintedBadge *count : detail->findChildren<PaintedBadge *>(u"count"_s)) {
-        ++found[u"count"_s];
-        if (!count->isVisibleTo(detail) || count->width() < count->sizeHint().width() ||
-            count->geometry().right() >= visibleRight(count->parentWidget()))
-            cut.append(u"count \"%1\" %2 px wide of %3"_s.arg(count->text())
-                           .arg(count->width())
-                           .arg(count->sizeHint().width()));
+    const QStringList cut = cutParts(detail, &found);
+    for (const PaintedBadge *count : detail->findChildren<PaintedBadge *>(u"count"_s))
         EXPECT_EQ(count->text(), u"3"_s);
-    }
     EXPECT_EQ(found.value(u"caption"_s), 2) << "the screenshots' and the recordings' captions";
     EXPECT_EQ(found.value(u"count"_s), 2);
     EXPECT_EQ(found.value(u"recordingDate"_s), 3);
@@ -192,6 +205,57 @@ TEST_P(MediaInWindow, CaptionsCountsDatesAndDurationsAreWhole)
               DateText::abbreviatedDateShortTime(m_note.createdAt) + u" \u00b7 "_s + formatDuration(4000));
 }
 
+// Calls back before each paint of a widget: what it shows then is what the screen gets.
+class EachPaint : public QObject
+{
+public:
+    EachPaint(QWidget *widget, std::function<void()> see)
+        : m_see(std::move(see))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_see();
+        return false;
+    }
+
+private:
+    std::function<void()> m_see;
+};
+
+// The same window given other sizes; the shapes the parts take do not depend on the appearance.
+class MediaInResizedWindow : public MediaInWindow
+{
+};
+
+// The window given another size at once, as a window manager hands it over: every frame painted
+// from then on shows every caption, count, date and duration whole. The parts that take another
+// shape at the new width (a recording's row, a caption, the header's actions) are placed for it
+// before the paint Qt gives a resized window in the turn that resizes it, and the layouts around
+// them before a later one.
+TEST_P(MediaInResizedWindow, EveryFrameShowsThemWhole)
+{
+    VellicotDetailPane *detail = pane();
+    QStringList cut;
+    const EachPaint watch(detail, [&] {
+        for (const QString &part : cutParts(detail))
+            cut.append(u"%1x%2: %3"_s.arg(m_window->width()).arg(m_window->height()).arg(part));
+    });
+    const QSize sizes[] = {{760, 640}, {1400, 900}, {1100, 720}, {760, 640}};
+    for (const QSize size : sizes) {
+        if (size == m_window->size())
+            continue;
+        m_window->resize(size);
+        // The frames until the layouts come to rest count too.
+        ASSERT_TRUE(waitUntil([&] { return m_window->size() == size && layoutsAtRest(detail); }));
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, MediaInWindow,
                          ::testing::Values(WindowCase{"760x640-light", {760, 640}, "light"},
                                            WindowCase{"760x640-dark", {760, 640}, "dark"},
@@ -199,6 +263,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MediaInWindow,
                                            WindowCase{"1100x720-dark", {1100, 720}, "dark"},
                                            WindowCase{"1400x900-light", {1400, 900}, "light"},
                                            WindowCase{"1400x900-dark", {1400, 900}, "dark"}),
+                         testsupport::RowTestName());
+INSTANTIATE_TEST_SUITE_P(Sizes, MediaInResizedWindow,
+                         ::testing::Values(WindowCase{"760x640", {760, 640}, "light"},
+                                           WindowCase{"1100x720", {1100, 720}, "light"},
+                                           WindowCase{"1400x900", {1400, 900}, "light"}),
                          testsupport::RowTestName());
 
 } // namespace
