@@ -1266,10 +1266,11 @@ TEST_F(DetailPaneTest, AKeptEditThatCannotBeWrittenIsSaid)
             EXPECT_TRUE(pane->isEditing());
             EXPECT_EQ(pane->editForm()->editor()->toPlainText(), u"Draft KEEPTYPED"_s);
             show(other);
-            if (!row.noteGone)
+            if (!row.noteGone) {
                 EXPECT_TRUE(waitUntil([&] {
                     return stored(note.id).transcriptClean == u"Draft KEEPTYPED"_s;
                 })) << "the edit was not kept again";
+            }
         }
         ASSERT_TRUE(finish(app->noteStore()->reloadNotes()));
         pane->setNote(std::nullopt);
