@@ -60,7 +60,7 @@ VellicotApp::~VellicotApp()
     m_window.reset();
     // An edit kept as the window went is in the file before the process ends.
     if (m_appState)
-        m_appState->noteStore()->database()->finishQueuedWork();
+        m_appState->noteStore()->database()->finishQueuedWrites();
     Settings *settings = m_appState ? &m_appState->settings() : nullptr;
     m_appState.reset();
     // The last changes are written while this copy still holds its data folder; the settings

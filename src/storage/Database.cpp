@@ -125,14 +125,16 @@ std::shared_ptr<Database> Database::open(const QString &path)
     }
     std::shared_ptr<Database> database(new Database(path));
     std::promise<std::exception_ptr> opened;
-    database->post([&opened, worker = database.get()] {
-        try {
-            worker->openOnWorker();
-            opened.set_value(nullptr);
-        } catch (...) {
-            opened.set_value(translate(std::current_exception()));
-        }
-    });
+    database->post(
+        [&opened, worker = database.get()] {
+            try {
+                worker->openOnWorker();
+                opened.set_value(nullptr);
+            } catch (...) {
+                opened.set_value(translate(std::current_exception()));
+            }
+        },
+        Access::write);
     try {
         if (std::exception_ptr error = opened.get_future().get())
             std::rethrow_exception(error);
@@ -284,19 +286,32 @@ std::exception_ptr Database::run(Access access, const std::function<void(SQLite:
     }
 }
 
-void Database::finishQueuedWork()
+void Database::finishQueuedWrites()
 {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    post([done] { done->set_value(); });
-    finished.wait();
+    std::unique_lock lock(m_mutex);
+    m_readsLetGo = true;
+    m_writesDone.wait(lock, [this] { return m_writesToDo == 0; });
 }
 
-void Database::post(std::function<void()> job)
+bool Database::readsLetGo()
+{
+    std::lock_guard lock(m_mutex);
+    return m_readsLetGo;
+}
+
+std::exception_ptr Database::letGoReadError()
+{
+    return std::make_exception_ptr(
+        DatabaseError(SQLITE_INTERRUPT, QStringLiteral("The notes database was closing.")));
+}
+
+void Database::post(std::function<void()> job, Access access)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
+        m_jobs.push_back({std::move(job), access});
+        if (access == Access::write)
+            ++m_writesToDo;
     }
     m_wake.notify_one();
 }
@@ -304,7 +319,7 @@ void Database::post(std::function<void()> job)
 void Database::workerLoop()
 {
     for (;;) {
-        std::function<void()> job;
+        Job job;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
@@ -313,7 +328,12 @@ void Database::workerLoop()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        job();
+        job.run();
+        if (job.access == Access::write) {
+            std::lock_guard lock(m_mutex);
+            --m_writesToDo;
+            m_writesDone.notify_all();
+        }
     }
     m_db.reset();
 }

@@ -54,9 +54,11 @@ public:
     QCoro::Task<std::optional<QString>> quickCheckVerdict();
     // Whether writes are refused because the file is damaged.
     bool writesRefused();
-    // Blocks until the work handed over so far is done: writes asked for as the program ends,
-    // whose tasks wait for an event loop that no longer turns, and hold this connection open.
-    void finishQueuedWork();
+    // Blocks until the writes handed over so far are done: writes asked for as the program
+    // ends, whose tasks wait for an event loop that no longer turns. Reads not begun by then are
+    // let go, failing, and so are those asked for later: nobody is left to show what they read,
+    // and a read of a long note would hold the end of the program for seconds.
+    void finishQueuedWrites();
 
     template<typename F>
     using ResultOf = std::invoke_result_t<F, SQLite::Database &>;
@@ -100,23 +102,31 @@ private:
         auto promise = std::make_shared<QPromise<WorkerOutcome<R>>>();
         QFuture<WorkerOutcome<R>> future = promise->future();
         promise->start();
-        post([this, promise, fn = std::move(fn), access]() mutable {
-            WorkerOutcome<R> outcome;
-            try {
-                outcome.error = run(access, [&](SQLite::Database &db) {
-                    if constexpr (std::is_void_v<R>) {
-                        fn(db);
-                        outcome.value.emplace();
-                    } else {
-                        outcome.value.emplace(fn(db));
-                    }
-                });
-            } catch (...) {
-                outcome.error = std::current_exception();
-            }
-            promise->addResult(std::move(outcome));
-            promise->finish();
-        });
+        post(
+            [this, promise, fn = std::move(fn), access]() mutable {
+                WorkerOutcome<R> outcome;
+                if (access == Access::read && readsLetGo()) {
+                    outcome.error = letGoReadError();
+                    promise->addResult(std::move(outcome));
+                    promise->finish();
+                    return;
+                }
+                try {
+                    outcome.error = run(access, [&](SQLite::Database &db) {
+                        if constexpr (std::is_void_v<R>) {
+                            fn(db);
+                            outcome.value.emplace();
+                        } else {
+                            outcome.value.emplace(fn(db));
+                        }
+                    });
+                } catch (...) {
+                    outcome.error = std::current_exception();
+                }
+                promise->addResult(std::move(outcome));
+                promise->finish();
+            },
+            access);
         return future;
     }
 
@@ -172,7 +182,9 @@ private:
     // Blocks the worker while the quick check runs; throws the refusal once it found damage.
     void waitUntilWritable();
     void runQuickCheck(std::shared_ptr<QPromise<WorkerOutcome<std::optional<QString>>>> promise);
-    void post(std::function<void()> job);
+    void post(std::function<void()> job, Access access);
+    bool readsLetGo();
+    static std::exception_ptr letGoReadError();
     void openOnWorker();
     void workerLoop();
 
@@ -180,8 +192,16 @@ private:
     std::unique_ptr<SQLite::Database> m_db; // touched only by the worker thread
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
+    struct Job
+    {
+        std::function<void()> run;
+        Access access = Access::read;
+    };
+    std::deque<Job> m_jobs;
     bool m_stopping = false;
+    int m_writesToDo = 0;
+    bool m_readsLetGo = false;
+    std::condition_variable m_writesDone;
     std::thread m_thread;
 
     std::mutex m_gateMutex;

@@ -1429,8 +1429,9 @@ protected:
     {
         const QColor brandTeal(0x2f, 0x7f, 0x74);
         writeLibrary();
-        if (GetParam().way == WayOff::trayQuit || GetParam().way == WayOff::closeWindow)
+        if (GetParam().way == WayOff::trayQuit || GetParam().way == WayOff::closeWindow) {
             ASSERT_TRUE(startTrayHost(trayer));
+        }
         app.setProcessEnvironment(appEnvironment());
         app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
         ASSERT_TRUE(app.waitForStarted());

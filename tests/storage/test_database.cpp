@@ -9,6 +9,11 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <atomic>
+#include <future>
+#include <optional>
+#include <thread>
+
 TEST_F(StorageFixture, NewDatabaseRecordsTheElevenMigrationsInOrder)
 {
     auto database = openDatabase();
@@ -264,4 +269,79 @@ TEST_F(StorageFixture, DamagedNotesAreLeftOutAndStayUnchanged)
     database.reset();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bytes);
+}
+
+// As the program ends it waits for the writes handed over, an edit kept as the window went, and
+// for no read: a read of a long note under way or queued would hold the end for seconds.
+class WorkAtTheEnd : public StorageFixture
+{
+protected:
+    void SetUp() override
+    {
+        database = openDatabase();
+        // A read under way, held until the test lets it end.
+        heldRead.emplace(database->read([this](SQLite::Database &) {
+            readBegun = true;
+            readMayEnd.wait();
+            return 1;
+        }));
+        while (!readBegun)
+            std::this_thread::yield();
+    }
+
+    void TearDown() override
+    {
+        letTheReadEnd();
+        if (heldRead) {
+            EXPECT_EQ(await(std::move(*heldRead)), 1);
+        }
+    }
+
+    void letTheReadEnd()
+    {
+        if (!readEnded) {
+            readEnded = true;
+            endRead.set_value();
+        }
+    }
+
+    // Waits at the end in a thread of its own, so that a wait that never ends fails the test.
+    std::future<void> finishWrites()
+    {
+        return std::async(std::launch::async, [this] { database->finishQueuedWrites(); });
+    }
+
+    std::shared_ptr<Database> database;
+    std::optional<QCoro::Task<int>> heldRead;
+    std::atomic<bool> readBegun = false;
+    std::promise<void> endRead;
+    std::shared_future<void> readMayEnd = endRead.get_future().share();
+    bool readEnded = false;
+};
+
+TEST_F(WorkAtTheEnd, TheWritesAreDoneAndTheReadsLetGo)
+{
+    auto write =
+        database->write([](SQLite::Database &db) { db.exec("CREATE TABLE keptAtTheEnd (x INTEGER)"); });
+    std::atomic<bool> laterReadRan = false;
+    auto laterRead = database->read([&](SQLite::Database &) {
+        laterReadRan = true;
+        return 2;
+    });
+    std::future<void> finished = finishWrites();
+    letTheReadEnd();
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(rawConnection().tableExists("keptAtTheEnd")) << "the write was not done";
+    EXPECT_NO_THROW(await(std::move(write)));
+    const std::optional<DatabaseError> letGo = failureOf(std::move(laterRead));
+    EXPECT_TRUE(letGo.has_value()) << "the read queued behind the write was not let go";
+    EXPECT_FALSE(laterReadRan);
+}
+
+TEST_F(WorkAtTheEnd, OnlyReadsDoNotHoldIt)
+{
+    std::future<void> finished = finishWrites();
+    EXPECT_EQ(finished.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "the end waited for a read";
+    letTheReadEnd();
 }
