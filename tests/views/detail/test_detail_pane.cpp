@@ -864,7 +864,8 @@ TEST_F(DetailPaneTest, DamagedPicturesAreReportedAndHugeOnesScaledDown)
         big.fill(QColor(200, 120, 40));
         ASSERT_TRUE(big.save(photo, "JPG", 90));
     }
-    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{{}, {}, photo}})));
+    // Decoding and scaling 36 megapixels is work of the size of a long note's.
+    ASSERT_TRUE(finish(pane->handleImageSources({ImageSource{{}, {}, photo}}), megabytesOfWorkMs));
     ASSERT_EQ(stored(note.id).screenshots.size(), 1);
     EXPECT_TRUE(pane->errorText().isEmpty()) << "the photo attached";
     const QSize kept = QImageReader(stored(note.id).screenshots[0].imageURL.toLocalFile()).size();
