@@ -13,8 +13,6 @@ constexpr qreal colourRingWidth = 3.5;
 constexpr qreal cellRadius = 7;
 constexpr qreal cellSymbolSize = 13;
 constexpr qreal chosenTileOpacity = 0.12;
-// Room for the chosen swatch's ring, which reaches 1.75 points past the circle.
-constexpr int swatchMargin = 2;
 } // namespace
 
 CategoryChoiceButton::CategoryChoiceButton(Kind kind, const QString &value, QWidget *parent)
@@ -51,7 +49,7 @@ void CategoryChoiceButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_kind == Kind::colorSwatch) {
         paintSwatch(painter);
-        // Round the swatch, in the margin around it.
+        // Round the swatch and its ring, in the margin around them.
         m_focusMark.paint(painter, QRectF(rect()), width() / 2.0);
     } else {
         paintCell(painter);

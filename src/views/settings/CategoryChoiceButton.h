@@ -14,6 +14,9 @@ public:
     enum class Kind { colorSwatch, symbolCell };
 
     static constexpr int swatchSide = 22;
+    // Room round a swatch for the chosen ring, which reaches 1.75 points past the circle, and
+    // past it for the focus mark, which would not show on the ring.
+    static constexpr int swatchMargin = 3;
     static constexpr int cellSide = 32;
 
     CategoryChoiceButton(Kind kind, const QString &value, QWidget *parent = nullptr);

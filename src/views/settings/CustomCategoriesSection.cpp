@@ -274,8 +274,9 @@ QWidget *CustomCategoriesSection::makeColorPicker(QWidget *parent)
                                    ViewFont::font(pickerLabelSize, ViewFont::Weight::bold),
                                    SettingsPalette::rowSubtitle, picker));
     auto *swatches = new QHBoxLayout;
-    // The swatches carry a margin for the chosen ring; the gaps make up the 8-point spacing.
-    swatches->setSpacing(swatchSpacing - 4);
+    // The swatches carry a margin for the chosen ring and the focus mark; the gaps make up the
+    // 8-point spacing.
+    swatches->setSpacing(swatchSpacing - 2 * CategoryChoiceButton::swatchMargin);
     for (const QString &hex : colorChoices()) {
         auto *swatch = new CategoryChoiceButton(CategoryChoiceButton::Kind::colorSwatch, hex, picker);
         connect(swatch, &CategoryChoiceButton::clicked, this, [this, hex] {

@@ -304,6 +304,54 @@ TEST_F(ShortcutCards, PaintedControlsMarkTheFocusOnlyWhereTheKeyboardBroughtIt)
     }
 }
 
+// The chosen swatch's ring reaches past its circle; the mark goes round the ring, where the
+// swatch draws nothing, and not under it: Tab from the name field comes to the chosen swatch
+// first, which showed no mark that could be seen.
+TEST_F(ShortcutCards, TheSwatchMarkLiesClearOfTheSwatch)
+{
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "chosen" : "not chosen");
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        auto *swatch =
+            new CategoryChoiceButton(CategoryChoiceButton::Kind::colorSwatch, QStringLiteral("4f6fb5"));
+        swatch->setChosen(chosen);
+        column->addWidget(before);
+        column->addWidget(swatch);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(swatch->hasFocus());
+        // Drawn on nothing, so that what the swatch leaves bare stays clear.
+        const auto drawn = [swatch] {
+            QImage image(swatch->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            swatch->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const QImage marked = drawn();
+        before->setFocus(Qt::OtherFocusReason);
+        const QImage plain = drawn();
+        int markPixels = 0;
+        int overTheSwatch = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (marked.pixel(x, y) == plain.pixel(x, y))
+                    continue;
+                ++markPixels;
+                if (qAlpha(plain.pixel(x, y)) > 128)
+                    ++overTheSwatch;
+            }
+        }
+        EXPECT_GT(markPixels, 0);
+        EXPECT_LE(overTheSwatch * 5, markPixels)
+            << overTheSwatch << " of " << markPixels << " pixels of the mark lie on the swatch";
+    }
+}
+
 // Shown at its size hint, the recorder draws its whole text, also a text whose exact advance
 // lies a fraction above a whole pixel, which a rounded measure leaves short.
 TEST_F(ShortcutCards, RecorderDrawsItsWholeTextAtItsSizeHint)
