@@ -1,28 +1,11 @@
 #include "views/detail/ReadingPlace.h"
 
+#include "views/common/PostedLayouts.h"
 #include "views/detail/CardText.h"
 
-#include <QCoreApplication>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
-
-namespace {
-
-// A text sits this many widgets below the scroll area at most; each level's layout request is
-// posted by the level below once it is served.
-constexpr int layoutLevels = 8;
-
-// The layout requests a change of height posts go up a level a turn, and a turn may paint in
-// between, with the widgets below shifted by the room handed out on the way: they are all
-// served now.
-void settleLayouts()
-{
-    for (int level = 0; level < layoutLevels; ++level)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-}
-
-} // namespace
 
 ReadingPlace::ReadingPlace(QScrollArea *area)
     : QObject(area)
@@ -133,7 +116,7 @@ void ReadingPlace::showWatchedInView()
             shown = true;
     }
     if (shown) {
-        settleLayouts();
+        settlePostedLayouts();
         restore();
     }
 }
@@ -144,9 +127,9 @@ void ReadingPlace::keep()
     if (m_keeping)
         return;
     const QScopedValueRollback keeping(m_keeping, true);
-    settleLayouts();
+    settlePostedLayouts();
     if (m_text && m_position >= 0 && m_text->showLinesFrom(m_position, viewHeight() - m_offset))
-        settleLayouts();
+        settlePostedLayouts();
     restore();
     showWatchedInView();
 }

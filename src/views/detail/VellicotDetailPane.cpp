@@ -17,6 +17,7 @@
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedBadge.h"
 #include "views/common/PaintedButton.h"
+#include "views/common/PostedLayouts.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
@@ -40,7 +41,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
@@ -49,8 +49,6 @@
 #include <QVBoxLayout>
 
 #include <qcoro/qcorofuture.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -159,41 +157,6 @@ bool formattedTextMatches(const Note &note)
         return true;
     const std::optional<RichTextDocument> document = RtfReader::read(*note.formattedTranscriptData);
     return document && document->toPlainText() == note.transcriptClean;
-}
-
-// Whether the layout of each shown widget has placed its widgets where the widget now is: a
-// layout asked for anew has let go of its place.
-bool layoutsAtRest(const QList<QPointer<QWidget>> &widgets)
-{
-    return std::ranges::all_of(widgets, [](const QPointer<QWidget> &widget) {
-        const QLayout *layout = widget ? widget->layout() : nullptr;
-        // A stacked layout places its pages and keeps no place of its own.
-        if (!layout || !widget->isVisible() || qobject_cast<const QStackedLayout *>(layout))
-            return true;
-        const bool entire = widget->testAttribute(Qt::WA_LayoutOnEntireRect);
-        return layout->geometry() == (entire ? widget->rect() : widget->contentsRect());
-    });
-}
-
-// Serves at once the layouts asked for in `root`, the innermost first, so that the request a
-// served layout makes of the one around it is served in the same round. A round may give inner
-// widgets new sizes, and they ask again (a scroll bar comes and a caption wraps): the rounds go
-// on while a layout is still asked for, as many as the widgets nest at most.
-void settleLayoutsIn(QWidget *root)
-{
-    constexpr int mostRounds = 8;
-    const QList<QWidget *> inner = root->findChildren<QWidget *>();
-    // Each widget is listed before the widgets inside it.
-    QList<QPointer<QWidget>> widgets(inner.crbegin(), inner.crend());
-    widgets.append(root);
-    for (int round = 0; round < mostRounds; ++round) {
-        for (const QPointer<QWidget> &widget : std::as_const(widgets)) {
-            if (widget)
-                QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
-        }
-        if (layoutsAtRest(widgets))
-            return;
-    }
 }
 
 } // namespace
@@ -1016,5 +979,5 @@ void VellicotDetailPane::resizeEvent(QResizeEvent *event)
     // the system resized in the turn that resizes it, and that frame showed them placed for the
     // old shape: the header's title block squeezed beside the wide row, without its menu, title
     // and date line, a recording's wrapped date cut off. They are placed before that paint.
-    settleLayoutsIn(this);
+    settlePostedLayouts();
 }
