@@ -193,4 +193,22 @@ TEST_F(EditKeptInWindow, EveryWayOffTheEditKeepsTheTypedWords)
     }
 }
 
+// An edit kept once stays open and goes on: the words typed after it are kept by the next way
+// off it too, a combine with it here, and not only those typed before the first.
+TEST_F(EditKeptInWindow, WordsTypedAfterAnEditWasKeptAreKeptToo)
+{
+    const QString later = u" TYPEDLATER"_s;
+    ASSERT_NO_FATAL_FAILURE(editAndType(edited));
+    window().hide();
+    ASSERT_TRUE(waitUntil([&] { return storedTexts().value(key(edited)).endsWith(typed); }));
+    window().show();
+    ASSERT_TRUE(pane().isEditing());
+    QTest::keyClicks(pane().editForm()->editor(), later);
+    ASSERT_NO_FATAL_FAILURE(combine({2, edited}));
+    const std::optional<QUuid> open = window().state().selectedNoteID();
+    ASSERT_TRUE(open) << "the combined note is not open";
+    const QString combined = storedTexts().value(open->toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_TRUE(combined.contains(typed + later)) << combined.toStdString();
+}
+
 } // namespace
