@@ -1331,8 +1331,9 @@ TEST_F(EndToEnd, TheOnboardingWindowMovesWhenDraggedByItsBackground)
 
 // Words typed into an edit of "Note 1" and not saved, as the user leaves the edit in the real
 // window: combining the note with another, Ctrl+Q, the tray's Quit, closing the window.
-// Afterwards the words are stored: in the combined note, or in Note 1.
-enum class WayOff { combine, ctrlQ, trayQuit, closeWindow };
+// Afterwards the words are stored: in the combined note, or in Note 1. The window minimised
+// keeps them too, and Cancel after it takes them back out: Note 1 is as it was.
+enum class WayOff { combine, ctrlQ, trayQuit, closeWindow, minimiseThenCancel };
 
 struct EditLeft
 {
@@ -1521,6 +1522,26 @@ TEST_P(UnsavedEditInTheWindow, KeepsTheTypedWords)
     case WayOff::closeWindow:
         ASSERT_TRUE(requestClose(window));
         break;
+    case WayOff::minimiseThenCancel: {
+        const QString asOpened = QStringLiteral("The words of note 1.");
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), window});
+        ASSERT_TRUE(
+            waitUntil([&] { return storedTexts().value(QStringLiteral("Note 1")).endsWith(typed); }, 10000))
+            << "the minimised window did not keep the edit";
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        const QColor brandTeal(0x2f, 0x7f, 0x74);
+        const QPoint save(size.width() - 52, 83);
+        const QPoint cancel(size.width() - 118, 83);
+        ASSERT_TRUE(waitUntil([&] { return showsColour(window, save, brandTeal); }, 10000))
+            << "the edit form is not back";
+        clickAt(window, cancel);
+        EXPECT_TRUE(waitUntil([&] { return !showsColour(window, save, brandTeal); }, 10000))
+            << "Cancel left the edit form open";
+        EXPECT_TRUE(
+            waitUntil([&] { return storedTexts().value(QStringLiteral("Note 1")) == asOpened; }, 10000))
+            << storedTexts().value(QStringLiteral("Note 1")).toStdString();
+        return;
+    }
     }
     EXPECT_TRUE(
         waitUntil([&] { return storedTexts().value(QStringLiteral("Note 1")).endsWith(typed); }, 10000))
@@ -1531,7 +1552,8 @@ INSTANTIATE_TEST_SUITE_P(Table, UnsavedEditInTheWindow,
                          ::testing::Values(EditLeft{"combineWithIt", WayOff::combine},
                                            EditLeft{"ctrlQ", WayOff::ctrlQ},
                                            EditLeft{"trayQuit", WayOff::trayQuit},
-                                           EditLeft{"closeWindow", WayOff::closeWindow}),
+                                           EditLeft{"closeWindow", WayOff::closeWindow},
+                                           EditLeft{"minimiseThenCancel", WayOff::minimiseThenCancel}),
                          testsupport::RowTestName());
 
 // Stock xterm has no Ctrl+Shift+V: it pastes with Shift+Insert, from the PRIMARY selection.

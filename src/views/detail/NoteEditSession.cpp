@@ -4,6 +4,12 @@
 
 NoteEditSession::NoteEditSession(const Note &note, const QList<CustomCategory> &customCategories)
     : m_noteId(note.id)
+    , m_openedTitle(note.title)
+    , m_openedTranscript(note.transcriptClean)
+    , m_openedFormatted(note.formattedTranscriptData)
+    , m_openedCategory(note.category)
+    , m_openedCustomCategoryId(note.customCategoryId)
+    , m_openedCategorySource(note.categorySource)
     , m_originalTitle(note.title.value_or(QString()))
     , m_originalCategory(note.resolvedCategory(customCategories))
     , m_title(m_originalTitle)
@@ -32,7 +38,38 @@ void NoteEditSession::setContent(const QString &text, const std::optional<QByteA
 
 bool NoteEditSession::hasChanges() const
 {
-    return m_title != m_originalTitle || m_contentEdited || !(m_category == m_originalCategory);
+    return m_written || m_title != m_originalTitle || m_contentEdited || !(m_category == m_originalCategory);
+}
+
+void NoteEditSession::markWritten()
+{
+    m_written = true;
+    m_contentWritten = m_contentWritten || m_contentEdited;
+    m_categoryWritten = m_categoryWritten || !(m_category == m_originalCategory);
+}
+
+std::function<void(Note &)> NoteEditSession::restore() const
+{
+    const std::optional<QString> title = m_openedTitle;
+    const bool contentWritten = m_contentWritten;
+    const QString transcript = m_openedTranscript;
+    const std::optional<QByteArray> formatted = m_openedFormatted;
+    const bool categoryWritten = m_categoryWritten;
+    const NoteCategory category = m_openedCategory;
+    const std::optional<QUuid> customCategoryId = m_openedCustomCategoryId;
+    const CategorySource categorySource = m_openedCategorySource;
+    return [=](Note &note) {
+        note.title = title;
+        if (contentWritten) {
+            note.transcriptClean = transcript;
+            note.formattedTranscriptData = formatted;
+        }
+        if (categoryWritten) {
+            note.category = category;
+            note.customCategoryId = customCategoryId;
+        }
+        note.categorySource = categorySource;
+    };
 }
 
 std::function<void(Note &)> NoteEditSession::change() const
@@ -41,7 +78,7 @@ std::function<void(Note &)> NoteEditSession::change() const
     const bool contentChanged = m_contentEdited;
     const QString transcript = m_transcript;
     const std::optional<QByteArray> formatted = m_formatted;
-    const bool categoryChanged = !(m_category == m_originalCategory);
+    const bool categoryChanged = m_categoryWritten || !(m_category == m_originalCategory);
     const AnyCategory category = m_category;
     return [=](Note &note) {
         note.title = title.isEmpty() ? std::nullopt : std::optional<QString>(title);

@@ -11,8 +11,9 @@
 #include <functional>
 #include <optional>
 
-// The values of one edit of a note, from the moment editing begins to Save. Knows what the
-// user changed, so a save writes only that, onto the note as stored at that moment.
+// The values of one edit of a note, from the moment editing begins to Save or Cancel. Knows
+// what the user changed, so a save writes only that, onto the note as stored at that moment,
+// and what an open edit may have written already, so Cancel can put it back.
 class NoteEditSession
 {
 public:
@@ -39,12 +40,24 @@ public:
     void setContent(const QString &text, const std::optional<QByteArray> &formatted);
     void setCategory(const AnyCategory &category) { m_category = category; }
 
+    // Whether a save would write anything but the category's confirmation: once the edit has
+    // been written while open, the store may hold values the form no longer shows.
     bool hasChanges() const;
     bool operator==(const NoteEditSession &) const = default;
     // Applies the edit to a note: the title trimmed (blank: no title), a changed text as the
     // cleaned transcript with its RTF, a changed category, and the category marked as the
-    // user's. An untouched text is left as the note has it, markers and all.
+    // user's. An untouched text is left as the note has it, markers and all. A value changed
+    // in a write made while the edit was open is written again even when typed back to what it
+    // was, so the note ends as the form shows it.
     std::function<void(Note &)> change() const;
+
+    // The edit was written to the store while it stays open (the window hid, a combine was
+    // about to read the note). The note as opened is still the one Cancel returns to.
+    void markWritten();
+    bool isWritten() const { return m_written; }
+    // Puts back on a note what writes of this open edit changed: the title, text and category
+    // the note had when editing began.
+    std::function<void(Note &)> restore() const;
 
     // Whether the note's text is short enough to be edited; looks at no more of it than needed.
     static bool isEditable(const Note &note);
@@ -54,6 +67,13 @@ public:
 
 private:
     QUuid m_noteId;
+    // The note's own values when editing began, for Cancel.
+    std::optional<QString> m_openedTitle;
+    QString m_openedTranscript;
+    std::optional<QByteArray> m_openedFormatted;
+    NoteCategory m_openedCategory = NoteCategory::uncategorized;
+    std::optional<QUuid> m_openedCustomCategoryId;
+    CategorySource m_openedCategorySource = CategorySource::aiAuto;
     QString m_originalTitle;
     AnyCategory m_originalCategory;
     QString m_title;
@@ -61,4 +81,8 @@ private:
     std::optional<QByteArray> m_formatted;
     AnyCategory m_category;
     bool m_contentEdited = false;
+    // What writes made while the edit was open have touched.
+    bool m_written = false;
+    bool m_contentWritten = false;
+    bool m_categoryWritten = false;
 };

@@ -245,7 +245,8 @@ VellicotDetailPane::~VellicotDetailPane()
 }
 
 // The window closed to the tray keeps running for days: what was typed is stored now, and the
-// edit stays open for when the window comes back.
+// edit stays open for when the window comes back, where Cancel still returns to the note as it
+// was opened.
 void VellicotDetailPane::hideEvent(QHideEvent *event)
 {
     keepUnsavedEdits();
@@ -410,10 +411,12 @@ void VellicotDetailPane::setNote(const std::optional<Note> &note)
 
 void VellicotDetailPane::resetForNote()
 {
+    // Cleared first: a write that is over before its result is awaited says its failure
+    // before keepUnsavedEdits returns.
+    setError(QString());
     keepUnsavedEdits();
     if (m_playbackRow)
         m_playbackRow->resetForNote();
-    setError(QString());
     if (m_editing)
         setEditing(false);
 }
@@ -422,6 +425,8 @@ void VellicotDetailPane::keepUnsavedEdits()
 {
     if (!m_editing || !m_session.hasChanges() || m_session == m_keptSession)
         return;
+    // The edit stays the user's: Cancel still returns to the note as it was opened.
+    m_session.markWritten();
     m_keptSession = m_session;
     // The edits go to the note they were made on, as it is stored now; the pane may already
     // show another note when the write ends.
@@ -669,8 +674,28 @@ void VellicotDetailPane::beginEditing()
 
 void VellicotDetailPane::cancelEditing()
 {
+    const NoteEditSession cancelled = m_session;
     setError(QString());
     setEditing(false);
+    if (cancelled.isWritten())
+        putBackAsOpened(cancelled);
+}
+
+// What a hidden window or a combine kept of the edit is taken back out of the note, which it
+// went into only so that nothing typed was lost.
+QCoro::Task<> VellicotDetailPane::putBackAsOpened(NoteEditSession cancelled)
+{
+    const QPointer<VellicotDetailPane> self(this);
+    std::optional<QString> failure;
+    try {
+        auto modifying = m_appState.noteStore()->modifyNote(cancelled.noteId(), cancelled.restore());
+        // A note deleted meanwhile holds nothing to put back.
+        co_await modifying;
+    } catch (const std::exception &error) {
+        failure = errorDescription(error);
+    }
+    if (failure && self && self->m_note && self->m_note->id == cancelled.noteId())
+        self->setError(QStringLiteral("Could not put the note back as it was before the edit: ") + *failure);
 }
 
 void VellicotDetailPane::setEditCategory(const AnyCategory &category)
@@ -688,6 +713,9 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
     NoteStore *store = m_appState.noteStore();
     const QUuid id = m_session.noteId();
     const std::function<void(Note &)> change = m_session.change();
+    // The window hidden or the app ended while this write runs has nothing more to keep.
+    const NoteEditSession saved = m_session;
+    m_keptSession = saved;
     std::optional<QString> failure;
     try {
         auto modifying = store->modifyNote(id, change);
@@ -701,6 +729,9 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
         co_return;
     m_saving = false;
     if (failure) {
+        // Leaving the note, or the window hiding, tries once more.
+        if (m_keptSession == saved)
+            m_keptSession = {};
         // The edits stay in the form, so the user can try again or copy them out.
         setError(saveFailedPrefix + *failure);
         co_return;

@@ -41,7 +41,8 @@ class TranscriptCard;
 // It writes only through the note store (every change is applied to the note as stored at
 // that moment) and AppState's note operations. Edits are never dropped silently: a failed
 // save stays in edit mode with the error shown, and leaving the note while editing saves
-// what was changed.
+// what was changed. An edit is the user's until Save or Cancel: what was kept of it while it
+// stayed open (the window hidden) is taken back out by Cancel.
 class VellicotDetailPane : public QWidget
 {
     Q_OBJECT
@@ -139,6 +140,7 @@ private:
     // gone, is said.
     void keepUnsavedEdits();
     void sayEditsNotKept(const NoteEditSession &kept, const QString &failure);
+    QCoro::Task<> putBackAsOpened(NoteEditSession cancelled);
     void confirmLater(bool &flag, const std::function<void(bool)> &show);
 
     AppState &m_appState;
