@@ -2,6 +2,7 @@
 
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <QDataStream>
 #include <QIODevice>
@@ -9,8 +10,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +109,61 @@ QVariant decode(const QJsonObject &object)
     return {};
 }
 
+thread_local std::optional<JsonSettingsFormat::FileWrite> lastFileWrite;
+
+// The bytes from the start of the open file, read through a descriptor of its own: QSaveFile
+// may open its file for writing only.
+std::optional<QByteArray> readBack(int fd, qsizetype size)
+{
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(fd);
+    const int reader = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (reader < 0)
+        return std::nullopt;
+    QByteArray bytes(size, Qt::Uninitialized);
+    qsizetype read = 0;
+    while (read < size) {
+        const ssize_t count = ::pread(reader, bytes.data() + read, size_t(size - read), off_t(read));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        read += count;
+    }
+    ::close(reader);
+    if (read != size)
+        return std::nullopt;
+    return bytes;
+}
+
+// The file holds the bytes, all of them, on the disk; else the errno. A full disk may show at
+// any step: in a write, in the flush to the disk, or only in a file shorter than what was
+// written. QSaveFile alone is not enough: it renames its file into place when the last write
+// of its buffer failed, and a full disk left an empty settings file.
+JsonSettingsFormat::FileWrite writeToDisk(int fd, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return {errno};
+        if (count == 0)
+            return {ENOSPC};
+        written += count;
+    }
+    if (::fsync(fd) != 0)
+        return {errno};
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0)
+        return {errno};
+    if (status.st_size != bytes.size() || readBack(fd, bytes.size()) != bytes)
+        return {EIO};
+    return {0, quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size)};
+}
+
 } // namespace
 
 namespace JsonSettingsFormat {
@@ -146,7 +208,20 @@ bool write(QIODevice &device, const QSettings::SettingsMap &map)
     const QFileInfo written(file ? file->fileName() : QString());
     if (file && (!written.isSymLink() || !written.exists()))
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return device.write(bytes) == bytes.size();
+    if (!file || file->handle() < 0)
+        return device.write(bytes) == bytes.size();
+    lastFileWrite = writeToDisk(file->handle(), bytes);
+    if (lastFileWrite->error == 0)
+        return true;
+    // Its file is removed, not renamed into place.
+    if (auto *saveFile = qobject_cast<QSaveFile *>(file))
+        saveFile->cancelWriting();
+    return false;
+}
+
+std::optional<FileWrite> takeLastFileWrite()
+{
+    return std::exchange(lastFileWrite, std::nullopt);
 }
 
 } // namespace JsonSettingsFormat

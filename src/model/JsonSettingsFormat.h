@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <optional>
+
 // A QSettings file format that keeps the type of every value: the file is one JSON object
 // whose members are {"bool": true}, {"int": 30}, {"double": 6.0}, {"string": "auto"},
 // {"bytes": "<Base64>"}, {"strings": [...]}, or {"variant": "<Base64 QDataStream>"} for
@@ -13,6 +15,21 @@ namespace JsonSettingsFormat {
 QSettings::Format format();
 
 bool read(QIODevice &device, QSettings::SettingsMap &map);
+// Into a file, the bytes are written, flushed to the disk and read back before the write counts
+// as done; one that fails leaves the file it was to replace as it was.
 bool write(QIODevice &device, const QSettings::SettingsMap &map);
+
+// What a write into a file came to, which QSettings::sync() does not tell: the errno that failed
+// it (ENOSPC: the disk is full), or 0 and the file it wrote, which then goes in place.
+struct FileWrite
+{
+    int error = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+};
+
+// The last write into a file on this thread since the last call; none when none was made.
+std::optional<FileWrite> takeLastFileWrite();
 
 } // namespace JsonSettingsFormat

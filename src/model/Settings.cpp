@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QtDebug>
 #include <QTemporaryDir>
 
@@ -211,7 +212,7 @@ Settings::Settings(const QString &filePath, QObject *parent)
 
 Settings::~Settings()
 {
-    // What is not written yet goes to the file now, where a failure is told.
+    // What is not written yet, or did not reach the file, goes to it now, where a failure is told.
     sync();
 }
 
@@ -343,23 +344,27 @@ void Settings::change(const QString &key, const std::optional<QVariant> &value)
 
 void Settings::sync()
 {
-    if (m_unwritten.isEmpty())
+    if (m_unwritten.isEmpty() && !m_unsaved)
         return;
-    keepHandEdit();
+    // Only a write that QSettings makes can be checked, and it makes none to remove a key it
+    // does not hold.
+    bool toWrite = keepHandEdit() || m_unsaved;
     for (auto change = m_unwritten.cbegin(); change != m_unwritten.cend(); ++change) {
-        if (change->has_value())
+        if (change->has_value()) {
             m_settings->setValue(change.key(), **change);
-        else
+            toWrite = true;
+        } else if (m_settings->contains(change.key())) {
             m_settings->remove(change.key());
+            toWrite = true;
+        }
     }
     m_unwritten.clear();
-    const FileStamp before = stampOf(m_settings->fileName());
+    JsonSettingsFormat::takeLastFileWrite();
     m_settings->sync();
+    const std::optional<JsonSettingsFormat::FileWrite> write = JsonSettingsFormat::takeLastFileWrite();
     m_seen = stampOf(m_settings->fileName());
-    // QSettings keeps the first trouble it met for good, so its status cannot tell a write that
-    // fails now from one that failed before. The file can: every write puts a new one in its
-    // place.
-    tellWritten(m_seen.exists && m_seen != before);
+    if (toWrite)
+        tellWritten(write);
 }
 
 Settings::FileStamp Settings::stampOf(const QString &filePath)
@@ -380,11 +385,11 @@ Settings::FileStamp Settings::stampOf(const QString &filePath)
 // those changes alone, and the next start would be a first one. Such a file is kept by the
 // rules of the start instead, and this session's settings are written whole, as they are in
 // place of a file that was emptied or removed.
-void Settings::keepHandEdit()
+bool Settings::keepHandEdit()
 {
     const QString filePath = m_settings->fileName();
     if (m_temporaryFolder || stampOf(filePath) == m_seen)
-        return;
+        return false;
     std::optional<Unreadable> why = unreadable(filePath);
     const std::optional<QByteArray> bytes =
         why ? std::nullopt : RegularFile::read(filePath, largestSettingsBytes);
@@ -396,7 +401,7 @@ void Settings::keepHandEdit()
     const bool emptied = bytes && bytes->isEmpty();
     const bool removed = !there && m_seen.exists;
     if (!why && !emptied && !removed) // an edit to merge, or a file made where there was none
-        return;
+        return false;
     QSettings::SettingsMap session;
     for (const QString &key : m_settings->allKeys())
         session.insert(key, m_settings->value(key));
@@ -415,7 +420,7 @@ void Settings::keepHandEdit()
         setTrouble(SettingsTrouble::removed(filePath, linkTarget(filePath)));
         keepPrivate(); // its folder may have gone with it
         writeWhole();
-        return;
+        return true;
     }
     if (emptied) {
         if (m_seen.size > 0) {
@@ -426,7 +431,7 @@ void Settings::keepHandEdit()
             setTrouble(SettingsTrouble::emptied(filePath, linkTarget(filePath)));
         }
         writeWhole();
-        return;
+        return true;
     }
     if (QFileInfo(filePath).isSymLink()) {
         const QString target = QFileInfo(filePath).symLinkTarget();
@@ -450,6 +455,7 @@ void Settings::keepHandEdit()
         open(temporaryFilePath());
     }
     writeWhole();
+    return true;
 }
 
 // QSettings posts itself a request to write when it is given a change, and on it would read
@@ -464,8 +470,14 @@ bool Settings::eventFilter(QObject *watched, QEvent *event)
 // The file could not be written (a link into a folder that is read-only or gone, another
 // user's file, a full disk): the changes are still in use, but only until the program ends,
 // unless a later write gets through. Told when writes start failing, not again at each one.
-void Settings::tellWritten(bool written)
+// QSettings keeps the first trouble it met for good, so its status cannot tell a write that
+// fails now from one that failed before; and a write counts only once the file in place is the
+// one it wrote, whole.
+void Settings::tellWritten(const std::optional<JsonSettingsFormat::FileWrite> &write)
 {
+    const bool written = write && write->error == 0 && m_seen.exists && m_seen.device == write->device &&
+        m_seen.inode == write->inode && m_seen.size == write->size;
+    m_unsaved = !written;
     if (written != m_writeFailing)
         return;
     if (written) {
@@ -477,13 +489,18 @@ void Settings::tellWritten(bool written)
     const QString target = file.isSymLink() ? file.symLinkTarget() : QString();
     const QString writtenPath = target.isEmpty() ? file.absoluteFilePath() : target;
     const QFileInfo folder(QFileInfo(writtenPath).absolutePath());
+    const int error = write ? write->error : 0;
     Unwritable why = Unwritable::unknown;
-    if (!folder.isDir())
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        why = Unwritable::diskFull;
+    else if (!folder.isDir())
         why = Unwritable::folderMissing;
     else if (!folder.isWritable())
         why = Unwritable::folderReadOnly;
     else if (!fileMayBeChanged(writtenPath))
         why = Unwritable::fileReadOnly;
+    else if (QStorageInfo(folder.filePath()).bytesAvailable() == 0) // no room for the new file
+        why = Unwritable::diskFull;
     const QString link = target.isEmpty() ? QString() : QStringLiteral(", a link to %1,").arg(target);
     qWarning("Settings file %s%s could not be written%s; changes are kept only until Vellicot quits",
              qPrintable(file.filePath()), qPrintable(link),

@@ -15,6 +15,10 @@ namespace SettingsTrouble {
 struct Unreadable;
 }
 
+namespace JsonSettingsFormat {
+struct FileWrite;
+}
+
 // The application's stored settings: QSettings (organisation "Vellicot") in the typed JSON
 // format, plus a signal per changed key, which QSettings lacks. Main thread only.
 class Settings : public QObject
@@ -41,8 +45,10 @@ public:
     // settings then last until the program ends. A file changed by someone else meanwhile is
     // read again before each write and merged with this session's changes; one that cannot be
     // read then is kept by the same rules, and this session's settings are written whole, as
-    // they are to a file that was emptied or removed. Every trouble is published as trouble()
-    // and logged as a warning that starts with "Settings file ", a write that fails included.
+    // they are to a file that was emptied or removed. A write that fails (a full disk, a
+    // read-only folder) leaves the file as it was, and the session's settings are written again
+    // with the next change and as the settings go. Every trouble is published as trouble() and
+    // logged as a warning that starts with "Settings file ", a write that fails included.
     explicit Settings(const QString &filePath, QObject *parent = nullptr);
     ~Settings() override;
 
@@ -85,14 +91,16 @@ private:
 
     void open(const QString &filePath);
     void change(const QString &key, const std::optional<QVariant> &value);
-    void keepHandEdit();
+    // Whether this session's settings are to be written whole.
+    bool keepHandEdit();
     QString readablePath(const QString &filePath);
     void keepPrivate();
     void keepUnreadableFile();
     // Settings behind a link that cannot be read live in a temporary file instead: its path.
     QString leaveLinkAlone(const QString &filePath, const SettingsTrouble::Unreadable &why);
-    // Whether the last write reached the file; a write that starts failing is told.
-    void tellWritten(bool written);
+    // Whether the write (none: QSettings made none) left the file holding what it wrote; a
+    // write that starts failing is told.
+    void tellWritten(const std::optional<JsonSettingsFormat::FileWrite> &write);
     // A file in a new private temporary folder, for settings that cannot be kept in their own.
     QString temporaryFilePath();
     // A new trouble, shown even when the last one was dismissed.
@@ -108,4 +116,7 @@ private:
     bool m_troubleDismissed = false;
     // The last write failed; the trouble says so until a write succeeds.
     bool m_writeFailing = false;
+    // What the last write should have put in the file is not there: it is written again by the
+    // next sync, the one as the settings go included.
+    bool m_unsaved = false;
 };

@@ -101,8 +101,16 @@ QString setAside(const QString &file, const Unreadable &why, When when, const QS
         whatHappened(file, why, when) + QStringLiteral(" It was moved to %1 in the same folder").arg(name);
     if (when == When::whileRunning)
         text += QStringLiteral(", and this session's settings were written in its place");
+    // Nothing of the user's settings can be in it: what is left to do is to set them again and
+    // to remove what was moved.
+    if (why.kind == Kind::notAFile && when == When::atStart)
+        return text +
+            QStringLiteral(
+                ", and your settings are now kept in a new file in its place: choose them again, and "
+                "delete %1 once you no longer need it.")
+                .arg(name);
     if (why.kind == Kind::notAFile)
-        return text + QLatin1Char('.');
+        return text + QStringLiteral("; delete %1 once you no longer need it.").arg(name);
     return text +
         QStringLiteral("; to use it again, quit Vellicot, %1 and rename it %2.").arg(mend(why), fileName);
 }
@@ -148,6 +156,8 @@ QString because(Unwritable why, const QString &folder)
         return QStringLiteral(": the folder %1 is read-only").arg(shown(folder));
     case Unwritable::fileReadOnly:
         return QStringLiteral(": you are not allowed to change it");
+    case Unwritable::diskFull:
+        return QStringLiteral(": the disk is full");
     case Unwritable::unknown:
         break;
     }
@@ -156,6 +166,12 @@ QString because(Unwritable why, const QString &folder)
 
 QString unwritten(const QString &file, const QString &linkTarget, Unwritable why, const QString &folder)
 {
+    if (why == Unwritable::diskFull)
+        return QStringLiteral(
+                   "The disk is full: your settings could not be saved to %1, which still holds what it "
+                   "held. Free some space on that disk; the settings you change now are saved with the next "
+                   "change, or as Vellicot quits, once there is room, and are lost if there is none by then.")
+            .arg(shownFile(file, linkTarget));
     return QStringLiteral(
                "Your settings could not be saved to %1%2. The settings you change now last only until "
                "Vellicot quits; they are saved with the next change once the file can be written.")

@@ -40,7 +40,7 @@ QString leftAlone(const QString &file, const Unreadable &why, When when, const Q
 QString removed(const QString &file, const QString &linkTarget);
 QString emptied(const QString &file, const QString &linkTarget);
 // Why a write did not reach the file, as far as can be told.
-enum class Unwritable { unknown, folderMissing, folderReadOnly, fileReadOnly };
+enum class Unwritable { unknown, folderMissing, folderReadOnly, fileReadOnly, diskFull };
 
 // The end of a sentence that says why, as ": the folder … is read-only"; empty when unknown.
 QString because(Unwritable why, const QString &folder);

@@ -33,13 +33,16 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -939,6 +942,62 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, SettingsEditedByHandWhileItRuns, ::testing::V
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "behindALink" : "aFileOfItsOwn");
                          });
+
+// The settings file, or the file it names among the user's other configuration, is on a small
+// disk that the user has filled; then the colour scheme is changed in the window, and Vellicot
+// quits. The file keeps its bytes, where the write left it empty and the next start was a
+// first one, and the window says that the disk is full.
+TEST_P(SettingsEditedByHandWhileItRuns, AFullDiskLeavesTheFileAsItWasAndIsSaid)
+{
+    const bool behindALink = GetParam();
+    const QString edited = behindALink ? keptSettings() : settingsFile();
+    const QByteArray disk = QFile::encodeName(QFileInfo(edited).absolutePath());
+    const QByteArray before = readFile(settingsFile());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(edited).absolutePath()));
+    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here (" << std::strerror(errno)
+                     << "): a full disk is tested only where mounting a tmpfs is permitted, as root";
+    const auto unmount = qScopeGuard([&] { ::umount2(disk.constData(), MNT_DETACH); });
+    if (behindALink) {
+        ASSERT_NO_FATAL_FAILURE(keepSettingsBehindALink(before));
+    } else {
+        QFile file(edited);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(before), before.size());
+    }
+    startApp();
+    // What the start wrote there, as the disk fills.
+    const QByteArray held = readFile(edited);
+    ASSERT_TRUE(held.contains("onboardingComplete"));
+    const int filler = ::open((disk + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const QByteArray block(4096, 'x');
+    while (::write(filler, block.constData(), size_t(block.size())) > 0) {
+    }
+    ASSERT_EQ(errno, ENOSPC);
+    ::close(filler);
+
+    ASSERT_NO_FATAL_FAILURE(chooseTheLightScheme());
+    const QString told = windowSays(QStringLiteral("The disk is full"));
+    const QString shownFile = behindALink
+        ? QStringLiteral("%1 (linked from %2)").arg(keptSettings(), settingsFile())
+        : settingsFile();
+    EXPECT_TRUE(
+        told.contains(QStringLiteral("The disk is full: your settings could not be saved to %1, which "
+                                     "still holds what it held. Free some space on that disk")
+                          .arg(shownFile)))
+        << told.toStdString();
+    EXPECT_TRUE(readFile(edited) == held) << readFile(edited).size() << " bytes";
+
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(testsupport::timeLimit(10000)));
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(readFile(edited) == held)
+        << readFile(edited).size() << " bytes after the write as Vellicot quits";
+    if (behindALink) {
+        EXPECT_EQ(QFileInfo(settingsFile()).symLinkTarget(), keptSettings());
+    }
+}
 
 struct Refusal
 {

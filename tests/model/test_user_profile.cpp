@@ -19,11 +19,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -287,9 +293,11 @@ TEST_F(UserProfileTest, SettingsFileThatIsNoFileIsMovedAsideAndDefaultsAreUsed)
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("Vellicot.json"));
         ASSERT_TRUE(row.make(file));
+        QString told;
         const bool autoPaste = withoutWaiting(
             [&] {
                 Settings settings(file);
+                told = settings.trouble();
                 const bool value = UserProfile(settings).autoPaste();
                 settings.setValue(UserProfile::autoPasteKey, false);
                 settings.sync();
@@ -299,11 +307,17 @@ TEST_F(UserProfileTest, SettingsFileThatIsNoFileIsMovedAsideAndDefaultsAreUsed)
         EXPECT_TRUE(autoPaste);
         EXPECT_TRUE(QFileInfo(file).isFile());
         EXPECT_FALSE(Settings(file).value(UserProfile::autoPasteKey).toBool());
-        EXPECT_EQ(
+        const QStringList aside =
             QDir(dir.path())
-                .entryList({QStringLiteral("Vellicot.json.unreadable-*")}, QDir::AllEntries | QDir::System)
-                .size(),
-            1);
+                .entryList({QStringLiteral("Vellicot.json.unreadable-*")}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1);
+        // Nothing of the settings can be had from it: the window says what to do instead.
+        EXPECT_TRUE(
+            told.endsWith(QStringLiteral("It was moved to %1 in the same folder, and your settings are "
+                                         "now kept in a new file in its place: choose them again, and "
+                                         "delete %1 once you no longer need it.")
+                              .arg(aside.first())))
+            << told.toStdString();
     }
 }
 
@@ -806,6 +820,11 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
     if (c.edit == HandEdit::typo) {
         EXPECT_EQ(contentOf(aside), handWritten);
     }
+    if (c.edit == HandEdit::fifo) {
+        EXPECT_TRUE(told.endsWith(
+            QStringLiteral("; delete %1 once you no longer need it.").arg(QFileInfo(aside).fileName())))
+            << told.toStdString();
+    }
     EXPECT_EQ(nameIn(file), QStringLiteral("Ada"));
     EXPECT_TRUE(Settings::peek(file, QStringLiteral("onboardingComplete")).toBool());
     EXPECT_EQ(Settings::peek(file, QStringLiteral("appAppearance")).toString(), QStringLiteral("light"));
@@ -1120,3 +1139,175 @@ TEST(SettingsWrite, AFailureIsSaidWhenWritesStartFailing)
     EXPECT_TRUE(settings.trouble().startsWith(unsaved))
         << "failing anew: " << settings.trouble().toStdString();
 }
+
+namespace {
+
+// A file system of its own, as small as a nearly full disk, that the test fills: a tmpfs
+// mounted on the folder given, unmounted when this goes.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &folder)
+        : m_folder(QFile::encodeName(folder))
+    {
+        if (::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0)
+            m_mounted = true;
+        else
+            m_whyNot = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString whyNot() const { return m_whyNot; }
+
+    // Fills it with a file of its own until freeBlocks are left.
+    bool fill(int freeBlocks) const
+    {
+        const int fd = ::open(filler().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'x');
+        off_t size = 0;
+        for (ssize_t count = 0; (count = ::write(fd, block.constData(), size_t(block.size()))) > 0;)
+            size += count;
+        struct statvfs disk
+        {
+        };
+        const bool filled = errno == ENOSPC && ::fstatvfs(fd, &disk) == 0 &&
+            ::ftruncate(fd, std::max<off_t>(size - off_t(freeBlocks) * off_t(disk.f_bsize), 0)) == 0 &&
+            ::fstatvfs(fd, &disk) == 0 && disk.f_bavail == fsblkcnt_t(freeBlocks);
+        ::close(fd);
+        return filled;
+    }
+
+    bool makeRoom() const { return ::unlink(filler().constData()) == 0; }
+
+private:
+    QByteArray filler() const { return m_folder + "/filler"; }
+
+    QByteArray m_folder;
+    bool m_mounted = false;
+    QString m_whyNot;
+};
+
+// When the write that meets the full disk comes.
+enum class Moment { change, quit };
+
+struct FullDiskCase
+{
+    const char *name;
+    bool behindALink;
+    // Blocks left on the settings' disk: the last one, or none.
+    int freeBlocks;
+    Moment write;
+};
+
+void PrintTo(const FullDiskCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsOnAFullDisk : public ::testing::TestWithParam<FullDiskCase>
+{
+};
+
+} // namespace
+
+// The settings file, or behind a link the file it names among the user's other configuration,
+// is on a disk the user has filled; then a setting is changed, and the write comes with the
+// change or as Vellicot quits. The write does not fit, so the file keeps every byte it had
+// (the write renamed a short or empty file into its place: the next start was a first one),
+// and the window says the disk is full and what to do. Once there is room, the session's
+// settings are written whole as it quits.
+TEST_P(SettingsOnAFullDisk, TheFileKeepsItsBytesAndTheWindowSaysWhy)
+{
+    const FullDiskCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString diskFolder = dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(diskFolder));
+    const SmallDisk disk(diskFolder);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here (" << disk.whyNot().toStdString()
+                     << "): a full disk is tested only where mounting a tmpfs is permitted, as root";
+    const QString file = c.behindALink ? dir.filePath(QStringLiteral("config/Vellicot/Vellicot.json"))
+                                       : diskFolder + QStringLiteral("/Vellicot/Vellicot.json");
+    const QString edited = c.behindALink ? diskFolder + QStringLiteral("/Vellicot.json") : file;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    if (c.behindALink) {
+        ASSERT_TRUE(QFile::link(edited, file));
+    }
+    const QString onboardingKey = QStringLiteral("onboardingComplete");
+    {
+        Settings first(file);
+        first.setValue(UserProfile::nameKey, QStringLiteral("Ada"));
+        first.setValue(onboardingKey, true);
+        first.sync();
+    }
+    const QByteArray before = contentOf(edited);
+    ASSERT_TRUE(before.contains("Ada"));
+    ASSERT_TRUE(disk.fill(c.freeBlocks));
+    // Many categories: more than the last block holds.
+    const QString longKey = UserProfile::customCategoriesKey;
+    const QString longText(6000, QLatin1Char('w'));
+    const QString full =
+        QStringLiteral("The disk is full: your settings could not be saved to %1")
+            .arg(c.behindALink ? QStringLiteral("%1 (linked from %2)").arg(edited, file) : file);
+
+    // What the disk holds beside the settings file and the filler: no file of a failed write.
+    const auto besides = [&] {
+        QStringList files = QDir(QFileInfo(edited).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(QStringLiteral("filler"));
+        return files;
+    };
+
+    QString told;
+    {
+        Settings settings(file);
+        QObject::connect(&settings, &Settings::troubleChanged, [&] { told = settings.trouble(); });
+        settings.setValue(longKey, longText);
+        settings.setValue(UserProfile::autoPasteKey, false);
+        if (c.write == Moment::change) {
+            ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); })) << "nothing was said";
+            EXPECT_TRUE(contentOf(edited) == before) << "it holds " << contentOf(edited).size() << " bytes";
+            EXPECT_TRUE(told.startsWith(full)) << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("Free some space"))) << told.toStdString();
+            EXPECT_EQ(settings.value(longKey).toString(), longText);
+            EXPECT_EQ(besides(), QStringList{QStringLiteral("Vellicot.json")});
+            ASSERT_TRUE(disk.makeRoom());
+        }
+    }
+    if (c.behindALink) {
+        EXPECT_EQ(QFileInfo(file).symLinkTarget(), edited);
+    }
+    if (c.write == Moment::quit) {
+        EXPECT_TRUE(contentOf(edited) == before) << "it holds " << contentOf(edited).size() << " bytes";
+        EXPECT_TRUE(told.startsWith(full)) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("Free some space"))) << told.toStdString();
+        EXPECT_EQ(besides(), QStringList{QStringLiteral("Vellicot.json")});
+        return;
+    }
+    const Settings next(file);
+    EXPECT_EQ(next.value(UserProfile::nameKey).toString(), QStringLiteral("Ada"));
+    EXPECT_TRUE(next.value(onboardingKey).toBool());
+    EXPECT_EQ(next.value(longKey).toString(), longText)
+        << "what a full disk refused is written as Vellicot quits";
+    EXPECT_EQ(next.value(UserProfile::autoPasteKey), QVariant(false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsOnAFullDisk,
+    ::testing::Values(FullDiskCase{"aFileWithOneBlockLeftAtAChange", false, 1, Moment::change},
+                      FullDiskCase{"aFileWithOneBlockLeftAtQuit", false, 1, Moment::quit},
+                      FullDiskCase{"aFileWithNothingLeftAtAChange", false, 0, Moment::change},
+                      FullDiskCase{"aFileWithNothingLeftAtQuit", false, 0, Moment::quit},
+                      FullDiskCase{"aLinkWithOneBlockLeftAtAChange", true, 1, Moment::change},
+                      FullDiskCase{"aLinkWithOneBlockLeftAtQuit", true, 1, Moment::quit},
+                      FullDiskCase{"aLinkWithNothingLeftAtAChange", true, 0, Moment::change},
+                      FullDiskCase{"aLinkWithNothingLeftAtQuit", true, 0, Moment::quit}),
+    [](const ::testing::TestParamInfo<FullDiskCase> &info) { return std::string(info.param.name); });
