@@ -39,6 +39,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 
 // Every awaited task below is a named local: GCC 12 can destroy temporaries of a co_await
@@ -365,8 +366,11 @@ void AppState::cancelRecording()
 
 void AppState::handleRecordingFinished(const QUrl &audioFile)
 {
+    // The note lasts as long as its audio, read while the capture still holds this file.
+    const qint64 durationSeconds = std::llround(m_audioCapture->recordedSeconds());
     // Processing starts on a later turn of the event loop; until then the state is recording.
-    QTimer::singleShot(0, this, [this, audioFile]() { processAudio(audioFile); });
+    QTimer::singleShot(0, this,
+                       [this, audioFile, durationSeconds]() { processAudio(audioFile, durationSeconds); });
 }
 
 void AppState::handleRecordingFailed(const QUrl &audioFile, const QString &description)
@@ -377,7 +381,7 @@ void AppState::handleRecordingFailed(const QUrl &audioFile, const QString &descr
     handleRecordingFinished(audioFile);
 }
 
-QCoro::Task<> AppState::processAudio(QUrl audioFile)
+QCoro::Task<> AppState::processAudio(QUrl audioFile, qint64 durationSeconds)
 {
     QPointer<AppState> self(this);
     setRecordingState(RecordingState::processing());
@@ -455,7 +459,7 @@ QCoro::Task<> AppState::processAudio(QUrl audioFile)
     Note note;
     note.id = QUuid::createUuid();
     note.createdAt = now();
-    note.durationSeconds = m_audioCapture->elapsedSeconds();
+    note.durationSeconds = durationSeconds;
     note.audioURL = audioFile;
     note.transcriptRaw = raw;
     note.transcriptClean = text;

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Kind = RecordingState::Kind;
@@ -218,6 +219,57 @@ INSTANTIATE_TEST_SUITE_P(Paths, CaptureEndsWithoutNote,
                                                               Kind::transcriptionFailed,
                                                               true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A note lasts as long as the audio its file holds, however few of the recorder's ticks a
+// busy event loop ran meanwhile.
+struct AudioLengthCase
+{
+    const char *name;
+    int secondsBeforeStall;
+    std::chrono::milliseconds stall;
+    // Delivered at once when the event loop runs again, as the device's backlog is.
+    int secondsAfterStall;
+    bool microphoneGivesOut;
+};
+
+std::ostream &operator<<(std::ostream &out, const AudioLengthCase &c)
+{
+    return out << c.name;
+}
+
+class NoteLength : public AppStateTest, public ::testing::WithParamInterface<AudioLengthCase>
+{
+};
+
+TEST_P(NoteLength, IsTheLengthOfItsAudio)
+{
+    const AudioLengthCase &c = GetParam();
+    constexpr int sampleRate = 16000;
+    AppState &state = make();
+    auto starting = state.startRecording(false);
+    ASSERT_TRUE(waitUntil([&]() { return state.recordingState().is(Kind::recording); }));
+    audio.pushSamples(QList<float>(sampleRate * c.secondsBeforeStall, 0.25f));
+    // The main thread is held, as a busy machine holds it: no timer runs meanwhile.
+    std::this_thread::sleep_for(c.stall);
+    if (c.secondsAfterStall > 0)
+        audio.pushSamples(QList<float>(sampleRate * c.secondsAfterStall, 0.25f));
+    if (c.microphoneGivesOut)
+        audio.fail(QStringLiteral("The microphone was unplugged."));
+    stopAndProcess();
+
+    ASSERT_TRUE(state.recordingState().is(Kind::saved));
+    const qint64 audioSeconds = c.secondsBeforeStall + c.secondsAfterStall;
+    EXPECT_EQ(savedNote().durationSeconds, audioSeconds);
+    ASSERT_EQ(state.noteStore()->notes().size(), 1);
+    EXPECT_EQ(state.noteStore()->notes().first().durationSeconds, audioSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, NoteLength,
+    ::testing::Values(AudioLengthCase{"stoppedAsTheAudioArrives", 3, 0ms, 0, false},
+                      AudioLengthCase{"eventLoopHeldWhileRecording", 1, 2500ms, 3, false},
+                      AudioLengthCase{"microphoneGivesOutAfterAStall", 1, 1500ms, 1, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The desktop entries and the users' title patterns may be slow to read or to run: the start
 // asks only the display and leaves both to workers, whose answers arrive later. The template
