@@ -969,29 +969,18 @@ QCoro::Task<std::optional<Note>> AppState::combineNotes(QSet<QUuid> ids, std::op
     const std::optional<Note> combined = mergeNotes(selected, combinedID, title, *screenshots);
     if (!combined)
         co_return std::nullopt;
-    bool stored = false;
+    // The notes it was made of go in the write that stores it: an end of the program at any
+    // moment leaves the text once, in the sources or in the combined note.
+    QList<QUuid> sourceIDs;
+    for (const Note &source : std::as_const(selected))
+        sourceIDs.append(source.id);
     try {
-        auto saving = m_noteStore->updateNote(*combined);
+        auto saving = m_noteStore->saveCombinedNote(*combined, sourceIDs);
         co_await saving;
-        stored = true;
-        // The sources go only once the combined note is stored; their audio stays, because
-        // the combined note's source recordings point at it.
-        for (const QUuid &id : std::as_const(ids)) {
-            if (!self)
-                co_return combined;
-            auto deleting = m_noteStore->deleteNote(id, false);
-            co_await deleting;
-        }
-        if (!self)
-            co_return combined;
-        auto reloading = m_noteStore->reloadNotes();
-        co_await reloading;
     } catch (const std::exception &error) {
         if (self)
             setLastErrorMessage(combineFailed + describe(error));
-        // A stored combined note is reported with the error: treating it as a failure would let
-        // a second confirmation store the combination twice.
-        co_return stored ? combined : std::nullopt;
+        co_return std::nullopt;
     }
     co_return combined;
 }
