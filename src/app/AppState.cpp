@@ -39,6 +39,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 
 // Every awaited task below is a named local: GCC 12 can destroy temporaries of a co_await
@@ -365,8 +366,11 @@ void AppState::cancelRecording()
 
 void AppState::handleRecordingFinished(const QUrl &audioFile)
 {
+    // The note lasts as long as its audio, read while the capture still holds this file.
+    const qint64 durationSeconds = std::llround(m_audioCapture->recordedSeconds());
     // Processing starts on a later turn of the event loop; until then the state is recording.
-    QTimer::singleShot(0, this, [this, audioFile]() { processAudio(audioFile); });
+    QTimer::singleShot(0, this,
+                       [this, audioFile, durationSeconds]() { processAudio(audioFile, durationSeconds); });
 }
 
 void AppState::handleRecordingFailed(const QUrl &audioFile, const QString &description)
@@ -377,7 +381,7 @@ void AppState::handleRecordingFailed(const QUrl &audioFile, const QString &descr
     handleRecordingFinished(audioFile);
 }
 
-QCoro::Task<> AppState::processAudio(QUrl audioFile)
+QCoro::Task<> AppState::processAudio(QUrl audioFile, qint64 durationSeconds)
 {
     QPointer<AppState> self(this);
     setRecordingState(RecordingState::processing());
@@ -455,7 +459,7 @@ QCoro::Task<> AppState::processAudio(QUrl audioFile)
     Note note;
     note.id = QUuid::createUuid();
     note.createdAt = now();
-    note.durationSeconds = m_audioCapture->elapsedSeconds();
+    note.durationSeconds = durationSeconds;
     note.audioURL = audioFile;
     note.transcriptRaw = raw;
     note.transcriptClean = text;
@@ -965,29 +969,18 @@ QCoro::Task<std::optional<Note>> AppState::combineNotes(QSet<QUuid> ids, std::op
     const std::optional<Note> combined = mergeNotes(selected, combinedID, title, *screenshots);
     if (!combined)
         co_return std::nullopt;
-    bool stored = false;
+    // The notes it was made of go in the write that stores it: an end of the program at any
+    // moment leaves the text once, in the sources or in the combined note.
+    QList<QUuid> sourceIDs;
+    for (const Note &source : std::as_const(selected))
+        sourceIDs.append(source.id);
     try {
-        auto saving = m_noteStore->updateNote(*combined);
+        auto saving = m_noteStore->saveCombinedNote(*combined, sourceIDs);
         co_await saving;
-        stored = true;
-        // The sources go only once the combined note is stored; their audio stays, because
-        // the combined note's source recordings point at it.
-        for (const QUuid &id : std::as_const(ids)) {
-            if (!self)
-                co_return combined;
-            auto deleting = m_noteStore->deleteNote(id, false);
-            co_await deleting;
-        }
-        if (!self)
-            co_return combined;
-        auto reloading = m_noteStore->reloadNotes();
-        co_await reloading;
     } catch (const std::exception &error) {
         if (self)
             setLastErrorMessage(combineFailed + describe(error));
-        // A stored combined note is reported with the error: treating it as a failure would let
-        // a second confirmation store the combination twice.
-        co_return stored ? combined : std::nullopt;
+        co_return std::nullopt;
     }
     co_return combined;
 }

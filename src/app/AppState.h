@@ -159,7 +159,7 @@ public:
     void scheduleTranscriberWarmup();
     bool hasTranscriberWarmup() const { return m_transcriberWarmupTask != nullptr; }
     // The whole processing of one finished recording.
-    QCoro::Task<> processAudio(QUrl audioFile);
+    QCoro::Task<> processAudio(QUrl audioFile, qint64 durationSeconds);
 
     // --- Saved state and its actions ------------------------------------------------------
     // (Re)starts the dismissal of the saved state after "vellicot.savedConfirmationDuration".

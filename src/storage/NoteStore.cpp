@@ -136,6 +136,34 @@ QCoro::Task<> NoteStore::deleteNote(QUuid id, bool deleteAudio)
     }
 }
 
+QCoro::Task<> NoteStore::saveCombinedNote(Note combined, QList<QUuid> sourceIDs)
+{
+    QPointer<NoteStore> self(this);
+    auto database = m_database;
+    auto writing = database->write([combined, sourceIDs](SQLite::Database &db) {
+        NoteRow::save(db, combined);
+        QStringList screenshots;
+        for (const QUuid &id : sourceIDs) {
+            if (const std::optional<Note> source = NoteRow::fetch(db, id))
+                screenshots += source->screenshotPaths();
+            NoteRow::remove(db, id);
+        }
+        return screenshots;
+    });
+    const QStringList sourceScreenshots = co_await writing;
+
+    // No stored note points at these any more.
+    for (const QString &path : sourceScreenshots)
+        removeOwnFile(path);
+    if (self) {
+        auto rereading = self->rereadAfterWrite([combined, sourceIDs](QList<Note> &notes) {
+            notes.removeIf([&sourceIDs](const Note &note) { return sourceIDs.contains(note.id); });
+            placeNote(notes, combined);
+        });
+        co_await rereading;
+    }
+}
+
 QCoro::Task<bool> NoteStore::modifyNote(QUuid id, std::function<void(Note &)> change)
 {
     QPointer<NoteStore> self(this);

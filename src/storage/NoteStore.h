@@ -67,6 +67,12 @@ public:
     // recordings and screenshots folders only; removal errors are ignored); then re-reads. The row goes
     // first, so a failed delete leaves the note whole.
     QCoro::Task<> deleteNote(QUuid id, bool deleteAudio);
+    // Stores a combined note and deletes the notes it was made of in one write transaction, so
+    // the file holds either the sources or the combined note whenever the program ends. Then
+    // removes the sources' screenshot files (as deleteNote does; their audio stays, for the
+    // combined note's source recordings point at it) and re-reads once. A failed write
+    // changes nothing, files included.
+    QCoro::Task<> saveCombinedNote(Note combined, QList<QUuid> sourceIDs);
     // A failed read is raised, and also published as loadProblem.
     QCoro::Task<> reloadNotes();
     // Applies `change` to the note as stored now, in one write transaction, then re-reads:

@@ -1,9 +1,11 @@
 #include "AppStateFixture.h"
 #include "DatabaseFile.h"
 
+#include "model/StoredForms.h"
 #include "services/capture/ScreenshotService.h"
 #include "services/text/Cleaner.h"
 #include "storage/Database.h"
+#include "TestPrinters.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -13,6 +15,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Kind = RecordingState::Kind;
@@ -52,6 +55,17 @@ protected:
         auto holding = app->noteStore()->database()->read([gate](SQLite::Database &) { gate->acquire(); });
         Q_UNUSED(holding);
         return gate;
+    }
+
+    // The ids of the notes in the database file, as the next start would find them, sorted.
+    QStringList storedNoteIDs()
+    {
+        SQLite::Database db = openDatabaseFile(dir.filePath(QStringLiteral("vellicot.sqlite")));
+        SQLite::Statement query(db, "SELECT id FROM note ORDER BY id");
+        QStringList ids;
+        while (query.executeStep())
+            ids.append(QString::fromStdString(query.getColumn(0).getString()));
+        return ids;
     }
 
     void captureNote()
@@ -218,6 +232,57 @@ INSTANTIATE_TEST_SUITE_P(Paths, CaptureEndsWithoutNote,
                                                               Kind::transcriptionFailed,
                                                               true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A note lasts as long as the audio its file holds, however few of the recorder's ticks a
+// busy event loop ran meanwhile.
+struct AudioLengthCase
+{
+    const char *name;
+    int secondsBeforeStall;
+    std::chrono::milliseconds stall;
+    // Delivered at once when the event loop runs again, as the device's backlog is.
+    int secondsAfterStall;
+    bool microphoneGivesOut;
+};
+
+std::ostream &operator<<(std::ostream &out, const AudioLengthCase &c)
+{
+    return out << c.name;
+}
+
+class NoteLength : public AppStateTest, public ::testing::WithParamInterface<AudioLengthCase>
+{
+};
+
+TEST_P(NoteLength, IsTheLengthOfItsAudio)
+{
+    const AudioLengthCase &c = GetParam();
+    constexpr int sampleRate = 16000;
+    AppState &state = make();
+    auto starting = state.startRecording(false);
+    ASSERT_TRUE(waitUntil([&]() { return state.recordingState().is(Kind::recording); }));
+    audio.pushSamples(QList<float>(sampleRate * c.secondsBeforeStall, 0.25f));
+    // The main thread is held, as a busy machine holds it: no timer runs meanwhile.
+    std::this_thread::sleep_for(c.stall);
+    if (c.secondsAfterStall > 0)
+        audio.pushSamples(QList<float>(sampleRate * c.secondsAfterStall, 0.25f));
+    if (c.microphoneGivesOut)
+        audio.fail(QStringLiteral("The microphone was unplugged."));
+    stopAndProcess();
+
+    ASSERT_TRUE(state.recordingState().is(Kind::saved));
+    const qint64 audioSeconds = c.secondsBeforeStall + c.secondsAfterStall;
+    EXPECT_EQ(savedNote().durationSeconds, audioSeconds);
+    ASSERT_EQ(state.noteStore()->notes().size(), 1);
+    EXPECT_EQ(state.noteStore()->notes().first().durationSeconds, audioSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, NoteLength,
+    ::testing::Values(AudioLengthCase{"stoppedAsTheAudioArrives", 3, 0ms, 0, false},
+                      AudioLengthCase{"eventLoopHeldWhileRecording", 1, 2500ms, 3, false},
+                      AudioLengthCase{"microphoneGivesOutAfterAStall", 1, 1500ms, 1, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The desktop entries and the users' title patterns may be slow to read or to run: the start
 // asks only the display and leaves both to workers, whose answers arrive later. The template
@@ -528,6 +593,110 @@ TEST_F(AppStateTest, CombineSavesFirstThenRemovesTheSources)
     EXPECT_FALSE(QCoro::waitFor(nothing));
     EXPECT_FALSE(state.lastErrorMessage());
 }
+
+// Storing the combined note and removing its sources is one write: whether it fails or the
+// application ends at any moment of it (the end finishes only the writes handed over), the
+// file holds either the sources or the combined note, never both.
+struct CombineEndCase
+{
+    enum class End { runsThrough, aSourceCannotGo, appEndsAtOnce, appEndsAsTheListChanges };
+    const char *name;
+    End end;
+    bool combinedStored;
+};
+
+std::ostream &operator<<(std::ostream &out, const CombineEndCase &c)
+{
+    return out << c.name;
+}
+
+class CombineEnd : public AppStateTest, public ::testing::WithParamInterface<CombineEndCase>
+{
+};
+
+TEST_P(CombineEnd, LeavesTheSourcesOrTheCombinedNote)
+{
+    using End = CombineEndCase::End;
+    const CombineEndCase &c = GetParam();
+    AppState &state = make();
+    captureNote();
+    state.dismissSaved();
+    captureNote();
+    state.dismissSaved();
+    const QList<Note> sources = state.noteStore()->notes();
+    ASSERT_EQ(sources.size(), 2);
+    const QSet<QUuid> sourceIDs{sources.at(0).id, sources.at(1).id};
+    QStringList sourcesStored{StoredForms::uuidText(sources.at(0).id),
+                              StoredForms::uuidText(sources.at(1).id)};
+    sourcesStored.sort();
+    if (c.end == End::aSourceCannotGo) {
+        const std::string refuse = "CREATE TRIGGER keep BEFORE DELETE ON note WHEN old.id = '" +
+            StoredForms::uuidText(sources.at(1).id).toStdString() +
+            "' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END";
+        execute(refuse.c_str());
+    }
+
+    QStringList atTheEnd;
+    bool ended = false;
+    const auto endTheApplication = [&]() {
+        state.noteStore()->database()->finishQueuedWrites();
+        atTheEnd = storedNoteIDs();
+        ended = true;
+    };
+    QSignalSpy listChanges(state.noteStore(), &NoteStore::notesChanged);
+    QObject endWatch;
+    if (c.end == End::appEndsAsTheListChanges) {
+        QObject::connect(state.noteStore(), &NoteStore::notesChanged, &endWatch, [&]() {
+            if (!ended)
+                endTheApplication();
+        });
+    }
+    auto combining = state.combineNotes(sourceIDs, std::nullopt);
+    if (c.end == End::appEndsAtOnce)
+        endTheApplication();
+    ASSERT_TRUE(waitUntil([&]() { return combining.isReady(); }));
+    const std::optional<Note> combined = QCoro::waitFor(combining);
+    if (!ended)
+        atTheEnd = storedNoteIDs();
+
+    if (c.combinedStored) {
+        ASSERT_EQ(atTheEnd.size(), 1) << "the sources were left beside it";
+        EXPECT_FALSE(sourcesStored.contains(atTheEnd.first()));
+    } else {
+        EXPECT_EQ(atTheEnd, sourcesStored);
+    }
+    switch (c.end) {
+    case End::runsThrough:
+        ASSERT_TRUE(combined);
+        EXPECT_EQ(atTheEnd, QStringList{StoredForms::uuidText(combined->id)});
+        ASSERT_EQ(state.noteStore()->notes().size(), 1);
+        EXPECT_EQ(state.noteStore()->notes().first().id, combined->id);
+        EXPECT_EQ(listChanges.count(), 1) << "the list updates once";
+        break;
+    case End::aSourceCannotGo:
+        EXPECT_FALSE(combined);
+        EXPECT_TRUE(state.lastErrorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Could not combine notes: ")));
+        EXPECT_EQ(state.noteStore()->notes().size(), 2);
+        EXPECT_EQ(listChanges.count(), 0);
+        break;
+    case End::appEndsAtOnce:
+    case End::appEndsAsTheListChanges:
+        EXPECT_TRUE(ended);
+        break;
+    }
+    for (const Note &source : sources)
+        EXPECT_TRUE(QFile::exists(audioPathOf(source)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, CombineEnd,
+    ::testing::Values(CombineEndCase{"runsThrough", CombineEndCase::End::runsThrough, true},
+                      CombineEndCase{"aSourceCannotGo", CombineEndCase::End::aSourceCannotGo, false},
+                      CombineEndCase{"appEndsAtOnce", CombineEndCase::End::appEndsAtOnce, false},
+                      CombineEndCase{"appEndsAsTheListChanges", CombineEndCase::End::appEndsAsTheListChanges,
+                                     true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AppStateTest, RestyleRewritesOnlyTheCleanTranscriptFromTheRawOne)
 {

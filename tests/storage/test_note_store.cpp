@@ -30,6 +30,17 @@ protected:
         return QString::fromStdString(query.getColumn(0).getString());
     }
 
+    // The raw transcripts in the file, newest first.
+    QStringList storedTexts()
+    {
+        SQLite::Database raw = rawConnection();
+        SQLite::Statement query(raw, "SELECT transcriptRaw FROM note ORDER BY createdAt DESC");
+        QStringList texts;
+        while (query.executeStep())
+            texts.append(QString::fromStdString(query.getColumn(0).getString()));
+        return texts;
+    }
+
     void execRaw(const char *sql)
     {
         SQLite::Database raw = rawConnection();
@@ -325,6 +336,68 @@ TEST_F(NoteStoreTest, FailedRowDeleteKeepsTheFiles)
     EXPECT_TRUE(QFile::exists(note.audioURL->toLocalFile()));
     EXPECT_TRUE(QFile::exists(shot));
     EXPECT_EQ(m_store->notes().size(), 1);
+}
+
+// The combined note is stored and its sources deleted in one write: a failure at any step of
+// it leaves the sources, their files and the list as they were, and no combined note.
+TEST_F(NoteStoreTest, ACombinedNoteReplacesItsSourcesInOneWrite)
+{
+    struct Case
+    {
+        const char *name;
+        // The trigger that refuses one step of the write, {} for none; %1 is the last source's id.
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"written", {}},
+        {"the combined note refused",
+         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON note "
+                        "BEGIN SELECT RAISE(ABORT, 'disk says no'); END")},
+        {"the last source refused",
+         QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON note WHEN old.id = '%1' "
+                        "BEGIN SELECT RAISE(ABORT, 'disk says no'); END")},
+    };
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++run;
+        execRaw("DROP TRIGGER IF EXISTS refuse");
+        execRaw("DELETE FROM note");
+        await(m_store->reloadNotes());
+        QList<Note> sources;
+        QStringList shots;
+        for (const QString &text : {QStringLiteral("first"), QStringLiteral("second")}) {
+            Note source = makeNote(text, sources.size() + 1);
+            const QString stem = QStringLiteral("%1-%2").arg(text).arg(run);
+            source.audioURL =
+                QUrl::fromLocalFile(touchOwn(AppPaths::audioDirectory(), stem + QStringLiteral(".caf")));
+            shots.append(touchOwn(AppPaths::screenshotsDirectory(), stem + QStringLiteral(".png")));
+            source.screenshots = {{QUuid::createUuid(), source.id, QUrl::fromLocalFile(shots.last()), 0}};
+            await(m_store->saveNote(source));
+            sources.append(source);
+        }
+        const Note combined = makeNote(QStringLiteral("first second"), 3);
+        if (!c.refusal.isEmpty())
+            execRaw(c.refusal.arg(StoredForms::uuidText(sources.last().id)).toUtf8().constData());
+
+        QSignalSpy changed(m_store.get(), &NoteStore::notesChanged);
+        const auto error =
+            failureOf(m_store->saveCombinedNote(combined, {sources.at(0).id, sources.at(1).id}));
+        const bool written = c.refusal.isEmpty();
+        EXPECT_EQ(error.has_value(), !written);
+        const QStringList expected = written ? QStringList{QStringLiteral("first second")}
+                                             : QStringList{QStringLiteral("second"), QStringLiteral("first")};
+        EXPECT_EQ(storedTexts(), expected);
+        QStringList listed;
+        for (const Note &note : m_store->notes())
+            listed.append(note.transcriptRaw);
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(changed.count(), written ? 1 : 0) << "the list changes once, or not at all";
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            EXPECT_EQ(QFile::exists(shots.at(i)), !written) << "a source's screenshot";
+            EXPECT_TRUE(QFile::exists(sources.at(i).audioURL->toLocalFile())) << "a source's audio";
+        }
+    }
 }
 
 TEST_F(NoteStoreTest, WriteErrorsReachTheCallerAndKeepTheList)

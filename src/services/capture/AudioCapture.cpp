@@ -21,9 +21,9 @@ AudioCapture::AudioCapture(AudioInput *input, PermissionsBackend *permissions, Q
     , m_input(input)
     , m_permissions(permissions)
 {
-    m_elapsedTimer.setInterval(1000);
+    m_elapsedTimer.setSingleShot(true);
     m_elapsedTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_elapsedTimer, &QTimer::timeout, this, [this] { setElapsedSeconds(m_elapsedSeconds + 1); });
+    connect(&m_elapsedTimer, &QTimer::timeout, this, &AudioCapture::showElapsedTime);
     m_safetyTimer.setSingleShot(true);
     m_safetyTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_safetyTimer, &QTimer::timeout, this, &AudioCapture::stop);
@@ -141,12 +141,23 @@ void AudioCapture::handleInputFailure(const QString &error)
 
 void AudioCapture::startTimers()
 {
+    m_sinceStart.start();
     setElapsedSeconds(0);
-    m_elapsedTimer.start();
+    m_elapsedTimer.start(m_secondLength);
     m_inputWatchdog.start();
     // QTimer counts in int milliseconds: limits beyond about 24 days wait that long.
     const double limitMs = std::isnan(m_maxDurationSeconds) ? 0.0 : m_maxDurationSeconds * 1000.0;
     m_safetyTimer.start(int(std::clamp(limitMs, 0.0, double(INT_MAX))));
+}
+
+// A busy event loop runs this late and fewer times than seconds pass: the count is read from
+// the clock, and the next run is set for the moment the next second begins.
+void AudioCapture::showElapsedTime()
+{
+    const qint64 second = m_secondLength.count();
+    const qint64 elapsed = m_sinceStart.elapsed();
+    setElapsedSeconds(int(std::min<qint64>(elapsed / second, INT_MAX)));
+    m_elapsedTimer.start(std::chrono::milliseconds(second - elapsed % second));
 }
 
 void AudioCapture::invalidateTimers()
@@ -154,6 +165,12 @@ void AudioCapture::invalidateTimers()
     m_elapsedTimer.stop();
     m_safetyTimer.stop();
     m_inputWatchdog.stop();
+}
+
+double AudioCapture::recordedSeconds() const
+{
+    const int sampleRate = m_format.sampleRate();
+    return sampleRate > 0 ? double(m_file.framesWritten()) / sampleRate : 0.0;
 }
 
 float AudioCapture::rmsLevel(const QByteArray &pcm, const QAudioFormat &format)

@@ -3,10 +3,12 @@
 #include "services/capture/AudioError.h"
 #include "services/capture/AudioFileWriter.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -16,7 +18,8 @@ class PermissionsBackend;
 
 // Records the default microphone into one new file per recording, "Audio/<UUID>.caf" under
 // the data folder, in the device's own format. Publishes the input level and the whole
-// seconds elapsed, stops itself at the maximum duration and hands the finished file on.
+// seconds elapsed by the clock, stops itself at the maximum duration and hands the finished
+// file on.
 class AudioCapture : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,9 @@ public:
     QUrl currentFileURL() const { return m_currentFileURL; }
     int elapsedSeconds() const { return m_elapsedSeconds; }
     float audioLevel() const { return m_audioLevel; }
+    // The length of the audio in the current file: the frames written over the sample rate,
+    // whatever the event loop ran meanwhile. It stays after the end, until the next start.
+    double recordedSeconds() const;
 
     // Set by the owner before each start; a running recording keeps the limit it began with.
     double maxDurationSeconds() const { return m_maxDurationSeconds; }
@@ -56,7 +62,10 @@ public:
     // failed. A working device delivers every few tens of milliseconds.
     void setSilentInputLimit(std::chrono::milliseconds limit) { m_inputWatchdog.setInterval(limit); }
     // The length of one counted second, shorter in tests.
-    void setSecondLength(std::chrono::milliseconds length) { m_elapsedTimer.setInterval(length); }
+    void setSecondLength(std::chrono::milliseconds length)
+    {
+        m_secondLength = std::max(length, std::chrono::milliseconds(1));
+    }
 
     // Starts a recording; does nothing while one runs. On failure nothing is left behind:
     // no file, no timers, and the state is unchanged.
@@ -84,6 +93,7 @@ private:
     void handleBuffer(const QByteArray &pcm);
     void handleInputFailure(const QString &error);
     void startTimers();
+    void showElapsedTime();
     void invalidateTimers();
     void finish();
     void failWith(const AudioError &error);
@@ -96,7 +106,9 @@ private:
     PermissionsBackend *m_permissions;
     AudioFileWriter m_file;
     QAudioFormat m_format;
+    QElapsedTimer m_sinceStart;
     QTimer m_elapsedTimer;
+    std::chrono::milliseconds m_secondLength{1000};
     QTimer m_safetyTimer;
     QTimer m_inputWatchdog;
     double m_maxDurationSeconds = 1800.0;

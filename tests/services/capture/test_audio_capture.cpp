@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -320,6 +322,29 @@ TEST_F(AudioCaptureTest, CountsWholeSecondsAndRestartsTheCount)
     EXPECT_EQ(capture.elapsedSeconds(), 2);
     ASSERT_FALSE(capture.start().has_value());
     EXPECT_EQ(capture.elapsedSeconds(), 0);
+    capture.cancel();
+}
+
+// A busy machine runs the event loop late and its timers fire fewer times than the time that
+// passed: the count is what the clock says, from the first refresh after the stall.
+TEST_F(AudioCaptureTest, TheCountFollowsTheClockThroughAStalledEventLoop)
+{
+    constexpr int secondMs = 100;
+    capture.setMaxDurationSeconds(60);
+    capture.setSecondLength(std::chrono::milliseconds(secondMs));
+    ASSERT_FALSE(capture.start().has_value());
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    // The main thread is held, as a busy machine holds it: no timer of the capture runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * secondMs));
+    const qint64 stalledSeconds = sinceStart.elapsed() / secondMs;
+
+    QSignalSpy shown(&capture, &AudioCapture::elapsedSecondsChanged);
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 10000));
+    const int firstShown = shown.first().first().toInt();
+    EXPECT_GE(firstShown, stalledSeconds) << "ticks were counted instead of the time";
+    // The capture's clock started a moment before this one: one second more at most.
+    EXPECT_LE(firstShown, sinceStart.elapsed() / secondMs + 1);
     capture.cancel();
 }
 

@@ -801,9 +801,9 @@ TEST_F(NotesColumn, CombineThroughTheCoordinatorOpensTheNewNote)
     EXPECT_TRUE(waitUntil([&] { return !column().combineSheet(); }));
 }
 
-// A combination whose note was stored but whose later step failed opens that note and closes
-// the sheet, so a second confirmation cannot store the combination twice.
-TEST_F(NotesColumn, CombineStoredButNotFinishedOpensTheStoredNote)
+// A combination the database refuses stores nothing and deletes nothing: the sources stay
+// listed and ticked, the sheet stays open to try again, and the failure is said.
+TEST_F(NotesColumn, CombineRefusedKeepsTheSourcesAndTheSheet)
 {
     const Note first = saveText(QStringLiteral("first part"), 10);
     const Note second = saveText(QStringLiteral("second part"), 5);
@@ -820,18 +820,19 @@ TEST_F(NotesColumn, CombineStoredButNotFinishedOpensTheStoredNote)
     auto combining = column().combineSelectedNotes();
     runTask(std::move(combining));
 
-    ASSERT_EQ(store().notes().size(), 3) << "the sources stay, the combined note is stored";
-    std::optional<QUuid> combinedID;
-    for (const Note &stored : store().notes()) {
-        if (stored.id != first.id && stored.id != second.id)
-            combinedID = stored.id;
-    }
-    ASSERT_TRUE(combinedID);
-    EXPECT_EQ(window().state().selectedNoteID(), combinedID);
-    EXPECT_TRUE(column().multiSelectedIDs().isEmpty());
+    QSet<QUuid> stored;
+    for (const Note &note : store().notes())
+        stored.insert(note.id);
+    EXPECT_EQ(stored, (QSet<QUuid>{first.id, second.id})) << "the sources stay, nothing else is stored";
+    EXPECT_EQ(column().multiSelectedIDs(), (QSet<QUuid>{first.id, second.id}));
     EXPECT_TRUE(
         app->lastErrorMessage().value_or(QString()).startsWith(QStringLiteral("Could not combine notes: ")));
-    EXPECT_TRUE(waitUntil([&] { return !column().combineSheet(); }));
+    ASSERT_TRUE(column().combineSheet());
+    EXPECT_FALSE(column().isCombining());
+    auto *confirm =
+        column().combineSheet()->findChild<PaintedButton *>(QStringLiteral("combineConfirmButton"));
+    ASSERT_TRUE(confirm);
+    EXPECT_TRUE(confirm->isEnabled()) << "the combination can be tried again";
 }
 
 TEST(CombineSheet, TotalsAndRowsFollowTheNotes)
