@@ -411,12 +411,10 @@ void VellicotDetailPane::setNote(const std::optional<Note> &note)
 
 void VellicotDetailPane::resetForNote()
 {
-    // Cleared first: a write that is over before its result is awaited says its failure
-    // before keepUnsavedEdits returns.
-    setError(QString());
     keepUnsavedEdits();
     if (m_playbackRow)
         m_playbackRow->resetForNote();
+    setError(QString());
     if (m_editing)
         setEditing(false);
 }
@@ -441,8 +439,13 @@ void VellicotDetailPane::keepUnsavedEdits()
         } catch (const std::exception &error) {
             failure = errorDescription(error);
         }
-        if (failure && pane)
-            pane->sayEditsNotKept(kept, *failure);
+        // Said once the pane has done what it was doing: a write that was over before its
+        // result was awaited ends here before the pane has left the note, which would then
+        // clear what was said.
+        if (failure && pane) {
+            QTimer::singleShot(0, pane,
+                               [pane, kept, failure = *failure] { pane->sayEditsNotKept(kept, failure); });
+        }
     };
     keep(self, m_appState.noteStore(), m_session);
 }
