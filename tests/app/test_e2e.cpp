@@ -580,12 +580,12 @@ QImage recorderArea()
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The centre of the pixels near `colour` in the recorder's area, when there are enough of them
-// to be a control rather than a few pixels of a picture's edge.
+// The mean place of the pixels near `colour` in the recorder's area, when there are enough of
+// them to be a control rather than a few pixels of an edge.
 std::optional<QPoint> centreOfColour(QRgb colour, int minimumPixels, int tolerance)
 {
     const QImage shot = recorderArea();
-    QRect found;
+    QPoint sum;
     int count = 0;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
@@ -593,20 +593,20 @@ std::optional<QPoint> centreOfColour(QRgb colour, int minimumPixels, int toleran
             if (std::abs(qRed(pixel) - qRed(colour)) <= tolerance &&
                 std::abs(qGreen(pixel) - qGreen(colour)) <= tolerance &&
                 std::abs(qBlue(pixel) - qBlue(colour)) <= tolerance) {
-                found |= QRect(x, y, 1, 1);
+                sum += QPoint(x, y);
                 ++count;
             }
         }
     }
     if (count < minimumPixels)
         return std::nullopt;
-    return found.center() + QPoint(560, 900);
+    return sum / count + QPoint(560, 900);
 }
 
 // The recording pill's camera: its pale yellow disc on the pill's dark brown.
 std::optional<QPoint> pillCamera()
 {
-    return centreOfColour(qRgb(54, 38, 8), 150, 4);
+    return centreOfColour(qRgb(54, 38, 8), 150, 2);
 }
 
 // Whether the notice of a waiting pick shows: the screenshot picker's dark fill, which neither

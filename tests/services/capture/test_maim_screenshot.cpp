@@ -69,6 +69,20 @@ bool pointerHeldByAPick()
     return result == AlreadyGrabbed;
 }
 
+// Whether another client holds the keyboard, as slop did for its own Escape.
+bool keyboardHeldByAnother()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const int result =
+        XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (result == GrabSuccess)
+        XUngrabKeyboard(display, CurrentTime);
+    XCloseDisplay(display);
+    return result == AlreadyGrabbed;
+}
+
 // The tool as the application makes it: Escape is grabbed through the shortcuts' grabber.
 struct GrabbingTool
 {
@@ -210,9 +224,14 @@ TEST(MaimScreenshot, APickLetsTheShortcutsThroughAndEndsAsCancelled)
         ASSERT_TRUE(waitUntil([&] { return pointerHeldByAPick() || ended; }, 20000)) << "the pick began";
         ASSERT_FALSE(ended) << outcome.errorText.toStdString();
 
-        xdotool(QStringLiteral("keydown"), QStringLiteral("keyup"), QStringLiteral("shift+alt+space"));
-        EXPECT_TRUE(waitUntil([&] { return !pressed.isEmpty() || ended; }, 10000));
-        EXPECT_EQ(pressed.size(), 1) << "the shortcut's grab never saw the press";
+        // slop took the keyboard a moment after the pointer, in its own time.
+        EXPECT_FALSE(waitUntil(keyboardHeldByAnother, 3000)) << "the pick took the keyboard";
+        constexpr int presses = 3;
+        for (int i = 0; i < presses && !ended; ++i) {
+            xdotool(QStringLiteral("keydown"), QStringLiteral("keyup"), QStringLiteral("shift+alt+space"));
+            waitUntil([&] { return pressed.size() > i || ended; });
+        }
+        EXPECT_EQ(pressed.size(), presses) << "the shortcut's grab missed a press";
         EXPECT_FALSE(ended) << "the shortcut ended the pick";
 
         // slop notices the way out only once it is ready for it: give up until the pick ends.
