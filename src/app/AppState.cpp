@@ -41,6 +41,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 // Every awaited task below is a named local: GCC 12 can destroy temporaries of a co_await
 // expression twice. Each coroutine holds the coordinator through a QPointer and stops when it
@@ -625,6 +626,9 @@ void AppState::scheduleSavedDismiss()
     m_savedHeldForGood = false;
     if (m_savedDismissTask)
         m_savedDismissTask->cancel();
+    m_savedDismissTask.reset();
+    if (m_savedHeldByPick)
+        return; // started when the pick ends
     const auto delay = UserProfile::delayOf(profile().savedConfirmationDuration(),
                                             UserProfile::defaultSavedConfirmationDuration);
     m_savedDismissTask = scheduler().schedule(delay, this, [this]() { dismissSaved(); });
@@ -646,7 +650,7 @@ void AppState::holdSavedDismissForGood()
 
 bool AppState::endSavedStateHeldForGood()
 {
-    if (!m_savedHeldForGood || !m_recordingState.is(RecordingState::Kind::saved))
+    if (!(m_savedHeldForGood || m_savedHeldByPick) || !m_recordingState.is(RecordingState::Kind::saved))
         return false;
     dismissSaved();
     return true;
@@ -655,6 +659,7 @@ bool AppState::endSavedStateHeldForGood()
 void AppState::dismissSaved()
 {
     cancelSavedDismiss();
+    m_savedHeldByPick = false;
     resetCaptureContext();
     setActiveTemplate(std::nullopt);
     setActiveWorkflowCapsule(std::nullopt);
@@ -742,10 +747,68 @@ void AppState::applyScreenshotError(const ScreenshotError &error)
     setLastErrorMessage(screenshotFailed + error.description());
 }
 
+QCoro::Task<ScreenshotResult> AppState::takeScreenshot(ScreenshotMode mode)
+{
+    if (mode == ScreenshotMode::fullScreen)
+        co_return co_await m_screenshotService->capture(mode);
+    QPointer<AppState> self(this);
+    // A saved note stays while the pick waits, with the notice under it, whatever the toast
+    // asks meanwhile (the pick's pointer grab takes the pointer off it); like a note held for
+    // good, it gives way to the record shortcut.
+    if (m_recordingState.is(RecordingState::Kind::saved)) {
+        if (m_savedDismissTask)
+            m_savedDismissTask->cancel();
+        m_savedDismissTask.reset();
+        m_savedHeldByPick = true;
+    }
+    setScreenshotPicks(m_screenshotPicks + 1, mode);
+    auto capturing = m_screenshotService->capture(mode);
+    ScreenshotResult result = co_await capturing;
+    // Escape reaches the pick's own grab and the key monitor as well: the monitor's copy,
+    // read on this turn of the event loop, must still find the pick waiting, or it would
+    // discard the recording the picture was meant for.
+    if (self)
+        QTimer::singleShot(0, this, [this] { endScreenshotPickWait(); });
+    co_return result;
+}
+
+void AppState::endScreenshotPickWait()
+{
+    setScreenshotPicks(m_screenshotPicks - 1, m_latestScreenshotPick);
+    if (m_screenshotPicks > 0 || !std::exchange(m_savedHeldByPick, false))
+        return;
+    // The wait starts anew, unless the user holds the note for good.
+    if (!m_savedHeldForGood && m_recordingState.is(RecordingState::Kind::saved))
+        scheduleSavedDismiss();
+}
+
+void AppState::setScreenshotPicks(int picks, ScreenshotMode latest)
+{
+    const std::optional<ScreenshotMode> before = screenshotPick();
+    m_screenshotPicks = picks;
+    m_latestScreenshotPick = latest;
+    if (screenshotPick() == before)
+        return;
+    Q_EMIT screenshotPickChanged();
+    Q_EMIT changed();
+}
+
+std::optional<ScreenshotMode> AppState::screenshotPick() const
+{
+    if (m_screenshotPicks == 0)
+        return std::nullopt;
+    return m_latestScreenshotPick;
+}
+
+void AppState::endScreenshotPick()
+{
+    m_screenshotService->cancelInteractive();
+}
+
 QCoro::Task<> AppState::captureScreenshot(ScreenshotMode mode)
 {
     QPointer<AppState> self(this);
-    auto capturing = m_screenshotService->capture(mode);
+    auto capturing = takeScreenshot(mode);
     const ScreenshotResult result = co_await capturing;
     if (!self)
         co_return;
@@ -1014,7 +1077,7 @@ QCoro::Task<> AppState::captureNoteScreenshot(QUuid noteID, ScreenshotMode mode)
         co_return;
     }
     QPointer<AppState> self(this);
-    auto capturing = m_screenshotService->capture(mode);
+    auto capturing = takeScreenshot(mode);
     const ScreenshotResult result = co_await capturing;
     if (!self)
         co_return;

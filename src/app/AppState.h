@@ -40,6 +40,7 @@ class PasteAgent;
 class PermissionsManager;
 class ScreenshotService;
 struct ScreenshotError;
+struct ScreenshotResult;
 class SoundFeedbackPlayer;
 class SyncEngine;
 class TemplateStore;
@@ -171,8 +172,8 @@ public:
     // picked on the toast and no picker is open): the saved state then waits for the user.
     void holdSavedDismissForGood();
     bool hasSavedDismissPending() const { return m_savedDismissTask != nullptr; }
-    // A saved state held for good ends as its dismissal would, so that a shortcut can start
-    // the next capture; true when there was one to end.
+    // A saved state held for good, or under a waiting screenshot pick, ends as its dismissal
+    // would, so that a shortcut can start the next capture; true when there was one to end.
     bool endSavedStateHeldForGood() override;
     void dismissSaved();
     // Undo: deletes the saved note with its files and returns to idle.
@@ -182,6 +183,11 @@ public:
     QCoro::Task<> captureScreenshot(ScreenshotMode mode);
     // The screenshot sound and a new screenshotFeedbackID, so watching views flash once.
     void screenshotFeedback();
+    // What a waiting pick asks of the user (a window to click, a region to draw); none while
+    // no pick waits.
+    std::optional<ScreenshotMode> screenshotPick() const;
+    bool screenshotPickWaiting() const override { return m_screenshotPicks > 0; }
+    void endScreenshotPick() override;
     std::optional<QString> selectWorkflowKind(WorkflowKind kind);
     void copyWorkflowBrief();
     void clearBlockingState();
@@ -215,6 +221,7 @@ Q_SIGNALS:
     void lastCaptureLongChanged();
     void pendingScreenshotsChanged();
     void screenshotFeedbackIDChanged();
+    void screenshotPickChanged();
     void pasteKeyNameChanged();
     // Any published field changed, or (on a later turn of the event loop) the notes list or
     // a permission state did: for views that redraw on every change.
@@ -233,6 +240,10 @@ private:
     void rotateProcessingMessage();
     void stopProcessingMessages();
     void syncPendingScreenshotState();
+    // The service's capture, with the pick it may wait for published while it waits.
+    QCoro::Task<ScreenshotResult> takeScreenshot(ScreenshotMode mode);
+    void setScreenshotPicks(int picks, ScreenshotMode latest);
+    void endScreenshotPickWait();
     void resetCaptureContext();
     void discardPendingScreenshots();
     void failProcessing(const QString &description);
@@ -313,6 +324,11 @@ private:
     QFuture<Template> m_startTemplateChoice;
     QList<QFuture<RunningApplication>> m_applicationNaming;
     QList<PendingScreenshot> m_pendingScreenshots;
+    int m_screenshotPicks = 0;
+    ScreenshotMode m_latestScreenshotPick = ScreenshotMode::window;
+    // A pick waits over the saved note: its dismissal waits for the pick's end, and the
+    // shortcuts may end it as one held for good.
+    bool m_savedHeldByPick = false;
     ScheduledActionHandle m_processingMessageTimer;
     std::optional<QDateTime> m_processingStartedAt;
     QString m_pasteKeyName;

@@ -64,8 +64,9 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::create()
     desktop->m_clipboard = std::make_unique<QtClipboard>();
     desktop->m_keystrokes = std::make_unique<X11KeystrokeSender>(connection);
     desktop->m_sounds = std::make_unique<CanberraEventSounds>();
-    desktop->m_screenCapture = std::make_unique<MaimScreenCaptureTool>();
     desktop->m_keyGrabber = std::make_unique<X11KeyGrabber>(connection);
+    desktop->m_screenCapture =
+        std::make_unique<MaimScreenCaptureTool>(QStringLiteral("maim"), desktop->m_keyGrabber.get());
     desktop->m_keyMonitor = std::make_unique<X11KeyMonitor>();
     desktop->m_screens = std::make_unique<QtScreenInfo>();
     desktop->m_floatingWindows = std::make_unique<X11FloatingWindowDesktop>(connection);

@@ -25,4 +25,7 @@ public:
 
     // Runs the tool so that it writes a PNG image to outputPath; resumes when it has ended.
     virtual QCoro::Task<Outcome> capture(Selection selection, QString outputPath) = 0;
+    // Gives up every capture that waits for the user to pick a window or a region, as Escape
+    // would: each resumes without an image.
+    virtual void cancelSelection() = 0;
 };

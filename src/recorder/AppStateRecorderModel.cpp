@@ -41,6 +41,7 @@ void AppStateRecorderModel::refresh()
     state.activeWorkflowCapsule = m_appState.activeWorkflowCapsule();
     state.selectedWorkflowKind = m_appState.selectedWorkflowKind();
     state.pasteKeyName = m_appState.pasteKeyName();
+    state.screenshotPick = m_appState.screenshotPick();
     if (PermissionsManager *permissions = m_appState.permissionsManager())
         state.screenCaptureGranted = permissions->screenCaptureGranted();
     const UserProfile &profile = m_appState.profile();

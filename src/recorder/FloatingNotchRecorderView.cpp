@@ -10,6 +10,7 @@
 #include "recorder/RecorderPopover.h"
 #include "recorder/RecorderStyle.h"
 #include "recorder/ScreenshotModePicker.h"
+#include "recorder/ScreenshotPickNotice.h"
 #include "recorder/SymbolButton.h"
 #include "recorder/VellicotLiveMark.h"
 
@@ -116,6 +117,7 @@ void FloatingNotchRecorderView::clearRows()
         delete item;
     }
     m_status = m_actions = m_mainWindowButton = nullptr;
+    m_pickNotice = nullptr;
     m_mark = nullptr;
     m_title = m_subtitle = nullptr;
     m_camera = m_cancel = m_undo = nullptr;
@@ -133,6 +135,9 @@ void FloatingNotchRecorderView::rebuild()
     m_row->addSpacing(minimumGap - rowSpacing);
     buildActionRow();
     m_row->addWidget(m_actions, 0, Qt::AlignVCenter);
+    m_pickNotice = new ScreenshotPickNotice(this);
+    m_pickNotice->hide();
+    m_row->addWidget(m_pickNotice, 0, Qt::AlignVCenter);
 }
 
 void FloatingNotchRecorderView::buildStatusRow()
@@ -257,6 +262,14 @@ void FloatingNotchRecorderView::buildActionRow()
 void FloatingNotchRecorderView::updateDynamicParts()
 {
     const RecorderViewState &state = m_model.viewState();
+    if (m_pickNotice) {
+        // The actions cannot be reached while the pick holds the pointer.
+        const bool waiting = state.screenshotPick.has_value();
+        if (waiting)
+            m_pickNotice->setMode(*state.screenshotPick);
+        m_pickNotice->setVisible(waiting);
+        m_actions->setVisible(!waiting);
+    }
     if (m_mark && m_shape.kind == RecordingState::Kind::recording)
         m_mark->setAudioLevel(state.audioLevel);
     if (m_shape.kind == RecordingState::Kind::processing && m_subtitle)

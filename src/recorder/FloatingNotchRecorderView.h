@@ -11,6 +11,7 @@ class NotchCategoryChip;
 class NotchIconButton;
 class RecorderModel;
 class RecorderPopover;
+class ScreenshotPickNotice;
 class VellicotLiveMark;
 class QHBoxLayout;
 class QLabel;
@@ -40,6 +41,8 @@ public:
     NotchIconButton *undoButton() const { return m_undo; }
     NotchCategoryChip *categoryChip() const { return m_categoryChip; }
     QWidget *mainWindowButton() const { return m_mainWindowButton; }
+    // In the actions' place while a screenshot pick waits; none while idle.
+    ScreenshotPickNotice *pickNotice() const { return m_pickNotice; }
 
     void openCategoryPicker();
     void selectCategory(const AnyCategory &category);
@@ -84,6 +87,7 @@ private:
     NotchIconButton *m_undo = nullptr;
     NotchCategoryChip *m_categoryChip = nullptr;
     QWidget *m_mainWindowButton = nullptr;
+    ScreenshotPickNotice *m_pickNotice = nullptr;
     QPointer<RecorderPopover> m_categoryPopover;
     QPointer<RecorderPopover> m_screenshotPopover;
 };

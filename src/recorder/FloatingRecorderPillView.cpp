@@ -10,6 +10,7 @@
 #include "recorder/RecorderStyle.h"
 #include "recorder/SavedToastView.h"
 #include "recorder/ScreenshotModePicker.h"
+#include "recorder/ScreenshotPickNotice.h"
 #include "recorder/SymbolButton.h"
 #include "recorder/TranscribingLabel.h"
 #include "recorder/VellicotLiveMark.h"
@@ -97,6 +98,10 @@ FloatingRecorderPillView::FloatingRecorderPillView(RecorderModel &model, QWidget
     // The pill and the toast sit centred between two stretches.
     m_stack->addStretch();
     m_stack->addStretch();
+    // Under the pill and the toast, which are put in before it.
+    m_pickNotice = new ScreenshotPickNotice(this);
+    m_pickNotice->hide();
+    m_stack->insertWidget(1, m_pickNotice, 0, Qt::AlignHCenter);
     m_shape.kind = RecordingState::Kind::idle;
     apply();
 }
@@ -144,6 +149,7 @@ void FloatingRecorderPillView::apply()
     }
     updateDynamicParts();
     updateToast();
+    updatePickNotice();
 }
 
 void FloatingRecorderPillView::rebuildRow()
@@ -322,14 +328,29 @@ void FloatingRecorderPillView::updateToast()
     m_toast->show();
 }
 
+void FloatingRecorderPillView::updatePickNotice()
+{
+    const RecorderViewState &state = m_model.viewState();
+    const bool waiting = state.screenshotPick && m_pill;
+    if (waiting)
+        m_pickNotice->setMode(*state.screenshotPick);
+    m_pickNotice->setVisible(waiting);
+    recorderstyle::setShadowShown(m_pickNotice, m_shadowsShown);
+    // The toast's controls cannot be reached while the pick holds the pointer; the notice
+    // takes its place, so that the panel keeps its size.
+    if (m_toast)
+        m_toast->setVisible(!waiting);
+}
+
 QRegion FloatingRecorderPillView::contentRegion()
 {
     // Room for the glow and the shadow, which fall below the shapes.
     const QMargins shadow(12, 8, 12, 20);
     m_stack->activate();
     QRegion region;
-    for (QWidget *part : {static_cast<QWidget *>(m_pill), static_cast<QWidget *>(m_toast)}) {
-        if (part)
+    for (QWidget *part : {static_cast<QWidget *>(m_pill), static_cast<QWidget *>(m_toast),
+                          static_cast<QWidget *>(m_pickNotice)}) {
+        if (part && !part->isHidden())
             region += part->geometry().marginsAdded(shadow);
     }
     return region.intersected(rect());
@@ -339,8 +360,9 @@ QRegion FloatingRecorderPillView::outlineRegion()
 {
     m_stack->activate();
     QRegion region;
-    for (QWidget *part : {static_cast<QWidget *>(m_pill), static_cast<QWidget *>(m_toast)}) {
-        if (part)
+    for (QWidget *part : {static_cast<QWidget *>(m_pill), static_cast<QWidget *>(m_toast),
+                          static_cast<QWidget *>(m_pickNotice)}) {
+        if (part && !part->isHidden())
             region += recorderstyle::regionOf(recorderstyle::capsule(QRectF(part->geometry())));
     }
     return region;
@@ -351,6 +373,7 @@ void FloatingRecorderPillView::setShadowsShown(bool shown)
     m_shadowsShown = shown;
     recorderstyle::setShadowShown(m_pill, shown);
     recorderstyle::setShadowShown(m_toast, shown);
+    recorderstyle::setShadowShown(m_pickNotice, shown);
 }
 
 QString FloatingRecorderPillView::cameraBadge() const

@@ -10,6 +10,7 @@ class FloatingPillStyle;
 class RecorderModel;
 class RecorderPopover;
 class SavedToastView;
+class ScreenshotPickNotice;
 class SymbolButton;
 class VellicotLiveMark;
 class QVBoxLayout;
@@ -31,6 +32,7 @@ public:
 
     FloatingPillStyle *pill() const { return m_pill; }
     SavedToastView *toast() const { return m_toast; }
+    ScreenshotPickNotice *pickNotice() const { return m_pickNotice; }
     VellicotLiveMark *mark() const { return m_mark; }
     SymbolButton *cameraButton() const { return m_camera; }
     QString cameraBadge() const;
@@ -64,6 +66,7 @@ private:
     void buildPermissionRow();
     void updateDynamicParts();
     void updateToast();
+    void updatePickNotice();
 
     RecorderModel &m_model;
     QVBoxLayout *m_stack;
@@ -73,6 +76,7 @@ private:
     SymbolButton *m_camera = nullptr;
     CountBadge *m_cameraBadge = nullptr;
     SavedToastView *m_toast = nullptr;
+    ScreenshotPickNotice *m_pickNotice = nullptr;
     bool m_showingScreenshotPicker = false;
     bool m_shadowsShown = true;
     QPointer<RecorderPopover> m_screenshotPopover;

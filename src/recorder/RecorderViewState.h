@@ -6,6 +6,7 @@
 #include "model/PillPositionMode.h"
 #include "model/RecordingState.h"
 #include "model/WorkflowCapsule.h"
+#include "services/capture/ScreenshotMode.h"
 
 #include <QList>
 #include <QString>
@@ -27,6 +28,8 @@ struct RecorderViewState
     std::optional<WorkflowCapsule> activeWorkflowCapsule;
     std::optional<WorkflowKind> selectedWorkflowKind;
     bool screenCaptureGranted = false;
+    // A pick of a window or a region that waits for the user's click or drag.
+    std::optional<ScreenshotMode> screenshotPick;
     // The key that pastes where the text went ("Ctrl+V", "Shift+Insert" in xterm...).
     QString pasteKeyName = QStringLiteral("Ctrl+V");
     // Settings.

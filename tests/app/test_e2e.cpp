@@ -35,8 +35,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include <X11/Xlib.h>
 
@@ -567,6 +569,149 @@ TEST_F(EndToEnd, TheSavedToastGoesAfterAPickerAndTheShortcutWorksAfterAWorkflowP
     ASSERT_EQ(toastControls().size(), controlsBeforeAPick + 1) << "the pick holds the saved note";
     dictate(QStringLiteral("shift+alt+space"));
     EXPECT_TRUE(waitUntil([this] { return notes().size() == 3; }, 60000)) << "the shortcut captured again";
+}
+
+// ---- a screenshot pick and the record shortcut ---------------------------------------------
+
+// The bottom of the screen, where the recorder shows at first.
+QImage recorderArea()
+{
+    const QRect area(560, 900, 800, 180);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean place of the pixels near `colour` in the recorder's area, when there are enough of
+// them to be a control rather than a few pixels of an edge.
+std::optional<QPoint> centreOfColour(QRgb colour, int minimumPixels, int tolerance)
+{
+    const QImage shot = recorderArea();
+    QPoint sum;
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(colour)) <= tolerance &&
+                std::abs(qGreen(pixel) - qGreen(colour)) <= tolerance &&
+                std::abs(qBlue(pixel) - qBlue(colour)) <= tolerance) {
+                sum += QPoint(x, y);
+                ++count;
+            }
+        }
+    }
+    if (count < minimumPixels)
+        return std::nullopt;
+    return sum / count + QPoint(560, 900);
+}
+
+// The recording pill's camera: its pale yellow disc on the pill's dark brown.
+std::optional<QPoint> pillCamera()
+{
+    return centreOfColour(qRgb(54, 38, 8), 150, 2);
+}
+
+// Whether the notice of a waiting pick shows: the screenshot picker's dark fill, which neither
+// the recording pill (a browner one) nor the saved toast has.
+bool pickNoticeShown()
+{
+    return centreOfColour(qRgb(0x1a, 0x12, 0x00), 2000, 0).has_value();
+}
+
+// A popup of ours (outside the window manager's care, the size of a picker at least) that does
+// not cover `besides`: the picker a button opened.
+QRect popupBesides(const QRect &besides)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    QRect popup;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && popup.isNull(); ++i) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display, children[i], &attributes))
+                continue;
+            const QRect area(attributes.x, attributes.y, attributes.width, attributes.height);
+            if (attributes.override_redirect && attributes.map_state == IsViewable && area.width() >= 150 &&
+                area.height() >= 40 && !area.intersects(besides))
+                popup = area;
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(display);
+    return popup;
+}
+
+// Whether another client holds the pointer, as the screenshot tool does while a pick waits.
+bool pointerHeldByAPick()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const int result = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess)
+        XUngrabPointer(display, CurrentTime);
+    XCloseDisplay(display);
+    return result == AlreadyGrabbed;
+}
+
+bool screenshotToolRuns()
+{
+    return run(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("maim")});
+}
+
+// Opens the screenshot picker with the camera at `camera` and picks "Window", the middle one
+// of Screen, Window and Region; true once the pick waits, holding the pointer.
+bool startAWindowPick(const QPoint &camera)
+{
+    clickAt(camera);
+    QRect picker;
+    if (!waitUntil([&] { return (picker = popupBesides(QRect(camera, QSize(1, 1)))).isValid(); }))
+        return false;
+    clickAt(picker.center());
+    return waitUntil([] { return pointerHeldByAPick(); });
+}
+
+// While a pick of a window waits, the record shortcut does on its first press what it always
+// does: it starts a recording from the saved toast's pick, and stops one from the pill's pick.
+// Each pick says what it waits for until the shortcut ends it.
+TEST_F(EndToEnd, TheRecordShortcutStartsAndStopsARecordingWhileAWindowPickWaits)
+{
+    writeSettings(R"("vellicot.savedConfirmationDuration": {"double": 120})");
+    startApp();
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("300")});
+    dictate(QStringLiteral("shift+alt+space"));
+    // Category, three kinds, copy, camera, undo.
+    QList<QRect> controls;
+    ASSERT_TRUE(waitUntil([&] { return (controls = toastControls()).size() == 7; }, 60000))
+        << "the saved toast shows";
+    ASSERT_TRUE(startAWindowPick(controls[5].center())) << "the toast's camera started a window pick";
+    EXPECT_TRUE(waitUntil([] { return pickNoticeShown(); })) << "nothing says the pick waits";
+
+    const qsizetype before = recordings().size();
+    ASSERT_TRUE(pressKeys({QStringLiteral("shift+alt+space")}));
+    EXPECT_TRUE(waitUntil([&] { return recordings().size() > before; }, 10000))
+        << "the first press did not start a recording";
+    EXPECT_TRUE(waitUntil([] { return !screenshotToolRuns(); })) << "the pick still waits";
+    EXPECT_TRUE(waitUntil([] { return !pickNoticeShown(); })) << "the notice stayed after the pick";
+    ASSERT_TRUE(run(QStringLiteral("paplay"), {QStringLiteral("--device=micfeed"), speech}));
+
+    std::optional<QPoint> camera;
+    ASSERT_TRUE(waitUntil([&] { return (camera = pillCamera()).has_value(); })) << "the pill shows";
+    ASSERT_TRUE(startAWindowPick(*camera)) << "the pill's camera started a window pick";
+    EXPECT_TRUE(waitUntil([] { return pickNoticeShown(); })) << "nothing says the pick waits";
+    ASSERT_TRUE(pressKeys({QStringLiteral("shift+alt+space")}));
+    EXPECT_TRUE(waitUntil([this] { return notes().size() == 2; }, 60000))
+        << "the first press did not stop the recording";
+    EXPECT_TRUE(waitUntil([] { return !screenshotToolRuns(); })) << "the pick still waits";
 }
 
 // The X window of each visible window named "Vellicot".

@@ -28,11 +28,12 @@ TEST(MaimScreenCaptureTool, ArgumentsPerSelection)
         {"window",
          Selection::window,
          {QStringLiteral("-u"), QStringLiteral("-q"), QStringLiteral("--format=png"), QStringLiteral("-s"),
-          QStringLiteral("--tolerance=9999999"), QStringLiteral("--"), QStringLiteral("/run/x.png")}},
+          QStringLiteral("--nokeyboard"), QStringLiteral("--tolerance=9999999"), QStringLiteral("--"),
+          QStringLiteral("/run/x.png")}},
         {"region",
          Selection::region,
          {QStringLiteral("-u"), QStringLiteral("-q"), QStringLiteral("--format=png"), QStringLiteral("-s"),
-          QStringLiteral("--"), QStringLiteral("/run/x.png")}},
+          QStringLiteral("--nokeyboard"), QStringLiteral("--"), QStringLiteral("/run/x.png")}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -88,6 +88,18 @@ TEST_F(RecorderShots, PillStates)
         {QStringLiteral("failed"),
          fixtures::failed(QStringLiteral("The operation couldn\u2019t be completed"))},
         {QStringLiteral("permission-denied"), fixtures::permissionDenied()},
+        {QStringLiteral("recording-window-pick"),
+         [] {
+             auto state = fixtures::recording();
+             state.screenshotPick = ScreenshotMode::window;
+             return state;
+         }()},
+        {QStringLiteral("saved-region-pick"),
+         [] {
+             auto state = fixtures::saved();
+             state.screenshotPick = ScreenshotMode::region;
+             return state;
+         }()},
     };
     for (const auto &[name, state] : states) {
         model.set(state);
@@ -112,6 +124,18 @@ TEST_F(RecorderShots, NotchStates)
         {QStringLiteral("saved"), fixtures::saved()},
         {QStringLiteral("failed"), fixtures::failed(QStringLiteral("unused here"))},
         {QStringLiteral("permission-denied"), fixtures::permissionDenied()},
+        {QStringLiteral("recording-window-pick"),
+         [] {
+             auto state = fixtures::recording();
+             state.screenshotPick = ScreenshotMode::window;
+             return state;
+         }()},
+        {QStringLiteral("saved-region-pick"),
+         [] {
+             auto state = fixtures::saved();
+             state.screenshotPick = ScreenshotMode::region;
+             return state;
+         }()},
     };
     for (auto [name, state] : states) {
         state.pillPositionMode = PillPositionMode::notch;

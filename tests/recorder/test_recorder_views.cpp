@@ -10,7 +10,9 @@
 #include "recorder/NotchIconButton.h"
 #include "recorder/RecorderAnimation.h"
 #include "recorder/RecorderStyle.h"
+#include "recorder/SavedToastView.h"
 #include "recorder/ScreenshotModePicker.h"
+#include "recorder/ScreenshotPickNotice.h"
 #include "recorder/VellicotLiveMark.h"
 
 #include <gtest/gtest.h>
@@ -395,6 +397,69 @@ TEST_F(RecorderViews, PillCameraTogglesThePicker)
     EXPECT_TRUE(view.screenshotPickerOpen());
     view.cameraButton()->click();
     EXPECT_FALSE(view.screenshotPickerOpen());
+}
+
+// --- A waiting screenshot pick -----------------------------------------------------------------
+
+// While a pick waits, the recorder says what it waits for and how to give up, in the place of
+// the controls the pick keeps the pointer from (the saved toast, the notch's actions); when
+// the pick ends, they come back.
+TEST_F(RecorderViews, AWaitingPickIsSaidUntilItEnds)
+{
+    const struct
+    {
+        const char *name;
+        RecorderViewState state;
+        ScreenshotMode mode;
+        const char *text;
+    } rows[] = {
+        {"recording, window", fixtures::recording(), ScreenshotMode::window, "Click the window to capture"},
+        {"saved, region", fixtures::saved(), ScreenshotMode::region, "Drag over the area to capture"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const PillPositionMode layout : {PillPositionMode::free, PillPositionMode::notch}) {
+            SCOPED_TRACE(layout == PillPositionMode::free ? "pill" : "notch");
+            RecorderViewState state = row.state;
+            state.pillPositionMode = layout;
+            model.set(state);
+            FloatingRecorderPillView pill(model);
+            FloatingNotchRecorderView notch(model);
+            QWidget &view = layout == PillPositionMode::free ? static_cast<QWidget &>(pill) : notch;
+            view.show();
+            const auto notice = [&] {
+                return layout == PillPositionMode::free ? pill.pickNotice() : notch.pickNotice();
+            };
+            const auto displaced = [&]() -> QWidget * {
+                if (layout == PillPositionMode::notch)
+                    return notch.cameraButton() ? notch.cameraButton()->parentWidget() : nullptr;
+                return pill.toast();
+            };
+            ASSERT_NE(notice(), nullptr);
+            EXPECT_FALSE(notice()->isVisible());
+
+            const auto setPick = [&](std::optional<ScreenshotMode> pick) {
+                model.edit().screenshotPick = pick;
+                model.set(model.viewState());
+                pill.apply();
+                notch.apply();
+            };
+            setPick(row.mode);
+            EXPECT_TRUE(notice()->isVisible());
+            EXPECT_EQ(text(notice()->text()), row.text);
+            EXPECT_EQ(text(ScreenshotPickNotice::hint()), "Esc or right-click to cancel");
+            if (displaced())
+                EXPECT_FALSE(displaced()->isVisible());
+            if (layout == PillPositionMode::free)
+                EXPECT_TRUE(pill.outlineRegion().contains(notice()->geometry().center()))
+                    << "the panel's window is cut to what it draws";
+
+            setPick(std::nullopt);
+            EXPECT_FALSE(notice()->isVisible());
+            if (displaced())
+                EXPECT_TRUE(displaced()->isVisible());
+        }
+    }
 }
 
 // --- Screenshot mode picker -------------------------------------------------------------------

@@ -16,11 +16,16 @@ QCoro::Task<ScreenCaptureTool::Outcome> FakeScreenCaptureTool::capture(Selection
                                                                        QString outputPath)
 {
     runs.append({selection, outputPath});
-    while (held) {
+    while (held && !m_cancelHeld) {
         auto waiting = QCoro::sleepFor(5ms);
         co_await waiting;
     }
     Outcome outcome;
+    if (m_cancelHeld) {
+        m_cancelHeld = false;
+        outcome.launched = true;
+        co_return outcome;
+    }
     if (behaviour == Behaviour::failToLaunch) {
         outcome.errorText = QStringLiteral("No such file or directory");
         co_return outcome;
@@ -47,4 +52,11 @@ QCoro::Task<ScreenCaptureTool::Outcome> FakeScreenCaptureTool::capture(Selection
         break;
     }
     co_return outcome;
+}
+
+void FakeScreenCaptureTool::cancelSelection()
+{
+    ++selectionsCancelled;
+    if (held)
+        m_cancelHeld = true;
 }

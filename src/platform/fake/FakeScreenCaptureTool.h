@@ -23,6 +23,8 @@ public:
     QImage image;
     // While set, a capture waits before it ends, as the user takes a while to pick a region.
     bool held = false;
+    // How often cancelSelection was called; a held capture it ends gives no image.
+    int selectionsCancelled = 0;
 
     struct Run
     {
@@ -34,4 +36,8 @@ public:
     FakeScreenCaptureTool();
 
     QCoro::Task<Outcome> capture(Selection selection, QString outputPath) override;
+    void cancelSelection() override;
+
+private:
+    bool m_cancelHeld = false;
 };

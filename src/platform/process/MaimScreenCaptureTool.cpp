@@ -1,5 +1,7 @@
 #include "platform/process/MaimScreenCaptureTool.h"
 
+#include "platform/KeyGrabber.h"
+
 #include <QCoroFuture>
 #include <QProcess>
 #include <QPromise>
@@ -8,6 +10,8 @@
 namespace {
 
 constexpr std::chrono::milliseconds noTimeLimit{0};
+constexpr KeyBinding escapeKey{53, 0};
+constexpr int stopWaitMs = 2000;
 
 // Resumes when the process has left `state`, or when a positive limit has passed.
 // QProcess's signals carry a private tag that QCoro's signal awaiter would bind by a null
@@ -43,9 +47,45 @@ QCoro::Task<> leaveState(QProcess &process, QProcess::ProcessState state, std::c
 
 } // namespace
 
-MaimScreenCaptureTool::MaimScreenCaptureTool(QString program)
+MaimScreenCaptureTool::MaimScreenCaptureTool(QString program, KeyGrabber *escapeGrabber)
     : m_program(std::move(program))
+    , m_escapeGrabber(escapeGrabber)
 {
+}
+
+MaimScreenCaptureTool::~MaimScreenCaptureTool()
+{
+    holdEscape(false);
+}
+
+void MaimScreenCaptureTool::holdEscape(bool held)
+{
+    if (!m_escapeGrabber || held == bool(m_escapePressed))
+        return;
+    if (!held) {
+        QObject::disconnect(m_escapePressed);
+        m_escapePressed = {};
+        m_escapeGrabber->ungrab(escapeKey);
+        return;
+    }
+    // Taken by another program: that program gets Escape, and a right click still gives up.
+    if (m_escapeGrabber->grab(escapeKey) != KeyGrabber::GrabResult::Grabbed)
+        return;
+    m_escapePressed = QObject::connect(m_escapeGrabber, &KeyGrabber::pressed, m_escapeGrabber,
+                                       [this](const KeyBinding &binding) {
+                                           if (binding == escapeKey)
+                                               cancelSelection();
+                                       });
+}
+
+void MaimScreenCaptureTool::cancelSelection()
+{
+    for (QProcess *pick : std::as_const(m_picks)) {
+        if (!m_cancelledPicks.contains(pick)) {
+            m_cancelledPicks.append(pick);
+            pick->terminate();
+        }
+    }
 }
 
 void MaimScreenCaptureTool::setFullScreenTimeLimit(std::chrono::milliseconds limit)
@@ -68,10 +108,11 @@ QStringList MaimScreenCaptureTool::arguments(Selection selection, const QString 
     case Selection::window:
         // A tolerance this large turns every press into a click, and a click selects the
         // window under the pointer.
-        args << QStringLiteral("-s") << QStringLiteral("--tolerance=9999999");
+        args << QStringLiteral("-s") << QStringLiteral("--nokeyboard")
+             << QStringLiteral("--tolerance=9999999");
         break;
     case Selection::region:
-        args << QStringLiteral("-s");
+        args << QStringLiteral("-s") << QStringLiteral("--nokeyboard");
         break;
     }
     // "--" keeps a path that starts with a dash from being read as an option.
@@ -100,15 +141,35 @@ QCoro::Task<ScreenCaptureTool::Outcome> MaimScreenCaptureTool::capture(Selection
     }
     outcome.launched = true;
 
+    const bool pick = selection != Selection::fullScreen;
+    bool cancelled = false;
     if (process.state() != QProcess::NotRunning) {
-        const auto limit = selection == Selection::fullScreen ? m_fullScreenLimit : m_interactiveLimit;
+        if (pick) {
+            m_picks.append(&process);
+            holdEscape(true);
+        }
+        const auto limit = pick ? m_interactiveLimit : m_fullScreenLimit;
         auto finishing = leaveState(process, QProcess::Running, limit);
         co_await finishing;
+        if (pick) {
+            m_picks.removeOne(&process);
+            cancelled = m_cancelledPicks.removeOne(&process);
+            if (m_picks.isEmpty())
+                holdEscape(false);
+        }
+        if (cancelled) {
+            // Given up, as by Escape: no image and nothing to report.
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished(stopWaitMs);
+            }
+            co_return outcome;
+        }
         if (process.state() != QProcess::NotRunning) {
             outcome.timedOut = true;
             outcome.errorText = QStringLiteral("The screenshot tool did not finish in time.");
             process.kill();
-            process.waitForFinished(2000);
+            process.waitForFinished(stopWaitMs);
             co_return outcome;
         }
     }

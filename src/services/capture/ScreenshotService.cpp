@@ -97,6 +97,11 @@ QCoro::Task<ScreenshotResult> ScreenshotService::captureInteractive(bool windowO
                                ScreenshotError::Code::cancelled);
 }
 
+void ScreenshotService::cancelInteractive()
+{
+    m_tool->cancelSelection();
+}
+
 QCoro::Task<ScreenshotResult> ScreenshotService::runTool(ScreenCaptureTool::Selection selection,
                                                          ScreenshotError::Code missingImage)
 {

@@ -40,6 +40,8 @@ public:
     QCoro::Task<ScreenshotResult> captureScreen();
     // A window the user clicks, or a region the user draws; Escape gives `cancelled`.
     QCoro::Task<ScreenshotResult> captureInteractive(bool windowOnly);
+    // Gives up every interactive capture that waits for the user: each fails with `cancelled`.
+    void cancelInteractive();
 
     // Writes one image as the note's screenshot number `index`, replacing a file of that name.
     static ScreenshotSaveResult saveScreenshot(const QImage &image, const QUuid &noteID, int index);

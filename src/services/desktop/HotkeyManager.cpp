@@ -41,6 +41,9 @@ void HotkeyManager::installEventMonitors()
 
 void HotkeyManager::handleShortcut(bool quickDictation)
 {
+    // A pick of a window or region gives way: the shortcut does at once what it always does.
+    if (m_appState.screenshotPickWaiting())
+        m_appState.endScreenshotPick();
     switch (m_appState.recordingState().kind()) {
     case RecordingState::Kind::recording:
         m_appState.stopRecording();
@@ -97,7 +100,10 @@ void HotkeyManager::handleFlagsChanged(KeyMonitor::Key key, quint32 modifierFlag
 void HotkeyManager::handleKeyDown(KeyMonitor::Key key)
 {
     if (key == KeyMonitor::Key::Escape) {
-        m_appState.cancelRecording();
+        // Escape in a screenshot pick gives up the pick alone (its own grab sees it), never
+        // the recording it was taken for.
+        if (!m_appState.screenshotPickWaiting())
+            m_appState.cancelRecording();
         return;
     }
     if (m_profile.rightCommandShortcutEnabled() && m_rightCommandDown && key != KeyMonitor::Key::RightSuper)

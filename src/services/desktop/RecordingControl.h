@@ -19,4 +19,8 @@ public:
     // Ends a saved state that nothing but the user would end (its dismissal held for good),
     // as its dismissal would; true when it ended one.
     virtual bool endSavedStateHeldForGood() = 0;
+    // A screenshot pick (a window to click, a region to draw) waits for the user.
+    virtual bool screenshotPickWaiting() const = 0;
+    // Gives up every waiting screenshot pick, as Escape in it would.
+    virtual void endScreenshotPick() = 0;
 };

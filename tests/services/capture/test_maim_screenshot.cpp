@@ -1,6 +1,8 @@
 #include "WaitUntil.h"
 
 #include "platform/process/MaimScreenCaptureTool.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11KeyGrabber.h"
 #include "platform/x11/X11PermissionsBackend.h"
 #include "services/capture/ScreenshotService.h"
 
@@ -10,10 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <X11/Xlib.h>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -41,6 +48,49 @@ QStringList captureFolders()
         .entryList({QStringLiteral("vellicot-capture-*")}, QDir::AllEntries | QDir::Hidden);
 }
 
+// Presses and releases in calls of their own: slop misses a press and release sent in one.
+void xdotool(const QString &down, const QString &up, const QString &what)
+{
+    QProcess::execute(QStringLiteral("xdotool"), {down, what});
+    QProcess::execute(QStringLiteral("xdotool"), {up, what});
+}
+
+// Whether another client holds the pointer, as slop does while a pick waits.
+bool pointerHeldByAPick()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const int result = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess)
+        XUngrabPointer(display, CurrentTime);
+    XCloseDisplay(display);
+    return result == AlreadyGrabbed;
+}
+
+// Whether another client holds the keyboard, as slop did for its own Escape.
+bool keyboardHeldByAnother()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const int result =
+        XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (result == GrabSuccess)
+        XUngrabKeyboard(display, CurrentTime);
+    XCloseDisplay(display);
+    return result == AlreadyGrabbed;
+}
+
+// The tool as the application makes it: Escape is grabbed through the shortcuts' grabber.
+struct GrabbingTool
+{
+    std::shared_ptr<X11Connection> connection = X11Connection::open();
+    X11KeyGrabber grabber{connection};
+    MaimScreenCaptureTool tool{QStringLiteral("maim"), &grabber};
+};
+
 } // namespace
 
 // maim against the session's Xvfb display.
@@ -57,7 +107,8 @@ TEST(MaimScreenshot, FullScreenCaptureDecodes)
 
 TEST(MaimScreenshot, EscapeCancelsARegionCapture)
 {
-    MaimScreenCaptureTool tool;
+    GrabbingTool grabbing;
+    MaimScreenCaptureTool &tool = grabbing.tool;
     tool.setInteractiveTimeLimit(20s);
     X11PermissionsBackend permissions;
     ScreenshotService service(&tool, &permissions);
@@ -129,4 +180,72 @@ TEST(MaimScreenshot, MissingToolIsALaunchFailure)
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.error->code, ScreenshotError::Code::launchFailed);
     EXPECT_TRUE(captureFolders().isEmpty());
+}
+
+// While a pick waits, a desktop shortcut (the record shortcut) still reaches its grab and leaves
+// the pick waiting; each way of giving up then ends it as cancelled, before its time limit.
+TEST(MaimScreenshot, APickLetsTheShortcutsThroughAndEndsAsCancelled)
+{
+    using Selection = ScreenCaptureTool::Selection;
+    const KeyBinding recordShortcut{49, KeyBinding::shiftFlag | KeyBinding::altFlag};
+    const struct
+    {
+        const char *name;
+        Selection selection;
+        std::function<void(MaimScreenCaptureTool &)> giveUp;
+    } rows[] = {
+        {"Escape in a window pick", Selection::window,
+         [](MaimScreenCaptureTool &) {
+             xdotool(QStringLiteral("keydown"), QStringLiteral("keyup"), QStringLiteral("Escape"));
+         }},
+        {"right click in a region pick", Selection::region,
+         [](MaimScreenCaptureTool &) {
+             xdotool(QStringLiteral("mousedown"), QStringLiteral("mouseup"), QStringLiteral("3"));
+         }},
+        {"ended by the application", Selection::window,
+         [](MaimScreenCaptureTool &tool) { tool.cancelSelection(); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        GrabbingTool grabbing;
+        ASSERT_EQ(grabbing.grabber.grab(recordShortcut), KeyGrabber::GrabResult::Grabbed);
+        QSignalSpy pressed(&grabbing.grabber, &KeyGrabber::pressed);
+        MaimScreenCaptureTool &tool = grabbing.tool;
+        tool.setInteractiveTimeLimit(60s);
+
+        bool ended = false;
+        ScreenCaptureTool::Outcome outcome;
+        const QString path = QDir::temp().filePath(QStringLiteral("vellicot-pick-test.png"));
+        QCoro::connect(tool.capture(row.selection, path), &grabbing.grabber,
+                       [&](const ScreenCaptureTool::Outcome &result) {
+                           outcome = result;
+                           ended = true;
+                       });
+        ASSERT_TRUE(waitUntil([&] { return pointerHeldByAPick() || ended; }, 20000)) << "the pick began";
+        ASSERT_FALSE(ended) << outcome.errorText.toStdString();
+
+        // slop took the keyboard a moment after the pointer, in its own time.
+        EXPECT_FALSE(waitUntil(keyboardHeldByAnother, 3000)) << "the pick took the keyboard";
+        constexpr int presses = 3;
+        for (int i = 0; i < presses && !ended; ++i) {
+            xdotool(QStringLiteral("keydown"), QStringLiteral("keyup"), QStringLiteral("shift+alt+space"));
+            waitUntil([&] { return pressed.size() > i || ended; });
+        }
+        EXPECT_EQ(pressed.size(), presses) << "the shortcut's grab missed a press";
+        EXPECT_FALSE(ended) << "the shortcut ended the pick";
+
+        // slop notices the way out only once it is ready for it: give up until the pick ends.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                if (!ended)
+                    row.giveUp(tool);
+                return ended;
+            },
+            30000));
+        EXPECT_TRUE(outcome.launched);
+        EXPECT_FALSE(outcome.timedOut);
+        EXPECT_FALSE(QFile::exists(path)) << "a given-up pick wrote a picture";
+        EXPECT_TRUE(waitUntil([] { return !pointerHeldByAPick(); })) << "the pointer stayed held";
+        QFile::remove(path);
+    }
 }

@@ -37,9 +37,16 @@ public:
         state = RecordingState::idle();
         return true;
     }
+    bool screenshotPickWaiting() const override { return pickWaiting; }
+    void endScreenshotPick() override
+    {
+        calls << QStringLiteral("end pick");
+        pickWaiting = false;
+    }
 
     RecordingState state = RecordingState::idle();
     // The saved state's dismissal is held with nothing on screen to end it.
     bool savedHeldForGood = false;
+    bool pickWaiting = false;
     QStringList calls;
 };

@@ -53,6 +53,7 @@ struct ShortcutRow
     QString shortcut;
     QStringList expectedCalls;
     bool savedHeldForGood = false;
+    bool pickWaiting = false; // a screenshot pick waits for a click or a drag
 };
 
 using testsupport::PrintTo;
@@ -65,6 +66,7 @@ TEST_P(ShortcutByState, StartsStopsOrIgnores)
 {
     appState.state = GetParam().state;
     appState.savedHeldForGood = GetParam().savedHeldForGood;
+    appState.pickWaiting = GetParam().pickWaiting;
     grabber.press(shortcuts.binding(GetParam().shortcut));
     EXPECT_EQ(appState.calls, GetParam().expectedCalls);
 }
@@ -98,7 +100,26 @@ INSTANTIATE_TEST_SUITE_P(
                     quick,
                     {QStringLiteral("end saved"), QStringLiteral("start quick")},
                     true},
-        ShortcutRow{"processing_ignored_whatever_was_held", RecordingState::processing(), quick, {}, true}),
+        ShortcutRow{"processing_ignored_whatever_was_held", RecordingState::processing(), quick, {}, true},
+        // A waiting screenshot pick ends, and the shortcut does what it does at any other time.
+        ShortcutRow{"pick_idle_record",
+                    RecordingState::idle(),
+                    record,
+                    {QStringLiteral("end pick"), QStringLiteral("start")},
+                    false,
+                    true},
+        ShortcutRow{"pick_recording_record",
+                    RecordingState::recording({}),
+                    record,
+                    {QStringLiteral("end pick"), QStringLiteral("stop")},
+                    false,
+                    true},
+        ShortcutRow{"pick_saved_held_quick",
+                    RecordingState::saved(Note{}),
+                    quick,
+                    {QStringLiteral("end pick"), QStringLiteral("end saved"), QStringLiteral("start quick")},
+                    true,
+                    true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the right-Super tap -------------------------------------------------------------------
@@ -232,6 +253,16 @@ TEST_F(RightSuperTapDisabled, EscapeCancelsOnlyWhileRecording)
     appState.state = RecordingState::recording({});
     monitor.sendKeyDown(Key::Escape);
     EXPECT_TRUE(appState.state.is(RecordingState::Kind::idle));
+}
+
+// Escape in a screenshot pick is the pick's own (its grab gives it up), never the recording's.
+TEST_F(RightSuperTapDisabled, EscapeDuringAScreenshotPickLeavesTheRecording)
+{
+    appState.state = RecordingState::recording({});
+    appState.pickWaiting = true;
+    monitor.sendKeyDown(Key::Escape);
+    EXPECT_TRUE(appState.state.is(RecordingState::Kind::recording));
+    EXPECT_EQ(appState.calls, QStringList());
 }
 
 TEST(HotkeyManagerLifetime, KeysAfterTeardownDoNothing)
