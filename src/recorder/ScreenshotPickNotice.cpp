@@ -66,8 +66,7 @@ void ScreenshotPickNotice::setMode(ScreenshotMode mode)
 
 QString ScreenshotPickNotice::text() const
 {
-    return m_mode == ScreenshotMode::region ? QStringLiteral("Drag over the area to capture")
-                                            : QStringLiteral("Click the window to capture");
+    return screenshotpicktext::request(m_mode);
 }
 
 QSize ScreenshotPickNotice::sizeHint() const

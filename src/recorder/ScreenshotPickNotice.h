@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/capture/ScreenshotMode.h"
+#include "views/common/ScreenshotPickText.h"
 
 #include <QWidget>
 
@@ -16,7 +17,7 @@ public:
 
     void setMode(ScreenshotMode mode);
     QString text() const;
-    static QString hint() { return QStringLiteral("Esc or right-click to cancel"); }
+    static QString hint() { return screenshotpicktext::hint(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -18,6 +18,7 @@
 #include "views/common/PaintedBadge.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/PostedLayouts.h"
+#include "views/common/ScreenshotPickText.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
@@ -192,6 +193,7 @@ VellicotDetailPane::VellicotDetailPane(AppState &appState, DetailMediaSlots medi
     column->addWidget(m_bodies, 1);
     m_pages->addWidget(content);
     m_badge = buildBadge();
+    m_pickNotice = buildPickNotice();
 
     m_exportFileChooser = [this](const QString &suggested) {
         window()->raise();
@@ -232,6 +234,7 @@ VellicotDetailPane::VellicotDetailPane(AppState &appState, DetailMediaSlots medi
     });
     connect(&m_appState, &AppState::screenshotFeedbackIDChanged, this,
             &VellicotDetailPane::showScreenshotFeedback);
+    connect(&m_appState, &AppState::screenshotPickChanged, this, &VellicotDetailPane::showScreenshotPick);
     connect(&m_appState.profile(), &UserProfile::customCategoriesChanged, this,
             &VellicotDetailPane::refreshHeader);
     // A change of appearance repaints; it never rebuilds the pane, so an edit in progress stays.
@@ -397,6 +400,65 @@ QWidget *VellicotDetailPane::buildBadge()
         placeBadge();
     });
     return badge;
+}
+
+// The pick takes the next click anywhere, this window included: the pane, where the camera
+// menu was, says so for as long as it waits. Two lines that wrap, so the pane says all of it
+// at its least width.
+QWidget *VellicotDetailPane::buildPickNotice()
+{
+    auto *notice = new CardFrame(this);
+    notice->setObjectName(QStringLiteral("screenshotPickNotice"));
+    notice->setFill(ViewColors::columnBackground);
+    notice->setOutline(ViewColors::divider);
+    notice->setCornerRadius(10);
+    auto *column = new QVBoxLayout(notice);
+    column->setContentsMargins(14, 7, 14, 7);
+    column->setSpacing(2);
+    m_pickRequest =
+        new KitLabel(QString(), ViewFont::font(12, ViewFont::Weight::bold), ViewColors::primaryText, notice);
+    m_pickHint = new KitLabel(screenshotpicktext::hint(), ViewFont::font(11, ViewFont::Weight::medium),
+                              ViewColors::secondaryText, notice);
+    for (KitLabel *label : {m_pickRequest, m_pickHint}) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignHCenter);
+        column->addWidget(label);
+    }
+    notice->hide();
+    return notice;
+}
+
+void VellicotDetailPane::showScreenshotPick()
+{
+    const std::optional<ScreenshotMode> pick = m_appState.screenshotPick();
+    if (pick) {
+        m_pickRequest->setText(screenshotpicktext::request(*pick));
+        placePickNotice();
+        m_pickNotice->raise();
+    }
+    m_pickNotice->setVisible(pick.has_value());
+}
+
+QString VellicotDetailPane::screenshotPickText() const
+{
+    return m_pickNotice->isVisibleTo(this) ? m_pickRequest->text() + QLatin1Char('\n') + m_pickHint->text()
+                                           : QString();
+}
+
+// At the pane's foot, clear of the header, the toolbar and the "Screenshot added" badge; each
+// line whole on one line where the pane has the room.
+void VellicotDetailPane::placePickNotice()
+{
+    constexpr int sideRoom = 12;
+    constexpr int bottomRoom = 16;
+    const QMargins margins = m_pickNotice->layout()->contentsMargins();
+    int natural = 0;
+    for (const KitLabel *label : {m_pickRequest, m_pickHint})
+        natural = qMax(natural, label->fontMetrics().horizontalAdvance(label->text()) + 1);
+    const int widthShown = qMin(natural + margins.left() + margins.right(), width() - 2 * sideRoom);
+    const int height = m_pickNotice->layout()->totalHeightForWidth(widthShown);
+    m_pickNotice->setGeometry((width() - widthShown) / 2, this->height() - bottomRoom - height, widthShown,
+                              height);
 }
 
 void VellicotDetailPane::setNote(const std::optional<Note> &note)
@@ -1006,6 +1068,7 @@ void VellicotDetailPane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeBadge();
+    placePickNotice();
     offerHeaderWidth();
     // Parts take another shape at a new width once their layout has placed them in the old one:
     // the header's actions their compact row, a recording's row or a caption its stacked form.

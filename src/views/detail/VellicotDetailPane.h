@@ -67,6 +67,8 @@ public:
     bool copyConfirmed() const { return m_copyConfirmed; }
     bool bundleCopyConfirmed() const { return m_bundleCopyConfirmed; }
     bool screenshotFeedbackVisible() const { return m_screenshotFeedbackVisible; }
+    // What a waiting screenshot pick asks of the user, empty when none waits.
+    QString screenshotPickText() const;
     // The error shown under the header (a failed save, export or copy), empty when none.
     QString errorText() const;
 
@@ -113,6 +115,9 @@ private:
     QWidget *buildHeader();
     QWidget *buildReadingBody();
     QWidget *buildBadge();
+    QWidget *buildPickNotice();
+    void showScreenshotPick();
+    void placePickNotice();
     void refresh();
     void refreshHeader();
     void showCard();
@@ -188,6 +193,9 @@ private:
     DetailPlaybackRow *m_playbackRow = nullptr;
     EditForm *m_editForm = nullptr;
     QWidget *m_badge = nullptr;
+    QWidget *m_pickNotice = nullptr;
+    KitLabel *m_pickRequest = nullptr;
+    KitLabel *m_pickHint = nullptr;
     QGraphicsOpacityEffect *m_badgeOpacity = nullptr;
     QVariantAnimation *m_badgeAnimation = nullptr;
     qreal m_badgeShown = 0; // 0 hidden above the top edge, 1 in place

@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -809,6 +810,51 @@ TEST_F(DetailPaneTest, ScreenshotFinishingAfterSaveKeepsTheEdit)
     const Note saved = stored(note.id);
     EXPECT_EQ(saved.transcriptClean, u"Draft edited"_s);
     EXPECT_EQ(saved.screenshots.size(), 1);
+}
+
+// A window or region pick takes the next click anywhere, this window included: the pane says
+// what it waits for and how to give it up for as long as it waits, whole at the pane's least
+// width. Pictures: build/shots/detail-pick-*.png.
+TEST_F(DetailPaneTest, AWaitingScreenshotPickIsSaidUntilItEnds)
+{
+    const Note note = store(makeNote(u"Draft"_s));
+    show(note);
+    pane->beginEditing();
+    for (const ScreenshotMode mode : {ScreenshotMode::window, ScreenshotMode::region}) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        EXPECT_EQ(pane->screenshotPickText(), QString());
+        screenCapture.held = true;
+        auto capturing = pane->captureScreenshot(mode);
+        const QString asked = mode == ScreenshotMode::region ? u"Drag over the area to capture"_s
+                                                             : u"Click the window to capture"_s;
+        ASSERT_TRUE(waitUntil([&] { return !pane->screenshotPickText().isEmpty(); })) << "nothing says it";
+        EXPECT_EQ(pane->screenshotPickText(), asked + u"\nEsc or right-click to cancel"_s);
+        auto *notice = pane->findChild<QWidget *>(u"screenshotPickNotice"_s);
+        ASSERT_TRUE(notice);
+        // Narrower than the main window leaves it at its least size.
+        for (int width = 200; width <= 820; width += 20) {
+            pane->resize(width, 700);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(pane->rect().contains(notice->geometry())) << width;
+            for (auto *label : notice->findChildren<QLabel *>()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut at " << width;
+                EXPECT_GE(label->width(), label->minimumSizeHint().width()) << "cut at " << width;
+            }
+            if (width == 220 || width == 820)
+                pane->grab().save(restyle::shotPath(u"detail-pick-%1-%2"_s.arg(rawValue(mode)).arg(width)));
+        }
+        for (const bool dark : {false, true}) {
+            restyle::setAppearance(dark ? u"dark"_s : u"light"_s);
+            pane->grab().save(
+                restyle::shotPath(u"detail-pick-"_s + rawValue(mode) + (dark ? u"-dark"_s : u"-light"_s)));
+        }
+        restyle::setAppearance(u"system"_s);
+        // The record shortcut, Escape or a right click end it as the app ends it here.
+        app->endScreenshotPick();
+        ASSERT_TRUE(waitUntil([&] { return capturing.isReady(); }));
+        EXPECT_TRUE(waitUntil([&] { return pane->screenshotPickText().isEmpty(); })) << "still said";
+        EXPECT_TRUE(pane->isEditing());
+    }
 }
 
 // A picture that cannot be stored says why; the next paste is attached all the same, and

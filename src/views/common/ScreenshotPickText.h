@@ -1,0 +1,22 @@
+#pragma once
+
+#include "services/capture/ScreenshotMode.h"
+
+#include <QString>
+
+// What a waiting screenshot pick asks of the user, and how to give it up: the recorder and the
+// note's pane say it in the same words.
+namespace screenshotpicktext {
+
+inline QString request(ScreenshotMode mode)
+{
+    return mode == ScreenshotMode::region ? QStringLiteral("Drag over the area to capture")
+                                          : QStringLiteral("Click the window to capture");
+}
+
+inline QString hint()
+{
+    return QStringLiteral("Esc or right-click to cancel");
+}
+
+} // namespace screenshotpicktext
