@@ -600,9 +600,10 @@ TEST_F(AppStateTest, CombineSavesFirstThenRemovesTheSources)
 struct CombineEndCase
 {
     enum class End { runsThrough, aSourceCannotGo, appEndsAtOnce, appEndsAsTheListChanges };
+    enum class Left { sources, combinedNote, either };
     const char *name;
     End end;
-    bool combinedStored;
+    Left left;
 };
 
 std::ostream &operator<<(std::ostream &out, const CombineEndCase &c)
@@ -659,7 +660,11 @@ TEST_P(CombineEnd, LeavesTheSourcesOrTheCombinedNote)
     if (!ended)
         atTheEnd = storedNoteIDs();
 
-    if (c.combinedStored) {
+    // Ended at once, the combine may have read its notes and handed its write over already,
+    // when the read was over before it was awaited.
+    const bool combinedLeft = c.left == CombineEndCase::Left::combinedNote ||
+        (c.left == CombineEndCase::Left::either && atTheEnd != sourcesStored);
+    if (combinedLeft) {
         ASSERT_EQ(atTheEnd.size(), 1) << "the sources were left beside it";
         EXPECT_FALSE(sourcesStored.contains(atTheEnd.first()));
     } else {
@@ -691,11 +696,13 @@ TEST_P(CombineEnd, LeavesTheSourcesOrTheCombinedNote)
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, CombineEnd,
-    ::testing::Values(CombineEndCase{"runsThrough", CombineEndCase::End::runsThrough, true},
-                      CombineEndCase{"aSourceCannotGo", CombineEndCase::End::aSourceCannotGo, false},
-                      CombineEndCase{"appEndsAtOnce", CombineEndCase::End::appEndsAtOnce, false},
-                      CombineEndCase{"appEndsAsTheListChanges", CombineEndCase::End::appEndsAsTheListChanges,
-                                     true}),
+    ::testing::Values(
+        CombineEndCase{"runsThrough", CombineEndCase::End::runsThrough, CombineEndCase::Left::combinedNote},
+        CombineEndCase{"aSourceCannotGo", CombineEndCase::End::aSourceCannotGo,
+                       CombineEndCase::Left::sources},
+        CombineEndCase{"appEndsAtOnce", CombineEndCase::End::appEndsAtOnce, CombineEndCase::Left::either},
+        CombineEndCase{"appEndsAsTheListChanges", CombineEndCase::End::appEndsAsTheListChanges,
+                       CombineEndCase::Left::combinedNote}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AppStateTest, RestyleRewritesOnlyTheCleanTranscriptFromTheRawOne)
