@@ -40,6 +40,7 @@
 #include <functional>
 #include <optional>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
@@ -175,6 +176,14 @@ protected:
             if (!app.waitForFinished(5000))
                 app.kill();
             app.waitForFinished(2000);
+        }
+        // A failed test shows what the application said on its error output (a warning, a
+        // sanitizer's report as it ended), also where the test kept that output for itself.
+        if (HasFailure() && app.processChannelMode() == QProcess::SeparateChannels) {
+            const QByteArray said = app.readAllStandardError();
+            if (!said.isEmpty())
+                std::fprintf(stderr, "--- what vellicot said on its error output ---\n%s\n---\n",
+                             said.constData());
         }
     }
 
@@ -770,6 +779,99 @@ bool requestClose(const QString &windowId)
     return true;
 }
 
+// Whether the window shows past the window manager (override-redirect), as Qt shows a popup.
+bool bypassesTheWindowManager(const QString &windowId)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XWindowAttributes attributes{};
+    const bool bypasses =
+        XGetWindowAttributes(display, windowId.toULong(), &attributes) && attributes.override_redirect;
+    XCloseDisplay(display);
+    return bypasses;
+}
+
+// Whether the window is of the kind the window manager is told it is, a _NET_WM_WINDOW_TYPE.
+bool hasWindowType(const QString &windowId, const char *type)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Atom wanted = XInternAtom(display, type, False);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, windowId.toULong(), XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0,
+                           32, False, XA_ATOM, &actualType, &format, &count, &after, &data) == Success &&
+        data) {
+        const auto *types = reinterpret_cast<const Atom *>(data);
+        found = std::find(types, types + count, wanted) != types + count;
+    }
+    if (data)
+        XFree(data);
+    XCloseDisplay(display);
+    return found;
+}
+
+// The tray's popup while it shows: the application's window named "Vellicot" that shows past
+// the window manager, as the popup the application makes of it (its main window is managed)
+// and that is no tooltip (the icon's says "Vellicot" too). Empty when none shows.
+QString shownTrayPopup()
+{
+    for (const QString &id : vellicotWindowIds()) {
+        if (bypassesTheWindowManager(id) && !hasWindowType(id, "_NET_WM_WINDOW_TYPE_TOOLTIP"))
+            return id;
+    }
+    return {};
+}
+
+// Where to click the popup's quit row, from the popup's top left, as the popup shows it: the
+// row just below its last divider (a hairline across the whole popup, in another colour than
+// the background), in the middle of what that row draws. None while the popup shows no such
+// line and row (not painted yet).
+std::optional<QPoint> quitRowIn(const QImage &popup)
+{
+    if (popup.width() < 2 || popup.height() < 2)
+        return std::nullopt;
+    // Below the quit row the popup shows only its background.
+    const QRgb background = popup.pixel(popup.width() / 2, popup.height() - 2);
+    const auto drawnAcross = [&](int y) {
+        const QRgb first = popup.pixel(0, y);
+        if (first == background)
+            return false;
+        for (int x = 1; x < popup.width(); ++x) {
+            if (popup.pixel(x, y) != first)
+                return false;
+        }
+        return true;
+    };
+    int lastDivider = -1;
+    for (int y = 0; y < popup.height(); ++y) {
+        if (drawnAcross(y))
+            lastDivider = y;
+    }
+    if (lastDivider < 0)
+        return std::nullopt;
+    int top = -1;
+    int bottom = -1;
+    for (int y = lastDivider + 1; y < popup.height(); ++y) {
+        for (int x = 0; x < popup.width(); ++x) {
+            if (popup.pixel(x, y) != background) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    if (top < 0)
+        return std::nullopt;
+    return QPoint(popup.width() / 2, (top + bottom) / 2);
+}
+
 // A second start reads nothing for repair before it knows whether it runs: handing over to the
 // copy that runs, it leaves the settings exactly as they were, here a link to the user's own
 // file that a typo (a trailing comma) left unreadable.
@@ -1224,7 +1326,8 @@ TEST_P(RefusedStart, SaysWhyInTheChosenAppearance)
     ASSERT_TRUE(app.waitForFinished(testsupport::timeLimit(10000)));
     EXPECT_EQ(app.exitCode(), 1);
     if (refusal.beforeItRuns) {
-        EXPECT_TRUE(app.readAllStandardError().contains("another copy of Vellicot keeps its notes"));
+        const QByteArray said = app.readAllStandardError();
+        EXPECT_TRUE(said.contains("another copy of Vellicot keeps its notes")) << said.toStdString();
         EXPECT_EQ(settingsAsTheyAre(), before);
     }
 }
@@ -1270,32 +1373,38 @@ protected:
         pause(500);
     }
 
-    // Opens the tray's popup and clicks its quit row, `quitRowCentre` below the popup's top. The
-    // icon sits at the right end of trayer's bar once the tray host has embedded it; a click
-    // opens the popup under it.
-    void quitFromTheTray(int quitRowCentre)
+    // Opens the tray's popup and clicks its quit row. The icon sits at the right end of trayer's
+    // bar once the tray host has embedded it; a click opens the popup under it, and a click on
+    // the icon while the popup shows closes it: so the icon is clicked again only when the popup
+    // has not come for a good while after the last click (the host had not embedded it yet).
+    void quitFromTheTray()
     {
-        QRect popup;
+        QString popup;
+        std::optional<QPoint> quitRow;
+        QElapsedTimer sinceClick;
         ASSERT_TRUE(waitUntil(
             [&] {
-                run(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QStringLiteral("1908"), QStringLiteral("16"),
-                     QStringLiteral("click"), QStringLiteral("1")});
-                return waitUntil(
-                    [&] {
-                        for (const QRect &window : vellicotWindows()) {
-                            if (window.size() == QSize(280, 380))
-                                popup = window;
-                        }
-                        return popup.isValid();
-                    },
-                    1000);
+                popup = shownTrayPopup();
+                if (popup.isEmpty()) {
+                    if (!sinceClick.isValid() || sinceClick.hasExpired(testsupport::timeLimit(5000))) {
+                        run(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QStringLiteral("1908"), QStringLiteral("16"),
+                             QStringLiteral("click"), QStringLiteral("1")});
+                        sinceClick.start();
+                    }
+                    pause(100);
+                    return false;
+                }
+                quitRow = quitRowIn(QGuiApplication::primaryScreen()->grabWindow(popup.toULong()).toImage());
+                return quitRow.has_value();
             },
-            20000));
+            30000))
+            << "the tray's popup did not show its quit row";
         expectQuitsAfter([&] {
             run(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QString::number(popup.center().x()),
-                 QString::number(popup.top() + quitRowCentre), QStringLiteral("click"), QStringLiteral("1")});
+                {QStringLiteral("mousemove"), QStringLiteral("--window"), popup,
+                 QString::number(quitRow->x()), QString::number(quitRow->y()), QStringLiteral("click"),
+                 QStringLiteral("1")});
         });
     }
 };
@@ -1325,9 +1434,7 @@ TEST_F(Quitting, TheTrayRowQuits)
     ASSERT_TRUE(app.waitForStarted());
     waitForWindow();
 
-    // With no notes and synthetic input available: header, divider, the two recording rows,
-    // divider, the open row, divider, then the quit row.
-    quitFromTheTray(177);
+    quitFromTheTray();
     trayer.terminate();
     trayer.waitForFinished(3000);
 }
@@ -1719,9 +1826,7 @@ TEST_P(UnsavedEditInTheWindow, KeepsTheTypedWords)
         expectQuitsAfter([] { pressKeys({QStringLiteral("ctrl+q")}); });
         break;
     case WayOff::trayQuit:
-        // Below the header, the two recording rows, the last capture with its copy row and
-        // the open row.
-        quitFromTheTray(258);
+        quitFromTheTray();
         break;
     case WayOff::closeWindow:
         ASSERT_TRUE(requestClose(window));

@@ -1098,7 +1098,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A write that fails is said when writes start failing: also after a start whose file could
 // not be read (QSettings keeps the first trouble it met for good, so its status cannot tell),
-// once while they go on failing, and anew when they fail again after one got through.
+// once while they go on failing, no more once one got through, and anew when they fail again
+// after that; a failure the user dismissed is not said again while writes go on failing.
 TEST(SettingsWrite, AFailureIsSaidWhenWritesStartFailing)
 {
     QTemporaryDir dir;
@@ -1121,16 +1122,19 @@ TEST(SettingsWrite, AFailureIsSaidWhenWritesStartFailing)
     const QString unsaved =
         QStringLiteral("Your settings could not be saved to %1: you are not allowed to change it.").arg(file);
 
+    QSignalSpy told(&settings, &Settings::troubleChanged);
     ASSERT_TRUE(mayChange(false));
     change(false);
     EXPECT_TRUE(settings.trouble().startsWith(unsaved)) << settings.trouble().toStdString();
-    settings.dismissTrouble();
     change(true);
-    EXPECT_EQ(settings.trouble(), QString()) << "told once while writes go on failing";
+    EXPECT_TRUE(settings.trouble().startsWith(unsaved))
+        << "still failing: " << settings.trouble().toStdString();
+    EXPECT_EQ(told.size(), 1) << "told once while writes go on failing";
 
     ASSERT_TRUE(mayChange(true));
     change(false);
-    EXPECT_EQ(settings.trouble(), QString());
+    EXPECT_EQ(settings.trouble(), QString()) << "a write got through: " << settings.trouble().toStdString();
+    EXPECT_EQ(told.size(), 2);
     EXPECT_FALSE(Settings::peek(file, UserProfile::autoPasteKey).toBool());
     EXPECT_TRUE(Settings::peek(file, UserProfile::autoPasteKey).isValid());
 
@@ -1138,6 +1142,9 @@ TEST(SettingsWrite, AFailureIsSaidWhenWritesStartFailing)
     change(true);
     EXPECT_TRUE(settings.trouble().startsWith(unsaved))
         << "failing anew: " << settings.trouble().toStdString();
+    settings.dismissTrouble();
+    change(false);
+    EXPECT_EQ(settings.trouble(), QString()) << "a dismissed failure told again while writes go on failing";
 }
 
 namespace {

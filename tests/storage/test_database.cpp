@@ -1,3 +1,4 @@
+#include "FinishTask.h"
 #include "StorageFixture.h"
 
 #include "model/AppPaths.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -273,75 +275,111 @@ TEST_F(StorageFixture, DamagedNotesAreLeftOutAndStayUnchanged)
 
 // As the program ends it waits for the writes handed over, an edit kept as the window went, and
 // for no read: a read of a long note under way or queued would hold the end for seconds.
+// Every wait here is bounded and a wait that does not end is left behind, so that a hang fails
+// the test instead of holding the binary until ctest gives up on it.
 class WorkAtTheEnd : public StorageFixture
 {
 protected:
+    // What the held read and the test share; the read may outlive a test that gave up on it.
+    struct ReadGate
+    {
+        std::atomic<bool> begun = false;
+        std::promise<void> end;
+        std::shared_future<void> mayEnd = end.get_future().share();
+        std::once_flag ended;
+    };
+
+    // The end's wait, on a thread of its own that a test can leave behind. That thread owns a
+    // share of the database, so a wait that never ends keeps it open rather than on a closed one.
+    class EndWait
+    {
+    public:
+        explicit EndWait(std::shared_ptr<Database> database)
+        {
+            std::thread([database = std::move(database), done = m_done]() mutable {
+                database->finishQueuedWrites();
+                database.reset();
+                done->set_value();
+            }).detach();
+        }
+
+        bool endsWithin(std::chrono::seconds limit) const
+        {
+            return m_ended.wait_for(limit) == std::future_status::ready;
+        }
+
+    private:
+        std::shared_ptr<std::promise<void>> m_done = std::make_shared<std::promise<void>>();
+        std::shared_future<void> m_ended = m_done->get_future().share();
+    };
+
     void SetUp() override
     {
         database = openDatabase();
         // A read under way, held until the test lets it end.
-        heldRead.emplace(database->read([this](SQLite::Database &) {
-            readBegun = true;
-            readMayEnd.wait();
+        heldRead.emplace(database->read([gate = gate](SQLite::Database &) {
+            gate->begun = true;
+            gate->mayEnd.wait();
             return 1;
         }));
-        while (!readBegun)
-            std::this_thread::yield();
+        ASSERT_TRUE(waitUntil([this] { return gate->begun.load(); }, 30000)) << "the held read never began";
     }
 
     void TearDown() override
     {
         letTheReadEnd();
+        if (!gate->begun) {
+            // The worker is stuck before the read: closing the database would wait for it.
+            leftBehind().push_back(std::move(database));
+            return;
+        }
         if (heldRead) {
-            EXPECT_EQ(await(std::move(*heldRead)), 1);
+            EXPECT_TRUE(finishTask(std::move(*heldRead), 30000)) << "the held read did not end";
         }
     }
 
     void letTheReadEnd()
     {
-        if (!readEnded) {
-            readEnded = true;
-            endRead.set_value();
-        }
+        std::call_once(gate->ended, [this] { gate->end.set_value(); });
     }
 
-    // Waits at the end in a thread of its own, so that a wait that never ends fails the test.
-    std::future<void> finishWrites()
+    EndWait finishWrites() { return EndWait(database); }
+
+    // Databases whose worker never came free, kept open until the binary ends.
+    static std::vector<std::shared_ptr<Database>> &leftBehind()
     {
-        return std::async(std::launch::async, [this] { database->finishQueuedWrites(); });
+        static auto *databases = new std::vector<std::shared_ptr<Database>>;
+        return *databases;
     }
 
     std::shared_ptr<Database> database;
     std::optional<QCoro::Task<int>> heldRead;
-    std::atomic<bool> readBegun = false;
-    std::promise<void> endRead;
-    std::shared_future<void> readMayEnd = endRead.get_future().share();
-    bool readEnded = false;
+    std::shared_ptr<ReadGate> gate = std::make_shared<ReadGate>();
 };
 
 TEST_F(WorkAtTheEnd, TheWritesAreDoneAndTheReadsLetGo)
 {
     auto write =
         database->write([](SQLite::Database &db) { db.exec("CREATE TABLE keptAtTheEnd (x INTEGER)"); });
-    std::atomic<bool> laterReadRan = false;
-    auto laterRead = database->read([&](SQLite::Database &) {
-        laterReadRan = true;
+    // Shared: the read may run after a test that gave up on the end has returned.
+    auto laterReadRan = std::make_shared<std::atomic<bool>>(false);
+    auto laterRead = database->read([laterReadRan](SQLite::Database &) {
+        *laterReadRan = true;
         return 2;
     });
-    std::future<void> finished = finishWrites();
+    const EndWait finished = finishWrites();
     letTheReadEnd();
-    ASSERT_EQ(finished.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_TRUE(finished.endsWithin(std::chrono::seconds(30))) << "the end never came";
     EXPECT_TRUE(rawConnection().tableExists("keptAtTheEnd")) << "the write was not done";
     EXPECT_NO_THROW(await(std::move(write)));
     const std::optional<DatabaseError> letGo = failureOf(std::move(laterRead));
     EXPECT_TRUE(letGo.has_value()) << "the read queued behind the write was not let go";
-    EXPECT_FALSE(laterReadRan);
+    EXPECT_FALSE(*laterReadRan);
 }
 
 TEST_F(WorkAtTheEnd, OnlyReadsDoNotHoldIt)
 {
-    std::future<void> finished = finishWrites();
-    EXPECT_EQ(finished.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-        << "the end waited for a read";
+    const EndWait finished = finishWrites();
+    EXPECT_TRUE(finished.endsWithin(std::chrono::seconds(30))) << "the end waited for a read";
     letTheReadEnd();
 }

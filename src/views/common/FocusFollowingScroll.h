@@ -21,5 +21,6 @@ private:
     explicit FocusFollowingScroll(QScrollArea *area);
     void follow(QWidget *focused);
 
-    QScrollArea *m_area;
+    // Held as a plain widget: it is asked each time whether it still is a scroll area.
+    QWidget *m_area;
 };

@@ -122,11 +122,13 @@ MainWindowView::MainWindowView(AppState &appState, UserProfile &profile, const C
     layout->addWidget(buildToolbar());
     layout->addWidget(new DividerLine);
     NoteStore *store = m_appState.noteStore();
-    m_loadProblem = new ProblemStrip([store] { return store->loadProblem(); });
+    // Made in the window: a strip with a problem to say shows itself at once, and without a
+    // parent it would flash as a window of its own until the layout took it.
+    m_loadProblem = new ProblemStrip([store] { return store->loadProblem(); }, this);
     m_loadProblem->setObjectName(QStringLiteral("loadProblemStrip"));
     connect(store, &NoteStore::loadProblemChanged, m_loadProblem, &ProblemStrip::refresh);
     layout->addWidget(m_loadProblem);
-    m_settingsTrouble = ProblemStrip::settingsTrouble(m_appState.settings());
+    m_settingsTrouble = ProblemStrip::settingsTrouble(m_appState.settings(), this);
     layout->addWidget(m_settingsTrouble);
     m_body = new QWidget;
     auto *bodyLayout = new QHBoxLayout(m_body);

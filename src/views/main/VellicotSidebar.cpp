@@ -62,14 +62,15 @@ VellicotSidebar::VellicotSidebar(AppState &appState, MainWindowState &windowStat
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
     layout->addWidget(new DividerLine);
-    auto *banner = new MicPermissionBanner(*m_appState.permissionsManager());
+    // Made in the sidebar, as it shows itself at once while access is missing.
+    auto *banner = new MicPermissionBanner(*m_appState.permissionsManager(), this);
     banner->setObjectName(QStringLiteral("micPermissionBanner"));
     auto *bannerBox = padded(banner, QMargins(12, 8, 12, 0));
+    layout->addWidget(bannerBox);
     // The banner takes no space at all while it hides itself.
     bannerBox->setVisible(!banner->isHidden());
     connect(m_appState.permissionsManager(), &PermissionsManager::micStatusChanged, bannerBox,
             [bannerBox, banner] { bannerBox->setVisible(!banner->isHidden()); });
-    layout->addWidget(bannerBox);
     // The navigation takes the room between the header and the footer and scrolls when the
     // categories need more (a short window, many custom categories).
     auto *navigation = new QScrollArea;

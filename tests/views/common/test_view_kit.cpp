@@ -4,6 +4,7 @@
 #include "app/VellicotLogoMark.h"
 #include "views/common/DateText.h"
 #include "views/common/Duration.h"
+#include "views/common/FocusFollowingScroll.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/SymbolIcon.h"
@@ -16,7 +17,9 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextLayout>
 #include <QTimeZone>
@@ -614,4 +617,28 @@ TEST(PaintedButtonFocus, IsMarkedOnlyWhenTheKeyboardBroughtIt)
         ASSERT_TRUE(second->hasFocus()) << row.name;
         EXPECT_EQ(second->grab().toImage() != unfocused, row.marked) << row.name;
     }
+}
+
+// A scroll area deleted while a control of its own (here its corner widget) has the focus: the
+// focus moves as the area deletes its controls, when it is no longer a scroll area. Following
+// the focus then would act on a half-destroyed area, which the sanitizer build reports.
+TEST(FocusFollowingScroll, AnAreaDeletedWithTheFocusInsideIsLeftAlone)
+{
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *area = new QScrollArea;
+    area->setWidget(new QLineEdit);
+    auto *corner = new QLineEdit;
+    area->setCornerWidget(corner);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FocusFollowingScroll::install(area);
+    layout->addWidget(area);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    corner->setFocus();
+    ASSERT_TRUE(corner->hasFocus());
+    delete area;
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
