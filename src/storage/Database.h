@@ -59,6 +59,8 @@ public:
     // let go, failing, and so are those asked for later: nobody is left to show what they read,
     // and a read of a long note would hold the end of the program for seconds.
     void finishQueuedWrites();
+    // Whether the end has begun: reads not begun are let go from then on.
+    bool readsLetGo();
 
     template<typename F>
     using ResultOf = std::invoke_result_t<F, SQLite::Database &>;
@@ -183,7 +185,6 @@ private:
     void waitUntilWritable();
     void runQuickCheck(std::shared_ptr<QPromise<WorkerOutcome<std::optional<QString>>>> promise);
     void post(std::function<void()> job, Access access);
-    bool readsLetGo();
     static std::exception_ptr letGoReadError();
     void openOnWorker();
     void workerLoop();

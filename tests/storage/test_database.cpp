@@ -368,6 +368,9 @@ TEST_F(WorkAtTheEnd, TheWritesAreDoneAndTheReadsLetGo)
         return 2;
     });
     const EndWait finished = finishWrites();
+    // The read under way ends only once the end has begun, as when a termination signal comes
+    // during a long read; else the worker may reach the later read before the end does.
+    ASSERT_TRUE(waitUntil([this] { return database->readsLetGo(); }, 30000)) << "the end never began";
     letTheReadEnd();
     ASSERT_TRUE(finished.endsWithin(std::chrono::seconds(30))) << "the end never came";
     EXPECT_TRUE(rawConnection().tableExists("keptAtTheEnd")) << "the write was not done";
