@@ -210,6 +210,7 @@ QCoro::Task<> NoteStore::reloadNotes()
         QList<Note> notes;
         int unreadable = 0;
     };
+    const quint64 ticket = ++m_listReadsAsked;
     auto reading = database->read([previous = m_notes](SQLite::Database &db) {
         Read read;
         read.notes = NoteRow::fetchAll(db, &read.unreadable);
@@ -228,8 +229,9 @@ QCoro::Task<> NoteStore::reloadNotes()
         }
         throw;
     }
-    if (!self)
+    if (!self || ticket < self->m_listReadShown)
         co_return;
+    self->m_listReadShown = ticket;
     self->m_readFinished = true;
     self->m_readFailed = false;
     self->m_loaded = true;

@@ -101,6 +101,11 @@ private:
     QString m_loadProblem;
     int m_unreadable = 0;
     bool m_readFinished = false;
+    // Reads of the list run in the order asked, but a read already over when awaited goes on at
+    // once, ahead of an older one whose result still waits in the event queue: the older result
+    // is dropped rather than shown over the newer one.
+    quint64 m_listReadsAsked = 0;
+    quint64 m_listReadShown = 0;
     bool m_loaded = false;
     bool m_readFailed = false;
 };
