@@ -381,6 +381,7 @@ void Settings::sync()
 {
     if (m_unwritten.isEmpty() && !m_unsaved)
         return;
+    const QVariantMap before = values();
     const std::optional<HandEdit> edit = keepHandEdit();
     // Only a write that QSettings makes can be checked, and it makes none to remove a key it
     // does not hold.
@@ -401,6 +402,24 @@ void Settings::sync()
     m_seen = stampOf(m_settings->fileName());
     if (toWrite)
         tellWritten(write, edit);
+    // What QSettings read in from a file edited by hand (an update feed named there) changed
+    // those values as much as a change made here: whatever shows them is told.
+    QStringList keys = before.keys() + m_settings->allKeys();
+    keys.removeDuplicates();
+    for (const QString &key : std::as_const(keys)) {
+        if (m_settings->value(key) != before.value(key))
+            Q_EMIT valueChanged(key);
+    }
+}
+
+QVariantMap Settings::values() const
+{
+    QVariantMap all;
+    for (const QString &key : m_settings->allKeys())
+        all.insert(key, m_settings->value(key));
+    for (auto change = m_unwritten.cbegin(); change != m_unwritten.cend(); ++change)
+        all.insert(change.key(), change->value_or(QVariant()));
+    return all;
 }
 
 Settings::FileStamp Settings::stampOf(const QString &filePath)

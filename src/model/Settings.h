@@ -41,13 +41,13 @@ public:
     // from the defaults; one that cannot be parsed is copied aside. Behind a symbolic link such
     // a file is left as it is, link and all, and so is one that cannot be moved aside: the
     // settings then last until the program ends. A file changed by someone else meanwhile is
-    // read again before each write and merged with this session's changes; one that cannot be
-    // read then is kept by the same rules, and this session's settings are written whole, as
-    // they are to a file that was emptied or removed. A write that fails (a full disk, a
-    // read-only folder) leaves the file as it was: one moved aside for it goes back in its
-    // place. The session's settings are written again with the next change and as the settings
-    // go. Every trouble is published as trouble() and logged as a warning that starts with
-    // "Settings file ", a write that fails included.
+    // read again before each write and merged with this session's changes (valueChanged tells
+    // each value it changed); one that cannot be read then is kept by the same rules, and this
+    // session's settings are written whole, as they are to a file that was emptied or removed.
+    // A write that fails (a full disk, a read-only folder) leaves the file as it was: one moved
+    // aside for it goes back in its place. The session's settings are written again with the
+    // next change and as the settings go. Every trouble is published as trouble() and logged as
+    // a warning that starts with "Settings file ", a write that fails included.
     explicit Settings(const QString &filePath, QObject *parent = nullptr);
     ~Settings() override;
 
@@ -116,6 +116,8 @@ private:
 
     void open(const QString &filePath);
     void change(const QString &key, const std::optional<QVariant> &value);
+    // Every value as value() gives it.
+    QVariantMap values() const;
     // Whether, and why, this session's settings are to be written whole.
     std::optional<HandEdit> keepHandEdit();
     QString readablePath(const QString &filePath);

@@ -774,6 +774,7 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
     const FileIdentity editedBefore = identityOf(edited);
     const QByteArray editedBytes = c.edit == HandEdit::fifo ? QByteArray() : contentOf(edited);
 
+    QSignalSpy changed(&settings, &Settings::valueChanged);
     settings.setValue(QStringLiteral("appAppearance"), QStringLiteral("light"));
     // Written when the event loop comes round, as in the running program.
     ASSERT_TRUE(waitUntil([&] { return identityOf(edited) != editedBefore || !warnings.last().isEmpty(); }));
@@ -787,6 +788,13 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
     EXPECT_TRUE(settings.value(QStringLiteral("onboardingComplete")).toBool());
     EXPECT_EQ(settings.value(QStringLiteral("appAppearance")).toString(), QStringLiteral("light"));
     EXPECT_FALSE(settings.value(UserProfile::autoPasteKey).toBool());
+    // What the edit changed was read in with the write, and whatever shows it is told.
+    QStringList changedKeys;
+    for (const QList<QVariant> &emitted : std::as_const(changed))
+        changedKeys.append(emitted.first().toString());
+    for (const QString &key : {QString::fromLatin1(feedKey), UserProfile::nameKey}) {
+        EXPECT_EQ(changedKeys.contains(key), c.edit == HandEdit::valid) << key.toStdString();
+    }
 
     if (c.behindALink) {
         EXPECT_EQ(QFileInfo(file).symLinkTarget(), edited);
