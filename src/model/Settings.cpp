@@ -24,6 +24,8 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,9 @@ namespace {
 
 // Far above any real settings file (a few kilobytes); a larger one is not this program's.
 constexpr qint64 largestSettingsBytes = 16 * 1024 * 1024;
+
+// Links followed to the file they end at, as the system follows them (SYMLOOP_MAX).
+constexpr int longestLinkChain = 40;
 
 // Names tried for one file set aside before giving up; each start that finds the file
 // unreadable takes one, and several may come within the same second.
@@ -68,21 +73,25 @@ SetAside setAside(const QString &filePath, const std::function<int(const QByteAr
     return {QString(), EEXIST};
 }
 
-// rename(2) itself: QFile::rename falls back to copying, which would open the FIFO. A file
-// system that cannot rename without replacing gets a second name and loses the first.
+// rename(2) itself, never over a file that is there (EEXIST): QFile::rename falls back to
+// copying, which would open a FIFO. A file system that cannot rename without replacing gets a
+// second name and loses the first. 0 or the errno.
+int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
 SetAside moveAside(const QString &filePath)
 {
     const QByteArray from = QFile::encodeName(filePath);
-    return setAside(filePath, [&from](const QByteArray &to) {
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-            return 0;
-        if (errno != EINVAL)
-            return errno;
-        if (::link(from.constData(), to.constData()) != 0)
-            return errno;
-        ::unlink(from.constData());
-        return 0;
-    });
+    return setAside(filePath, [&from](const QByteArray &to) { return renameWithoutReplacing(from, to); });
 }
 
 int writeAll(int fd, const QByteArray &bytes)
@@ -142,23 +151,49 @@ int openError(const QString &filePath)
     return 0;
 }
 
+// Who the file belongs to when that is not the user whose rights this thread uses on files
+// (their file system user, which setfsuid(2) answers with when given no one); empty for the
+// user's own.
+QString otherOwner(const QString &filePath)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(filePath).constData(), &status) != 0 ||
+        status.st_uid == uid_t(::setfsuid(uid_t(-1))))
+        return {};
+    passwd entry{};
+    passwd *found = nullptr;
+    char names[1024];
+    if (::getpwuid_r(status.st_uid, &entry, names, sizeof names, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("user %1").arg(status.st_uid);
+}
+
 // Why the file at filePath is not read: none when it can be, or when nothing is there (a
 // link that names nothing included: the first write makes that file).
 std::optional<Unreadable> unreadable(const QString &filePath)
 {
     const QString refusal = RegularFile::refusal(filePath, largestSettingsBytes);
-    if (!refusal.isEmpty())
-        return Unreadable{Unreadable::Kind::notAFile, refusal};
+    if (!refusal.isEmpty()) {
+        using Kind = Unreadable::Kind;
+        return Unreadable{.kind = QFileInfo(filePath).isFile() ? Kind::tooLarge : Kind::notAFile,
+                          .refusal = refusal};
+    }
     if (const int error = openError(filePath); error != 0 && error != ENOENT)
-        return Unreadable{Unreadable::Kind::cannotOpen, {}, error};
+        return Unreadable{
+            .kind = Unreadable::Kind::cannotOpen, .error = error, .owner = otherOwner(filePath)};
     return std::nullopt;
 }
 
-// What a link points at; empty for a file that is no link.
+// The file a link, or a chain of links, ends at: where the settings are, and what the user
+// edits; it may not be there yet. Empty for a file that is no link.
 QString linkTarget(const QString &filePath)
 {
-    const QFileInfo file(filePath);
-    return file.isSymLink() ? file.symLinkTarget() : QString();
+    QString path = filePath;
+    for (int link = 0; link < longestLinkChain && QFileInfo(path).isSymLink(); ++link)
+        path = QFileInfo(path).symLinkTarget();
+    return path == filePath ? QString() : path;
 }
 
 // Whether a write may replace the file: it is not there, or it may be opened for writing
@@ -270,7 +305,7 @@ void Settings::keepUnreadableFile()
     if (m_settings->status() != QSettings::FormatError)
         return;
     const QString filePath = m_settings->fileName();
-    const Unreadable mistake{Unreadable::Kind::mistake, {}, 0};
+    const Unreadable mistake{.kind = Unreadable::Kind::mistake};
     if (QFileInfo(filePath).isSymLink()) {
         open(leaveLinkAlone(filePath, mistake));
         return;
@@ -295,7 +330,7 @@ void Settings::keepUnreadableFile()
 // them, and this run keeps its settings to itself, in the temporary file returned.
 QString Settings::leaveLinkAlone(const QString &filePath, const Unreadable &why)
 {
-    const QString target = QFileInfo(filePath).symLinkTarget();
+    const QString target = linkTarget(filePath);
     qWarning("Settings file %s %s and is a link to %s; the link and the file it names are left as they are, "
              "defaults are used and changes are kept only until Vellicot quits",
              qPrintable(filePath), qPrintable(why.logged()), qPrintable(target));
@@ -346,9 +381,11 @@ void Settings::sync()
 {
     if (m_unwritten.isEmpty() && !m_unsaved)
         return;
+    const QVariantMap before = values();
+    const std::optional<HandEdit> edit = keepHandEdit();
     // Only a write that QSettings makes can be checked, and it makes none to remove a key it
     // does not hold.
-    bool toWrite = keepHandEdit() || m_unsaved;
+    bool toWrite = edit.has_value() || m_unsaved;
     for (auto change = m_unwritten.cbegin(); change != m_unwritten.cend(); ++change) {
         if (change->has_value()) {
             m_settings->setValue(change.key(), **change);
@@ -364,7 +401,25 @@ void Settings::sync()
     const std::optional<JsonSettingsFormat::FileWrite> write = JsonSettingsFormat::takeLastFileWrite();
     m_seen = stampOf(m_settings->fileName());
     if (toWrite)
-        tellWritten(write);
+        tellWritten(write, edit);
+    // What QSettings read in from a file edited by hand (an update feed named there) changed
+    // those values as much as a change made here: whatever shows them is told.
+    QStringList keys = before.keys() + m_settings->allKeys();
+    keys.removeDuplicates();
+    for (const QString &key : std::as_const(keys)) {
+        if (m_settings->value(key) != before.value(key))
+            Q_EMIT valueChanged(key);
+    }
+}
+
+QVariantMap Settings::values() const
+{
+    QVariantMap all;
+    for (const QString &key : m_settings->allKeys())
+        all.insert(key, m_settings->value(key));
+    for (auto change = m_unwritten.cbegin(); change != m_unwritten.cend(); ++change)
+        all.insert(change.key(), change->value_or(QVariant()));
+    return all;
 }
 
 Settings::FileStamp Settings::stampOf(const QString &filePath)
@@ -385,23 +440,28 @@ Settings::FileStamp Settings::stampOf(const QString &filePath)
 // those changes alone, and the next start would be a first one. Such a file is kept by the
 // rules of the start instead, and this session's settings are written whole, as they are in
 // place of a file that was emptied or removed.
-bool Settings::keepHandEdit()
+std::optional<Settings::HandEdit> Settings::keepHandEdit()
 {
+    using Found = HandEdit::Found;
     const QString filePath = m_settings->fileName();
-    if (m_temporaryFolder || stampOf(filePath) == m_seen)
-        return false;
-    std::optional<Unreadable> why = unreadable(filePath);
+    const FileStamp now = stampOf(filePath);
+    // The file that went back in its place when the last write failed, as the user left it.
+    const std::optional<PutBack> putBack = std::exchange(m_putBack, std::nullopt);
+    const bool again = putBack && putBack->stamp == now;
+    if (m_temporaryFolder || (now == m_seen && !again))
+        return std::nullopt;
+    std::optional<Unreadable> why = again ? std::optional(putBack->why) : unreadable(filePath);
     const std::optional<QByteArray> bytes =
         why ? std::nullopt : RegularFile::read(filePath, largestSettingsBytes);
     const bool there = QFileInfo::exists(filePath);
     if (!why && !bytes && there)
-        why = Unreadable{Unreadable::Kind::cannotOpen, {}, EIO};
+        why = Unreadable{.kind = Unreadable::Kind::cannotOpen, .error = EIO};
     else if (bytes && !bytes->isEmpty() && !holdsSettings(*bytes))
-        why = Unreadable{Unreadable::Kind::mistake, {}, 0};
+        why = Unreadable{.kind = Unreadable::Kind::mistake};
     const bool emptied = bytes && bytes->isEmpty();
     const bool removed = !there && m_seen.exists;
     if (!why && !emptied && !removed) // an edit to merge, or a file made where there was none
-        return false;
+        return std::nullopt;
     QSettings::SettingsMap session;
     for (const QString &key : m_settings->allKeys())
         session.insert(key, m_settings->value(key));
@@ -413,49 +473,68 @@ bool Settings::keepHandEdit()
     };
 
     if (removed) {
-        qWarning(
-            "Settings file %s was removed while Vellicot ran; this session's settings were written to it "
-            "again",
-            qPrintable(filePath));
-        setTrouble(SettingsTrouble::removed(filePath, linkTarget(filePath)));
         keepPrivate(); // its folder may have gone with it
         writeWhole();
-        return true;
+        return HandEdit{.found = Found::removed};
     }
     if (emptied) {
-        if (m_seen.size > 0) {
-            qWarning(
-                "Settings file %s was emptied while Vellicot ran; this session's settings were written to "
-                "it again",
-                qPrintable(filePath));
-            setTrouble(SettingsTrouble::emptied(filePath, linkTarget(filePath)));
-        }
         writeWhole();
-        return true;
+        return HandEdit{.found = m_seen.size > 0 ? Found::emptied : Found::quietly};
     }
     if (QFileInfo(filePath).isSymLink()) {
-        const QString target = QFileInfo(filePath).symLinkTarget();
+        const QString target = linkTarget(filePath);
         qWarning(
             "Settings file %s changed while Vellicot ran and %s, and is a link to %s; the link and the file "
             "it names are left as they are, and changes are kept only until Vellicot quits",
             qPrintable(filePath), qPrintable(why->logged()), qPrintable(target));
         setTrouble(SettingsTrouble::leftAlone(filePath, *why, When::whileRunning, target));
         open(temporaryFilePath());
-    } else if (const SetAside aside = moveAside(filePath); aside.error == 0) {
+        writeWhole();
+        return HandEdit{.found = Found::leftAlone};
+    }
+    const SetAside aside = moveAside(filePath);
+    if (aside.error == 0) {
+        writeWhole();
+        return HandEdit{.found = Found::setAside, .why = why, .aside = aside.name, .again = again};
+    }
+    qWarning("Settings file %s changed while Vellicot ran and %s, and cannot be moved aside (%s); it was "
+             "left as it "
+             "was, and changes are kept only until Vellicot quits",
+             qPrintable(filePath), qPrintable(why->logged()), std::strerror(aside.error));
+    setTrouble(SettingsTrouble::leftAlone(filePath, *why, When::whileRunning, QString()));
+    open(temporaryFilePath());
+    writeWhole();
+    return HandEdit{.found = Found::leftAlone};
+}
+
+void Settings::tellHandEdit(const HandEdit &edit)
+{
+    using Found = HandEdit::Found;
+    const QString filePath = m_settings->fileName();
+    switch (edit.found) {
+    case Found::removed:
+        qWarning(
+            "Settings file %s was removed while Vellicot ran; this session's settings were written to it "
+            "again",
+            qPrintable(filePath));
+        setTrouble(SettingsTrouble::removed(filePath, linkTarget(filePath)));
+        return;
+    case Found::emptied:
+        qWarning("Settings file %s was emptied while Vellicot ran; this session's settings were written to "
+                 "it again",
+                 qPrintable(filePath));
+        setTrouble(SettingsTrouble::emptied(filePath, linkTarget(filePath)));
+        return;
+    case Found::setAside:
         qWarning("Settings file %s changed while Vellicot ran and %s; it was moved to %s and this session's "
                  "settings were written in its place",
-                 qPrintable(filePath), qPrintable(why->logged()), qPrintable(aside.name));
-        setTrouble(SettingsTrouble::setAside(filePath, *why, When::whileRunning, aside.name));
-    } else {
-        qWarning(
-            "Settings file %s changed while Vellicot ran and %s, and cannot be moved aside (%s); it was left "
-            "as it was, and changes are kept only until Vellicot quits",
-            qPrintable(filePath), qPrintable(why->logged()), std::strerror(aside.error));
-        setTrouble(SettingsTrouble::leftAlone(filePath, *why, When::whileRunning, QString()));
-        open(temporaryFilePath());
+                 qPrintable(filePath), qPrintable(edit.why->logged()), qPrintable(edit.aside));
+        setTrouble(SettingsTrouble::setAside(filePath, *edit.why, When::whileRunning, edit.aside));
+        return;
+    case Found::quietly:
+    case Found::leftAlone:
+        break;
     }
-    writeWhole();
-    return true;
 }
 
 // QSettings posts itself a request to write when it is given a change, and on it would read
@@ -472,27 +551,45 @@ bool Settings::eventFilter(QObject *watched, QEvent *event)
 // unless a later write gets through. Told when writes start failing, not again at each one.
 // QSettings keeps the first trouble it met for good, so its status cannot tell a write that
 // fails now from one that failed before; and a write counts only once the file in place is the
-// one it wrote, whole.
-void Settings::tellWritten(const std::optional<JsonSettingsFormat::FileWrite> &write)
+// one it wrote, whole. What the write found in the file's place is told with it: the words
+// for each depend on whether the write got through.
+void Settings::tellWritten(const std::optional<JsonSettingsFormat::FileWrite> &write,
+                           const std::optional<HandEdit> &edit)
 {
+    using Found = HandEdit::Found;
     const bool written = write && write->error == 0 && m_seen.exists && m_seen.device == write->device &&
         m_seen.inode == write->inode && m_seen.size == write->size;
     m_unsaved = !written;
-    if (written != m_writeFailing)
-        return;
+    const bool told = edit &&
+        (edit->found == Found::removed || edit->found == Found::emptied || edit->found == Found::setAside);
     if (written) {
-        setTrouble(QString());
+        if (told)
+            tellHandEdit(*edit);
+        else if (m_writeFailing)
+            setTrouble(QString());
         return;
     }
+    // The user's file, moved aside for a write that did not get through, goes back in its place.
+    QString aside = told && edit->found == Found::setAside ? edit->aside : QString();
+    if (!aside.isEmpty() && putBack(aside)) {
+        m_seen = stampOf(m_settings->fileName());
+        m_putBack = PutBack{m_seen, *edit->why};
+        aside.clear();
+    }
+    // Failed again: what it found was told with the last failure.
+    if (m_writeFailing && (!told || edit->again))
+        return;
     using SettingsTrouble::Unwritable;
-    const QFileInfo file(m_settings->fileName());
-    const QString target = file.isSymLink() ? file.symLinkTarget() : QString();
-    const QString writtenPath = target.isEmpty() ? file.absoluteFilePath() : target;
+    const QString filePath = m_settings->fileName();
+    const QString target = linkTarget(filePath);
+    const QString writtenPath = target.isEmpty() ? QFileInfo(filePath).absoluteFilePath() : target;
     const QFileInfo folder(QFileInfo(writtenPath).absolutePath());
     const int error = write ? write->error : 0;
     Unwritable why = Unwritable::unknown;
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+    if (error == ENOSPC || error == EDQUOT)
         why = Unwritable::diskFull;
+    else if (error == EFBIG)
+        why = Unwritable::fileSizeLimit;
     else if (!folder.isDir())
         why = Unwritable::folderMissing;
     else if (!folder.isWritable())
@@ -501,12 +598,39 @@ void Settings::tellWritten(const std::optional<JsonSettingsFormat::FileWrite> &w
         why = Unwritable::fileReadOnly;
     else if (QStorageInfo(folder.filePath()).bytesAvailable() == 0) // no room for the new file
         why = Unwritable::diskFull;
+    const QString because = SettingsTrouble::because(why, folder.filePath());
     const QString link = target.isEmpty() ? QString() : QStringLiteral(", a link to %1,").arg(target);
-    qWarning("Settings file %s%s could not be written%s; changes are kept only until Vellicot quits",
-             qPrintable(file.filePath()), qPrintable(link),
-             qPrintable(SettingsTrouble::because(why, folder.filePath())));
-    setTrouble(SettingsTrouble::unwritten(file.filePath(), target, why, folder.filePath()));
+    QString trouble;
+    if (told && edit->found == Found::setAside) {
+        const QString where = aside.isEmpty() ? QStringLiteral("it was put back in its place")
+                                              : QStringLiteral("it stays as %1").arg(aside);
+        qWarning("Settings file %s changed while Vellicot ran and %s; it was moved aside, but this session's "
+                 "settings could not be written in its place%s, so %s; changes are kept only until Vellicot "
+                 "quits",
+                 qPrintable(filePath), qPrintable(edit->why->logged()), qPrintable(because),
+                 qPrintable(where));
+        trouble = SettingsTrouble::notReplaced(filePath, *edit->why, aside, why, folder.filePath());
+    } else if (told) {
+        const bool emptied = edit->found == Found::emptied;
+        qWarning("Settings file %s%s was %s while Vellicot ran and could not be written again%s; changes are "
+                 "kept only until Vellicot quits",
+                 qPrintable(filePath), qPrintable(link), emptied ? "emptied" : "removed",
+                 qPrintable(because));
+        trouble = SettingsTrouble::notWrittenAgain(filePath, target, emptied, why, folder.filePath());
+    } else {
+        qWarning("Settings file %s%s could not be written%s; changes are kept only until Vellicot quits",
+                 qPrintable(filePath), qPrintable(link), qPrintable(because));
+        trouble = SettingsTrouble::unwritten(filePath, target, why, folder.filePath(),
+                                             QFileInfo::exists(writtenPath));
+    }
+    setTrouble(trouble);
     m_writeFailing = true;
+}
+
+// The file moved aside goes back where it was, unless something else took its place meanwhile.
+bool Settings::putBack(const QString &aside)
+{
+    return renameWithoutReplacing(QFile::encodeName(aside), QFile::encodeName(m_settings->fileName())) == 0;
 }
 
 void Settings::setTrouble(const QString &trouble)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/SettingsTrouble.h"
+
 #include <QMap>
 #include <QObject>
 #include <QSettings>
@@ -10,10 +12,6 @@
 #include <optional>
 
 class QTemporaryDir;
-
-namespace SettingsTrouble {
-struct Unreadable;
-}
 
 namespace JsonSettingsFormat {
 struct FileWrite;
@@ -43,12 +41,13 @@ public:
     // from the defaults; one that cannot be parsed is copied aside. Behind a symbolic link such
     // a file is left as it is, link and all, and so is one that cannot be moved aside: the
     // settings then last until the program ends. A file changed by someone else meanwhile is
-    // read again before each write and merged with this session's changes; one that cannot be
-    // read then is kept by the same rules, and this session's settings are written whole, as
-    // they are to a file that was emptied or removed. A write that fails (a full disk, a
-    // read-only folder) leaves the file as it was, and the session's settings are written again
-    // with the next change and as the settings go. Every trouble is published as trouble() and
-    // logged as a warning that starts with "Settings file ", a write that fails included.
+    // read again before each write and merged with this session's changes (valueChanged tells
+    // each value it changed); one that cannot be read then is kept by the same rules, and this
+    // session's settings are written whole, as they are to a file that was emptied or removed.
+    // A write that fails (a full disk, a read-only folder) leaves the file as it was: one moved
+    // aside for it goes back in its place. The session's settings are written again with the
+    // next change and as the settings go. Every trouble is published as trouble() and logged as
+    // a warning that starts with "Settings file ", a write that fails included.
     explicit Settings(const QString &filePath, QObject *parent = nullptr);
     ~Settings() override;
 
@@ -89,18 +88,51 @@ private:
     };
     static FileStamp stampOf(const QString &filePath);
 
+    // What a write found in the file's place that the last read or write did not leave there.
+    // The session's settings are then written whole; what became of the file is told with
+    // what the write came to.
+    struct HandEdit
+    {
+        enum class Found {
+            quietly,   // touched, but nothing to tell (an empty file is still empty)
+            removed,   // removed: the write makes it again
+            emptied,   // emptied: the write fills it again
+            setAside,  // unreadable and moved aside: the write takes its place
+            leftAlone, // unreadable and left as it is, already told: the settings are kept apart
+        };
+        Found found = Found::quietly;
+        std::optional<SettingsTrouble::Unreadable> why{}; // setAside
+        QString aside{};                                  // setAside: where it went
+        // setAside: it is the file put back after the last write failed, which was told then.
+        bool again = false;
+    };
+    // An unreadable file that went back in its place after the write meant to replace it
+    // failed: the next write moves it aside again.
+    struct PutBack
+    {
+        FileStamp stamp;
+        SettingsTrouble::Unreadable why;
+    };
+
     void open(const QString &filePath);
     void change(const QString &key, const std::optional<QVariant> &value);
-    // Whether this session's settings are to be written whole.
-    bool keepHandEdit();
+    // Every value as value() gives it.
+    QVariantMap values() const;
+    // Whether, and why, this session's settings are to be written whole.
+    std::optional<HandEdit> keepHandEdit();
     QString readablePath(const QString &filePath);
     void keepPrivate();
     void keepUnreadableFile();
     // Settings behind a link that cannot be read live in a temporary file instead: its path.
     QString leaveLinkAlone(const QString &filePath, const SettingsTrouble::Unreadable &why);
     // Whether the write (none: QSettings made none) left the file holding what it wrote; a
-    // write that starts failing is told.
-    void tellWritten(const std::optional<JsonSettingsFormat::FileWrite> &write);
+    // write that starts failing is told, and so is what it found in the file's place. A file
+    // moved aside for a write that failed goes back.
+    void tellWritten(const std::optional<JsonSettingsFormat::FileWrite> &write,
+                     const std::optional<HandEdit> &edit);
+    // What a write that got through found in the file's place.
+    void tellHandEdit(const HandEdit &edit);
+    bool putBack(const QString &aside);
     // A file in a new private temporary folder, for settings that cannot be kept in their own.
     QString temporaryFilePath();
     // A new trouble, shown even when the last one was dismissed.
@@ -119,4 +151,5 @@ private:
     // What the last write should have put in the file is not there: it is written again by the
     // next sync, the one as the settings go included.
     bool m_unsaved = false;
+    std::optional<PutBack> m_putBack;
 };

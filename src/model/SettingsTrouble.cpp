@@ -38,6 +38,7 @@ QString said(const Unreadable &why)
 {
     switch (why.kind) {
     case Kind::notAFile:
+    case Kind::tooLarge:
         return why.refusal;
     case Kind::cannotOpen:
         if (why.error == EACCES || why.error == EPERM)
@@ -55,7 +56,12 @@ QString mend(const Unreadable &why)
     switch (why.kind) {
     case Kind::notAFile:
         return QStringLiteral("replace it with a settings file");
+    case Kind::tooLarge:
+        return QStringLiteral("make it smaller");
     case Kind::cannotOpen:
+        // The rights of another user's file are not the user's to change.
+        if (!why.owner.isEmpty())
+            return QStringLiteral("have an administrator make it yours (it belongs to %1)").arg(why.owner);
         return QStringLiteral("make it readable to you");
     case Kind::mistake:
         break;
@@ -72,12 +78,37 @@ QString whatHappened(const QString &file, const Unreadable &why, When when)
         .arg(shown(file), said(why));
 }
 
+// What becomes of the settings changed from now on, and what the user can do about it.
+QString untilWritten(Unwritable why)
+{
+    switch (why) {
+    case Unwritable::diskFull:
+        return QStringLiteral(" Free some space on that disk; the settings you change now are saved with the "
+                              "next change, or as "
+                              "Vellicot quits, once there is room, and are lost if there is none by then.");
+    case Unwritable::fileSizeLimit:
+        // The limit is the process's own, set as it was started: it lasts as long as Vellicot.
+        return QStringLiteral(
+            " The settings you change now last only until Vellicot quits; to keep settings this large, start "
+            "Vellicot without that limit.");
+    case Unwritable::unknown:
+    case Unwritable::folderMissing:
+    case Unwritable::folderReadOnly:
+    case Unwritable::fileReadOnly:
+        break;
+    }
+    return QStringLiteral(
+        " The settings you change now last only until Vellicot quits; they are saved with the next change "
+        "once the file can be written.");
+}
+
 } // namespace
 
 QString Unreadable::logged() const
 {
     switch (kind) {
     case Kind::notAFile:
+    case Kind::tooLarge:
         return refusal;
     case Kind::cannotOpen:
         return QStringLiteral("could not be opened (%1)").arg(errorText(error));
@@ -158,24 +189,48 @@ QString because(Unwritable why, const QString &folder)
         return QStringLiteral(": you are not allowed to change it");
     case Unwritable::diskFull:
         return QStringLiteral(": the disk is full");
+    case Unwritable::fileSizeLimit:
+        return QStringLiteral(": it would be larger than the file-size limit Vellicot was started with");
     case Unwritable::unknown:
         break;
     }
     return {};
 }
 
-QString unwritten(const QString &file, const QString &linkTarget, Unwritable why, const QString &folder)
+QString unwritten(const QString &file, const QString &linkTarget, Unwritable why, const QString &folder,
+                  bool fileThere)
 {
     if (why == Unwritable::diskFull)
-        return QStringLiteral(
-                   "The disk is full: your settings could not be saved to %1, which still holds what it "
-                   "held. Free some space on that disk; the settings you change now are saved with the next "
-                   "change, or as Vellicot quits, once there is room, and are lost if there is none by then.")
-            .arg(shownFile(file, linkTarget));
+        return QStringLiteral("The disk is full: your settings could not be saved to %1%2.")
+                   .arg(shownFile(file, linkTarget),
+                        fileThere ? QStringLiteral(", which still holds what it held") : QString()) +
+            untilWritten(why);
+    return QStringLiteral("Your settings could not be saved to %1%2.")
+               .arg(shownFile(file, linkTarget), because(why, folder)) +
+        untilWritten(why);
+}
+
+QString notWrittenAgain(const QString &file, const QString &linkTarget, bool emptied, Unwritable why,
+                        const QString &folder)
+{
     return QStringLiteral(
-               "Your settings could not be saved to %1%2. The settings you change now last only until "
-               "Vellicot quits; they are saved with the next change once the file can be written.")
-        .arg(shownFile(file, linkTarget), because(why, folder));
+               "Your settings file %1 was %2 while Vellicot ran, and this session's settings could not be "
+               "written to it again%3.")
+               .arg(shownFile(file, linkTarget),
+                    emptied ? QStringLiteral("emptied") : QStringLiteral("removed"), because(why, folder)) +
+        untilWritten(why);
+}
+
+QString notReplaced(const QString &file, const Unreadable &why, const QString &aside, Unwritable unwritable,
+                    const QString &folder)
+{
+    const QString where = aside.isEmpty()
+        ? QStringLiteral("It was left as it is, since")
+        : QStringLiteral("It was moved to %1 in the same folder, but").arg(QFileInfo(aside).fileName());
+    return whatHappened(file, why, When::whileRunning) +
+        QStringLiteral(" %1 this session's settings could not be saved in its place%2.")
+            .arg(where, because(unwritable, folder)) +
+        untilWritten(unwritable);
 }
 
 } // namespace SettingsTrouble

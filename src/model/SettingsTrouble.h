@@ -12,15 +12,20 @@ namespace SettingsTrouble {
 struct Unreadable
 {
     enum class Kind {
-        notAFile,   // a FIFO, a folder, a device, far too large: never opened
+        notAFile,   // a FIFO, a folder, a device: never opened
+        tooLarge,   // a file far larger than any settings file: never read, so it may hold them
         cannotOpen, // no right to read it, or the read failed
         mistake     // read, but it holds no settings (a typing mistake in it)
     };
     Kind kind;
-    // notAFile: the end of a sentence, as RegularFile::refusal says it ("is a FIFO, not a file").
-    QString refusal;
+    // notAFile, tooLarge: the end of a sentence, as RegularFile::refusal says it ("is a FIFO,
+    // not a file").
+    QString refusal{};
     // cannotOpen: the errno of the failed open or read.
     int error = 0;
+    // cannotOpen: the user the file belongs to when it is not the user's own: only an
+    // administrator can give it to them. Empty when it is theirs.
+    QString owner{};
 
     // The end of a logged warning's sentence: "is a FIFO, not a file", "could not be read".
     QString logged() const;
@@ -40,13 +45,23 @@ QString leftAlone(const QString &file, const Unreadable &why, When when, const Q
 QString removed(const QString &file, const QString &linkTarget);
 QString emptied(const QString &file, const QString &linkTarget);
 // Why a write did not reach the file, as far as can be told.
-enum class Unwritable { unknown, folderMissing, folderReadOnly, fileReadOnly, diskFull };
+enum class Unwritable { unknown, folderMissing, folderReadOnly, fileReadOnly, diskFull, fileSizeLimit };
 
 // The end of a sentence that says why, as ": the folder … is read-only"; empty when unknown.
 QString because(Unwritable why, const QString &folder);
 
 // A write did not reach the file (a link to linkTarget when that is not empty), which is in
-// folder.
-QString unwritten(const QString &file, const QString &linkTarget, Unwritable why, const QString &folder);
+// folder. fileThere: the file is there, as it was before the write; otherwise there is none.
+QString unwritten(const QString &file, const QString &linkTarget, Unwritable why, const QString &folder,
+                  bool fileThere);
+// The file was removed (or emptied) while the program ran, and the write that was to hold this
+// session's settings did not reach it.
+QString notWrittenAgain(const QString &file, const QString &linkTarget, bool emptied, Unwritable why,
+                        const QString &folder);
+// The file changed while the program ran and could not be read; it was moved aside, but the
+// write that was to take its place did not get through. It went back in its place, or, when
+// something else took that meanwhile, it stays under the name aside.
+QString notReplaced(const QString &file, const Unreadable &why, const QString &aside, Unwritable unwritable,
+                    const QString &folder);
 
 } // namespace SettingsTrouble

@@ -1246,6 +1246,87 @@ TEST_P(SettingsEditedByHandWhileItRuns, AFullDiskLeavesTheFileAsItWasAndIsSaid)
     }
 }
 
+// While Vellicot runs the user leaves a typo in the settings file (naming an update feed there),
+// the disk of the file fills, and the colour scheme is changed in the window; then Vellicot
+// quits, and starts again once there is room. The file with the typo was moved aside for the
+// session's settings, whose write failed: the place stayed empty, the window said only that
+// the disk was full ("which still holds what it held"), and the next start was the onboarding
+// with nothing said. Now the file goes back in its place, the window says what is wrong with
+// it and that the disk is full, and the next start tells its typo. Behind a link the file is
+// left as it is, and the session keeps its settings apart.
+TEST_P(SettingsEditedByHandWhileItRuns, ATypoAndAFullDiskLeaveTheUsersFileInItsPlace)
+{
+    const bool behindALink = GetParam();
+    const QString edited = behindALink ? keptSettings() : settingsFile();
+    const QByteArray disk = QFile::encodeName(QFileInfo(edited).absolutePath());
+    const QByteArray before = readFile(settingsFile());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(edited).absolutePath()));
+    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here (" << std::strerror(errno)
+                     << "): a full disk is tested only where mounting a tmpfs is permitted, as root";
+    const auto unmount = qScopeGuard([&] { ::umount2(disk.constData(), MNT_DETACH); });
+    if (behindALink) {
+        ASSERT_NO_FATAL_FAILURE(keepSettingsBehindALink(before));
+    } else {
+        QFile file(edited);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(before), before.size());
+    }
+    startApp(QProcess::SeparateChannels);
+    const QByteArray typo = readFile(edited).trimmed().chopped(1) +
+        R"(, "vellicot.updateFeedURL": {"string": "https://example.org/appcast.xml"},})";
+    {
+        QFile file(edited);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(typo), typo.size());
+    }
+    const QByteArray filler = disk + "/filler";
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    ASSERT_EQ(errno, ENOSPC);
+    ::close(fd);
+
+    ASSERT_NO_FATAL_FAILURE(chooseTheLightScheme());
+    const QString told =
+        windowSays(behindALink ? QStringLiteral("It is a link to") : QStringLiteral("the disk is full"));
+    EXPECT_TRUE(
+        told.contains(QStringLiteral("Your settings file %1 changed while Vellicot ran and could not be read "
+                                     "because of a mistake in it.")
+                          .arg(settingsFile())))
+        << told.toStdString();
+    if (behindALink) {
+        EXPECT_TRUE(
+            told.contains(QStringLiteral("It is a link to %1, which was left as it is").arg(keptSettings())))
+            << told.toStdString();
+    } else {
+        EXPECT_TRUE(told.contains(QStringLiteral("the disk is full. Free some space on that disk")))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("still holds what it held"))) << told.toStdString();
+    }
+    EXPECT_TRUE(readFile(edited) == typo) << readFile(edited).size() << " bytes";
+
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(testsupport::timeLimit(10000)));
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(readFile(edited) == typo) << readFile(edited).size() << " bytes after Vellicot quit";
+    EXPECT_EQ(QDir(settingsFolder()).entryList({QStringLiteral("Vellicot.json.unreadable-*")}),
+              QStringList());
+
+    ASSERT_EQ(::unlink(filler.constData()), 0);
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(waitUntil([] { return vellicotWindowIds().size() == 1; }, 15000));
+    const QString toldNext = windowSays(QStringLiteral("could not be read"));
+    EXPECT_TRUE(toldNext.contains(
+        QStringLiteral("Your settings file %1 could not be read because of a mistake in it, so "
+                       "Vellicot started with its default settings.")
+            .arg(settingsFile())))
+        << toldNext.toStdString();
+}
+
 struct Refusal
 {
     const char *name;

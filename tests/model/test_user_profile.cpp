@@ -21,13 +21,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -58,6 +61,20 @@ protected:
 QString uuidText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool write(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The settings of the JSON object given, with a value long enough to take the file past the
+// largest one read (16 MiB): valid settings, which only their size keeps from being read.
+QByteArray tooLargeSettings(const QByteArray &settings)
+{
+    return settings.trimmed().chopped(1) + R"(, "vellicot.padding": {"string": ")" +
+        QByteArray(17 * 1024 * 1024, 'x') + "\"}}";
 }
 
 } // namespace
@@ -275,18 +292,27 @@ TEST_F(UserProfileTest, UnreadableSettingsFileIsKept)
 // defaults, and the next write makes a settings file again.
 TEST_F(UserProfileTest, SettingsFileThatIsNoFileIsMovedAsideAndDefaultsAreUsed)
 {
+    // Nothing of the settings can be had from a FIFO or a folder: the window says what to do
+    // instead. A file too large to be read may hold them all: it is never to be deleted.
+    const QString nothingToHave = QStringLiteral(
+        "It was moved to %1 in the same folder, and your settings are now kept in a new file in its place: "
+        "choose them again, and delete %1 once you no longer need it.");
     const struct
     {
         const char *name;
         std::function<bool(const QString &)> make;
+        QString advice; // the end of what the window says; %1: the file moved aside
     } rows[] = {
-        {"fifo", [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
-        {"folder", [](const QString &at) { return QDir().mkdir(at); }},
-        {"larger than any settings file",
+        {"fifo", [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
+         nothingToHave},
+        {"folder", [](const QString &at) { return QDir().mkdir(at); }, nothingToHave},
+        {"settings larger than any settings file",
          [](const QString &at) {
-             QFile file(at);
-             return file.open(QIODevice::WriteOnly) && file.resize(17 * 1024 * 1024);
-         }},
+             return write(at, tooLargeSettings(R"({"vellicot.userName": {"string": "Ada"}})"));
+         },
+         QStringLiteral(
+             "It was moved to %1 in the same folder; to use it again, quit Vellicot, make it smaller "
+             "and rename it Vellicot.json.")},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -311,13 +337,7 @@ TEST_F(UserProfileTest, SettingsFileThatIsNoFileIsMovedAsideAndDefaultsAreUsed)
             QDir(dir.path())
                 .entryList({QStringLiteral("Vellicot.json.unreadable-*")}, QDir::AllEntries | QDir::System);
         ASSERT_EQ(aside.size(), 1);
-        // Nothing of the settings can be had from it: the window says what to do instead.
-        EXPECT_TRUE(
-            told.endsWith(QStringLiteral("It was moved to %1 in the same folder, and your settings are "
-                                         "now kept in a new file in its place: choose them again, and "
-                                         "delete %1 once you no longer need it.")
-                              .arg(aside.first())))
-            << told.toStdString();
+        EXPECT_TRUE(told.endsWith(row.advice.arg(aside.first()))) << told.toStdString();
     }
 }
 
@@ -390,12 +410,6 @@ QByteArray headOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
-}
-
-bool write(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // The file rights of an ordinary user, so that a file can be one the user may not read or
@@ -676,7 +690,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LinkedFileCase> &info) { return std::string(info.param.name); });
 
 // What the user does to the settings file by hand while Vellicot runs.
-enum class HandEdit { valid, typo, emptied, fifo, unreadable, removed };
+enum class HandEdit { valid, typo, emptied, fifo, unreadable, tooLarge, removed };
 
 struct HandEditCase
 {
@@ -750,6 +764,9 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
         ASSERT_TRUE(write(edited, handWritten));
         ASSERT_TRUE(user.takeRights(edited));
         break;
+    case HandEdit::tooLarge:
+        ASSERT_TRUE(write(edited, tooLargeSettings(handWritten)));
+        break;
     case HandEdit::removed:
         ASSERT_TRUE(QFile::remove(edited));
         break;
@@ -757,6 +774,7 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
     const FileIdentity editedBefore = identityOf(edited);
     const QByteArray editedBytes = c.edit == HandEdit::fifo ? QByteArray() : contentOf(edited);
 
+    QSignalSpy changed(&settings, &Settings::valueChanged);
     settings.setValue(QStringLiteral("appAppearance"), QStringLiteral("light"));
     // Written when the event loop comes round, as in the running program.
     ASSERT_TRUE(waitUntil([&] { return identityOf(edited) != editedBefore || !warnings.last().isEmpty(); }));
@@ -770,6 +788,13 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
     EXPECT_TRUE(settings.value(QStringLiteral("onboardingComplete")).toBool());
     EXPECT_EQ(settings.value(QStringLiteral("appAppearance")).toString(), QStringLiteral("light"));
     EXPECT_FALSE(settings.value(UserProfile::autoPasteKey).toBool());
+    // What the edit changed was read in with the write, and whatever shows it is told.
+    QStringList changedKeys;
+    for (const QList<QVariant> &emitted : std::as_const(changed))
+        changedKeys.append(emitted.first().toString());
+    for (const QString &key : {QString::fromLatin1(feedKey), UserProfile::nameKey}) {
+        EXPECT_EQ(changedKeys.contains(key), c.edit == HandEdit::valid) << key.toStdString();
+    }
 
     if (c.behindALink) {
         EXPECT_EQ(QFileInfo(file).symLinkTarget(), edited);
@@ -784,8 +809,8 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
     } else {
         EXPECT_EQ(told, QString()) << told.toStdString();
     }
-    const bool unreadable =
-        c.edit == HandEdit::typo || c.edit == HandEdit::fifo || c.edit == HandEdit::unreadable;
+    const bool unreadable = c.edit == HandEdit::typo || c.edit == HandEdit::fifo ||
+        c.edit == HandEdit::unreadable || c.edit == HandEdit::tooLarge;
     if (!unreadable) {
         // Read through the link as the next start reads it.
         EXPECT_EQ(nameIn(file), sessionName);
@@ -825,6 +850,12 @@ TEST_P(SettingsEditedByHand, NothingTheUserWroteIsLostByTheNextWrite)
             QStringLiteral("; delete %1 once you no longer need it.").arg(QFileInfo(aside).fileName())))
             << told.toStdString();
     }
+    if (c.edit == HandEdit::tooLarge) {
+        // It may hold every setting the user had.
+        EXPECT_TRUE(told.endsWith(
+            QStringLiteral("; to use it again, quit Vellicot, make it smaller and rename it Vellicot.json.")))
+            << told.toStdString();
+    }
     EXPECT_EQ(nameIn(file), QStringLiteral("Ada"));
     EXPECT_TRUE(Settings::peek(file, QStringLiteral("onboardingComplete")).toBool());
     EXPECT_EQ(Settings::peek(file, QStringLiteral("appAppearance")).toString(), QStringLiteral("light"));
@@ -844,6 +875,8 @@ INSTANTIATE_TEST_SUITE_P(
         HandEditCase{
             "anUnreadableFile", HandEdit::unreadable, false,
             "changed while Vellicot ran and could not be read because you are not allowed to read it"},
+        HandEditCase{"aTooLargeFile", HandEdit::tooLarge, false,
+                     "changed while Vellicot ran and is larger than 16 MiB"},
         HandEditCase{"aRemovedFile", HandEdit::removed, false, "was removed while Vellicot ran"},
         HandEditCase{"aValidEditBehindALink", HandEdit::valid, true, nullptr},
         HandEditCase{"aTypoBehindALink", HandEdit::typo, true,
@@ -854,6 +887,8 @@ INSTANTIATE_TEST_SUITE_P(
         HandEditCase{
             "anUnreadableFileBehindALink", HandEdit::unreadable, true,
             "changed while Vellicot ran and could not be read because you are not allowed to read it"},
+        HandEditCase{"aTooLargeFileBehindALink", HandEdit::tooLarge, true,
+                     "changed while Vellicot ran and is larger than 16 MiB"},
         HandEditCase{"aRemovedFileBehindALink", HandEdit::removed, true, "was removed while Vellicot ran"}),
     [](const ::testing::TestParamInfo<HandEditCase> &info) { return std::string(info.param.name); });
 
@@ -1318,3 +1353,445 @@ INSTANTIATE_TEST_SUITE_P(
                       FullDiskCase{"aLinkWithNothingLeftAtAChange", true, 0, Moment::change},
                       FullDiskCase{"aLinkWithNothingLeftAtQuit", true, 0, Moment::quit}),
     [](const ::testing::TestParamInfo<FullDiskCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// What the user did to the settings file by hand, while Vellicot ran, before the disk filled.
+enum class EditedBefore { typo, emptied, removed };
+
+struct EditedOnAFullDiskCase
+{
+    const char *name;
+    EditedBefore edit;
+    bool behindALink;
+    int freeBlocks;
+    Moment write;
+};
+
+void PrintTo(const EditedOnAFullDiskCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsEditedOnAFullDisk : public ::testing::TestWithParam<EditedOnAFullDiskCase>
+{
+};
+
+} // namespace
+
+// While Vellicot runs the user leaves a typo in the settings file, or empties or removes it;
+// the disk fills; then a setting is changed, the write coming with the change or as Vellicot
+// quits. The file with the typo is moved aside for the session's settings, which do not fit:
+// it goes back in its place (it stayed aside, the place empty, and the next start was a first
+// one), and the window says both what is wrong with it and that the disk is full, naming it,
+// and never that the file "still holds what it held", which an emptied or removed one does
+// not. A later write that fails too says nothing new. Once there is room the file is kept
+// beside and the session's settings take its place; after a quit on the full disk the next
+// start finds the file and tells its typo. Behind a link the file is left as it is and the
+// session keeps its settings apart.
+TEST_P(SettingsEditedOnAFullDisk, TheUsersFileStaysInItsPlaceAndTheWindowSaysBoth)
+{
+    const EditedOnAFullDiskCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString diskFolder = dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(diskFolder));
+    const SmallDisk disk(diskFolder);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here (" << disk.whyNot().toStdString()
+                     << "): a full disk is tested only where mounting a tmpfs is permitted, as root";
+    const QString file = c.behindALink ? dir.filePath(QStringLiteral("config/Vellicot/Vellicot.json"))
+                                       : diskFolder + QStringLiteral("/Vellicot/Vellicot.json");
+    const QString edited = c.behindALink ? diskFolder + QStringLiteral("/Vellicot.json") : file;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    if (c.behindALink) {
+        ASSERT_TRUE(QFile::link(edited, file));
+    }
+    {
+        Settings first(file);
+        first.setValue(UserProfile::nameKey, QStringLiteral("Ada"));
+        first.setValue(QStringLiteral("onboardingComplete"), true);
+        first.sync();
+    }
+    const QByteArray typo =
+        R"({"vellicot.userName": {"string": "Ada Lovelace"}, "onboardingComplete": {"bool": true},
+            "vellicot.updateFeedURL": {"string": "https://example.org/appcast.xml"},})";
+    const bool typed = c.edit == EditedBefore::typo;
+    // Many categories: more than the last block holds.
+    const QString longKey = UserProfile::customCategoriesKey;
+    const QString longText(6000, QLatin1Char('w'));
+    const QString shownFile = c.behindALink ? QStringLiteral("%1 (linked from %2)").arg(edited, file) : file;
+    const QStringList diskFull{QStringLiteral("the disk is full"),
+                               QStringLiteral("Free some space on that disk")};
+    // What the user leaves in the file's place (none: nothing), and what the window says then.
+    std::optional<QByteArray> left;
+    QStringList says;
+    switch (c.edit) {
+    case EditedBefore::typo:
+        left = typo;
+        says = {
+            QStringLiteral("Your settings file %1 changed while Vellicot ran and could not be read because "
+                           "of a mistake in it.")
+                .arg(file)};
+        says += c.behindALink
+            ? QStringList{QStringLiteral("It is a link to %1, which was left as it is").arg(edited)}
+            : diskFull;
+        break;
+    case EditedBefore::emptied:
+        left = QByteArray();
+        says =
+            QStringList{
+                QStringLiteral("Your settings file %1 was emptied while Vellicot ran").arg(shownFile)} +
+            diskFull;
+        break;
+    case EditedBefore::removed:
+        says =
+            QStringList{
+                QStringLiteral("Your settings file %1 was removed while Vellicot ran").arg(shownFile)} +
+            diskFull;
+        break;
+    }
+    // What is on the disk beside the filler: the user's file in its place, or nothing.
+    const auto onTheDisk = [&] {
+        QStringList entries =
+            QDir(QFileInfo(edited).absolutePath())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        entries.removeAll(QStringLiteral("filler"));
+        return entries;
+    };
+    QString told;
+    int tellings = 0;
+    const auto expectKeptAndSaid = [&] {
+        for (const QString &part : says) {
+            EXPECT_TRUE(told.contains(part)) << told.toStdString();
+        }
+        EXPECT_FALSE(told.contains(QStringLiteral("still holds what it held"))) << told.toStdString();
+        EXPECT_EQ(onTheDisk(), left ? QStringList{QStringLiteral("Vellicot.json")} : QStringList());
+        if (left) {
+            EXPECT_TRUE(contentOf(edited) == *left) << "it holds " << contentOf(edited).size() << " bytes";
+        }
+        if (c.behindALink) {
+            EXPECT_EQ(QFileInfo(file).symLinkTarget(), edited);
+        }
+    };
+
+    {
+        Settings settings(file);
+        QObject::connect(&settings, &Settings::troubleChanged, [&] {
+            told = settings.trouble();
+            ++tellings;
+        });
+        if (left) {
+            ASSERT_TRUE(write(edited, *left));
+        } else {
+            ASSERT_TRUE(QFile::remove(edited));
+        }
+        ASSERT_TRUE(disk.fill(c.freeBlocks));
+        settings.setValue(longKey, longText);
+        settings.setValue(UserProfile::autoPasteKey, false);
+        if (c.write == Moment::change) {
+            ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); })) << "nothing was said";
+            expectKeptAndSaid();
+            EXPECT_EQ(settings.value(longKey).toString(), longText);
+            // The next change meets the full disk too: it is the same trouble, said once.
+            const int tellingsBefore = tellings;
+            settings.setValue(UserProfile::autoPasteKey, true);
+            settings.sync();
+            EXPECT_EQ(tellings, tellingsBefore) << told.toStdString();
+            expectKeptAndSaid();
+            ASSERT_TRUE(disk.makeRoom());
+        }
+    }
+
+    if (c.write == Moment::quit) {
+        expectKeptAndSaid();
+        ASSERT_TRUE(disk.makeRoom());
+        const Settings next(file);
+        if (typed) {
+            EXPECT_TRUE(next.trouble().startsWith(
+                QStringLiteral(
+                    "Your settings file %1 could not be read because of a mistake in it, so Vellicot "
+                    "started with its default settings.")
+                    .arg(file)))
+                << next.trouble().toStdString();
+        }
+        return;
+    }
+    // With room again, as Vellicot quits, the session's settings are written; a file with a
+    // typo is kept beside and the window names it.
+    if (typed && c.behindALink) {
+        EXPECT_TRUE(contentOf(edited) == typo) << "it holds " << contentOf(edited).size() << " bytes";
+        return;
+    }
+    const Settings next(file);
+    EXPECT_EQ(next.value(UserProfile::nameKey).toString(), QStringLiteral("Ada"));
+    EXPECT_TRUE(next.value(QStringLiteral("onboardingComplete")).toBool());
+    EXPECT_EQ(next.value(longKey).toString(), longText);
+    EXPECT_EQ(next.value(UserProfile::autoPasteKey), QVariant(true));
+    if (typed) {
+        const QStringList kept =
+            QDir(QFileInfo(file).absolutePath()).entryList({QStringLiteral("Vellicot.json.unreadable-*")});
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(contentOf(QFileInfo(file).absolutePath() + u'/' + kept.first()) == typo);
+        EXPECT_TRUE(told.contains(QStringLiteral("It was moved to %1 in the same folder").arg(kept.first())))
+            << told.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsEditedOnAFullDisk,
+    ::testing::Values(
+        EditedOnAFullDiskCase{"aTypoWithOneBlockLeftAtAChange", EditedBefore::typo, false, 1, Moment::change},
+        EditedOnAFullDiskCase{"aTypoWithNothingLeftAtAChange", EditedBefore::typo, false, 0, Moment::change},
+        EditedOnAFullDiskCase{"aTypoWithOneBlockLeftAtQuit", EditedBefore::typo, false, 1, Moment::quit},
+        EditedOnAFullDiskCase{"aTypoWithNothingLeftAtQuit", EditedBefore::typo, false, 0, Moment::quit},
+        EditedOnAFullDiskCase{"aTypoBehindALinkAtAChange", EditedBefore::typo, true, 1, Moment::change},
+        EditedOnAFullDiskCase{"aTypoBehindALinkAtQuit", EditedBefore::typo, true, 0, Moment::quit},
+        EditedOnAFullDiskCase{"anEmptiedFileAtAChange", EditedBefore::emptied, false, 1, Moment::change},
+        EditedOnAFullDiskCase{"anEmptiedFileBehindALinkAtQuit", EditedBefore::emptied, true, 0, Moment::quit},
+        EditedOnAFullDiskCase{"aRemovedFileAtAChange", EditedBefore::removed, false, 1, Moment::change},
+        EditedOnAFullDiskCase{"aRemovedFileAtQuit", EditedBefore::removed, false, 0, Moment::quit},
+        EditedOnAFullDiskCase{"aRemovedFileBehindALinkAtAChange", EditedBefore::removed, true, 0,
+                              Moment::change},
+        EditedOnAFullDiskCase{"aRemovedFileBehindALinkAtQuit", EditedBefore::removed, true, 1, Moment::quit}),
+    [](const ::testing::TestParamInfo<EditedOnAFullDiskCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Lowers this process's file-size limit while it lives, as `ulimit -f` before a start does,
+// with SIGXFSZ ignored as Vellicot ignores it: a write past the limit then fails with EFBIG.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        const rlimit lowered{bytes, m_previous.rlim_max};
+        m_set = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+} // namespace
+
+// A write past the file-size limit Vellicot was started with fails as one on a full disk does,
+// but no space freed lets it through: the window names the limit, not a full disk. The file
+// keeps its bytes; one with a typo made while Vellicot runs goes back in its place.
+TEST(SettingsWrite, PastTheFileSizeLimitIsNotCalledAFullDisk)
+{
+    for (const bool typo : {false, true}) {
+        SCOPED_TRACE(typo ? "a typo made while it runs" : "a file as it was");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Vellicot.json"));
+        {
+            Settings first(file);
+            first.setValue(UserProfile::nameKey, QStringLiteral("Ada"));
+            first.sync();
+        }
+        Settings settings(file);
+        if (typo) {
+            ASSERT_TRUE(write(file, R"({"vellicot.userName": {"string": "Ada Lovelace"},})"));
+        }
+        const QByteArray before = contentOf(file);
+        {
+            const FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.isSet());
+            settings.setValue(UserProfile::customCategoriesKey, QString(6000, QLatin1Char('w')));
+            settings.sync();
+        }
+        const QString told = settings.trouble();
+        EXPECT_TRUE(contentOf(file) == before) << "it holds " << contentOf(file).size() << " bytes";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Vellicot.json")});
+        EXPECT_FALSE(told.contains(QStringLiteral("disk is full"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral(": it would be larger than the file-size limit Vellicot was "
+                                                 "started with.")))
+            << told.toStdString();
+        if (typo) {
+            EXPECT_TRUE(
+                told.startsWith(QStringLiteral("Your settings file %1 changed while Vellicot ran and could "
+                                               "not be read because of a mistake in it.")
+                                    .arg(file)))
+                << told.toStdString();
+        }
+    }
+}
+
+namespace {
+
+// What is wrong at the end of a chain of links.
+enum class AtTheEnd { fullDisk, folderGone, typoAtStart, removedWhileRunning };
+
+struct ChainCase
+{
+    const char *name;
+    AtTheEnd end;
+    // What the window says: %1 the file at the chain's end, %2 the first link, %3 the folder of
+    // the file at the end.
+    const char *says;
+};
+
+void PrintTo(const ChainCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsBehindAChainOfLinks : public ::testing::TestWithParam<ChainCase>
+{
+};
+
+} // namespace
+
+// The settings link to a file among the user's configuration, which itself links (relatively)
+// to where it is kept: the window names the file at the end of the chain, and what is wrong
+// there, not the link between.
+TEST_P(SettingsBehindAChainOfLinks, TheWindowNamesTheFileAtItsEnd)
+{
+    const ChainCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("config/Vellicot/Vellicot.json"));
+    const QString between = dir.filePath(QStringLiteral("dotfiles/Vellicot.json"));
+    const QString storeFolder = dir.filePath(QStringLiteral("store"));
+    const QString kept = storeFolder + QStringLiteral("/Vellicot.json");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(between).absolutePath()));
+    ASSERT_TRUE(QFile::link(between, file));
+    ASSERT_EQ(::symlink("../store/Vellicot.json", QFile::encodeName(between).constData()), 0);
+    std::optional<SmallDisk> disk;
+    if (c.end != AtTheEnd::folderGone) {
+        ASSERT_TRUE(QDir().mkpath(storeFolder));
+    }
+    if (c.end == AtTheEnd::fullDisk) {
+        disk.emplace(storeFolder);
+        if (!disk->isMounted())
+            GTEST_SKIP() << "a small file system cannot be mounted here (" << disk->whyNot().toStdString()
+                         << "): a full disk is tested only where mounting a tmpfs is permitted, as root";
+    }
+    if (c.end == AtTheEnd::typoAtStart) {
+        ASSERT_TRUE(write(kept, R"({"vellicot.userName": {"string": "Ada"},})"));
+    } else if (c.end != AtTheEnd::folderGone) {
+        Settings first(file);
+        first.setValue(UserProfile::nameKey, QStringLiteral("Ada"));
+        first.sync();
+        ASSERT_TRUE(QFileInfo::exists(kept));
+    }
+
+    Settings settings(file);
+    if (c.end == AtTheEnd::fullDisk) {
+        ASSERT_TRUE(disk->fill(0));
+    }
+    if (c.end == AtTheEnd::removedWhileRunning) {
+        ASSERT_TRUE(QFile::remove(kept));
+    }
+    settings.setValue(UserProfile::customCategoriesKey, QString(6000, QLatin1Char('w')));
+    settings.sync();
+
+    const QString told = settings.trouble();
+    const QString says = QString::fromLatin1(c.says)
+                             .replace(QStringLiteral("%1"), kept)
+                             .replace(QStringLiteral("%2"), file)
+                             .replace(QStringLiteral("%3"), storeFolder);
+    EXPECT_TRUE(told.contains(says)) << told.toStdString();
+    EXPECT_EQ(QFileInfo(file).symLinkTarget(), between);
+    EXPECT_EQ(QFile::symLinkTarget(between), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsBehindAChainOfLinks,
+    ::testing::Values(
+        ChainCase{
+            "aFullDisk", AtTheEnd::fullDisk,
+            "The disk is full: your settings could not be saved to %1 (linked from %2), which still holds "
+            "what it held."},
+        ChainCase{"aFolderThatIsGone", AtTheEnd::folderGone,
+                  "Your settings could not be saved to %1 (linked from %2): the folder %3 does not exist."},
+        ChainCase{"aTypoAtStart", AtTheEnd::typoAtStart, "It is a link to %1, which was left as it is"},
+        ChainCase{"aFileRemovedWhileItRuns", AtTheEnd::removedWhileRunning,
+                  "Your settings file %1 (linked from %2) was removed while Vellicot ran; this session's "
+                  "settings were written to it again."}),
+    [](const ::testing::TestParamInfo<ChainCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct NoRightsCase
+{
+    const char *name;
+    // Otherwise the user's own, of mode 000.
+    bool anotherUsers;
+    bool behindALink;
+    const char *mend; // what the window asks of the user
+};
+
+void PrintTo(const NoRightsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsFileTheUserMayNotRead : public ::testing::TestWithParam<NoRightsCase>
+{
+};
+
+} // namespace
+
+// A settings file the user may not read is answered with what they can do: their own they
+// can make readable again, but one that belongs to another user (left by a start with sudo)
+// only an administrator can give them, and asking them to make it readable asked the
+// impossible.
+TEST_P(SettingsFileTheUserMayNotRead, IsAnsweredWithWhatTheUserCanDo)
+{
+    const NoRightsCase &c = GetParam();
+    if (c.anotherUsers && ::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can make a file another user's";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Vellicot"));
+    const QString file = folder + QStringLiteral("/Vellicot.json");
+    const QString edited = c.behindALink ? dir.filePath(QStringLiteral("dotfiles/Vellicot.json")) : file;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(edited).absolutePath()));
+    const AsAnOrdinaryUser user({dir.path(), folder, QFileInfo(edited).absolutePath()});
+    ASSERT_TRUE(user.isReady());
+    ASSERT_TRUE(write(edited, R"({"vellicot.userName": {"string": "Ada"}})"));
+    if (c.anotherUsers) {
+        ASSERT_TRUE(user.takeRights(edited));
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(edited).constData(), 0), 0);
+    }
+    if (c.behindALink) {
+        ASSERT_TRUE(QFile::link(edited, file));
+    }
+
+    const Settings settings(file);
+    const QString told = settings.trouble();
+    EXPECT_TRUE(told.contains(QStringLiteral("could not be read because you are not allowed to read it")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QLatin1String(c.mend))) << told.toStdString();
+    if (c.anotherUsers) {
+        EXPECT_FALSE(told.contains(QStringLiteral("make it readable to you"))) << told.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsFileTheUserMayNotRead,
+    ::testing::Values(
+        NoRightsCase{"theirOwn", false, false, "quit Vellicot, make it readable to you and rename it"},
+        NoRightsCase{"theirOwnBehindALink", false, true,
+                     "To use it again, make it readable to you and restart"},
+        NoRightsCase{"anotherUsers", true, false,
+                     "quit Vellicot, have an administrator make it yours (it belongs to root) and rename it"},
+        NoRightsCase{
+            "anotherUsersBehindALink", true, true,
+            "To use it again, have an administrator make it yours (it belongs to root) and restart"}),
+    [](const ::testing::TestParamInfo<NoRightsCase> &info) { return std::string(info.param.name); });

@@ -11,6 +11,10 @@ UpdateManager::UpdateManager(Settings &settings, QNetworkAccessManager *network,
     , m_settings(settings)
     , m_network(network)
 {
+    connect(&m_settings, &Settings::valueChanged, this, [this](const QString &key) {
+        if (key == feedURLKey)
+            Q_EMIT feedChanged();
+    });
 }
 
 bool UpdateManager::hasFeed() const
@@ -30,10 +34,8 @@ UpdaterController *UpdateManager::updaterController()
     const auto feedURL = [this] { return QUrl(m_settings.value(feedURLKey).toString().trimmed()); };
     m_controller = new UpdaterController(feedURL(), QCoreApplication::applicationVersion(), m_network, this);
     // A feed address changed in the settings counts from the next check on.
-    connect(&m_settings, &Settings::valueChanged, m_controller, [this, feedURL](const QString &key) {
-        if (key == feedURLKey)
-            m_controller->setFeedURL(feedURL());
-    });
+    connect(this, &UpdateManager::feedChanged, m_controller,
+            [this, feedURL] { m_controller->setFeedURL(feedURL()); });
     m_controller->startUpdater();
     return m_controller;
 }

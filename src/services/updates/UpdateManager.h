@@ -32,6 +32,10 @@ public:
     // Whether the scheduled checks run: a feed is set and the controller has been started.
     bool automaticChecksEnabled() const;
 
+Q_SIGNALS:
+    // The feed address was set, changed or removed (also by a hand edit the settings read in).
+    void feedChanged();
+
 private:
     Settings &m_settings;
     QNetworkAccessManager *m_network;

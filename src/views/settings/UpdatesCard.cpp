@@ -66,6 +66,12 @@ UpdatesCard::UpdatesCard(UpdateManager &updateManager, UrlOpener *urlOpener, QWi
         button->setContentHeight(buttonHeight);
     }
     connect(m_checkButton, &PaintedButton::clicked, this, &UpdatesCard::checkForUpdates);
+    // A feed set, changed or removed (by hand, read in at the settings' next write) makes the
+    // last check's answer one about another feed: the card says what is set now.
+    connect(&m_updateManager, &UpdateManager::feedChanged, this, [this] {
+        m_checkAnswered = false;
+        showStatus();
+    });
     connect(m_releaseButton, &PaintedButton::clicked, this, &UpdatesCard::openReleasePage);
     showStatus();
 
@@ -100,7 +106,10 @@ void UpdatesCard::checkForUpdates()
         return;
     if (!m_checked) {
         m_checked = true;
-        connect(controller, &UpdaterController::stateChanged, this, &UpdatesCard::showStatus);
+        connect(controller, &UpdaterController::stateChanged, this, [this] {
+            m_checkAnswered = true;
+            showStatus();
+        });
     }
     // The check reports through the controller's state, shown in the status line.
     controller->checkForUpdates();
@@ -120,21 +129,37 @@ void UpdatesCard::openReleasePage()
 void UpdatesCard::showStatus()
 {
     // The release page, once a check found one: the feed gives it only as a safe address.
-    const bool hasReleasePage = m_checked && m_urlOpener &&
+    const bool hasReleasePage = m_checked && m_checkAnswered && m_urlOpener &&
         m_updateManager.updaterController()->state() == UpdaterController::State::updateAvailable &&
         m_updateManager.updaterController()->releasePageURL().isValid();
     m_releaseButton->setVisible(hasReleasePage);
     // The controller is asked for only once the user checked: asking makes and starts it.
-    if (m_checked) {
+    if (m_checked && m_checkAnswered) {
         const UpdaterController *controller = m_updateManager.updaterController();
         if (controller->state() != UpdaterController::State::idle && !controller->statusMessage().isEmpty()) {
-            m_statusLine->setText(controller->statusMessage());
+            setStatus(controller->statusMessage());
             return;
         }
     }
     // Said only when it is so: a feed is set and the scheduled checks run.
     if (m_updateManager.automaticChecksEnabled())
-        m_statusLine->setText(automaticChecksText);
+        setStatus(automaticChecksText);
     else
-        m_statusLine->setText(m_updateManager.hasFeed() ? automaticChecksOffText : noFeedText);
+        setStatus(m_updateManager.hasFeed() ? automaticChecksOffText : noFeedText);
+}
+
+void UpdatesCard::setStatus(const QString &text)
+{
+    if (m_statusLine->text() == text)
+        return;
+    m_statusLine->setText(text);
+    if (!isVisible()) // laid out as it is shown
+        return;
+    // The column, the card and what holds them make room for a longer text in this same pass,
+    // inside out: a pass of the event loop later, a frame in between showed it wrapped into
+    // the old width and cut off.
+    for (QWidget *holder = m_statusLine->parentWidget(); holder; holder = holder->parentWidget()) {
+        if (QLayout *layout = holder->layout())
+            layout->activate();
+    }
 }

@@ -34,6 +34,7 @@ protected:
 
 private:
     void showStatus();
+    void setStatus(const QString &text);
     void openReleasePage();
 
     UpdateManager &m_updateManager;
@@ -43,4 +44,6 @@ private:
     PaintedButton *m_checkButton;
     PaintedButton *m_releaseButton;
     bool m_checked = false;
+    // The controller's state answers a check of the feed that is set.
+    bool m_checkAnswered = false;
 };

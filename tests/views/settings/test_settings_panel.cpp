@@ -25,6 +25,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -419,6 +422,101 @@ TEST_F(SettingsPanelTest, TheUpdatesCardSaysWhetherAutomaticChecksRun)
     ASSERT_TRUE(manager.updaterController()->isStarted());
     EXPECT_EQ(UpdatesCard(manager).statusText(), QStringLiteral("Automatic update checks are enabled"));
 }
+
+// Calls back as the label paints itself, with the geometry it paints in.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(KitLabel *label, std::function<void(const KitLabel *)> painted)
+        : m_label(label)
+        , m_painted(std::move(painted))
+    {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint)
+            m_painted(m_label);
+        return false;
+    }
+
+private:
+    KitLabel *m_label;
+    std::function<void(const KitLabel *)> m_painted;
+};
+
+class UpdatesCardAfterAHandEdit : public SettingsPanelTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+// The user names an update feed by hand in the settings file while Vellicot runs; the settings
+// read it in at their next write (here a change of the colour scheme). The card, open all the
+// while, then says what is set, where it went on saying "No update feed is set", or, after a
+// check without a feed, that check's "No update feed is set."; the next check asks that feed.
+TEST_P(UpdatesCardAfterAHandEdit, SaysTheFeedThatIsSet)
+{
+    const bool checkedBefore = GetParam();
+    make();
+    auto panel = open();
+    UpdatesCard *card = panel->updatesCard();
+    if (checkedBefore) {
+        QTest::mouseClick(card->checkButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            return app->updateManager()->updaterController()->state() == UpdaterController::State::failed;
+        }));
+        ASSERT_EQ(card->statusText(), QStringLiteral("No update feed is set."));
+    } else {
+        ASSERT_EQ(card->statusText(), QStringLiteral("No update feed is set"));
+    }
+    const QString feed = QStringLiteral("https://updates.example.org/appcast.xml");
+    QFile file(settings->fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject values = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    ASSERT_FALSE(values.isEmpty());
+    values.insert(UpdateManager::feedURLKey, QJsonObject{{QStringLiteral("string"), feed}});
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(values).toJson());
+    file.close();
+
+    // Every picture of the status drawn from here on shows it whole: a longer text showed
+    // for a frame wrapped into the room of the shorter one, and cut off.
+    QStringList painted;
+    QStringList cutOff;
+    PaintWatch watch(card->statusLine(), [&](const KitLabel *status) {
+        const QRect laidOut = status->fontMetrics().boundingRect(
+            QRect(0, 0, status->width(), QWIDGETSIZE_MAX), Qt::TextWordWrap, status->text());
+        painted.append(status->text());
+        if (laidOut.height() > status->height())
+            cutOff.append(status->text());
+    });
+    settings->setValue(Appearance::appearanceKey, QStringLiteral("dark"));
+    const QString isSet = checkedBefore ? QStringLiteral("Automatic update checks are enabled")
+                                        : QStringLiteral("Automatic update checks are off");
+    ASSERT_TRUE(waitUntil([&] { return painted.contains(isSet); })) << card->statusText().toStdString();
+    EXPECT_FALSE(card->releaseButton()->isVisible());
+    EXPECT_EQ(cutOff.join(QStringLiteral("; ")), QString());
+
+    for (const QString &choice : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        settingsshots::setAppearance(choice);
+        settingsshots::saveOnPanel(
+            panel->section(QStringLiteral("Updates")),
+            QStringLiteral("settings-updates-feed-read-in-%1-")
+                    .arg(checkedBefore ? QStringLiteral("checked") : QStringLiteral("new")) +
+                choice);
+    }
+    settingsshots::setAppearance(QStringLiteral("light"));
+    if (checkedBefore) {
+        EXPECT_EQ(app->updateManager()->updaterController()->feedURL(), QUrl(feed));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, UpdatesCardAfterAHandEdit, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "afterACheck" : "beforeAnyCheck");
+                         });
 
 // In a window of the smallest size the panel gets the width beside the sidebar: every control
 // is within reach, since neither the panel nor anything in it scrolls sideways; the template
