@@ -999,7 +999,7 @@ QCoro::Task<> AppState::switchModelQuietly(TranscriberModelSize model)
     }
 }
 
-QCoro::Task<std::optional<Note>> AppState::combineNotes(QSet<QUuid> ids, std::optional<QString> title)
+QCoro::Task<AppState::CombineOutcome> AppState::combineNotes(QSet<QUuid> ids, std::optional<QString> title)
 {
     QPointer<AppState> self(this);
     QList<QUuid> listed;
@@ -1010,28 +1010,32 @@ QCoro::Task<std::optional<Note>> AppState::combineNotes(QSet<QUuid> ids, std::op
     // An edit still open on one of them is written first, and the notes are read as stored
     // after it: what the user typed goes into the combined note, not into a note deleted next.
     Q_EMIT notesAboutToBeCombined(ids);
+    const auto failed = [self](const QString &description) {
+        const QString message = combineFailed + description;
+        if (self)
+            self->setLastErrorMessage(message);
+        return CombineOutcome{std::nullopt, message};
+    };
     QList<Note> selected;
     try {
         auto reading = m_noteStore->storedNotes(listed);
         selected = co_await reading;
     } catch (const std::exception &error) {
-        if (self)
-            setLastErrorMessage(combineFailed + describe(error));
-        co_return std::nullopt;
+        co_return failed(describe(error));
     }
     if (!self)
-        co_return std::nullopt;
+        co_return CombineOutcome{};
     const QUuid combinedID = QUuid::createUuid();
     QString copyError;
     const std::optional<QList<NoteScreenshot>> screenshots =
         copyMergedScreenshots(selected, combinedID, &copyError);
     if (!screenshots) {
-        setLastErrorMessage(combineFailed + copyError);
-        co_return std::nullopt;
+        removeMergedScreenshotCopies(combinedID);
+        co_return failed(copyError);
     }
     const std::optional<Note> combined = mergeNotes(selected, combinedID, title, *screenshots);
     if (!combined)
-        co_return std::nullopt;
+        co_return CombineOutcome{};
     // The notes it was made of go in the write that stores it: an end of the program at any
     // moment leaves the text once, in the sources or in the combined note.
     QList<QUuid> sourceIDs;
@@ -1041,11 +1045,11 @@ QCoro::Task<std::optional<Note>> AppState::combineNotes(QSet<QUuid> ids, std::op
         auto saving = m_noteStore->saveCombinedNote(*combined, sourceIDs);
         co_await saving;
     } catch (const std::exception &error) {
-        if (self)
-            setLastErrorMessage(combineFailed + describe(error));
-        co_return std::nullopt;
+        // The write stored nothing: no note points at the copies.
+        removeMergedScreenshotCopies(combinedID);
+        co_return failed(describe(error));
     }
-    co_return combined;
+    co_return CombineOutcome{combined, std::nullopt};
 }
 
 QCoro::Task<> AppState::restyleNote(Note note, CleanupStyle style)

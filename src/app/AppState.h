@@ -196,9 +196,16 @@ public:
 
     // --- Note operations ------------------------------------------------------------------
     void switchTranscriptionModel(TranscriberModelSize model);
-    // The combined note, or none (nothing matched, or a failure before it was stored). A failure
-    // after it was stored (deleting a source, the reload) sets lastErrorMessage and still returns it.
-    QCoro::Task<std::optional<Note>> combineNotes(QSet<QUuid> ids, std::optional<QString> title);
+    // How a combine ended: the combined note, or none; then, when something failed, what was
+    // said of it (also set as lastErrorMessage), for the window to say where the user combined.
+    struct CombineOutcome
+    {
+        std::optional<Note> note;
+        std::optional<QString> failure;
+    };
+    // The combined note is stored and its sources deleted in one write; none is stored when
+    // nothing matched or something failed, and then no copy of a screenshot made for it stays.
+    QCoro::Task<CombineOutcome> combineNotes(QSet<QUuid> ids, std::optional<QString> title);
     QCoro::Task<> restyleNote(Note note, CleanupStyle style);
     // Both take the note by its id: the screenshot is added to the note as stored when it is
     // ready, so whatever was saved meanwhile (an edit) is kept.

@@ -582,7 +582,7 @@ TEST_F(AppStateTest, CombineSavesFirstThenRemovesTheSources)
     ASSERT_EQ(sources.size(), 2);
 
     auto combining = state.combineNotes({sources.at(0).id, sources.at(1).id}, std::nullopt);
-    const std::optional<Note> combined = QCoro::waitFor(combining);
+    const std::optional<Note> combined = QCoro::waitFor(combining).note;
     ASSERT_TRUE(combined);
     ASSERT_EQ(state.noteStore()->notes().size(), 1);
     EXPECT_EQ(state.noteStore()->notes().first().id, combined->id);
@@ -590,7 +590,9 @@ TEST_F(AppStateTest, CombineSavesFirstThenRemovesTheSources)
         EXPECT_TRUE(QFile::exists(audioPathOf(source)));
 
     auto nothing = state.combineNotes({QUuid::createUuid()}, std::nullopt);
-    EXPECT_FALSE(QCoro::waitFor(nothing));
+    const AppState::CombineOutcome unmatched = QCoro::waitFor(nothing);
+    EXPECT_FALSE(unmatched.note);
+    EXPECT_FALSE(unmatched.failure) << "nothing matched: nothing failed";
     EXPECT_FALSE(state.lastErrorMessage());
 }
 
@@ -656,7 +658,7 @@ TEST_P(CombineEnd, LeavesTheSourcesOrTheCombinedNote)
     if (c.end == End::appEndsAtOnce)
         endTheApplication();
     ASSERT_TRUE(waitUntil([&]() { return combining.isReady(); }));
-    const std::optional<Note> combined = QCoro::waitFor(combining);
+    const std::optional<Note> combined = QCoro::waitFor(combining).note;
     if (!ended)
         atTheEnd = storedNoteIDs();
 

@@ -1738,20 +1738,10 @@ void PrintTo(const EditLeft &row, std::ostream *out)
     *out << row.name;
 }
 
-class UnsavedEditInTheWindow : public Quitting, public ::testing::WithParamInterface<EditLeft>
+// The window over a library of two notes, read and driven from outside as a user sees it.
+class TwoNotesInTheWindow : public Quitting
 {
 protected:
-    static inline const QString typed = QStringLiteral(" KEEPTYPED");
-
-    void TearDown() override
-    {
-        Quitting::TearDown();
-        if (trayer.state() != QProcess::NotRunning) {
-            trayer.terminate();
-            trayer.waitForFinished(3000);
-        }
-    }
-
     // "Note 1" and, a minute later, "Note 2".
     void writeLibrary()
     {
@@ -1813,6 +1803,30 @@ protected:
         run(QStringLiteral("xdotool"),
             {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
              QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // What the window shows in the square of 31 pixels around `at`.
+    static QImage shownAround(const QString &window, const QPoint &at)
+    {
+        constexpr int half = 15;
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(window.toULong(), at.x() - half, at.y() - half, 2 * half + 1, 2 * half + 1)
+            .toImage();
+    }
+};
+
+class UnsavedEditInTheWindow : public TwoNotesInTheWindow, public ::testing::WithParamInterface<EditLeft>
+{
+protected:
+    static inline const QString typed = QStringLiteral(" KEEPTYPED");
+
+    void TearDown() override
+    {
+        TwoNotesInTheWindow::TearDown();
+        if (trayer.state() != QProcess::NotRunning) {
+            trayer.terminate();
+            trayer.waitForFinished(3000);
+        }
     }
 
     // The window on All Notes, Note 1 open in its edit form with the words typed at its end.
@@ -1945,6 +1959,50 @@ INSTANTIATE_TEST_SUITE_P(Table, UnsavedEditInTheWindow,
                                            EditLeft{"closeWindow", WayOff::closeWindow},
                                            EditLeft{"minimiseThenCancel", WayOff::minimiseThenCancel}),
                          testsupport::RowTestName());
+
+// The keyboard alone: Ctrl+F puts the cursor in the search, which finds Note 1 and opens it;
+// Tab reaches its Edit button, where the focus mark shows; Space opens the edit, and the words
+// typed there are saved.
+TEST_F(TwoNotesInTheWindow, TheKeyboardAloneFindsAndEditsANote)
+{
+    const QString typed = QStringLiteral(" BYKEYBOARD");
+    const QColor chipFill(0xec, 0xe8, 0xdf);
+    const QColor brandTeal(0x2f, 0x7f, 0x74);
+    writeLibrary();
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    waitForWindow();
+    ASSERT_EQ(vellicotWindowIds().size(), 1);
+    const QString window = vellicotWindowIds().first();
+    const QSize size = vellicotWindows().first().size();
+    const QPoint edit(size.width() - 74, 83);
+    const QPoint save(size.width() - 52, 83);
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+
+    pressKeys({QStringLiteral("ctrl+f")});
+    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("note 1")});
+    ASSERT_TRUE(waitUntil([&] { return showsColour(window, edit, chipFill); }, 10000))
+        << "the search did not open a note";
+    pause(500);
+    const QImage unmarked = shownAround(window, edit);
+    bool reached = false;
+    for (int presses = 0; presses < 60 && !reached; ++presses) {
+        pressKeys({QStringLiteral("Tab")});
+        reached = waitUntil([&] { return shownAround(window, edit) != unmarked; }, 300);
+    }
+    ASSERT_TRUE(reached) << "Tab never marked the Edit button";
+    pressKeys({QStringLiteral("space")});
+    ASSERT_TRUE(waitUntil([&] { return showsColour(window, save, brandTeal); }, 10000))
+        << "Space on Edit did not open the edit";
+    pressKeys({QStringLiteral("ctrl+End")});
+    run(QStringLiteral("xdotool"), {QStringLiteral("type"), typed});
+    clickAt(window, save);
+    EXPECT_TRUE(
+        waitUntil([&] { return storedTexts().value(QStringLiteral("Note 1")).endsWith(typed); }, 10000))
+        << storedTexts().value(QStringLiteral("Note 1")).toStdString();
+    EXPECT_EQ(storedTexts().value(QStringLiteral("Note 2")), QStringLiteral("The words of note 2."));
+}
 
 // Stock xterm has no Ctrl+Shift+V: it pastes with Shift+Insert, from the PRIMARY selection.
 TEST_F(EndToEnd, QuickDictationPastesIntoXterm)

@@ -21,6 +21,12 @@ bool isLineBreak(QChar c)
     return u == '\n' || u == '\r' || u == 0x0b || u == 0x0c || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
+// What the names of a combined note's screenshot copies start with.
+QString copyNamePrefix(const QUuid &newId)
+{
+    return newId.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-combined-");
+}
+
 QString storedText(const Note &note)
 {
     return note.transcriptClean.isEmpty() ? note.transcriptRaw : note.transcriptClean;
@@ -246,8 +252,7 @@ std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const No
         : sourceInfo.suffix();
     if (extension.isEmpty())
         extension = QStringLiteral("png");
-    const QString name = newId.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-combined-") +
-        QString::number(position) + QLatin1Char('.') + extension;
+    const QString name = copyNamePrefix(newId) + QString::number(position) + QLatin1Char('.') + extension;
     const QString destination = QDir(destinationFolder).filePath(name);
 
     if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
@@ -274,4 +279,13 @@ std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const No
     copy.imageURL = QUrl::fromLocalFile(destination);
     copy.timestamp = screenshot.timestamp;
     return copy;
+}
+
+void removeMergedScreenshotCopies(const QUuid &newId)
+{
+    QDir folder(AppPaths::screenshotsDirectory());
+    const QStringList copies = folder.entryList({copyNamePrefix(newId) + QLatin1Char('*')},
+                                                QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &copy : copies)
+        folder.remove(copy);
 }

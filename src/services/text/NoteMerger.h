@@ -28,6 +28,9 @@ mergeNotes(const QList<Note> &notes, const QUuid &newId, const std::optional<QSt
 // system's message in `error`; files copied before it stay.
 std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &notes, const QUuid &newId,
                                                            QString *error = nullptr);
+// Removes every screenshot copy made for the combined note `newId`: none is any use once its
+// note was not stored. The new identifier names only that note's copies.
+void removeMergedScreenshotCopies(const QUuid &newId);
 std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const NoteScreenshot &screenshot,
                                                           const QString &destinationFolder,
                                                           const QUuid &newId, QString *error = nullptr);

@@ -107,10 +107,15 @@ bool KeyboardFocusMark::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+bool KeyboardFocusMark::shows() const
+{
+    return m_control->hasFocus() && m_fromKeyboard;
+}
+
 void KeyboardFocusMark::paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius,
                               const QColor &color) const
 {
-    if (!m_control->hasFocus() || !m_fromKeyboard)
+    if (!shows())
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

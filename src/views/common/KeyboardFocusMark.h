@@ -23,6 +23,9 @@ public:
 
     explicit KeyboardFocusMark(QWidget *control);
 
+    // Whether the frame shows now: the control has the focus, and the keyboard brought it.
+    bool shows() const;
+
     // Draws the frame just inside `bounds` while it is shown; a round control passes half its
     // side as the corner radius.
     void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius = defaultCornerRadius,

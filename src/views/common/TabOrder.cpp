@@ -33,19 +33,20 @@ QList<QWidget *> stopsIn(const QList<QWidget *> &built)
     return stops;
 }
 
-void chain(QWidget *previous, const QList<QWidget *> &stops)
+QWidget *chain(QWidget *previous, const QList<QWidget *> &stops)
 {
     for (QWidget *stop : stops) {
         QWidget::setTabOrder(previous, stop);
         previous = stop;
     }
+    return previous;
 }
 
 } // namespace
 
-void TabOrder::placeAfter(QWidget *previous, const QList<QWidget *> &built)
+QWidget *TabOrder::placeAfter(QWidget *previous, const QList<QWidget *> &built)
 {
-    chain(previous, stopsIn(built));
+    return chain(previous, stopsIn(built));
 }
 
 void TabOrder::placeBefore(const QList<QWidget *> &built, QWidget *next)

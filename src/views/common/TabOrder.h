@@ -10,8 +10,9 @@ class QWidget;
 // order they have among themselves.
 namespace TabOrder {
 
-// Right after `previous`.
-void placeAfter(QWidget *previous, const QList<QWidget *> &built);
+// Right after `previous`; returns the last control placed (`previous` when there was none),
+// for what comes next.
+QWidget *placeAfter(QWidget *previous, const QList<QWidget *> &built);
 // Right before `next`.
 void placeBefore(const QList<QWidget *> &built, QWidget *next);
 

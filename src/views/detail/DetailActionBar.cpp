@@ -54,7 +54,8 @@ PaintedButton *pill(const QString &text, const QString &symbol, QWidget *parent)
     button->setPadding(QMargins(pillPadding, 0, pillPadding, 0));
     button->setContentHeight(pillHeight);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus where it was (the text being read or edited).
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -69,7 +70,8 @@ PaintedButton *iconButton(const QString &symbol, qreal size, const QString &help
     button->setFixedSize(iconWidth, pillHeight);
     button->setToolTip(help);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus where it was (the text being read or edited).
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

@@ -51,8 +51,9 @@ PaintedButton *tile(const QString &help, QWidget *parent)
     button->setShape(PaintedButton::Shape::roundedRect, tileRadius);
     button->setFixedSize(tileWidth, tileHeight);
     button->setToolTip(help);
-    // The editor keeps the keyboard focus, so undo and the formatting act on its selection.
-    button->setFocusPolicy(Qt::NoFocus);
+    // A click leaves the keyboard focus in the editor, so undo and the formatting act on its
+    // selection; Tab reaches the tile as it reaches every control.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -170,7 +171,7 @@ QWidget *EditForm::buildToolbar()
     screenshot->setPadding(QMargins(10, 0, 10, 0));
     screenshot->setContentHeight(tileHeight);
     screenshot->setToolTip(QStringLiteral("Attach a screenshot to this note"));
-    screenshot->setFocusPolicy(Qt::NoFocus);
+    screenshot->setFocusPolicy(Qt::TabFocus);
     connect(screenshot, &QAbstractButton::clicked, this, [this, screenshot] {
         QMenu menu(screenshot);
         for (const ScreenshotChoice &choice : screenshotChoices) {

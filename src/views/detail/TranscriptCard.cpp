@@ -4,6 +4,7 @@
 #include "model/NoiseMarkers.h"
 #include "views/common/CardFrame.h"
 #include "views/common/KitLabel.h"
+#include "views/common/TabOrder.h"
 #include "views/common/ViewColors.h"
 #include "views/common/ViewFont.h"
 #include "views/common/WholeTextWidth.h"
@@ -203,6 +204,7 @@ void TranscriptCard::setNote(const Note &note)
         showSources(note);
     if (m_screenshots)
         m_screenshots->showNote(note);
+    placeTabStops();
     const bool textChanged =
         note.transcriptClean != previous.transcriptClean || note.transcriptRaw != previous.transcriptRaw;
     int parts = 0;
@@ -294,6 +296,31 @@ void TranscriptCard::showContent(const TranscriptCardContent &content, int parts
     }
     if (parts & (transcriptPart | originalPart))
         m_textsShown = true;
+    placeTabStops();
+}
+
+void TranscriptCard::setTabEntry(QWidget *previous)
+{
+    m_tabEntry = previous;
+    placeTabStops();
+}
+
+void TranscriptCard::placeTabStops()
+{
+    if (!m_tabEntry)
+        return;
+    QWidget *previous = m_tabEntry;
+    for (int i = 0; i < m_layout->count(); ++i) {
+        QLayoutItem *item = m_layout->itemAt(i);
+        if (QWidget *part = item->widget()) {
+            previous = TabOrder::placeAfter(previous, {part});
+        } else if (QLayout *row = item->layout()) {
+            for (int j = 0; j < row->count(); ++j) {
+                if (QWidget *part = row->itemAt(j)->widget())
+                    previous = TabOrder::placeAfter(previous, {part});
+            }
+        }
+    }
 }
 
 void TranscriptCard::setRestyling(bool restyling)
@@ -348,6 +375,7 @@ void TranscriptCard::showSources(const Note &note)
         m_sources->showNote(note);
     }
     m_sources->show();
+    placeTabStops();
 }
 
 // The rows keep their places, and with them their check marks: a row is its position.

@@ -4,6 +4,7 @@
 #include "views/detail/DetailMediaSlots.h"
 #include "views/detail/TranscriptCardContent.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -39,6 +40,10 @@ public:
 
     // A new value of the same note; only what changed is built again.
     void setNote(const Note &note);
+    // The control Tab comes into the card from (the end of the pane's header). The card puts its
+    // controls right after it, in the order it shows them, also those it makes later (texts
+    // that arrive from the worker, rows of a new note value), which Qt puts last in the window.
+    void setTabEntry(QWidget *previous);
     QUuid noteId() const { return m_note.id; }
 
     // For tests: the transcript as shown, and the tasks listed (empty without a tasks box).
@@ -75,10 +80,12 @@ private:
     // Shows the texts, or in their place what is being done to them.
     void showWork();
     void showOriginal(const QList<TranscriptCardContent::OriginalRun> &runs);
+    void placeTabStops();
 
     Note m_note;
     DetailMediaSlots m_media;
     std::function<int()> m_shownWidth;
+    QPointer<QWidget> m_tabEntry;
     QVBoxLayout *m_layout = nullptr;
     DetailNoteView *m_sources = nullptr;
     DetailNoteView *m_screenshots = nullptr;

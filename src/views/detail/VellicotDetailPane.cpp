@@ -14,6 +14,8 @@
 #include "views/common/DateText.h"
 #include "views/common/DividerLine.h"
 #include "views/common/Duration.h"
+#include "views/common/FocusFollowingScroll.h"
+#include "views/common/FocusHandOver.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaintedBadge.h"
 #include "views/common/PaintedButton.h"
@@ -140,7 +142,8 @@ PaintedButton *headerButton(const QString &text, ViewFont::Weight weight, const 
     button->setPadding(QMargins(12, 0, 12, 0));
     button->setContentHeight(28);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus where it was (the text being read or edited).
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -317,6 +320,7 @@ QWidget *VellicotDetailPane::buildHeader()
                                        ViewColors::brandTeal, buttons);
     cancel->setObjectName(QStringLiteral("cancel"));
     save->setObjectName(QStringLiteral("save"));
+    m_headerEnd = save;
     connect(cancel, &QAbstractButton::clicked, this, &VellicotDetailPane::cancelEditing);
     connect(save, &QAbstractButton::clicked, this, [this] { saveEdits(); });
     buttonRow->addStretch(1);
@@ -342,6 +346,9 @@ QWidget *VellicotDetailPane::buildReadingBody()
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // What Tab reaches in the card shows whole; the area is no stop of its own, yet it still
+    // takes the focus from a closing editor, for the arrow keys to scroll the note.
+    FocusFollowingScroll::install(m_scroll);
     new ReadingPlace(m_scroll);
     auto *scrolled = new QWidget(m_scroll);
     scrolled->setAutoFillBackground(false);
@@ -652,6 +659,8 @@ void VellicotDetailPane::showCard()
         return;
     m_card = new TranscriptCard(*m_note, m_media, m_scroll->widget(), [this] { return cardWidth(); });
     m_cardColumn->insertWidget(0, m_card);
+    // Below the header, above the audio area, as it shows.
+    m_card->setTabEntry(m_headerEnd);
     // Another note is read from its top, wherever the one before was left.
     m_scroll->verticalScrollBar()->setValue(0);
     showRestyling();
@@ -678,6 +687,9 @@ void VellicotDetailPane::setEditing(bool editing)
 {
     const QWidget *focus = QApplication::focusWidget();
     const bool focusInPane = focus && isAncestorOf(focus);
+    // Off the controls that hide before they hide: Qt would hand it to the next one in the
+    // window, into the card, which would scroll the note to it.
+    const FocusHandOver handOver(this);
     m_editing = editing;
     m_titleBlocks->setCurrentIndex(editing ? 1 : 0);
     m_rightBlocks->setCurrentIndex(editing ? 1 : 0);

@@ -184,6 +184,8 @@ private:
     CategoryChip *m_chip = nullptr;
     CategoryChip *m_editChip = nullptr;
     DetailActionBar *m_actionBar = nullptr;
+    // The header's last control in the Tab order: the card comes after it.
+    QWidget *m_headerEnd = nullptr;
     KitLabel *m_error = nullptr;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_cardColumn = nullptr;

@@ -54,9 +54,19 @@ CombineNotesConfirmationSheet::CombineNotesConfirmationSheet(const QList<Note> &
                      ViewFont::font(12, Weight::medium), ViewColors::secondaryText);
     footnote->setWordWrap(true);
     layout->addWidget(footnote);
+    m_failure = new KitLabel(QString(), ViewFont::font(12, Weight::semibold), ViewColors::brandRed);
+    m_failure->setObjectName(QStringLiteral("combineFailure"));
+    m_failure->setWordWrap(true);
+    m_failure->hide();
+    layout->addWidget(m_failure);
     layout->addWidget(buildButtons());
+    fitHeight();
+}
+
+void CombineNotesConfirmationSheet::fitHeight()
+{
     // Exactly 520 wide; the height follows the content at that width.
-    setFixedHeight(layout->totalHeightForWidth(sheetWidth));
+    setFixedHeight(layout()->totalHeightForWidth(sheetWidth));
 }
 
 CombineNotesConfirmationSheet::Totals CombineNotesConfirmationSheet::totalsOf(const QList<Note> &notes)
@@ -260,6 +270,20 @@ void CombineNotesConfirmationSheet::setCombining(bool combining)
                                        : QStringLiteral("Create Combined Note"));
     m_confirmButton->setEnabled(!combining);
     m_confirmButton->updateGeometry();
+}
+
+void CombineNotesConfirmationSheet::setFailure(const QString &message)
+{
+    if (message == m_failure->text() && m_failure->isVisibleTo(this) == !message.isEmpty())
+        return;
+    m_failure->setText(message);
+    m_failure->setVisible(!message.isEmpty());
+    fitHeight();
+}
+
+QString CombineNotesConfirmationSheet::failure() const
+{
+    return m_failure->isVisibleTo(this) ? m_failure->text() : QString();
 }
 
 void CombineNotesConfirmationSheet::reject()

@@ -37,6 +37,9 @@ public:
     QString title() const;
     void setCombining(bool combining);
     bool isCombining() const { return m_combining; }
+    // Why the last try made no note, said above the buttons; empty says nothing.
+    void setFailure(const QString &message);
+    QString failure() const;
 
 Q_SIGNALS:
     void titleEdited(const QString &title);
@@ -52,8 +55,10 @@ private:
     QWidget *buildTotals(const Totals &totals);
     QWidget *buildSourceList(const QList<Note> &notes);
     QWidget *buildButtons();
+    void fitHeight();
 
     QLineEdit *m_titleField = nullptr;
+    KitLabel *m_failure = nullptr;
     PaintedButton *m_confirmButton = nullptr;
     bool m_combining = false;
 };

@@ -21,11 +21,13 @@
 #include "views/main/VellicotNotesColumn.h"
 #include "views/main/VellicotSidebar.h"
 
+#include <QApplication>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QtConcurrent>
@@ -193,9 +195,15 @@ QWidget *MainWindowView::buildToolbar()
                          {{QPalette::Base, ViewColors::columnBackground},
                           {QPalette::Text, ViewColors::primaryText},
                           {QPalette::PlaceholderText, ViewColors::mutedText}});
-    // Focus comes to the search only by a click: neither the opening window nor a closing
-    // edit form hands it over, so typing never lands there (and leaves the dashboard) unasked.
+    // Focus comes to the search only when asked for: a click, Tab (focusNextPrevChild) or the
+    // Find key. Neither the opening window nor a closing edit form hands it over, so typing
+    // never lands there (and leaves the dashboard) unasked.
     m_searchField->setFocusPolicy(Qt::ClickFocus);
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_searchField->setFocus(Qt::ShortcutFocusReason);
+        m_searchField->selectAll();
+    });
     connect(m_searchField, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->setSearchText(text); });
     layout->addWidget(m_searchField);
@@ -386,6 +394,19 @@ void MainWindowView::refreshDetail()
         m_detailFactory.showNote(m_detailPane, note);
     else if (auto *placeholder = dynamic_cast<DetailPlaceholder *>(m_detailPane.data()))
         placeholder->showNote(note);
+}
+
+bool MainWindowView::focusNextPrevChild(bool next)
+{
+    // A control that hides with the focus hands it on through here too: only a Tab pressed
+    // on a control that still shows moves it to the search.
+    const QWidget *from = QApplication::focusWidget();
+    if (!from || !from->isVisible() || !isAncestorOf(from))
+        return QWidget::focusNextPrevChild(next);
+    m_searchField->setFocusPolicy(Qt::StrongFocus);
+    const bool moved = QWidget::focusNextPrevChild(next);
+    m_searchField->setFocusPolicy(Qt::ClickFocus);
+    return moved;
 }
 
 void MainWindowView::showEvent(QShowEvent *event)

@@ -26,7 +26,8 @@ class VellicotSidebar;
 // dashboard, or the notes column with the detail pane), with the search field in the toolbar
 // strip above. It owns the window's selection state, narrows the store's notes for the column
 // and picks the note the detail pane shows. A change of the appearance setting rebuilds the
-// content (every child starts afresh) while the window's own state stays.
+// content (every child starts afresh) while the window's own state stays. Tab goes round its
+// controls in the order they show, the search first; the Find key (Ctrl+F) goes to the search.
 class MainWindowView : public QWidget
 {
     Q_OBJECT
@@ -81,6 +82,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget *buildToolbar();

@@ -499,6 +499,17 @@ void NotesListView::paintEvent(QPaintEvent *event)
         if (option.rect.bottom() >= area.top())
             itemDelegateForIndex(index)->paint(&painter, option, index);
     }
+    const int open = activeRow();
+    m_focusMark.paint(painter, open >= 0 ? QRectF(visualRect(rowIndex(open))) : QRectF(viewport()->rect()));
+}
+
+void NotesListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    // The keyboard's mark is on the open note's row: it shows, wherever the list was scrolled.
+    const int open = activeRow();
+    if (m_focusMark.shows() && open >= 0)
+        scrollTo(rowIndex(open));
 }
 
 void NotesListView::resizeEvent(QResizeEvent *event)

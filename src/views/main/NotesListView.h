@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/common/KeyboardFocusMark.h"
 #include "views/main/RowHeights.h"
 
 #include <QListView>
@@ -27,6 +28,8 @@ class TitleTypeAhead;
 // a deletion): its row is the list's current index. A key asks for the row it moves to to be
 // opened and scrolls that row into view; nothing else scrolls the list to its current row.
 // Typing the start of a title opens that note too (TitleTypeAhead).
+// Where Tab brings the keyboard to the list, its mark frames the open note's row, scrolled
+// into view (the whole list where the open note is not listed).
 class NotesListView : public QListView
 {
     Q_OBJECT
@@ -75,6 +78,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     // A row and how far the viewport's top lies below the row's top.
@@ -123,4 +127,5 @@ private:
     // A new list has come, or is coming, that is to show the open note; it is shown once the
     // view is on screen, where it knows its height.
     bool m_showOpenRow = true;
+    KeyboardFocusMark m_focusMark{this};
 };

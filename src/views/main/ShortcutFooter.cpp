@@ -3,6 +3,7 @@
 #include "services/desktop/GlobalShortcuts.h"
 #include "services/desktop/HotkeyManager.h"
 #include "views/common/CardFrame.h"
+#include "views/common/KeyboardFocusMark.h"
 #include "views/common/KitLabel.h"
 #include "views/common/PaletteRoles.h"
 #include "views/common/SymbolView.h"
@@ -13,7 +14,9 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 using Weight = ViewFont::Weight;
@@ -22,13 +25,16 @@ namespace {
 
 constexpr qreal captionTracking = 1.1;
 constexpr int editorWidth = 240;
+constexpr qreal cardRadius = 9;
 constexpr int editorPadding = 16;
 
-// A card that reports clicks anywhere on it.
+// A card that reports clicks anywhere on it, and Space where Tab brought the keyboard to it.
 class ClickableCard : public CardFrame
 {
 public:
     std::function<void()> onClick;
+
+    ClickableCard() { setFocusPolicy(Qt::TabFocus); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -36,6 +42,25 @@ protected:
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
             onClick();
     }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier || !onClick) {
+            CardFrame::keyPressEvent(event);
+            return;
+        }
+        onClick();
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        CardFrame::paintEvent(event);
+        QPainter painter(this);
+        m_focusMark.paint(painter, QRectF(rect()), cardRadius);
+    }
+
+private:
+    KeyboardFocusMark m_focusMark{this};
 };
 
 // The popup closes like a popover: a click outside or Escape; its owner hears of it.
@@ -120,7 +145,7 @@ QWidget *ShortcutFooter::buildCard()
     card->setCursor(Qt::PointingHandCursor);
     card->setFill(ViewColors::columnBackground);
     card->setOutline(ViewColors::divider);
-    card->setCornerRadius(9);
+    card->setCornerRadius(cardRadius);
     card->onClick = [this] { showEditor(); };
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(10, 8, 10, 8);

@@ -574,19 +574,24 @@ QCoro::Task<> VellicotNotesColumn::combineSelectedNotes()
     const QSet<QUuid> ids = m_multiSelectedIDs;
     const QString title = m_combineTitle;
     m_isCombining = true;
-    if (m_combineSheet)
+    if (m_combineSheet) {
+        m_combineSheet->setFailure(QString());
         m_combineSheet->setCombining(true);
+    }
     auto combining = m_appState.combineNotes(ids, title);
-    const std::optional<Note> combined = co_await combining;
+    const AppState::CombineOutcome outcome = co_await combining;
     if (!self)
         co_return;
-    if (combined) {
-        m_windowState.setSelectedNoteID(combined->id);
+    if (outcome.note) {
+        m_windowState.setSelectedNoteID(outcome.note->id);
         setMultiSelectedIDs({});
         closeCombineSheet();
     }
     m_isCombining = false;
-    if (m_combineSheet)
+    if (m_combineSheet) {
+        // Said where the user asked for it: the sheet stays open to try again or cancel.
+        m_combineSheet->setFailure(outcome.failure.value_or(QString()));
         m_combineSheet->setCombining(false);
+    }
     Q_EMIT operationFinished();
 }

@@ -59,6 +59,19 @@ public:
         return column.combineSheet();
     }
 
+    // After a try the store refused, saying why in as many lines as it takes.
+    QWidget *refusedCombineSheet()
+    {
+        VellicotNotesColumn &column = columnWithTwoTicked();
+        openDatabaseFile().exec(
+            "CREATE TRIGGER refuse BEFORE INSERT ON note BEGIN SELECT RAISE(ABORT, 'The disk is full: the "
+            "notes database \"/home/someone/.local/share/Vellicot/vellicot.sqlite\" could not be written (No "
+            "space left on device).'); END;");
+        column.beginCombine();
+        runTask(column.combineSelectedNotes());
+        return column.combineSheet();
+    }
+
     QWidget *microphoneSkipConfirmation()
     {
         permissions.micStatus = MicAuthorization::denied;
@@ -152,6 +165,7 @@ const DialogRow rows[] = {
     {"closeNoteWithoutATray", &DialogLooks::closeNoteWithoutATray},
     {"deleteAlert", &DialogLooks::deleteAlert},
     {"combineSheet", &DialogLooks::combineSheet},
+    {"refusedCombineSheet", &DialogLooks::refusedCombineSheet},
     {"microphoneSkipConfirmation", &DialogLooks::microphoneSkipConfirmation},
     {"screenshotPreview", &DialogLooks::screenshotPreview},
     {"appPicker", &DialogLooks::appPicker},

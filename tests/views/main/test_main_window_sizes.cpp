@@ -1,14 +1,21 @@
+#include "FocusMarkCheck.h"
 #include "TestPrinters.h"
 #include "ViewsFixture.h"
 
 #include "services/capture/PermissionsManager.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/ProblemStrip.h"
+#include "views/detail/CategoryChip.h"
+#include "views/detail/DetailActionBar.h"
 #include "views/detail/DetailPaneFactory.h"
+#include "views/detail/EditForm.h"
+#include "views/detail/NoteEditorView.h"
+#include "views/detail/TranscriptCard.h"
 #include "views/detail/VellicotDetailPane.h"
 #include "views/main/DashboardView.h"
 #include "views/main/MainWindowState.h"
 #include "views/main/MainWindowView.h"
+#include "views/main/ShortcutFooter.h"
 #include "views/main/VellicotNotesColumn.h"
 #include "views/main/VellicotSidebar.h"
 #include "views/settings/CustomCategoriesSection.h"
@@ -16,6 +23,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -308,6 +316,233 @@ TEST_P(MainWindowSizes, TabShowsEachControlItReachesWhole)
             EXPECT_TRUE(round) << "the keys never came back to the settings button";
             EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
         }
+    }
+}
+
+// A control as a test names it: the text or help text of a button, else its object name.
+QString controlName(const QWidget *widget)
+{
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+        if (!button->text().isEmpty())
+            return button->text();
+        if (!button->toolTip().isEmpty())
+            return button->toolTip();
+    }
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName();
+}
+
+// Where a control the keyboard reached does not show whole: out of the window, or out of the
+// view of a scrolling part that holds it; empty when it shows whole.
+QString notWhollyShown(const QWidget *window, const QWidget *control)
+{
+    if (!control->isVisible())
+        return controlName(control) + QStringLiteral(" hidden");
+    const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
+    if (!window->rect().contains(inWindow))
+        return controlName(control) +
+            QStringLiteral(" at %1,%2 %3x%4 out of the window")
+                .arg(inWindow.x())
+                .arg(inWindow.y())
+                .arg(inWindow.width())
+                .arg(inWindow.height());
+    for (const QWidget *parent = control->parentWidget(); parent; parent = parent->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(parent);
+        if (area && area->viewport()->isAncestorOf(control) &&
+            !area->viewport()->rect().contains(
+                QRect(control->mapTo(area->viewport(), QPoint(0, 0)), control->size())))
+            return controlName(control) + QStringLiteral(" out of view");
+    }
+    return {};
+}
+
+// With a note open, Tab goes round the whole window in the order it shows: the search first,
+// then the sidebar, the notes column and its list, then the detail pane's category and its
+// Copy, Edit and More (or every action where the header has room for them); Shift+Tab goes
+// the other way round. Each control it reaches shows whole; Space on Edit opens the edit.
+TEST_P(MainWindowSizes, TabReachesEveryControlOfTheNotesInTheOrderTheyShow)
+{
+    view->state().selectCategory(std::nullopt);
+    view->state().setSelectedNoteID(store().notes().at(3).id);
+    settle();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto *pane = qobject_cast<VellicotDetailPane *>(view->detailPane());
+    ASSERT_TRUE(pane);
+    QLineEdit *search = view->searchField();
+    const QWidget *list = view->notesColumn()->findChild<QWidget *>(QStringLiteral("notesList"));
+    ASSERT_TRUE(list);
+
+    QStringList problems;
+    const auto goRound = [&](Qt::Key key) {
+        QList<QWidget *> reached;
+        search->setFocus(Qt::OtherFocusReason);
+        for (int presses = 0; presses < 300; ++presses) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || focused == search)
+                break;
+            reached.append(focused);
+            if (const QString problem = notWhollyShown(view.get(), focused); !problem.isEmpty())
+                problems.append(problem);
+            // Pictures of the keyboard's mark on the list and on the header's Edit.
+            if (key == Qt::Key_Tab && (focused == list || controlName(focused) == u"Edit"))
+                shot(
+                    *view,
+                    QStringLiteral("tab-%1-%2")
+                        .arg(focused == list ? u"notesList" : u"edit", QString::fromLatin1(GetParam().name)));
+        }
+        return reached;
+    };
+    const QList<QWidget *> forwards = goRound(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), search) << "Tab never came back to the search";
+    QList<QWidget *> backwards = goRound(Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), search) << "Shift+Tab never came back to the search";
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, forwards) << "Shift+Tab goes the same way back";
+
+    QStringList order;
+    for (const QWidget *control : forwards)
+        order.append(controlName(control));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    const bool wide = pane->actionBar()->showsWideRow();
+    const QStringList actions = wide
+        ? QStringList{QStringLiteral("Copy"),   QStringLiteral("Copy bundle"), QStringLiteral("Share"),
+                      QStringLiteral("Export"), QStringLiteral("Style"),       QStringLiteral("Edit")}
+        : QStringList{QStringLiteral("Copy"), QStringLiteral("Edit"), QStringLiteral("More")};
+    // Where the header has no room for the category menu, the More menu holds the categories.
+    const QWidget *shortcuts = view->sidebar()->findChild<QWidget *>(QStringLiteral("shortcutCard"));
+    QList<const QWidget *> shownOrder{shortcuts, view->sidebar()->settingsButton(), list};
+    if (pane->categoryChip()->isVisible())
+        shownOrder.append(pane->categoryChip());
+    qsizetype previous = -1;
+    for (const QWidget *expected : shownOrder) {
+        const qsizetype at = forwards.indexOf(expected);
+        ASSERT_GE(at, 0) << controlName(expected).toStdString() << " never reached in "
+                         << order.join(QStringLiteral(", ")).toStdString();
+        EXPECT_GT(at, previous) << order.join(QStringLiteral(", ")).toStdString();
+        previous = at;
+    }
+    const QStringList header = order.mid(previous + 1, actions.size());
+    EXPECT_EQ(header, actions) << order.join(QStringLiteral(", ")).toStdString();
+    // Below the header, the note's texts and rows from the top down.
+    const QWidget *content = pane->transcriptCard()->parentWidget();
+    int top = -1;
+    for (const QWidget *control : forwards) {
+        if (!content->isAncestorOf(control))
+            continue;
+        const int at = control->mapTo(content, QPoint(0, 0)).y();
+        EXPECT_GE(at, top) << controlName(control).toStdString() << " comes before what shows above it in "
+                           << order.join(QStringLiteral(", ")).toStdString();
+        top = at;
+    }
+
+    // Space on Edit, reached by Tab, opens the edit.
+    const qsizetype edit = previous + 1 + actions.indexOf(QStringLiteral("Edit"));
+    search->setFocus(Qt::OtherFocusReason);
+    for (qsizetype presses = 0; presses <= edit; ++presses)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), forwards.value(edit));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return pane->isEditing(); })) << "Space on Edit did nothing";
+}
+
+// The notes list (on the open note's row) and the shortcuts card mark the keyboard's place
+// only where Tab brought it there, as the window's buttons do; Space on the card opens its
+// shortcut editor, as a click does.
+TEST_P(MainWindowSizes, TheListAndTheShortcutsMarkTheKeyboardOnlyFromTheKeyboard)
+{
+    view->state().selectCategory(std::nullopt);
+    view->state().setSelectedNoteID(store().notes().at(3).id);
+    settle();
+    const struct
+    {
+        const char *name;
+        QWidget *control;
+        FocusByClick byClick;
+    } rows[] = {
+        {"notes list", view->notesColumn()->findChild<QWidget *>(QStringLiteral("notesList")),
+         FocusByClick::click},
+        // A click opens the editor, which takes the focus.
+        {"shortcuts card", view->sidebar()->findChild<QWidget *>(QStringLiteral("shortcutCard")),
+         FocusByClick::pressOnly},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.control);
+        QWidget *before = row.control->previousInFocusChain();
+        while (before != row.control && !(before->isVisible() && (before->focusPolicy() & Qt::TabFocus)))
+            before = before->previousInFocusChain();
+        ASSERT_NE(before, row.control);
+        expectFocusMarkedOnlyFromTheKeyboard(*before, *row.control, row.byClick);
+    }
+    ShortcutFooter *footer = view->sidebar()->shortcutFooter();
+    QWidget *card = footer->findChild<QWidget *>(QStringLiteral("shortcutCard"));
+    card->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card, Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return footer->editor() && footer->editor()->isVisible(); }))
+        << "Space on the shortcuts did nothing";
+}
+
+// The Find key puts the cursor in the search from wherever the keyboard is in the window, the
+// text already there chosen, so what is typed next is searched for.
+TEST_P(MainWindowSizes, FindGoesToTheSearchFromAnywhere)
+{
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto notes = [this] {
+        view->state().selectCategory(std::nullopt);
+        view->state().setSelectedNoteID(store().notes().at(3).id);
+        settle();
+        return qobject_cast<VellicotDetailPane *>(view->detailPane());
+    };
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> start;
+    } starts[] = {
+        {"the notes list",
+         [&]() -> QWidget * {
+             notes();
+             return view->notesColumn()->findChild<QWidget *>(QStringLiteral("notesList"));
+         }},
+        {"the note's actions",
+         [&]() -> QWidget * {
+             for (QAbstractButton *action : notes()->actionBar()->findChildren<QAbstractButton *>()) {
+                 if (action->isVisible())
+                     return action;
+             }
+             return nullptr;
+         }},
+        {"the editor",
+         [&]() -> QWidget * {
+             VellicotDetailPane *pane = notes();
+             pane->beginEditing();
+             return pane->editForm()->editor();
+         }},
+        {"the dashboard",
+         [&]() -> QWidget * {
+             view->state().openDashboard();
+             settle();
+             return view->sidebar()->settingsButton();
+         }},
+    };
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.name);
+        QWidget *from = start.start();
+        ASSERT_TRUE(from);
+        from->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return from->hasFocus(); }));
+        // An earlier search that leaves every note listed.
+        view->searchField()->setText(QStringLiteral("the release"));
+        ASSERT_TRUE(from->hasFocus());
+        QTest::keySequence(from, QKeySequence::Find);
+        EXPECT_TRUE(view->searchField()->hasFocus());
+        if (from == view->sidebar()->settingsButton())
+            shot(*view, QStringLiteral("find-%1").arg(QString::fromLatin1(GetParam().name)));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Release"));
+        EXPECT_EQ(view->state().searchText(), QStringLiteral("Release"));
+        view->searchField()->clear();
     }
 }
 

@@ -801,24 +801,85 @@ TEST_F(NotesColumn, CombineThroughTheCoordinatorOpensTheNewNote)
     EXPECT_TRUE(waitUntil([&] { return !column().combineSheet(); }));
 }
 
-// A combination the database refuses stores nothing and deletes nothing: the sources stay
-// listed and ticked, the sheet stays open to try again, and the failure is said.
-TEST_F(NotesColumn, CombineRefusedKeepsTheSourcesAndTheSheet)
+// A combination that is refused (the store will not take the combined note, or will not let a
+// source go; a screenshot cannot be copied) stores nothing and deletes nothing: the sources stay
+// listed and ticked, the sheet stays open to try again and says why in words that fit it, and no
+// copy of a screenshot made for it is left behind. Once the cause is gone, a new try clears the
+// words and combines.
+struct CombineRefusal
 {
-    const Note first = saveText(QStringLiteral("first part"), 10);
-    const Note second = saveText(QStringLiteral("second part"), 5);
+    enum class Cause { noteRefused, sourceKept, screenshotGone };
+    const char *name;
+    Cause cause;
+    // What the sheet names as the reason.
+    const char *reason;
+};
+
+void PrintTo(const CombineRefusal &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class CombineRefused : public NotesColumn, public ::testing::WithParamInterface<CombineRefusal>
+{
+protected:
+    // The files named as copies for a combined note in the screenshots folder.
+    static std::string combinedCopies()
     {
-        // The sources cannot be deleted: a real refusal of the database file.
+        return QDir(AppPaths::screenshotsDirectory())
+            .entryList({QStringLiteral("*-combined-*")}, QDir::Files)
+            .join(QStringLiteral(", "))
+            .toStdString();
+    }
+
+    // A note with one screenshot file of its own, taken `at` seconds into the recording.
+    Note noteWithScreenshot(const QString &text, int minutesAgo, double at)
+    {
+        Note result = note(text, afternoon.addSecs(-60 * minutesAgo));
+        const QString file = AppPaths::screenshotsDirectory() + QLatin1Char('/') +
+            result.id.toString(QUuid::WithoutBraces) + QStringLiteral(".png");
+        result.screenshots.append({QUuid::createUuid(), result.id, QUrl::fromLocalFile(touchFile(file)), at});
+        return save(result);
+    }
+};
+
+TEST_P(CombineRefused, KeepsTheSourcesAndTheSheetAndSaysWhy)
+{
+    using Cause = CombineRefusal::Cause;
+    const CombineRefusal &row = GetParam();
+    // The first picture is copied before the second one.
+    const Note first = noteWithScreenshot(QStringLiteral("first part"), 10, 1.0);
+    const Note second = noteWithScreenshot(QStringLiteral("second part"), 5, 2.0);
+    const QString secondShot = second.screenshots.first().imageURL.toLocalFile();
+    const std::string copiesBefore = combinedCopies();
+    {
+        // Real refusals of the database file, or a source's picture gone from the disk.
         SQLite::Database db = openDatabaseFile();
-        db.exec("CREATE TRIGGER keep_notes BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'notes are "
-                "kept'); END;");
+        switch (row.cause) {
+        case Cause::noteRefused:
+            db.exec("CREATE TRIGGER refuse BEFORE INSERT ON note BEGIN SELECT RAISE(ABORT, 'the disk is "
+                    "full'); END;");
+            break;
+        case Cause::sourceKept:
+            db.exec("CREATE TRIGGER refuse BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'notes are "
+                    "kept'); END;");
+            break;
+        case Cause::screenshotGone:
+            ASSERT_TRUE(QFile::rename(secondShot, secondShot + QStringLiteral(".away")));
+            break;
+        }
     }
     column().toggleSelection(first.id);
     column().toggleSelection(second.id);
-    column().beginCombine();
-    ASSERT_TRUE(column().combineSheet());
-    auto combining = column().combineSelectedNotes();
-    runTask(std::move(combining));
+    button("combineButton")->click();
+    CombineNotesConfirmationSheet *sheet = column().combineSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    auto *confirm = sheet->findChild<PaintedButton *>(QStringLiteral("combineConfirmButton"));
+    ASSERT_TRUE(confirm);
+    EXPECT_TRUE(sheet->failure().isEmpty());
+    confirm->click();
+    ASSERT_TRUE(waitUntil([&] { return !column().isCombining(); }));
 
     QSet<QUuid> stored;
     for (const Note &note : store().notes())
@@ -827,13 +888,50 @@ TEST_F(NotesColumn, CombineRefusedKeepsTheSourcesAndTheSheet)
     EXPECT_EQ(column().multiSelectedIDs(), (QSet<QUuid>{first.id, second.id}));
     EXPECT_TRUE(
         app->lastErrorMessage().value_or(QString()).startsWith(QStringLiteral("Could not combine notes: ")));
-    ASSERT_TRUE(column().combineSheet());
-    EXPECT_FALSE(column().isCombining());
-    auto *confirm =
-        column().combineSheet()->findChild<PaintedButton *>(QStringLiteral("combineConfirmButton"));
-    ASSERT_TRUE(confirm);
+    ASSERT_EQ(column().combineSheet(), sheet);
+    EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(confirm->isEnabled()) << "the combination can be tried again";
+    EXPECT_EQ(combinedCopies(), copiesBefore) << "copies of the screenshots for a note never stored";
+    EXPECT_TRUE(QFile::exists(first.screenshots.first().imageURL.toLocalFile()));
+
+    // Said in the sheet, whole, above the buttons.
+    const QString said = sheet->failure();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Could not combine notes: "))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromLatin1(row.reason))) << said.toStdString();
+    auto *failure = sheet->findChild<KitLabel *>(QStringLiteral("combineFailure"));
+    ASSERT_TRUE(failure);
+    ASSERT_TRUE(failure->isVisible());
+    const QRect shown(failure->mapTo(sheet, QPoint(0, 0)), failure->size());
+    EXPECT_TRUE(sheet->rect().contains(shown));
+    EXPECT_GE(failure->height(), failure->heightForWidth(failure->width())) << "the words are cut";
+    EXPECT_LE(shown.bottom(), confirm->mapTo(sheet, QPoint(0, 0)).y()) << "the words cover the buttons";
+    EXPECT_LE(confirm->mapTo(sheet, QPoint(0, confirm->height())).y(), sheet->height());
+
+    // The cause gone, the next try says nothing more and combines.
+    {
+        SQLite::Database db = openDatabaseFile();
+        if (row.cause == Cause::screenshotGone)
+            ASSERT_TRUE(QFile::rename(secondShot + QStringLiteral(".away"), secondShot));
+        else
+            db.exec("DROP TRIGGER refuse");
+    }
+    confirm->click();
+    EXPECT_TRUE(sheet->failure().isEmpty()) << "the words of the last try stay while it is tried again";
+    ASSERT_TRUE(waitUntil([&] { return !column().isCombining(); }));
+    ASSERT_EQ(store().notes().size(), 1);
+    const Note combined = store().notes().first();
+    ASSERT_EQ(combined.screenshots.size(), 2);
+    for (const NoteScreenshot &copy : combined.screenshots)
+        EXPECT_TRUE(QFile::exists(copy.imageURL.toLocalFile()));
+    EXPECT_TRUE(waitUntil([&] { return !column().combineSheet(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CombineRefused,
+    ::testing::Values(CombineRefusal{"noteRefused", CombineRefusal::Cause::noteRefused, "the disk is full"},
+                      CombineRefusal{"sourceKept", CombineRefusal::Cause::sourceKept, "notes are kept"},
+                      CombineRefusal{"screenshotGone", CombineRefusal::Cause::screenshotGone, ".png"}),
+    testsupport::RowTestName());
 
 TEST(CombineSheet, TotalsAndRowsFollowTheNotes)
 {

@@ -188,13 +188,15 @@ TEST_F(Sidebar, TabGoesThroughTheRowsInOrderAndEachShowsWhole)
         const QList<QWidget *> &order;
     } walks[] = {
         {"Tab from the banner, the rows scrolled to their end", banner, true, Qt::Key_Tab, rows},
-        {"Shift+Tab from the settings button, the rows scrolled to the top", sidebar.settingsButton(), false,
-         Qt::Key_Backtab, upwards},
+        // The shortcuts card comes between the rows and the settings button.
+        {"Shift+Tab from the shortcuts card, the rows scrolled to the top",
+         sidebar.findChild<QWidget *>(u"shortcutCard"_s), false, Qt::Key_Backtab, upwards},
     };
     for (const auto &walk : walks) {
         SCOPED_TRACE(walk.name);
         QScrollBar *bar = navigation->verticalScrollBar();
         bar->setValue(walk.scrolledToTheEnd ? bar->maximum() : bar->minimum());
+        ASSERT_TRUE(walk.from);
         walk.from->setFocus(Qt::OtherFocusReason);
         for (QWidget *row : walk.order) {
             QTest::keyClick(QApplication::focusWidget(), walk.key);
