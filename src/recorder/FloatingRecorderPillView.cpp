@@ -332,8 +332,10 @@ void FloatingRecorderPillView::updatePickNotice()
 {
     const RecorderViewState &state = m_model.viewState();
     const bool waiting = state.screenshotPick && m_pill;
-    if (waiting)
+    if (waiting) {
         m_pickNotice->setMode(*state.screenshotPick);
+        m_pickNotice->setEscapes(state.screenshotPickEscapes);
+    }
     m_pickNotice->setVisible(waiting);
     recorderstyle::setShadowShown(m_pickNotice, m_shadowsShown);
     // The toast's controls cannot be reached while the pick holds the pointer; the notice

@@ -402,7 +402,8 @@ TEST_F(RecorderViews, PillCameraTogglesThePicker)
 // --- A waiting screenshot pick -----------------------------------------------------------------
 
 // While a pick waits, the recorder says what it waits for and how to give up, in the place of
-// the controls the pick keeps the pointer from (the saved toast, the notch's actions); when
+// the controls the pick keeps the pointer from (the saved toast, the notch's actions), and
+// promises Escape only where Escape gives the pick up (another program may hold the key). When
 // the pick ends, they come back.
 TEST_F(RecorderViews, AWaitingPickIsSaidUntilItEnds)
 {
@@ -411,10 +412,18 @@ TEST_F(RecorderViews, AWaitingPickIsSaidUntilItEnds)
         const char *name;
         RecorderViewState state;
         ScreenshotMode mode;
+        bool escapes;
         const char *text;
+        const char *hint;
     } rows[] = {
-        {"recording, window", fixtures::recording(), ScreenshotMode::window, "Click the window to capture"},
-        {"saved, region", fixtures::saved(), ScreenshotMode::region, "Drag over the area to capture"},
+        {"recording, window", fixtures::recording(), ScreenshotMode::window, true,
+         "Click the window to capture", "Esc or right-click to cancel"},
+        {"saved, region", fixtures::saved(), ScreenshotMode::region, true, "Drag over the area to capture",
+         "Esc or right-click to cancel"},
+        {"recording, window, Escape held elsewhere", fixtures::recording(), ScreenshotMode::window, false,
+         "Click the window to capture", "Right-click to cancel"},
+        {"saved, region, Escape held elsewhere", fixtures::saved(), ScreenshotMode::region, false,
+         "Drag over the area to capture", "Right-click to cancel"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -440,24 +449,29 @@ TEST_F(RecorderViews, AWaitingPickIsSaidUntilItEnds)
 
             const auto setPick = [&](std::optional<ScreenshotMode> pick) {
                 model.edit().screenshotPick = pick;
+                model.edit().screenshotPickEscapes = row.escapes;
                 model.set(model.viewState());
                 pill.apply();
                 notch.apply();
+                QCoreApplication::processEvents();
             };
             setPick(row.mode);
             EXPECT_TRUE(notice()->isVisible());
             EXPECT_EQ(text(notice()->text()), row.text);
-            EXPECT_EQ(text(ScreenshotPickNotice::hint()), "Esc or right-click to cancel");
-            if (displaced())
+            EXPECT_EQ(text(notice()->hint()), row.hint);
+            if (displaced()) {
                 EXPECT_FALSE(displaced()->isVisible());
-            if (layout == PillPositionMode::free)
+            }
+            if (layout == PillPositionMode::free) {
                 EXPECT_TRUE(pill.outlineRegion().contains(notice()->geometry().center()))
                     << "the panel's window is cut to what it draws";
+            }
 
             setPick(std::nullopt);
             EXPECT_FALSE(notice()->isVisible());
-            if (displaced())
+            if (displaced()) {
                 EXPECT_TRUE(displaced()->isVisible());
+            }
         }
     }
 }

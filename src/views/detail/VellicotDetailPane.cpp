@@ -417,7 +417,7 @@ QWidget *VellicotDetailPane::buildPickNotice()
     column->setSpacing(2);
     m_pickRequest =
         new KitLabel(QString(), ViewFont::font(12, ViewFont::Weight::bold), ViewColors::primaryText, notice);
-    m_pickHint = new KitLabel(screenshotpicktext::hint(), ViewFont::font(11, ViewFont::Weight::medium),
+    m_pickHint = new KitLabel(screenshotpicktext::hint(true), ViewFont::font(11, ViewFont::Weight::medium),
                               ViewColors::secondaryText, notice);
     for (KitLabel *label : {m_pickRequest, m_pickHint}) {
         label->setWordWrap(true);
@@ -433,6 +433,7 @@ void VellicotDetailPane::showScreenshotPick()
     const std::optional<ScreenshotMode> pick = m_appState.screenshotPick();
     if (pick) {
         m_pickRequest->setText(screenshotpicktext::request(*pick));
+        m_pickHint->setText(screenshotpicktext::hint(m_appState.screenshotPickEscapes()));
         placePickNotice();
         m_pickNotice->raise();
     }
