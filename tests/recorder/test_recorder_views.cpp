@@ -403,8 +403,9 @@ TEST_F(RecorderViews, PillCameraTogglesThePicker)
 
 // While a pick waits, the recorder says what it waits for and how to give up, in the place of
 // the controls the pick keeps the pointer from (the saved toast, the notch's actions), and
-// promises Escape only where Escape gives the pick up (another program may hold the key). When
-// the pick ends, they come back.
+// promises Escape only where Escape gives the pick up (another program may hold the key). The
+// notice moves nothing: the pill and the notch's status stay where they are. When the pick
+// ends, the controls come back.
 TEST_F(RecorderViews, AWaitingPickIsSaidUntilItEnds)
 {
     const struct
@@ -444,8 +445,17 @@ TEST_F(RecorderViews, AWaitingPickIsSaidUntilItEnds)
                     return notch.cameraButton() ? notch.cameraButton()->parentWidget() : nullptr;
                 return pill.toast();
             };
+            // What shows the state: the pill, or the notch's status.
+            const auto anchor = [&]() -> QRect {
+                QWidget *shown = layout == PillPositionMode::free
+                    ? static_cast<QWidget *>(pill.pill())
+                    : notch.findChild<QWidget *>(QStringLiteral("statusRow"));
+                return shown ? QRect(shown->mapTo(&view, QPoint(0, 0)), shown->size()) : QRect();
+            };
             ASSERT_NE(notice(), nullptr);
             EXPECT_FALSE(notice()->isVisible());
+            const QRect atRest = anchor();
+            ASSERT_TRUE(atRest.isValid());
 
             const auto setPick = [&](std::optional<ScreenshotMode> pick) {
                 model.edit().screenshotPick = pick;
@@ -459,6 +469,9 @@ TEST_F(RecorderViews, AWaitingPickIsSaidUntilItEnds)
             EXPECT_TRUE(notice()->isVisible());
             EXPECT_EQ(text(notice()->text()), row.text);
             EXPECT_EQ(text(notice()->hint()), row.hint);
+            EXPECT_EQ(anchor(), atRest) << "the notice moved what shows the state";
+            EXPECT_TRUE(view.rect().contains(notice()->geometry())) << "the notice is cut";
+            EXPECT_FALSE(notice()->geometry().intersects(anchor())) << "the notice covers the state";
             if (displaced()) {
                 EXPECT_FALSE(displaced()->isVisible());
             }
@@ -469,6 +482,7 @@ TEST_F(RecorderViews, AWaitingPickIsSaidUntilItEnds)
 
             setPick(std::nullopt);
             EXPECT_FALSE(notice()->isVisible());
+            EXPECT_EQ(anchor(), atRest) << "the notice's end moved what shows the state";
             if (displaced()) {
                 EXPECT_TRUE(displaced()->isVisible());
             }

@@ -846,7 +846,8 @@ TEST_F(DetailPaneTest, AWaitingScreenshotPickIsSaidUntilItEnds)
         for (int width = 200; width <= 820; width += 20) {
             pane->resize(width, 700);
             QCoreApplication::processEvents();
-            EXPECT_TRUE(pane->rect().contains(notice->geometry())) << width;
+            EXPECT_TRUE(pane->rect().contains(QRect(notice->mapTo(pane.get(), QPoint(0, 0)), notice->size())))
+                << width;
             for (auto *label : notice->findChildren<QLabel *>()) {
                 EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut at " << width;
                 EXPECT_GE(label->width(), label->minimumSizeHint().width()) << "cut at " << width;
