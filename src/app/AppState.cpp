@@ -192,6 +192,9 @@ AppState::AppState(const AppPlatform &platform, QObject *parent)
 
 AppState::~AppState()
 {
+    // A screenshot pick still waiting ends with the application, while everything its capture
+    // comes back to still stands: its tool stops, and its folder goes.
+    m_screenshotService->endCaptures();
     // A name look-up still running calls into the platform, which the shell destroys next.
     for (QFuture<RunningApplication> &naming : m_applicationNaming)
         naming.waitForFinished();
@@ -761,8 +764,10 @@ QCoro::Task<ScreenshotResult> AppState::takeScreenshot(ScreenshotMode mode)
         m_savedDismissTask.reset();
         m_savedHeldByPick = true;
     }
-    setScreenshotPicks(m_screenshotPicks + 1, mode);
     auto capturing = m_screenshotService->capture(mode);
+    // The pick has begun by now (a capture's first part runs at once), and with it the tool's
+    // hold on Escape, or its finding that another program holds the key.
+    setScreenshotPicks(m_screenshotPicks + 1, mode, m_screenshotService->escapeCancelsInteractive());
     ScreenshotResult result = co_await capturing;
     // Escape reaches the pick's own grab and the key monitor as well: the monitor's copy,
     // read on this turn of the event loop, must still find the pick waiting, or it would
@@ -774,7 +779,7 @@ QCoro::Task<ScreenshotResult> AppState::takeScreenshot(ScreenshotMode mode)
 
 void AppState::endScreenshotPickWait()
 {
-    setScreenshotPicks(m_screenshotPicks - 1, m_latestScreenshotPick);
+    setScreenshotPicks(m_screenshotPicks - 1, m_latestScreenshotPick, m_screenshotPickEscapes);
     if (m_screenshotPicks > 0 || !std::exchange(m_savedHeldByPick, false))
         return;
     // The wait starts anew, unless the user holds the note for good.
@@ -782,12 +787,14 @@ void AppState::endScreenshotPickWait()
         scheduleSavedDismiss();
 }
 
-void AppState::setScreenshotPicks(int picks, ScreenshotMode latest)
+void AppState::setScreenshotPicks(int picks, ScreenshotMode latest, bool escapes)
 {
     const std::optional<ScreenshotMode> before = screenshotPick();
+    const bool escapedBefore = m_screenshotPickEscapes;
     m_screenshotPicks = picks;
     m_latestScreenshotPick = latest;
-    if (screenshotPick() == before)
+    m_screenshotPickEscapes = escapes;
+    if (screenshotPick() == before && escapes == escapedBefore)
         return;
     Q_EMIT screenshotPickChanged();
     Q_EMIT changed();

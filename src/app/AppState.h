@@ -186,6 +186,9 @@ public:
     // What a waiting pick asks of the user (a window to click, a region to draw); none while
     // no pick waits.
     std::optional<ScreenshotMode> screenshotPick() const;
+    // Whether Escape gives up the waiting pick; another program may hold the key, and then only
+    // a right click does.
+    bool screenshotPickEscapes() const { return m_screenshotPickEscapes; }
     bool screenshotPickWaiting() const override { return m_screenshotPicks > 0; }
     void endScreenshotPick() override;
     std::optional<QString> selectWorkflowKind(WorkflowKind kind);
@@ -249,7 +252,7 @@ private:
     void syncPendingScreenshotState();
     // The service's capture, with the pick it may wait for published while it waits.
     QCoro::Task<ScreenshotResult> takeScreenshot(ScreenshotMode mode);
-    void setScreenshotPicks(int picks, ScreenshotMode latest);
+    void setScreenshotPicks(int picks, ScreenshotMode latest, bool escapes);
     void endScreenshotPickWait();
     void resetCaptureContext();
     void discardPendingScreenshots();
@@ -333,6 +336,7 @@ private:
     QList<PendingScreenshot> m_pendingScreenshots;
     int m_screenshotPicks = 0;
     ScreenshotMode m_latestScreenshotPick = ScreenshotMode::window;
+    bool m_screenshotPickEscapes = true;
     // A pick waits over the saved note: its dismissal waits for the pick's end, and the
     // shortcuts may end it as one held for good.
     bool m_savedHeldByPick = false;

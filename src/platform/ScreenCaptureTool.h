@@ -28,4 +28,12 @@ public:
     // Gives up every capture that waits for the user to pick a window or a region, as Escape
     // would: each resumes without an image.
     virtual void cancelSelection() = 0;
+    // Whether Escape gives up the picks that wait now. Known once capture has been called for
+    // the pick (its first part runs at once); false when another program holds Escape, and then
+    // only a right click (or cancelSelection) gives a pick up.
+    virtual bool escapeCancelsSelection() const = 0;
+    // Ends every capture under way at once, as the application ends: each tool is stopped and
+    // waited for, and each capture waiting for its tool resumes before this returns, without an
+    // image, so that nothing is captured afterwards. No event loop needs to run.
+    virtual void endAll() = 0;
 };

@@ -42,6 +42,7 @@ void AppStateRecorderModel::refresh()
     state.selectedWorkflowKind = m_appState.selectedWorkflowKind();
     state.pasteKeyName = m_appState.pasteKeyName();
     state.screenshotPick = m_appState.screenshotPick();
+    state.screenshotPickEscapes = m_appState.screenshotPickEscapes();
     if (PermissionsManager *permissions = m_appState.permissionsManager())
         state.screenCaptureGranted = permissions->screenCaptureGranted();
     const UserProfile &profile = m_appState.profile();

@@ -265,8 +265,10 @@ void FloatingNotchRecorderView::updateDynamicParts()
     if (m_pickNotice) {
         // The actions cannot be reached while the pick holds the pointer.
         const bool waiting = state.screenshotPick.has_value();
-        if (waiting)
+        if (waiting) {
             m_pickNotice->setMode(*state.screenshotPick);
+            m_pickNotice->setEscapes(state.screenshotPickEscapes);
+        }
         m_pickNotice->setVisible(waiting);
         m_actions->setVisible(!waiting);
     }

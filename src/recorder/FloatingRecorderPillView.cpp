@@ -98,10 +98,9 @@ FloatingRecorderPillView::FloatingRecorderPillView(RecorderModel &model, QWidget
     // The pill and the toast sit centred between two stretches.
     m_stack->addStretch();
     m_stack->addStretch();
-    // Under the pill and the toast, which are put in before it.
+    // Placed by hand under the pill, outside the stack: its coming and going moves nothing.
     m_pickNotice = new ScreenshotPickNotice(this);
     m_pickNotice->hide();
-    m_stack->insertWidget(1, m_pickNotice, 0, Qt::AlignHCenter);
     m_shape.kind = RecordingState::Kind::idle;
     apply();
 }
@@ -323,6 +322,10 @@ void FloatingRecorderPillView::updateToast()
         return;
     }
     m_toast = new SavedToastView(m_model, state.note(), this);
+    // Hidden while a pick waits, it keeps its room, so that the pill stays where it is.
+    QSizePolicy policy = m_toast->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_toast->setSizePolicy(policy);
     m_stack->insertWidget(m_pill ? 2 : 1, m_toast, 0, Qt::AlignHCenter);
     recorderstyle::setShadowShown(m_toast, m_shadowsShown);
     m_toast->show();
@@ -332,14 +335,23 @@ void FloatingRecorderPillView::updatePickNotice()
 {
     const RecorderViewState &state = m_model.viewState();
     const bool waiting = state.screenshotPick && m_pill;
-    if (waiting)
+    if (waiting) {
         m_pickNotice->setMode(*state.screenshotPick);
-    m_pickNotice->setVisible(waiting);
+        m_pickNotice->setEscapes(state.screenshotPickEscapes);
+    }
     recorderstyle::setShadowShown(m_pickNotice, m_shadowsShown);
     // The toast's controls cannot be reached while the pick holds the pointer; the notice
-    // takes its place, so that the panel keeps its size.
+    // takes the top of its place.
     if (m_toast)
         m_toast->setVisible(!waiting);
+    if (waiting) {
+        m_stack->activate();
+        const QSize size = m_pickNotice->sizeHint();
+        m_pickNotice->setGeometry((width() - size.width()) / 2,
+                                  m_pill->geometry().bottom() + 1 + stackSpacing, size.width(),
+                                  size.height());
+    }
+    m_pickNotice->setVisible(waiting);
 }
 
 QRegion FloatingRecorderPillView::contentRegion()

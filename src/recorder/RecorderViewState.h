@@ -30,6 +30,8 @@ struct RecorderViewState
     bool screenCaptureGranted = false;
     // A pick of a window or a region that waits for the user's click or drag.
     std::optional<ScreenshotMode> screenshotPick;
+    // Whether Escape gives that pick up (another program may hold the key).
+    bool screenshotPickEscapes = true;
     // The key that pastes where the text went ("Ctrl+V", "Shift+Insert" in xterm...).
     QString pasteKeyName = QStringLiteral("Ctrl+V");
     // Settings.

@@ -64,6 +64,15 @@ void ScreenshotPickNotice::setMode(ScreenshotMode mode)
     update();
 }
 
+void ScreenshotPickNotice::setEscapes(bool escapes)
+{
+    if (escapes == m_escapes)
+        return;
+    m_escapes = escapes;
+    updateGeometry();
+    update();
+}
+
 QString ScreenshotPickNotice::text() const
 {
     return screenshotpicktext::request(m_mode);

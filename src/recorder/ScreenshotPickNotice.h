@@ -16,8 +16,9 @@ public:
     explicit ScreenshotPickNotice(QWidget *parent = nullptr);
 
     void setMode(ScreenshotMode mode);
+    void setEscapes(bool escapes);
     QString text() const;
-    static QString hint() { return screenshotpicktext::hint(); }
+    QString hint() const { return screenshotpicktext::hint(m_escapes); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -27,4 +28,5 @@ protected:
 
 private:
     ScreenshotMode m_mode = ScreenshotMode::window;
+    bool m_escapes = true;
 };

@@ -14,6 +14,7 @@
 #include "platform/xdg/FreedesktopFileManager.h"
 #include "recorder/FloatingRecorderController.h"
 #include "recorder/VellicotLiveMark.h"
+#include "services/capture/ScreenshotService.h"
 #include "storage/Database.h"
 #include "storage/DatabaseError.h"
 #include "storage/NoteStore.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 
@@ -73,6 +75,9 @@ std::optional<int> VellicotApp::start()
 {
     if (const std::optional<int> status = claimTheRun())
         return status;
+    // Screenshot folders that a copy which ended without cleaning up (a crash, kill -9) left
+    // behind go now that this copy knows it runs; those of copies that run stay.
+    m_captureFolderSweep = QtConcurrent::run([] { ScreenshotService::removeCaptureFoldersLeftBehind(); });
     // This copy runs: the settings may be opened now, and mended where they need it. Message
     // boxes are windows of their own that take the application's palette: it is the chosen
     // appearance's before anything more can be shown, a refusal of the database included.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 
 #include <memory>
@@ -51,4 +52,5 @@ private:
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AppWindow> m_window;
     std::unique_ptr<MenuBarController> m_menuBarController;
+    QFuture<void> m_captureFolderSweep;
 };

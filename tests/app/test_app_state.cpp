@@ -10,6 +10,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -365,6 +366,24 @@ TEST_F(AppStateTest, CancelDiscardsTheRecordingAndItsScreenshots)
     EXPECT_EQ(state.pendingScreenshotCount(), 0);
     EXPECT_EQ(state.detectedContext(), DetectedContext{});
     EXPECT_EQ(sounds.played.last(), QStringLiteral("Pop"));
+}
+
+// A pick that still waits as the coordinator goes (the application ends) ends with it: the tool
+// is told to end every capture, and the capture's folder goes at once, before the capture
+// itself comes back, which the ended event loop may never let it do.
+TEST_F(AppStateTest, AWaitingPickEndsWithTheCoordinator)
+{
+    AppState &state = make();
+    screenCapture.held = true;
+    auto picking = state.captureScreenshot(ScreenshotMode::window);
+    ASSERT_TRUE(waitUntil([&]() { return state.screenshotPickWaiting(); }));
+    const QString folder = QFileInfo(screenCapture.runs.at(0).outputPath).absolutePath();
+    ASSERT_TRUE(QFileInfo::exists(folder));
+
+    app.reset();
+    EXPECT_GE(screenCapture.endAllCalls, 1);
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the capture folder is left";
+    EXPECT_TRUE(waitUntil([&]() { return picking.isReady(); }));
 }
 
 TEST_F(AppStateTest, ScreenshotsWhileRecordingBecomeTheNotesInOrder)

@@ -44,6 +44,7 @@
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -1738,10 +1739,19 @@ void PrintTo(const EditLeft &row, std::ostream *out)
     *out << row.name;
 }
 
-// The window over a library of two notes, read and driven from outside as a user sees it.
-class TwoNotesInTheWindow : public Quitting
+// The real window over a library of two notes, "Note 1" and "Note 2".
+class NotesInTheWindow : public Quitting
 {
 protected:
+    void TearDown() override
+    {
+        Quitting::TearDown();
+        if (trayer.state() != QProcess::NotRunning) {
+            trayer.terminate();
+            trayer.waitForFinished(3000);
+        }
+    }
+
     // "Note 1" and, a minute later, "Note 2".
     void writeLibrary()
     {
@@ -1813,33 +1823,12 @@ protected:
             ->grabWindow(window.toULong(), at.x() - half, at.y() - half, 2 * half + 1, 2 * half + 1)
             .toImage();
     }
-};
 
-class UnsavedEditInTheWindow : public TwoNotesInTheWindow, public ::testing::WithParamInterface<EditLeft>
-{
-protected:
-    static inline const QString typed = QStringLiteral(" KEEPTYPED");
-
-    void TearDown() override
-    {
-        TwoNotesInTheWindow::TearDown();
-        if (trayer.state() != QProcess::NotRunning) {
-            trayer.terminate();
-            trayer.waitForFinished(3000);
-        }
-    }
-
-    // The window on All Notes, Note 1 open in its edit form with the words typed at its end.
-    // Each step waits for what it shows; the places are those of the window at the size it opens
-    // with, light, from its corners.
-    void editNoteOne(QString &window, QSize &size)
+    // The window on All Notes, Note 1 open in its edit form. Each step waits for what it shows;
+    // the places are those of the window at the size it opens with, light, from its corners.
+    void openNoteOneForEditing(QString &window, QSize &size)
     {
         const QColor brandTeal(0x2f, 0x7f, 0x74);
-        writeLibrary();
-        if (GetParam().way == WayOff::trayQuit || GetParam().way == WayOff::closeWindow) {
-            ASSERT_TRUE(startTrayHost(trayer));
-        }
-        app.setProcessEnvironment(appEnvironment());
         app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
         ASSERT_TRUE(app.waitForStarted());
         waitForWindow();
@@ -1859,6 +1848,25 @@ protected:
             },
             20000))
             << "no edit form";
+    }
+
+    QProcess trayer;
+};
+
+class UnsavedEditInTheWindow : public NotesInTheWindow, public ::testing::WithParamInterface<EditLeft>
+{
+protected:
+    static inline const QString typed = QStringLiteral(" KEEPTYPED");
+
+    // Note 1 open in its edit form with the words typed at its end.
+    void editNoteOne(QString &window, QSize &size)
+    {
+        writeLibrary();
+        if (GetParam().way == WayOff::trayQuit || GetParam().way == WayOff::closeWindow) {
+            ASSERT_TRUE(startTrayHost(trayer));
+        }
+        app.setProcessEnvironment(appEnvironment());
+        ASSERT_NO_FATAL_FAILURE(openNoteOneForEditing(window, size));
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+End")});
         run(QStringLiteral("xdotool"), {QStringLiteral("type"), typed});
     }
@@ -1901,8 +1909,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return showsColour(sheet, create, brandOrange); }, 10000));
         clickAt(sheet, create);
     }
-
-    QProcess trayer;
 };
 
 TEST_P(UnsavedEditInTheWindow, KeepsTheTypedWords)
@@ -1963,7 +1969,7 @@ INSTANTIATE_TEST_SUITE_P(Table, UnsavedEditInTheWindow,
 // The keyboard alone: Ctrl+F puts the cursor in the search, which finds Note 1 and opens it;
 // Tab reaches its Edit button, where the focus mark shows; Space opens the edit, and the words
 // typed there are saved.
-TEST_F(TwoNotesInTheWindow, TheKeyboardAloneFindsAndEditsANote)
+TEST_F(NotesInTheWindow, TheKeyboardAloneFindsAndEditsANote)
 {
     const QString typed = QStringLiteral(" BYKEYBOARD");
     const QColor chipFill(0xec, 0xe8, 0xdf);
@@ -2003,6 +2009,196 @@ TEST_F(TwoNotesInTheWindow, TheKeyboardAloneFindsAndEditsANote)
         << storedTexts().value(QStringLiteral("Note 1")).toStdString();
     EXPECT_EQ(storedTexts().value(QStringLiteral("Note 2")), QStringLiteral("The words of note 2."));
 }
+
+// A pick of a window started from a note's edit form waits, and Vellicot ends: by Ctrl+Q, by a
+// termination signal, or killed outright (kill -9). However it ends, the screenshot tool it
+// started ends with it, the pointer is free again, and a click afterwards captures nothing;
+// no capture folder is left, or, after kill -9, the next start removes it.
+enum class PickEnd { ctrlQ, terminationSignal, killed };
+
+struct PickEndRow
+{
+    const char *name;
+    PickEnd end;
+};
+
+void PrintTo(const PickEndRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class APickAsVellicotEnds : public NotesInTheWindow, public ::testing::WithParamInterface<PickEndRow>
+{
+protected:
+    // A tool that outlived a failed test would hold the pointer for every later test.
+    void TearDown() override
+    {
+        for (const qint64 tool : std::as_const(m_tools)) {
+            if (toolRuns(tool))
+                ::kill(pid_t(tool), SIGKILL);
+        }
+        NotesInTheWindow::TearDown();
+    }
+
+    // Vellicot's own runtime and temporary folders, where its capture folders go: other tests
+    // of the session run captures of their own meanwhile.
+    QProcessEnvironment pickEnvironment() const
+    {
+        QProcessEnvironment env = appEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
+        env.insert(QStringLiteral("TMPDIR"), tempFolder());
+        return env;
+    }
+    QString runtimeFolder() const { return home.filePath(QStringLiteral("runtime")); }
+    QString tempFolder() const { return home.filePath(QStringLiteral("tmp")); }
+
+    QStringList captureFolders() const
+    {
+        QStringList folders;
+        for (const QString &place : {runtimeFolder(), tempFolder()}) {
+            for (const QString &name : QDir(place).entryList({QStringLiteral("vellicot-capture-*")},
+                                                             QDir::AllEntries | QDir::Hidden))
+                folders.append(place + QLatin1Char('/') + name);
+        }
+        return folders;
+    }
+
+    // What the capture folders hold.
+    QStringList captured() const
+    {
+        QStringList files;
+        for (const QString &folder : captureFolders())
+            files += QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        return files;
+    }
+
+    // The screenshot tools among the children of the process.
+    static QList<qint64> screenshotToolsOf(qint64 pid)
+    {
+        QList<qint64> tools;
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks.filePath(task + QStringLiteral("/children")));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &child : children.readAll().split(' ')) {
+                if (!child.trimmed().isEmpty() && toolRuns(child.trimmed().toLongLong()))
+                    tools.append(child.trimmed().toLongLong());
+            }
+        }
+        return tools;
+    }
+
+    // Whether the screenshot tool of that process id still runs (an ended process that nobody
+    // has waited for yet counts as ended).
+    static bool toolRuns(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype nameEnd = line.lastIndexOf(')');
+        return line.mid(line.indexOf('(') + 1, nameEnd - line.indexOf('(') - 1) == "maim" &&
+            line.mid(nameEnd + 2, 1) != "Z";
+    }
+
+    // A menu of ours on screen (outside the window manager's care, three rows high at least).
+    static QRect shownMenu()
+    {
+        Display *display = XOpenDisplay(nullptr);
+        if (!display)
+            return {};
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        QRect menu;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && menu.isNull(); ++i) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect &&
+                    attributes.map_state == IsViewable && attributes.width >= 60 && attributes.height >= 60)
+                    menu = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+            }
+            if (children)
+                XFree(children);
+        }
+        XCloseDisplay(display);
+        return menu;
+    }
+
+    QList<qint64> m_tools;
+
+    // Opens the edit form's screenshot menu and picks "Window", the middle one of Screen,
+    // Window and Region; true once the pick waits, holding the pointer.
+    bool startAWindowPickFromTheEditForm(const QString &window)
+    {
+        // The toolbar's "Add Screenshot", after the formatting tiles at the left of the pane,
+        // which begins after the sidebar and the notes column.
+        constexpr int paneLeft = 230 + 320;
+        clickAt(window, QPoint(paneLeft + 335, 140));
+        QRect menu;
+        if (!waitUntil([&] { return (menu = shownMenu()).isValid(); }))
+            return false;
+        ::clickAt(menu.center());
+        // The menu holds the pointer too while it shows.
+        return waitUntil(
+            [&] { return !screenshotToolsOf(app.processId()).isEmpty() && pointerHeldByAPick(); });
+    }
+};
+
+TEST_P(APickAsVellicotEnds, LeavesNothingRunningAndNothingBehind)
+{
+    ASSERT_TRUE(QDir().mkpath(runtimeFolder()));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QDir().mkpath(tempFolder()));
+    writeLibrary();
+    app.setProcessEnvironment(pickEnvironment());
+    QString window;
+    QSize size;
+    ASSERT_NO_FATAL_FAILURE(openNoteOneForEditing(window, size));
+    ASSERT_TRUE(startAWindowPickFromTheEditForm(window)) << "no window pick began";
+    const QList<qint64> tools = m_tools = screenshotToolsOf(app.processId());
+    ASSERT_EQ(tools.size(), 1) << "the pick's tool is not Vellicot's";
+    ASSERT_EQ(captureFolders().size(), 1);
+
+    switch (GetParam().end) {
+    case PickEnd::ctrlQ:
+        // The pick leaves the keyboard to the window, where the press was.
+        expectQuitsAfter([] { pressKeys({QStringLiteral("ctrl+q")}); });
+        break;
+    case PickEnd::terminationSignal:
+        expectQuitsAfter([&] { app.terminate(); });
+        break;
+    case PickEnd::killed:
+        app.kill();
+        ASSERT_TRUE(app.waitForFinished(10000));
+        break;
+    }
+    EXPECT_TRUE(waitUntil([&] { return !toolRuns(tools.first()); })) << "the screenshot tool runs on";
+    EXPECT_TRUE(waitUntil([] { return !pointerHeldByAPick(); })) << "the pointer is still held";
+    // A click anywhere afterwards is the desktop's.
+    ::clickAt(QPoint(960, 540));
+    pause(500);
+    EXPECT_TRUE(captured().isEmpty()) << "captured after the end: " << captured().join(u' ').toStdString();
+    if (GetParam().end != PickEnd::killed) {
+        EXPECT_TRUE(captureFolders().isEmpty()) << captureFolders().join(u' ').toStdString();
+        return;
+    }
+
+    // What a copy killed outright left goes at the next start.
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    EXPECT_TRUE(waitUntil([&] { return captureFolders().isEmpty(); }, 15000))
+        << captureFolders().join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, APickAsVellicotEnds,
+                         ::testing::Values(PickEndRow{"ctrlQ", PickEnd::ctrlQ},
+                                           PickEndRow{"terminationSignal", PickEnd::terminationSignal},
+                                           PickEndRow{"killed", PickEnd::killed}),
+                         testsupport::RowTestName());
 
 // Stock xterm has no Ctrl+Shift+V: it pastes with Shift+Insert, from the PRIMARY selection.
 TEST_F(EndToEnd, QuickDictationPastesIntoXterm)

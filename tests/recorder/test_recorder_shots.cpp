@@ -100,6 +100,13 @@ TEST_F(RecorderShots, PillStates)
              state.screenshotPick = ScreenshotMode::region;
              return state;
          }()},
+        {QStringLiteral("recording-window-pick-escape-held-elsewhere"),
+         [] {
+             auto state = fixtures::recording();
+             state.screenshotPick = ScreenshotMode::window;
+             state.screenshotPickEscapes = false;
+             return state;
+         }()},
     };
     for (const auto &[name, state] : states) {
         model.set(state);
@@ -134,6 +141,13 @@ TEST_F(RecorderShots, NotchStates)
          [] {
              auto state = fixtures::saved();
              state.screenshotPick = ScreenshotMode::region;
+             return state;
+         }()},
+        {QStringLiteral("recording-window-pick-escape-held-elsewhere"),
+         [] {
+             auto state = fixtures::recording();
+             state.screenshotPick = ScreenshotMode::window;
+             state.screenshotPickEscapes = false;
              return state;
          }()},
     };

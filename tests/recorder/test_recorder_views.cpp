@@ -402,8 +402,10 @@ TEST_F(RecorderViews, PillCameraTogglesThePicker)
 // --- A waiting screenshot pick -----------------------------------------------------------------
 
 // While a pick waits, the recorder says what it waits for and how to give up, in the place of
-// the controls the pick keeps the pointer from (the saved toast, the notch's actions); when
-// the pick ends, they come back.
+// the controls the pick keeps the pointer from (the saved toast, the notch's actions), and
+// promises Escape only where Escape gives the pick up (another program may hold the key). The
+// notice moves nothing: the pill and the notch's status stay where they are. When the pick
+// ends, the controls come back.
 TEST_F(RecorderViews, AWaitingPickIsSaidUntilItEnds)
 {
     const struct
@@ -411,10 +413,18 @@ TEST_F(RecorderViews, AWaitingPickIsSaidUntilItEnds)
         const char *name;
         RecorderViewState state;
         ScreenshotMode mode;
+        bool escapes;
         const char *text;
+        const char *hint;
     } rows[] = {
-        {"recording, window", fixtures::recording(), ScreenshotMode::window, "Click the window to capture"},
-        {"saved, region", fixtures::saved(), ScreenshotMode::region, "Drag over the area to capture"},
+        {"recording, window", fixtures::recording(), ScreenshotMode::window, true,
+         "Click the window to capture", "Esc or right-click to cancel"},
+        {"saved, region", fixtures::saved(), ScreenshotMode::region, true, "Drag over the area to capture",
+         "Esc or right-click to cancel"},
+        {"recording, window, Escape held elsewhere", fixtures::recording(), ScreenshotMode::window, false,
+         "Click the window to capture", "Right-click to cancel"},
+        {"saved, region, Escape held elsewhere", fixtures::saved(), ScreenshotMode::region, false,
+         "Drag over the area to capture", "Right-click to cancel"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -435,29 +445,47 @@ TEST_F(RecorderViews, AWaitingPickIsSaidUntilItEnds)
                     return notch.cameraButton() ? notch.cameraButton()->parentWidget() : nullptr;
                 return pill.toast();
             };
+            // What shows the state: the pill, or the notch's status.
+            const auto anchor = [&]() -> QRect {
+                QWidget *shown = layout == PillPositionMode::free
+                    ? static_cast<QWidget *>(pill.pill())
+                    : notch.findChild<QWidget *>(QStringLiteral("statusRow"));
+                return shown ? QRect(shown->mapTo(&view, QPoint(0, 0)), shown->size()) : QRect();
+            };
             ASSERT_NE(notice(), nullptr);
             EXPECT_FALSE(notice()->isVisible());
+            const QRect atRest = anchor();
+            ASSERT_TRUE(atRest.isValid());
 
             const auto setPick = [&](std::optional<ScreenshotMode> pick) {
                 model.edit().screenshotPick = pick;
+                model.edit().screenshotPickEscapes = row.escapes;
                 model.set(model.viewState());
                 pill.apply();
                 notch.apply();
+                QCoreApplication::processEvents();
             };
             setPick(row.mode);
             EXPECT_TRUE(notice()->isVisible());
             EXPECT_EQ(text(notice()->text()), row.text);
-            EXPECT_EQ(text(ScreenshotPickNotice::hint()), "Esc or right-click to cancel");
-            if (displaced())
+            EXPECT_EQ(text(notice()->hint()), row.hint);
+            EXPECT_EQ(anchor(), atRest) << "the notice moved what shows the state";
+            EXPECT_TRUE(view.rect().contains(notice()->geometry())) << "the notice is cut";
+            EXPECT_FALSE(notice()->geometry().intersects(anchor())) << "the notice covers the state";
+            if (displaced()) {
                 EXPECT_FALSE(displaced()->isVisible());
-            if (layout == PillPositionMode::free)
+            }
+            if (layout == PillPositionMode::free) {
                 EXPECT_TRUE(pill.outlineRegion().contains(notice()->geometry().center()))
                     << "the panel's window is cut to what it draws";
+            }
 
             setPick(std::nullopt);
             EXPECT_FALSE(notice()->isVisible());
-            if (displaced())
+            EXPECT_EQ(anchor(), atRest) << "the notice's end moved what shows the state";
+            if (displaced()) {
                 EXPECT_TRUE(displaced()->isVisible());
+            }
         }
     }
 }

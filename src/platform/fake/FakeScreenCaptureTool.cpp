@@ -60,3 +60,10 @@ void FakeScreenCaptureTool::cancelSelection()
     if (held)
         m_cancelHeld = true;
 }
+
+void FakeScreenCaptureTool::endAll()
+{
+    ++endAllCalls;
+    if (held)
+        m_cancelHeld = true;
+}

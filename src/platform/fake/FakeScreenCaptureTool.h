@@ -25,6 +25,11 @@ public:
     bool held = false;
     // How often cancelSelection was called; a held capture it ends gives no image.
     int selectionsCancelled = 0;
+    // Whether Escape gives up a pick; false as when another program holds Escape.
+    bool escapeHeld = true;
+    // How often endAll was called; a held capture it ends gives no image, on the event loop's
+    // next turn rather than at once.
+    int endAllCalls = 0;
 
     struct Run
     {
@@ -37,6 +42,8 @@ public:
 
     QCoro::Task<Outcome> capture(Selection selection, QString outputPath) override;
     void cancelSelection() override;
+    bool escapeCancelsSelection() const override { return escapeHeld; }
+    void endAll() override;
 
 private:
     bool m_cancelHeld = false;

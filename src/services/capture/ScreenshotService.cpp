@@ -5,6 +5,7 @@
 #include "platform/PermissionsBackend.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,27 +18,89 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-// The tool's output lands in a folder only this user can enter: the runtime folder where
-// the session has one, else a private folder in the temporary folder.
+// A capture folder is named after the process that made it, "vellicot-capture-<pid>-XXXXXX",
+// so that one left by a copy that no longer runs can be told from one in use.
+const QString captureFolderPrefix = QStringLiteral("vellicot-capture-");
+constexpr qsizetype uniquePartLength = 6;
+
+// The places the tool's output lands in, in the order they are tried: the runtime folder where
+// the session has one (only this user can enter it), else the temporary folder.
+QStringList captureFolderPlaces()
+{
+    QStringList places;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        places.append(runtime);
+    places.append(QDir::tempPath());
+    return places;
+}
+
+// QTemporaryDir creates its folder with mode 0700.
 std::unique_ptr<QTemporaryDir> makePrivateCaptureFolder()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty()) {
-        auto dir = std::make_unique<QTemporaryDir>(runtime + QStringLiteral("/vellicot-capture-XXXXXX"));
+    const QString name =
+        captureFolderPrefix + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
+    for (const QString &place : captureFolderPlaces()) {
+        auto dir = std::make_unique<QTemporaryDir>(place + QLatin1Char('/') + name);
         if (dir->isValid())
             return dir;
     }
-    // QTemporaryDir creates its folder with mode 0700.
-    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vellicot-capture-XXXXXX"));
-    if (dir->isValid())
-        return dir;
     return nullptr;
+}
+
+bool asciiDigits(const QString &text)
+{
+    return !text.isEmpty() &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool asciiLettersAndDigits(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    });
+}
+
+// The process id in the name of a capture folder, when the name is exactly of the pattern.
+std::optional<pid_t> captureFolderOwner(const QString &name)
+{
+    if (!name.startsWith(captureFolderPrefix))
+        return std::nullopt;
+    const QStringList parts = name.mid(captureFolderPrefix.size()).split(QLatin1Char('-'));
+    if (parts.size() != 2 || !asciiDigits(parts[0]) || parts[1].size() != uniquePartLength ||
+        !asciiLettersAndDigits(parts[1]))
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong pid = parts[0].toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return std::nullopt;
+    return pid_t(pid);
+}
+
+bool processRuns(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// A folder of this user's own, not a link to one.
+bool ownFolder(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::getuid();
 }
 
 std::optional<QByteArray> encodePng(const QImage &image)
@@ -97,9 +160,47 @@ QCoro::Task<ScreenshotResult> ScreenshotService::captureInteractive(bool windowO
                                ScreenshotError::Code::cancelled);
 }
 
+ScreenshotService::~ScreenshotService()
+{
+    endCaptures();
+}
+
 void ScreenshotService::cancelInteractive()
 {
     m_tool->cancelSelection();
+}
+
+bool ScreenshotService::escapeCancelsInteractive() const
+{
+    return m_tool->escapeCancelsSelection();
+}
+
+void ScreenshotService::endCaptures()
+{
+    m_tool->endAll();
+    // A capture that was reading its picture waits for the event loop, which may never run
+    // again: its folder goes now.
+    for (QTemporaryDir *folder : std::as_const(*m_foldersInUse))
+        folder->remove();
+    m_foldersInUse->clear();
+}
+
+QStringList ScreenshotService::removeCaptureFoldersLeftBehind()
+{
+    QStringList removed;
+    for (const QString &place : captureFolderPlaces()) {
+        const QStringList names = QDir(place).entryList({captureFolderPrefix + QLatin1Char('*')},
+                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &name : names) {
+            const std::optional<pid_t> owner = captureFolderOwner(name);
+            const QString path = place + QLatin1Char('/') + name;
+            if (!owner || processRuns(*owner) || !ownFolder(path))
+                continue;
+            if (QDir(path).removeRecursively())
+                removed.append(path);
+        }
+    }
+    return removed;
 }
 
 QCoro::Task<ScreenshotResult> ScreenshotService::runTool(ScreenCaptureTool::Selection selection,
@@ -111,6 +212,8 @@ QCoro::Task<ScreenshotResult> ScreenshotService::runTool(ScreenCaptureTool::Sele
     const QString path = folder->filePath(QStringLiteral("vellicot-") +
                                           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                                           QStringLiteral(".png"));
+    const std::shared_ptr<QList<QTemporaryDir *>> foldersInUse = m_foldersInUse;
+    foldersInUse->append(folder.get());
 
     const ScreenCaptureTool::Outcome outcome = co_await m_tool->capture(selection, path);
 
@@ -124,6 +227,7 @@ QCoro::Task<ScreenshotResult> ScreenshotService::runTool(ScreenCaptureTool::Sele
         image = co_await reading;
     }
     QFile::remove(path);
+    foldersInUse->removeOne(folder.get());
 
     if (!outcome.launched)
         co_return ScreenshotResult{{},

@@ -10,10 +10,12 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 class PermissionsBackend;
 class QImageReader;
+class QTemporaryDir;
 
 struct ScreenshotResult
 {
@@ -34,6 +36,9 @@ class ScreenshotService
 public:
     // Neither object is owned; both must outlive the service and every capture it runs.
     ScreenshotService(ScreenCaptureTool *tool, PermissionsBackend *permissions);
+    // Ends the captures still under way, as endCaptures does.
+    ~ScreenshotService();
+    Q_DISABLE_COPY_MOVE(ScreenshotService)
 
     QCoro::Task<ScreenshotResult> capture(ScreenshotMode mode);
     // The whole screen; needs screen-capture access, and asks nobody for it.
@@ -42,6 +47,16 @@ public:
     QCoro::Task<ScreenshotResult> captureInteractive(bool windowOnly);
     // Gives up every interactive capture that waits for the user: each fails with `cancelled`.
     void cancelInteractive();
+    // Whether Escape gives up the interactive captures that wait now (another program may hold
+    // it; a right click always does). Known as soon as the capture has been called.
+    bool escapeCancelsInteractive() const;
+    // Ends every capture under way, as the application ends: the tool is stopped, nothing is
+    // captured afterwards, and no capture folder is left, also of a capture that never resumes.
+    void endCaptures();
+    // Removes the capture folders that copies of the application which no longer run left
+    // behind (a crash, kill -9), in the places captures use; the folders of copies that run are
+    // left alone. Reads the disk: call it away from the main thread. Returns the removed paths.
+    static QStringList removeCaptureFoldersLeftBehind();
 
     // Writes one image as the note's screenshot number `index`, replacing a file of that name.
     static ScreenshotSaveResult saveScreenshot(const QImage &image, const QUuid &noteID, int index);
@@ -78,4 +93,6 @@ private:
 
     ScreenCaptureTool *m_tool;
     PermissionsBackend *m_permissions;
+    // The capture folders in use; shared with the captures, which may outlive the service.
+    std::shared_ptr<QList<QTemporaryDir *>> m_foldersInUse = std::make_shared<QList<QTemporaryDir *>>();
 };

@@ -41,28 +41,37 @@ void HotkeyManager::installEventMonitors()
 
 void HotkeyManager::handleShortcut(bool quickDictation)
 {
-    // A pick of a window or region gives way: the shortcut does at once what it always does.
-    if (m_appState.screenshotPickWaiting())
-        m_appState.endScreenshotPick();
+    // A pick of a window or region gives way to a press that acts: the shortcut does at once
+    // what it always does. A press that does nothing leaves the pick alone.
     switch (m_appState.recordingState().kind()) {
     case RecordingState::Kind::recording:
+        endScreenshotPick();
         m_appState.stopRecording();
         break;
     case RecordingState::Kind::idle:
     case RecordingState::Kind::transcriptionFailed:
     case RecordingState::Kind::permissionDenied:
+        endScreenshotPick();
         m_appState.startRecording(quickDictation);
         break;
     case RecordingState::Kind::saved:
         // A saved note normally goes by itself shortly; one held for good (a workflow kind
         // was picked on the toast) would leave the shortcuts dead until the user came back
         // to it, so the shortcut ends it and starts the capture.
-        if (m_appState.endSavedStateHeldForGood())
+        if (m_appState.endSavedStateHeldForGood()) {
+            endScreenshotPick();
             m_appState.startRecording(quickDictation);
+        }
         break;
     case RecordingState::Kind::processing:
         break;
     }
+}
+
+void HotkeyManager::endScreenshotPick()
+{
+    if (m_appState.screenshotPickWaiting())
+        m_appState.endScreenshotPick();
 }
 
 void HotkeyManager::toggleRecording()

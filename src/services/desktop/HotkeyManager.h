@@ -29,6 +29,8 @@ public:
 
 private:
     void handleShortcut(bool quickDictation);
+    // Gives up a waiting screenshot pick, when one waits.
+    void endScreenshotPick();
     void installEventMonitors();
     void handleFlagsChanged(KeyMonitor::Key key, quint32 modifierFlags);
     void handleKeyDown(KeyMonitor::Key key);

@@ -14,9 +14,11 @@ inline QString request(ScreenshotMode mode)
                                           : QStringLiteral("Click the window to capture");
 }
 
-inline QString hint()
+// escapes: whether Escape gives the pick up; another program may hold the key, and then only a
+// right click does.
+inline QString hint(bool escapes)
 {
-    return QStringLiteral("Esc or right-click to cancel");
+    return escapes ? QStringLiteral("Esc or right-click to cancel") : QStringLiteral("Right-click to cancel");
 }
 
 } // namespace screenshotpicktext

@@ -230,6 +230,11 @@ QString EditForm::title() const
     return m_title->text();
 }
 
+void EditForm::addFoot(QWidget *foot)
+{
+    layout()->addWidget(foot);
+}
+
 QString EditForm::wordCountText() const
 {
     return m_wordCount->text();

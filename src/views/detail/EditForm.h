@@ -27,6 +27,8 @@ public:
     NoteEditorView *editor() const { return m_editor; }
     QLineEdit *titleField() const { return m_title; }
     QString wordCountText() const;
+    // Puts a widget across the form's foot, under the editor, which ends above it.
+    void addFoot(QWidget *foot);
 
 Q_SIGNALS:
     void titleEdited(const QString &title);

@@ -60,6 +60,10 @@ constexpr int audioAreaMinHeight = 76;
 constexpr int cardPaddingH = 24;
 constexpr int cardPaddingTop = 28;
 constexpr int cardPaddingBottom = 24;
+// Around a waiting pick's notice.
+constexpr int pickNoticeSideRoom = 12;
+constexpr int pickNoticeTopRoom = 10;
+constexpr int pickNoticeBottomRoom = 16;
 constexpr int badgeTop = 12;
 constexpr int badgeHeight = 30;
 constexpr int badgeInMs = 160;
@@ -163,6 +167,43 @@ bool formattedTextMatches(const Note &note)
     return document && document->toPlainText() == note.transcriptClean;
 }
 
+// The room of a waiting pick's notice at the foot of what scrolls: the reading page or the editor
+// above ends where the notice begins, so the notice covers nothing of it, and what lies under
+// it is scrolled to as ever. As high as the notice needs at the room's width.
+class PickNoticeRoom : public QWidget
+{
+public:
+    PickNoticeRoom(std::function<int(int)> noticeHeight, std::function<void()> resized, QWidget *parent)
+        : QWidget(parent)
+        , m_noticeHeight(std::move(noticeHeight))
+        , m_resized(std::move(resized))
+    {
+        setObjectName(QStringLiteral("screenshotPickRoom"));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        hide();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return pickNoticeTopRoom + m_noticeHeight(width - 2 * pickNoticeSideRoom) + pickNoticeBottomRoom;
+    }
+    QSize sizeHint() const override { return {0, heightForWidth(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_resized();
+    }
+
+private:
+    std::function<int(int)> m_noticeHeight;
+    std::function<void()> m_resized;
+};
+
 } // namespace
 
 VellicotDetailPane::VellicotDetailPane(AppState &appState, DetailMediaSlots media, QWidget *parent)
@@ -192,6 +233,9 @@ VellicotDetailPane::VellicotDetailPane(AppState &appState, DetailMediaSlots medi
     m_bodies = new QStackedWidget(content);
     m_bodies->addWidget(buildReadingBody());
     m_editForm = new EditForm(m_formatProxy, m_bodies);
+    m_editPickRoom = new PickNoticeRoom([this](int available) { return pickNoticeSize(available).height(); },
+                                        [this] { placePickNotice(); }, m_editForm);
+    m_editForm->addFoot(m_editPickRoom);
     m_bodies->addWidget(m_editForm);
     column->addWidget(m_bodies, 1);
     m_pages->addWidget(content);
@@ -360,6 +404,10 @@ QWidget *VellicotDetailPane::buildReadingBody()
     // The pane's own background shows behind the card (setWidget turns filling on).
     scrolled->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
+    m_readingPickRoom =
+        new PickNoticeRoom([this](int available) { return pickNoticeSize(available).height(); },
+                           [this] { placePickNotice(); }, body);
+    column->addWidget(m_readingPickRoom);
 
     m_audioDivider = new DividerLine(ViewColors::divider, 1.0, body);
     column->addWidget(m_audioDivider);
@@ -409,9 +457,8 @@ QWidget *VellicotDetailPane::buildBadge()
     return badge;
 }
 
-// The pick takes the next click anywhere, this window included: the pane, where the camera
-// menu was, says so for as long as it waits. Two lines that wrap, so the pane says all of it
-// at its least width.
+// The pick takes the next click anywhere, this window included: the pane says so for as long
+// as it waits. Two lines that wrap, so the pane says all of it at its least width.
 QWidget *VellicotDetailPane::buildPickNotice()
 {
     auto *notice = new CardFrame(this);
@@ -424,7 +471,7 @@ QWidget *VellicotDetailPane::buildPickNotice()
     column->setSpacing(2);
     m_pickRequest =
         new KitLabel(QString(), ViewFont::font(12, ViewFont::Weight::bold), ViewColors::primaryText, notice);
-    m_pickHint = new KitLabel(screenshotpicktext::hint(), ViewFont::font(11, ViewFont::Weight::medium),
+    m_pickHint = new KitLabel(screenshotpicktext::hint(true), ViewFont::font(11, ViewFont::Weight::medium),
                               ViewColors::secondaryText, notice);
     for (KitLabel *label : {m_pickRequest, m_pickHint}) {
         label->setWordWrap(true);
@@ -435,15 +482,28 @@ QWidget *VellicotDetailPane::buildPickNotice()
     return notice;
 }
 
+// Each line whole on one line where there is the room.
+QSize VellicotDetailPane::pickNoticeSize(int available) const
+{
+    if (!m_pickNotice)
+        return {};
+    const QMargins margins = m_pickNotice->layout()->contentsMargins();
+    int natural = 0;
+    for (const KitLabel *label : {m_pickRequest, m_pickHint})
+        natural = qMax(natural, label->fontMetrics().horizontalAdvance(label->text()) + 1);
+    const int width = qMax(0, qMin(natural + margins.left() + margins.right(), available));
+    return {width, m_pickNotice->layout()->totalHeightForWidth(width)};
+}
+
 void VellicotDetailPane::showScreenshotPick()
 {
-    const std::optional<ScreenshotMode> pick = m_appState.screenshotPick();
-    if (pick) {
+    if (const std::optional<ScreenshotMode> pick = m_appState.screenshotPick()) {
         m_pickRequest->setText(screenshotpicktext::request(*pick));
-        placePickNotice();
-        m_pickNotice->raise();
+        m_pickHint->setText(screenshotpicktext::hint(m_appState.screenshotPickEscapes()));
+        for (QWidget *room : {m_readingPickRoom, m_editPickRoom})
+            room->updateGeometry();
     }
-    m_pickNotice->setVisible(pick.has_value());
+    placePickNotice();
 }
 
 QString VellicotDetailPane::screenshotPickText() const
@@ -452,20 +512,48 @@ QString VellicotDetailPane::screenshotPickText() const
                                            : QString();
 }
 
-// At the pane's foot, clear of the header, the toolbar and the "Screenshot added" badge; each
-// line whole on one line where the pane has the room.
+// Where a note shows, in a room of its own at the foot of what scrolls, so that it moves
+// nothing and covers no control; over the empty state, where there is nothing to use, at the
+// pane's foot.
 void VellicotDetailPane::placePickNotice()
 {
-    constexpr int sideRoom = 12;
-    constexpr int bottomRoom = 16;
-    const QMargins margins = m_pickNotice->layout()->contentsMargins();
-    int natural = 0;
-    for (const KitLabel *label : {m_pickRequest, m_pickHint})
-        natural = qMax(natural, label->fontMetrics().horizontalAdvance(label->text()) + 1);
-    const int widthShown = qMin(natural + margins.left() + margins.right(), width() - 2 * sideRoom);
-    const int height = m_pickNotice->layout()->totalHeightForWidth(widthShown);
-    m_pickNotice->setGeometry((width() - widthShown) / 2, this->height() - bottomRoom - height, widthShown,
-                              height);
+    if (!m_pickNotice)
+        return; // still being built
+    const bool waiting = m_appState.screenshotPick().has_value();
+    QWidget *room = waiting && m_note ? (m_editing ? m_editPickRoom : m_readingPickRoom) : nullptr;
+    QAbstractScrollArea *shortened = !room ? nullptr
+        : room == m_editPickRoom           ? static_cast<QAbstractScrollArea *>(m_editForm->editor())
+                                           : m_scroll;
+    const QPointer<QAbstractScrollArea> before = m_pickShortened;
+    const Qt::ScrollBarPolicy policyBefore = m_pickShortenedPolicy;
+    if (shortened && shortened != before) {
+        // A scroll bar that came with the room would narrow the page and move every line: the
+        // area keeps the bar it had, and what ends under its foot is scrolled to by the wheel
+        // and the keys.
+        m_pickShortenedPolicy = shortened->verticalScrollBarPolicy();
+        if (!shortened->verticalScrollBar()->isVisible())
+            shortened->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    m_pickShortened = shortened;
+    for (QWidget *each : {m_readingPickRoom, m_editPickRoom})
+        each->setVisible(each == room);
+    if (before && before != shortened) {
+        // Its bar as it was once it has its room back, so that none comes for a moment.
+        before->parentWidget()->layout()->activate();
+        before->setVerticalScrollBarPolicy(policyBefore);
+    }
+    if (!waiting) {
+        m_pickNotice->hide();
+        return;
+    }
+    QWidget *host = room ? room : this;
+    if (m_pickNotice->parentWidget() != host)
+        m_pickNotice->setParent(host);
+    const QSize size = pickNoticeSize(host->width() - 2 * pickNoticeSideRoom);
+    const int top = room ? pickNoticeTopRoom : height() - pickNoticeBottomRoom - size.height();
+    m_pickNotice->setGeometry((host->width() - size.width()) / 2, top, size.width(), size.height());
+    m_pickNotice->show();
+    m_pickNotice->raise();
 }
 
 void VellicotDetailPane::setNote(const std::optional<Note> &note)
@@ -476,6 +564,7 @@ void VellicotDetailPane::setNote(const std::optional<Note> &note)
         resetForNote();
     m_note = note;
     refresh();
+    placePickNotice();
 }
 
 void VellicotDetailPane::resetForNote()
@@ -701,6 +790,7 @@ void VellicotDetailPane::setEditing(bool editing)
     // the note, rather than to whatever the window's focus chain holds next on that page.
     if (!editing && focusInPane)
         m_scroll->setFocus(Qt::OtherFocusReason);
+    placePickNotice();
     Q_EMIT editingChanged(editing);
 }
 

@@ -26,6 +26,7 @@ class CategoryChip;
 class DetailActionBar;
 class EditForm;
 class FittingTextLabel;
+class QAbstractScrollArea;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
 class KitLabel;
@@ -116,6 +117,8 @@ private:
     QWidget *buildReadingBody();
     QWidget *buildBadge();
     QWidget *buildPickNotice();
+    // The notice's size where `available` pixels of width are left to it.
+    QSize pickNoticeSize(int available) const;
     void showScreenshotPick();
     void placePickNotice();
     void refresh();
@@ -196,6 +199,12 @@ private:
     EditForm *m_editForm = nullptr;
     QWidget *m_badge = nullptr;
     QWidget *m_pickNotice = nullptr;
+    // The notice's room at the foot of the reading page and of the edit form.
+    QWidget *m_readingPickRoom = nullptr;
+    QWidget *m_editPickRoom = nullptr;
+    // The area that ends above the room, and the scroll bar policy it had before.
+    QPointer<QAbstractScrollArea> m_pickShortened;
+    Qt::ScrollBarPolicy m_pickShortenedPolicy = Qt::ScrollBarAsNeeded;
     KitLabel *m_pickRequest = nullptr;
     KitLabel *m_pickHint = nullptr;
     QGraphicsOpacityEffect *m_badgeOpacity = nullptr;

@@ -1,5 +1,7 @@
 #include "WaitUntil.h"
 
+#include "services/capture/ScreenshotMode.h"
+
 #include "platform/process/MaimScreenCaptureTool.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyGrabber.h"
@@ -21,6 +23,9 @@
 #include <X11/Xlib.h>
 
 #include <functional>
+#include <optional>
+
+#include <signal.h>
 
 using namespace std::chrono_literals;
 
@@ -109,24 +114,21 @@ TEST(MaimScreenshot, EscapeCancelsARegionCapture)
 {
     GrabbingTool grabbing;
     MaimScreenCaptureTool &tool = grabbing.tool;
-    tool.setInteractiveTimeLimit(20s);
+    tool.setInteractiveTimeLimit(60s);
     X11PermissionsBackend permissions;
     ScreenshotService service(&tool, &permissions);
 
-    // slop only notices Escape as a separate press and release, and only once it has
-    // grabbed the keyboard: keep pressing until the capture ends.
-    QTimer escape;
-    escape.setInterval(250);
-    QObject::connect(&escape, &QTimer::timeout, [] {
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Escape")});
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Escape")});
-    });
-    escape.start();
-    const ScreenshotResult result = QCoro::waitFor(service.capture(ScreenshotMode::region));
-    escape.stop();
+    std::optional<ScreenshotResult> result;
+    QCoro::connect(service.capture(ScreenshotMode::region), &grabbing.grabber,
+                   [&](const ScreenshotResult &ended) { result = ended; });
+    ASSERT_TRUE(waitUntil([&] { return pointerHeldByAPick() || result; }, 20000)) << "the pick began";
+    ASSERT_FALSE(result.has_value());
+    // The first press ends the pick.
+    xdotool(QStringLiteral("keydown"), QStringLiteral("keyup"), QStringLiteral("Escape"));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30000)) << "Escape did not end the pick";
 
-    ASSERT_TRUE(result.error.has_value());
-    EXPECT_EQ(result.error->code, ScreenshotError::Code::cancelled);
+    ASSERT_TRUE(result->error.has_value());
+    EXPECT_EQ(result->error->code, ScreenshotError::Code::cancelled);
     EXPECT_TRUE(captureFolders().isEmpty()) << "no temporary file is left";
 }
 
@@ -183,26 +185,34 @@ TEST(MaimScreenshot, MissingToolIsALaunchFailure)
 }
 
 // While a pick waits, a desktop shortcut (the record shortcut) still reaches its grab and leaves
-// the pick waiting; each way of giving up then ends it as cancelled, before its time limit.
+// the pick waiting; the first press or click of each way of giving up then ends it as
+// cancelled, before its time limit. Escape is a way out only while no other program holds it,
+// and the tool says which.
 TEST(MaimScreenshot, APickLetsTheShortcutsThroughAndEndsAsCancelled)
 {
     using Selection = ScreenCaptureTool::Selection;
     const KeyBinding recordShortcut{49, KeyBinding::shiftFlag | KeyBinding::altFlag};
+    const KeyBinding escape{53, 0};
     const struct
     {
         const char *name;
         Selection selection;
+        bool escapeHeldElsewhere;
         std::function<void(MaimScreenCaptureTool &)> giveUp;
     } rows[] = {
-        {"Escape in a window pick", Selection::window,
+        {"Escape in a window pick", Selection::window, false,
          [](MaimScreenCaptureTool &) {
              xdotool(QStringLiteral("keydown"), QStringLiteral("keyup"), QStringLiteral("Escape"));
          }},
-        {"right click in a region pick", Selection::region,
+        {"right click in a region pick", Selection::region, false,
          [](MaimScreenCaptureTool &) {
              xdotool(QStringLiteral("mousedown"), QStringLiteral("mouseup"), QStringLiteral("3"));
          }},
-        {"ended by the application", Selection::window,
+        {"right click in a window pick, Escape held by another program", Selection::window, true,
+         [](MaimScreenCaptureTool &) {
+             xdotool(QStringLiteral("mousedown"), QStringLiteral("mouseup"), QStringLiteral("3"));
+         }},
+        {"ended by the application", Selection::window, false,
          [](MaimScreenCaptureTool &tool) { tool.cancelSelection(); }},
     };
     for (const auto &row : rows) {
@@ -212,6 +222,11 @@ TEST(MaimScreenshot, APickLetsTheShortcutsThroughAndEndsAsCancelled)
         QSignalSpy pressed(&grabbing.grabber, &KeyGrabber::pressed);
         MaimScreenCaptureTool &tool = grabbing.tool;
         tool.setInteractiveTimeLimit(60s);
+        // Another program, on a connection of its own.
+        X11KeyGrabber otherProgram{X11Connection::open()};
+        if (row.escapeHeldElsewhere) {
+            ASSERT_EQ(otherProgram.grab(escape), KeyGrabber::GrabResult::Grabbed);
+        }
 
         bool ended = false;
         ScreenCaptureTool::Outcome outcome;
@@ -221,8 +236,10 @@ TEST(MaimScreenshot, APickLetsTheShortcutsThroughAndEndsAsCancelled)
                            outcome = result;
                            ended = true;
                        });
+        EXPECT_EQ(tool.escapeCancelsSelection(), !row.escapeHeldElsewhere) << "said at once";
         ASSERT_TRUE(waitUntil([&] { return pointerHeldByAPick() || ended; }, 20000)) << "the pick began";
         ASSERT_FALSE(ended) << outcome.errorText.toStdString();
+        EXPECT_EQ(tool.escapeCancelsSelection(), !row.escapeHeldElsewhere);
 
         // slop took the keyboard a moment after the pointer, in its own time.
         EXPECT_FALSE(waitUntil(keyboardHeldByAnother, 3000)) << "the pick took the keyboard";
@@ -234,18 +251,63 @@ TEST(MaimScreenshot, APickLetsTheShortcutsThroughAndEndsAsCancelled)
         EXPECT_EQ(pressed.size(), presses) << "the shortcut's grab missed a press";
         EXPECT_FALSE(ended) << "the shortcut ended the pick";
 
-        // slop notices the way out only once it is ready for it: give up until the pick ends.
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                if (!ended)
-                    row.giveUp(tool);
-                return ended;
-            },
-            30000));
+        row.giveUp(tool);
+        EXPECT_TRUE(waitUntil([&] { return ended; }, 30000)) << "the first press did not end the pick";
         EXPECT_TRUE(outcome.launched);
         EXPECT_FALSE(outcome.timedOut);
         EXPECT_FALSE(QFile::exists(path)) << "a given-up pick wrote a picture";
         EXPECT_TRUE(waitUntil([] { return !pointerHeldByAPick(); })) << "the pointer stayed held";
         QFile::remove(path);
+    }
+}
+
+// The screenshot tools that run as children of this process.
+QList<pid_t> childScreenshotTools()
+{
+    QList<pid_t> tools;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            QFile command(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+            if (!pid.trimmed().isEmpty() && command.open(QIODevice::ReadOnly) &&
+                command.readAll().trimmed() == "maim")
+                tools.append(pid_t(pid.trimmed().toInt()));
+        }
+    }
+    return tools;
+}
+
+// As the application ends, a pick still waiting ends with it, whether the user was to click a
+// window or draw a region: the tool is stopped before the end returns, and the capture comes
+// back without an image, without an event loop to run; the pointer is free and no capture
+// folder is left.
+TEST(MaimScreenshot, AWaitingPickEndsWithTheApplication)
+{
+    for (const ScreenshotMode mode : {ScreenshotMode::window, ScreenshotMode::region}) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        GrabbingTool grabbing;
+        MaimScreenCaptureTool &tool = grabbing.tool;
+        X11PermissionsBackend permissions;
+        ScreenshotService service(&tool, &permissions);
+        std::optional<ScreenshotResult> result;
+        QCoro::connect(service.capture(mode), &grabbing.grabber,
+                       [&](const ScreenshotResult &ended) { result = ended; });
+        ASSERT_TRUE(waitUntil([&] { return pointerHeldByAPick() || result; }, 20000)) << "the pick began";
+        ASSERT_FALSE(result.has_value());
+        const QList<pid_t> tools = childScreenshotTools();
+        ASSERT_EQ(tools.size(), 1);
+        ASSERT_EQ(captureFolders().size(), 1);
+
+        service.endCaptures();
+        ASSERT_TRUE(result.has_value()) << "the capture did not come back";
+        ASSERT_TRUE(result->error.has_value());
+        EXPECT_EQ(result->error->code, ScreenshotError::Code::cancelled);
+        EXPECT_TRUE(childScreenshotTools().isEmpty()) << "the tool runs on";
+        EXPECT_NE(::kill(tools.first(), 0), 0) << "the tool runs on";
+        EXPECT_TRUE(captureFolders().isEmpty()) << "a capture folder is left";
+        EXPECT_TRUE(waitUntil([] { return !pointerHeldByAPick(); })) << "the pointer stayed held";
     }
 }

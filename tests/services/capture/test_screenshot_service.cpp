@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -253,4 +257,104 @@ TEST_F(ScreenshotServiceTest, SaveOneScreenshotAtAnIndex)
     result = ScreenshotService::saveScreenshot(QImage(), noteID, 5);
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.error->code, ScreenshotError::Code::encodingFailed);
+}
+
+// As the application ends, the folder of a capture still under way goes at once, also when the
+// capture itself comes back only later (or never: the event loop has ended).
+TEST_F(ScreenshotServiceTest, EndingTheCapturesLeavesNoFolder)
+{
+    tool.held = true;
+    auto capturing = service.capture(ScreenshotMode::region);
+    ASSERT_EQ(tool.runs.size(), 1);
+    const QString folder = QFileInfo(tool.runs[0].outputPath).absolutePath();
+    ASSERT_TRUE(QFileInfo::exists(folder));
+
+    service.endCaptures();
+    EXPECT_EQ(tool.endAllCalls, 1);
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the folder waits for the capture";
+    const ScreenshotResult result = QCoro::waitFor(std::move(capturing));
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->code, ScreenshotError::Code::cancelled);
+}
+
+// A capture folder is named after the process that made it. At a start, the folders that copies
+// no longer running left behind (a crash, kill -9) are removed from both places captures use,
+// and nothing else: not those of copies that run, not what only looks like one of them.
+TEST(ScreenshotCaptureFolders, ThoseOfCopiesNoLongerRunningAreRemoved)
+{
+    QTemporaryDir runtime;
+    QTemporaryDir temp;
+    QTemporaryDir elsewhere;
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tempBefore = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+        qputenv("TMPDIR", tempBefore);
+    });
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+
+    FakeScreenCaptureTool tool;
+    FakePermissionsBackend permissions;
+    ScreenshotService service(&tool, &permissions);
+    ASSERT_FALSE(QCoro::waitFor(service.capture(ScreenshotMode::fullScreen)).error.has_value());
+    const QString ours = QStringLiteral("vellicot-capture-%1-").arg(QCoreApplication::applicationPid());
+    EXPECT_TRUE(QFileInfo(tool.runs[0].outputPath).absoluteDir().dirName().startsWith(ours))
+        << tool.runs[0].outputPath.toStdString();
+
+    // The process id of a program that has ended, which no process has now.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(ended.waitForStarted());
+    const QString dead = QString::number(ended.processId());
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString live = QString::number(QCoreApplication::applicationPid());
+
+    enum class Kind { folder, file, link };
+    const struct
+    {
+        QString name;
+        Kind kind;
+        bool removed;
+    } rows[] = {
+        {QStringLiteral("vellicot-capture-%1-AbCdEf").arg(dead), Kind::folder, true},
+        {QStringLiteral("vellicot-capture-%1-AbCdEf").arg(live), Kind::folder, false},
+        {QStringLiteral("vellicot-capture-QwErTy"), Kind::folder, false},
+        {QStringLiteral("vellicot-capture-%1-AbCdE").arg(dead), Kind::folder, false},
+        {QStringLiteral("vellicot-capture-%1x-AbCdEf").arg(dead), Kind::folder, false},
+        {QStringLiteral("vellicot-capture-%1-GhIjKl").arg(dead), Kind::file, false},
+        {QStringLiteral("vellicot-capture-%1-MnOpQr").arg(dead), Kind::link, false},
+        {QStringLiteral("vellicot-other-%1-AbCdEf").arg(dead), Kind::folder, false},
+    };
+    const QStringList places{runtime.path(), temp.path()};
+    for (const QString &place : places) {
+        for (const auto &row : rows) {
+            const QString path = place + QLatin1Char('/') + row.name;
+            switch (row.kind) {
+            case Kind::folder:
+                ASSERT_TRUE(QDir().mkpath(path));
+                ASSERT_TRUE(QFile(path + QStringLiteral("/vellicot-1.png")).open(QIODevice::WriteOnly));
+                break;
+            case Kind::file:
+                ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+                break;
+            case Kind::link:
+                ASSERT_TRUE(QFile::link(elsewhere.path(), path));
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(QFile(elsewhere.filePath(QStringLiteral("kept.png"))).open(QIODevice::WriteOnly));
+
+    const QStringList removed = ScreenshotService::removeCaptureFoldersLeftBehind();
+    for (const QString &place : places) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE((place + QLatin1Char('/') + row.name).toStdString());
+            EXPECT_EQ(QFileInfo(place + QLatin1Char('/') + row.name).exists() ||
+                          QFileInfo(place + QLatin1Char('/') + row.name).isSymLink(),
+                      !row.removed);
+        }
+    }
+    EXPECT_EQ(removed.size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("kept.png"))));
 }

@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("end saved"), QStringLiteral("start quick")},
                     true},
         ShortcutRow{"processing_ignored_whatever_was_held", RecordingState::processing(), quick, {}, true},
-        // A waiting screenshot pick ends, and the shortcut does what it does at any other time.
+        // A waiting screenshot pick ends when the shortcut acts, which then does what it does at
+        // any other time; a press that does nothing leaves the pick alone.
         ShortcutRow{"pick_idle_record",
                     RecordingState::idle(),
                     record,
@@ -117,9 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutRow{"pick_saved_held_quick",
                     RecordingState::saved(Note{}),
                     quick,
-                    {QStringLiteral("end pick"), QStringLiteral("end saved"), QStringLiteral("start quick")},
+                    {QStringLiteral("end saved"), QStringLiteral("end pick"), QStringLiteral("start quick")},
                     true,
-                    true}),
+                    true},
+        ShortcutRow{"pick_processing_left_alone", RecordingState::processing(), record, {}, false, true},
+        ShortcutRow{"pick_saved_left_alone", RecordingState::saved(Note{}), quick, {}, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the right-Super tap -------------------------------------------------------------------

@@ -814,39 +814,51 @@ TEST_F(DetailPaneTest, ScreenshotFinishingAfterSaveKeepsTheEdit)
 
 // A window or region pick takes the next click anywhere, this window included: the pane says
 // what it waits for and how to give it up for as long as it waits, whole at the pane's least
-// width. Pictures: build/shots/detail-pick-*.png.
+// width; it promises Escape only where Escape gives the pick up (another program may hold the
+// key). Pictures: build/shots/detail-pick-*.png.
 TEST_F(DetailPaneTest, AWaitingScreenshotPickIsSaidUntilItEnds)
 {
     const Note note = store(makeNote(u"Draft"_s));
     show(note);
     pane->beginEditing();
-    for (const ScreenshotMode mode : {ScreenshotMode::window, ScreenshotMode::region}) {
-        SCOPED_TRACE(rawValue(mode).toStdString());
+    const struct
+    {
+        ScreenshotMode mode;
+        bool escapes;
+        QString said;
+    } rows[] = {
+        {ScreenshotMode::window, true, u"Click the window to capture\nEsc or right-click to cancel"_s},
+        {ScreenshotMode::region, true, u"Drag over the area to capture\nEsc or right-click to cancel"_s},
+        {ScreenshotMode::window, false, u"Click the window to capture\nRight-click to cancel"_s},
+    };
+    for (const auto &row : rows) {
+        const QString name = rawValue(row.mode) + (row.escapes ? QString() : u"-escape-held-elsewhere"_s);
+        SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(pane->screenshotPickText(), QString());
         screenCapture.held = true;
-        auto capturing = pane->captureScreenshot(mode);
-        const QString asked = mode == ScreenshotMode::region ? u"Drag over the area to capture"_s
-                                                             : u"Click the window to capture"_s;
+        screenCapture.escapeHeld = row.escapes;
+        auto capturing = pane->captureScreenshot(row.mode);
         ASSERT_TRUE(waitUntil([&] { return !pane->screenshotPickText().isEmpty(); })) << "nothing says it";
-        EXPECT_EQ(pane->screenshotPickText(), asked + u"\nEsc or right-click to cancel"_s);
+        EXPECT_EQ(pane->screenshotPickText(), row.said);
         auto *notice = pane->findChild<QWidget *>(u"screenshotPickNotice"_s);
         ASSERT_TRUE(notice);
         // Narrower than the main window leaves it at its least size.
         for (int width = 200; width <= 820; width += 20) {
             pane->resize(width, 700);
             QCoreApplication::processEvents();
-            EXPECT_TRUE(pane->rect().contains(notice->geometry())) << width;
+            EXPECT_TRUE(pane->rect().contains(QRect(notice->mapTo(pane.get(), QPoint(0, 0)), notice->size())))
+                << width;
             for (auto *label : notice->findChildren<QLabel *>()) {
                 EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "cut at " << width;
                 EXPECT_GE(label->width(), label->minimumSizeHint().width()) << "cut at " << width;
             }
             if (width == 220 || width == 820)
-                pane->grab().save(restyle::shotPath(u"detail-pick-%1-%2"_s.arg(rawValue(mode)).arg(width)));
+                pane->grab().save(restyle::shotPath(u"detail-pick-%1-%2"_s.arg(name).arg(width)));
         }
         for (const bool dark : {false, true}) {
             restyle::setAppearance(dark ? u"dark"_s : u"light"_s);
             pane->grab().save(
-                restyle::shotPath(u"detail-pick-"_s + rawValue(mode) + (dark ? u"-dark"_s : u"-light"_s)));
+                restyle::shotPath(u"detail-pick-"_s + name + (dark ? u"-dark"_s : u"-light"_s)));
         }
         restyle::setAppearance(u"system"_s);
         // The record shortcut, Escape or a right click end it as the app ends it here.
@@ -855,6 +867,7 @@ TEST_F(DetailPaneTest, AWaitingScreenshotPickIsSaidUntilItEnds)
         EXPECT_TRUE(waitUntil([&] { return pane->screenshotPickText().isEmpty(); })) << "still said";
         EXPECT_TRUE(pane->isEditing());
     }
+    screenCapture.escapeHeld = true;
 }
 
 // A picture that cannot be stored says why; the next paste is attached all the same, and

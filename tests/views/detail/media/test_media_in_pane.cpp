@@ -1,6 +1,7 @@
 #include "app/AppStateFixture.h"
 
 #include "AudioFixture.h"
+#include "LayoutsAtRest.h"
 #include "MediaShots.h"
 #include "TestPrinters.h"
 #include "UnplayableFiles.h"
@@ -25,10 +26,14 @@
 
 #include "WaitUntil.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -249,6 +254,161 @@ TEST_F(MediaInPane, AtTheNarrowestWindowNothingReachesPastThePane)
         }
     }
     Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+}
+
+// Where each widget of the pane shows, in the pane's coordinates, the notice of a pick and
+// what it holds left out.
+QHash<const QWidget *, QRect> placesShown(const QWidget &pane)
+{
+    QHash<const QWidget *, QRect> places;
+    for (const QWidget *widget : pane.findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&pane) || widget->isWindow())
+            continue;
+        bool notice = false;
+        for (const QWidget *w = widget; w && w != &pane; w = w->parentWidget())
+            notice = notice || w->objectName() == u"screenshotPickNotice"_s;
+        if (!notice)
+            places.insert(widget, QRect(widget->mapTo(&pane, QPoint(0, 0)), widget->size()));
+    }
+    return places;
+}
+
+// The part of a control the user can see and reach, in the pane's coordinates: clipped by the
+// areas it scrolls in. Empty for what is no control.
+QRect controlShown(const QWidget &widget, const QWidget &pane)
+{
+    const bool control = qobject_cast<const QAbstractButton *>(&widget) ||
+        qobject_cast<const QAbstractSlider *>(&widget) || widget.focusPolicy() != Qt::NoFocus ||
+        qobject_cast<const AudioWaveformTimelineView *>(&widget) ||
+        qobject_cast<const ScreenshotTimelineView *>(&widget);
+    if (!control)
+        return {};
+    QRect shown(widget.mapTo(&pane, QPoint(0, 0)), widget.size());
+    for (const QWidget *w = widget.parentWidget(); w && w != &pane; w = w->parentWidget())
+        shown &= QRect(w->mapTo(&pane, QPoint(0, 0)), w->size());
+    return shown;
+}
+
+// While a pick of a window waits, the pane says so at the foot of what scrolls, in a room of its
+// own: the reading page, or the editor, ends above it. In every state of the pane (a note with
+// its player, with its screenshots, with its recordings, its edit form) and at every width from
+// the window's least, the notice shows whole, covers no control, and moves nothing: the
+// contents of the page and of the editor stay where they were, and what lies under the notice
+// is scrolled to as ever. When the pick ends, everything is as it was.
+TEST_F(MediaInPane, AWaitingPickCoversNoControlAndMovesNothing)
+{
+    Note plain = textNote(u"We went through the roadmap item by item, agreed on the owners."_s);
+    plain.durationSeconds = 125;
+    plain.audioURL = QUrl::fromLocalFile(m_dir.filePath(u"missing.caf"_s));
+    const struct
+    {
+        const char *name;
+        Note note;
+        bool editing;
+    } states[] = {
+        {"player", storeNote(plain), false},
+        {"screenshots", noteWithMedia(), false},
+        {"recordings", combinedNote(), false},
+        {"editing", noteWithMedia(), true},
+    };
+    const QSize sizes[] = {{narrowestPane, 560}, {300, 560},           {600, 560},
+                           {900, 560},           {narrowestPane, 900}, {900, 900}};
+    for (const auto &state : states) {
+        SCOPED_TRACE(state.name);
+        VellicotDetailPane pane(*app, makeNoteMediaSlots(&m_players, {&m_clipboard, &m_files}));
+        pane.setMinimumWidth(1);
+        pane.show();
+        pane.setNote(state.note);
+        if (state.editing)
+            pane.beginEditing();
+        if (auto *timeline = pane.findChild<ScreenshotTimelineView *>()) {
+            waitUntil([&] {
+                return std::all_of(timeline->tiles().begin(), timeline->tiles().end(),
+                                   [](auto *tile) { return tile->hasThumbnail(); });
+            });
+        }
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(u"%1x%2"_s.arg(size.width()).arg(size.height()).toStdString());
+            pane.resize(size);
+            // The nested layouts settle over a few passes of the event loop: the places are taken
+            // once they stay the same over several.
+            const auto settled = [&] {
+                QHash<const QWidget *, QRect> places = placesShown(pane);
+                int calmPasses = 0;
+                waitUntil(
+                    [&] {
+                        const QHash<const QWidget *, QRect> now = placesShown(pane);
+                        calmPasses =
+                            layoutsAtRest(&pane) && std::exchange(places, now) == now ? calmPasses + 1 : 0;
+                        return calmPasses >= 5;
+                    },
+                    5000);
+                return places;
+            };
+            const QHash<const QWidget *, QRect> atRest = settled();
+
+            screenCapture.held = true;
+            auto capturing = app->captureScreenshot(ScreenshotMode::window);
+            ASSERT_TRUE(waitUntil([&] { return !pane.screenshotPickText().isEmpty(); })) << "nothing says it";
+            const QHash<const QWidget *, QRect> waiting = settled();
+            auto *notice = pane.findChild<QWidget *>(u"screenshotPickNotice"_s);
+            ASSERT_TRUE(notice);
+            const QRect noticeShown(notice->mapTo(&pane, QPoint(0, 0)), notice->size());
+            EXPECT_TRUE(pane.rect().contains(noticeShown)) << "the notice is cut";
+            for (auto *label : notice->findChildren<QLabel *>())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "a line is cut";
+
+            // The area the notice takes its room from gets shorter; what it holds stays put.
+            const QAbstractScrollArea *shortened = state.editing
+                ? static_cast<const QAbstractScrollArea *>(pane.editForm()->editor())
+                : qobject_cast<const QAbstractScrollArea *>(
+                      pane.transcriptCard()->parentWidget()->parentWidget()->parentWidget());
+            ASSERT_TRUE(shortened);
+            const auto mayGetShorter = [&](const QWidget *widget) {
+                const auto *scrolled = qobject_cast<const QScrollArea *>(shortened);
+                return widget == shortened || widget == shortened->viewport() ||
+                    widget == (scrolled ? scrolled->widget() : nullptr) ||
+                    shortened->verticalScrollBar()->parentWidget() == widget ||
+                    widget == shortened->verticalScrollBar() ||
+                    widget->objectName() == u"screenshotPickRoom"_s;
+            };
+            QStringList covered;
+            QStringList moved;
+            for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+                const QWidget *widget = it.key();
+                const QString name = QString::fromLatin1(widget->metaObject()->className()) + u" \""_s +
+                    widget->objectName() + u"\""_s;
+                if (controlShown(*widget, pane).intersects(noticeShown))
+                    covered.append(name);
+                if (widget->objectName() == u"screenshotPickRoom"_s)
+                    continue;
+                const QRect before = atRest.value(widget);
+                if (!atRest.contains(widget) || before.topLeft() != it->topLeft() ||
+                    (before.size() != it->size() &&
+                     !(mayGetShorter(widget) && before.width() == it->width())))
+                    moved.append(name);
+            }
+            EXPECT_TRUE(covered.isEmpty()) << covered.join(u", "_s).toStdString();
+            EXPECT_TRUE(moved.isEmpty()) << moved.join(u", "_s).toStdString();
+            if (size.height() == 560 && (size.width() == narrowestPane || size.width() == 900)) {
+                for (const QString &look : {u"light"_s, u"dark"_s}) {
+                    Settings::shared().setValue(Appearance::appearanceKey, look);
+                    QTest::qWait(20);
+                    saveShot(pane,
+                             u"detail-pick-%1-%2-%3"_s.arg(QString::fromLatin1(state.name))
+                                 .arg(size.width())
+                                 .arg(look));
+                }
+                Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+            }
+
+            app->endScreenshotPick();
+            ASSERT_TRUE(waitUntil([&] { return capturing.isReady(); }));
+            screenCapture.held = false;
+            EXPECT_TRUE(waitUntil([&] { return pane.screenshotPickText().isEmpty(); })) << "still said";
+            EXPECT_EQ(settled(), atRest) << "the pane is not as it was";
+        }
+    }
 }
 
 // The "Original transcript" box is as wide as its text and its caption; the caption breaks
