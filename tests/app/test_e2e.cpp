@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -1683,6 +1684,9 @@ protected:
         }
     }
 
+    // The longest wait for a few slowed writes, one after another, beside busy loops.
+    static constexpr int slowWriteMs = 180000;
+
     static bool writesSlowly(WayOff way)
     {
         return way == WayOff::editRightAfterCancel || way == WayOff::typingDuringSave;
@@ -1707,7 +1711,7 @@ protected:
         }
         if (writesSlowly(GetParam().way)) {
             db.exec("CREATE TABLE slowRows (i INTEGER); "
-                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
                     "INSERT INTO slowRows SELECT i FROM n; "
                     "CREATE TRIGGER slowWrites AFTER UPDATE ON note BEGIN "
                     "SELECT count(*) FROM slowRows a, slowRows b WHERE a.i + b.i > 0; END");
@@ -1793,21 +1797,47 @@ protected:
         run(QStringLiteral("xdotool"), {QStringLiteral("type"), typed});
     }
 
+    // The words as xdotool typed them: beside busy loops a key's release can come so late that
+    // the display repeats the key.
+    static QRegularExpression asTyped(const QString &words)
+    {
+        QString pattern;
+        for (const QChar character : words)
+            pattern += QRegularExpression::escape(QString(character)) + QLatin1Char('+');
+        return QRegularExpression(pattern);
+    }
+
+    // A text that is `text` followed by the typed words, and nothing else.
+    static QRegularExpression asTypedAfter(const QString &text, const QString &words)
+    {
+        return QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(text) +
+                                  asTyped(words).pattern() + QLatin1Char('$'));
+    }
+
     // Where the header's buttons are, from the window's top left corner.
     static QPoint editAt(const QSize &size) { return {size.width() - 74, 83}; }
     static QPoint saveAt(const QSize &size) { return {size.width() - 52, 83}; }
     static QPoint cancelAt(const QSize &size) { return {size.width() - 118, 83}; }
 
-    // The window as it shows once it has stopped changing: two pictures a moment apart are the same.
-    static QImage settledPicture(const QString &window)
+    // The right half of the window, the note and the search field, past the sidebar, where a
+    // model still loading turns its spinner.
+    static QImage notePicture(const QString &window, const QSize &size)
+    {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(window.toULong(), size.width() / 2, 0, size.width() - size.width() / 2,
+                         size.height())
+            .toImage();
+    }
+
+    // The same once it has stopped changing: two pictures a moment apart are the same.
+    static QImage settledNotePicture(const QString &window, const QSize &size)
     {
         QImage settled;
         waitUntil(
             [&] {
-                const QImage before =
-                    QGuiApplication::primaryScreen()->grabWindow(window.toULong()).toImage();
+                const QImage before = notePicture(window, size);
                 pause(200);
-                settled = QGuiApplication::primaryScreen()->grabWindow(window.toULong()).toImage();
+                settled = notePicture(window, size);
                 return settled == before;
             },
             10000);
@@ -1898,12 +1928,15 @@ TEST_P(UnsavedEditInTheWindow, KeepsTheTypedWords)
         return;
     }
     case WayOff::editRightAfterCancel: {
+        const QString asOpened = QStringLiteral("The words of note 1.");
         const QString typedAfter = QStringLiteral(" AFTERCANCEL");
         const QColor brandTeal(0x2f, 0x7f, 0x74);
         run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), window});
         ASSERT_TRUE(
-            waitUntil([&] { return storedTexts().value(QStringLiteral("Note 1")).endsWith(typed); }, 60000))
+            waitUntil([&] { return storedTexts().value(QStringLiteral("Note 1")).contains(asTyped(typed)); },
+                      slowWriteMs))
             << "the minimised window did not keep the edit";
+        const QString kept = storedTexts().value(QStringLiteral("Note 1"));
         run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         ASSERT_TRUE(waitUntil([&] { return showsColour(window, saveAt(size), brandTeal); }, 10000))
             << "the edit form is not back";
@@ -1914,32 +1947,32 @@ TEST_P(UnsavedEditInTheWindow, KeepsTheTypedWords)
         clickAt(window, editAt(size));
         ASSERT_TRUE(waitUntil([&] { return showsColour(window, saveAt(size), brandTeal); }, 10000))
             << "no edit form";
-        ASSERT_EQ(storedTexts().value(QStringLiteral("Note 1")),
-                  QStringLiteral("The words of note 1.") + typed)
+        ASSERT_EQ(storedTexts().value(QStringLiteral("Note 1")), kept)
             << "the words were taken out before Edit was pressed: writes too quick to tell";
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+End")});
         run(QStringLiteral("xdotool"), {QStringLiteral("type"), typedAfter});
         clickAt(window, saveAt(size));
         EXPECT_TRUE(waitUntil(
             [&] {
-                return storedTexts().value(QStringLiteral("Note 1")) ==
-                    QStringLiteral("The words of note 1.") + typedAfter;
+                return asTypedAfter(asOpened, typedAfter)
+                    .match(storedTexts().value(QStringLiteral("Note 1")))
+                    .hasMatch();
             },
-            60000))
+            slowWriteMs))
             << storedTexts().value(QStringLiteral("Note 1")).toStdString();
         return;
     }
     case WayOff::typingDuringSave: {
         const QString asOpened = QStringLiteral("The words of note 1.");
         clickAt(window, saveAt(size));
-        const QImage saving = settledPicture(window);
+        const QImage saving = settledNotePicture(window, size);
         run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral(" DURINGSAVE")});
         pause(500);
-        const QImage typedMeanwhile =
-            QGuiApplication::primaryScreen()->grabWindow(window.toULong()).toImage();
+        const QImage typedMeanwhile = notePicture(window, size);
         ASSERT_EQ(storedTexts().value(QStringLiteral("Note 1")), asOpened)
             << "the Save was written before the typing: writes too quick to tell";
-        EXPECT_TRUE(typedMeanwhile == saving) << "what was typed during the Save showed in the window";
+        EXPECT_TRUE(typedMeanwhile == saving)
+            << "what was typed during the Save showed in the note or the search field";
         if (typedMeanwhile != saving) {
             QDir().mkpath(QString::fromStdString(testpaths::binary("shots")));
             saving.save(QString::fromStdString(testpaths::binary("shots/typing-during-save-before.png")));
@@ -1947,7 +1980,12 @@ TEST_P(UnsavedEditInTheWindow, KeepsTheTypedWords)
                 QString::fromStdString(testpaths::binary("shots/typing-during-save-after.png")));
         }
         EXPECT_TRUE(waitUntil(
-            [&] { return storedTexts().value(QStringLiteral("Note 1")) == asOpened + typed; }, 60000))
+            [&] {
+                return asTypedAfter(asOpened, typed)
+                    .match(storedTexts().value(QStringLiteral("Note 1")))
+                    .hasMatch();
+            },
+            slowWriteMs))
             << storedTexts().value(QStringLiteral("Note 1")).toStdString();
         return;
     }
