@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -1725,8 +1726,20 @@ TEST_F(EndToEnd, TheOnboardingWindowMovesWhenDraggedByItsBackground)
 // Words typed into an edit of "Note 1" and not saved, as the user leaves the edit in the real
 // window: combining the note with another, Ctrl+Q, the tray's Quit, closing the window.
 // Afterwards the words are stored: in the combined note, or in Note 1. The window minimised
-// keeps them too, and Cancel after it takes them back out: Note 1 is as it was.
-enum class WayOff { combine, ctrlQ, trayQuit, closeWindow, minimiseThenCancel };
+// keeps them too, and Cancel after it takes them back out: Note 1 is as it was. With every
+// write of a note taking seconds: Edit pressed right after such a Cancel opens the note as it
+// was, and a Save stores what that form shows; words typed while a Save is written show
+// nowhere in the window. Edit opened the kept words while they were being put back, and the
+// words typed during a Save showed in the form and were dropped with it.
+enum class WayOff {
+    combine,
+    ctrlQ,
+    trayQuit,
+    closeWindow,
+    minimiseThenCancel,
+    editRightAfterCancel,
+    typingDuringSave
+};
 
 struct EditLeft
 {
@@ -1752,7 +1765,16 @@ protected:
         }
     }
 
-    // "Note 1" and, a minute later, "Note 2".
+    // The longest wait for a few slowed writes, one after another, beside busy loops.
+    static constexpr int slowWriteMs = 180000;
+
+    static bool writesSlowly(WayOff way)
+    {
+        return way == WayOff::editRightAfterCancel || way == WayOff::typingDuringSave;
+    }
+
+    // "Note 1" and, a minute later, "Note 2"; each write of a note takes seconds when the row
+    // asks for it, as on a busy disk.
     void writeLibrary()
     {
         const QString path = dataFolder() + QStringLiteral("/vellicot.sqlite");
@@ -1767,6 +1789,13 @@ protected:
             note.transcriptRaw = QStringLiteral("The words of note %1.").arg(number);
             note.transcriptClean = note.transcriptRaw;
             NoteRow::save(db, note);
+        }
+        if (writesSlowly(GetParam().way)) {
+            db.exec("CREATE TABLE slowRows (i INTEGER); "
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                    "INSERT INTO slowRows SELECT i FROM n; "
+                    "CREATE TRIGGER slowWrites AFTER UPDATE ON note BEGIN "
+                    "SELECT count(*) FROM slowRows a, slowRows b WHERE a.i + b.i > 0; END");
         }
     }
 
@@ -1837,8 +1866,8 @@ protected:
         size = vellicotWindows().first().size();
         const QPoint allNotes(82, 197);
         const QPoint noteOneRow(300, 272); // the second row: the older note
-        const QPoint edit(size.width() - 74, 83);
-        const QPoint save(size.width() - 52, 83);
+        const QPoint edit = editAt(size);
+        const QPoint save = saveAt(size);
         clickAt(window, allNotes);
         ASSERT_TRUE(waitUntil(
             [&] {
@@ -1869,6 +1898,53 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openNoteOneForEditing(window, size));
         run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+End")});
         run(QStringLiteral("xdotool"), {QStringLiteral("type"), typed});
+    }
+
+    // The words as xdotool typed them: beside busy loops a key's release can come so late that
+    // the display repeats the key.
+    static QRegularExpression asTyped(const QString &words)
+    {
+        QString pattern;
+        for (const QChar character : words)
+            pattern += QRegularExpression::escape(QString(character)) + QLatin1Char('+');
+        return QRegularExpression(pattern);
+    }
+
+    // A text that is `text` followed by the typed words, and nothing else.
+    static QRegularExpression asTypedAfter(const QString &text, const QString &words)
+    {
+        return QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(text) +
+                                  asTyped(words).pattern() + QLatin1Char('$'));
+    }
+
+    // Where the header's buttons are, from the window's top left corner.
+    static QPoint editAt(const QSize &size) { return {size.width() - 74, 83}; }
+    static QPoint saveAt(const QSize &size) { return {size.width() - 52, 83}; }
+    static QPoint cancelAt(const QSize &size) { return {size.width() - 118, 83}; }
+
+    // The right half of the window, the note and the search field, past the sidebar, where a
+    // model still loading turns its spinner.
+    static QImage notePicture(const QString &window, const QSize &size)
+    {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(window.toULong(), size.width() / 2, 0, size.width() - size.width() / 2,
+                         size.height())
+            .toImage();
+    }
+
+    // The same once it has stopped changing: two pictures a moment apart are the same.
+    static QImage settledNotePicture(const QString &window, const QSize &size)
+    {
+        QImage settled;
+        waitUntil(
+            [&] {
+                const QImage before = notePicture(window, size);
+                pause(200);
+                settled = notePicture(window, size);
+                return settled == before;
+            },
+            10000);
+        return settled;
     }
 
     // Ticks both notes and combines them through the sheet.
@@ -1952,6 +2028,68 @@ TEST_P(UnsavedEditInTheWindow, KeepsTheTypedWords)
             << storedTexts().value(QStringLiteral("Note 1")).toStdString();
         return;
     }
+    case WayOff::editRightAfterCancel: {
+        const QString asOpened = QStringLiteral("The words of note 1.");
+        const QString typedAfter = QStringLiteral(" AFTERCANCEL");
+        const QColor brandTeal(0x2f, 0x7f, 0x74);
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), window});
+        ASSERT_TRUE(
+            waitUntil([&] { return storedTexts().value(QStringLiteral("Note 1")).contains(asTyped(typed)); },
+                      slowWriteMs))
+            << "the minimised window did not keep the edit";
+        const QString kept = storedTexts().value(QStringLiteral("Note 1"));
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        ASSERT_TRUE(waitUntil([&] { return showsColour(window, saveAt(size), brandTeal); }, 10000))
+            << "the edit form is not back";
+        clickAt(window, cancelAt(size));
+        ASSERT_TRUE(waitUntil([&] { return !showsColour(window, saveAt(size), brandTeal); }, 10000))
+            << "Cancel left the edit form open";
+        // Edit again while the words are being taken back out.
+        clickAt(window, editAt(size));
+        ASSERT_TRUE(waitUntil([&] { return showsColour(window, saveAt(size), brandTeal); }, 10000))
+            << "no edit form";
+        ASSERT_EQ(storedTexts().value(QStringLiteral("Note 1")), kept)
+            << "the words were taken out before Edit was pressed: writes too quick to tell";
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+End")});
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), typedAfter});
+        clickAt(window, saveAt(size));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return asTypedAfter(asOpened, typedAfter)
+                    .match(storedTexts().value(QStringLiteral("Note 1")))
+                    .hasMatch();
+            },
+            slowWriteMs))
+            << storedTexts().value(QStringLiteral("Note 1")).toStdString();
+        return;
+    }
+    case WayOff::typingDuringSave: {
+        const QString asOpened = QStringLiteral("The words of note 1.");
+        clickAt(window, saveAt(size));
+        const QImage saving = settledNotePicture(window, size);
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral(" DURINGSAVE")});
+        pause(500);
+        const QImage typedMeanwhile = notePicture(window, size);
+        ASSERT_EQ(storedTexts().value(QStringLiteral("Note 1")), asOpened)
+            << "the Save was written before the typing: writes too quick to tell";
+        EXPECT_TRUE(typedMeanwhile == saving)
+            << "what was typed during the Save showed in the note or the search field";
+        if (typedMeanwhile != saving) {
+            QDir().mkpath(QString::fromStdString(testpaths::binary("shots")));
+            saving.save(QString::fromStdString(testpaths::binary("shots/typing-during-save-before.png")));
+            typedMeanwhile.save(
+                QString::fromStdString(testpaths::binary("shots/typing-during-save-after.png")));
+        }
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return asTypedAfter(asOpened, typed)
+                    .match(storedTexts().value(QStringLiteral("Note 1")))
+                    .hasMatch();
+            },
+            slowWriteMs))
+            << storedTexts().value(QStringLiteral("Note 1")).toStdString();
+        return;
+    }
     }
     EXPECT_TRUE(
         waitUntil([&] { return storedTexts().value(QStringLiteral("Note 1")).endsWith(typed); }, 10000))
@@ -1963,7 +2101,9 @@ INSTANTIATE_TEST_SUITE_P(Table, UnsavedEditInTheWindow,
                                            EditLeft{"ctrlQ", WayOff::ctrlQ},
                                            EditLeft{"trayQuit", WayOff::trayQuit},
                                            EditLeft{"closeWindow", WayOff::closeWindow},
-                                           EditLeft{"minimiseThenCancel", WayOff::minimiseThenCancel}),
+                                           EditLeft{"minimiseThenCancel", WayOff::minimiseThenCancel},
+                                           EditLeft{"editRightAfterCancel", WayOff::editRightAfterCancel},
+                                           EditLeft{"typingDuringSave", WayOff::typingDuringSave}),
                          testsupport::RowTestName());
 
 // The keyboard alone: Ctrl+F puts the cursor in the search, which finds Note 1 and opens it;

@@ -19,6 +19,8 @@ constexpr int horizontalPadding = 8;
 constexpr int verticalPadding = 3;
 constexpr qreal cornerRadius = 5;
 constexpr qreal fillOpacity = 0.13;
+// The chip while it takes no choice (the edit's save being written).
+constexpr qreal disabledOpacity = 0.4;
 
 const NoteCategory systemOrder[] = {NoteCategory::idea,      NoteCategory::task,
                                     NoteCategory::meeting,   NoteCategory::journal,
@@ -104,6 +106,8 @@ void CategoryChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(disabledOpacity);
     const QColor color = ColorPair::fixed(m_category.colorHex()).color();
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);

@@ -29,6 +29,8 @@ constexpr qreal iconTileSize = 12;
 constexpr int titlePaddingH = 24;
 constexpr int titlePaddingV = 12;
 constexpr qreal titleFontSize = 17;
+// The toolbar while the form takes nothing (its note being saved).
+constexpr qreal disabledOpacity = 0.4;
 
 struct ScreenshotChoice
 {
@@ -51,6 +53,7 @@ PaintedButton *tile(const QString &help, QWidget *parent)
     button->setShape(PaintedButton::Shape::roundedRect, tileRadius);
     button->setFixedSize(tileWidth, tileHeight);
     button->setToolTip(help);
+    button->setDisabledOpacity(disabledOpacity);
     // A click leaves the keyboard focus in the editor, so undo and the formatting act on its
     // selection; Tab reaches the tile as it reaches every control.
     button->setFocusPolicy(Qt::TabFocus);
@@ -171,6 +174,7 @@ QWidget *EditForm::buildToolbar()
     screenshot->setPadding(QMargins(10, 0, 10, 0));
     screenshot->setContentHeight(tileHeight);
     screenshot->setToolTip(QStringLiteral("Attach a screenshot to this note"));
+    screenshot->setDisabledOpacity(disabledOpacity);
     screenshot->setFocusPolicy(Qt::TabFocus);
     connect(screenshot, &QAbstractButton::clicked, this, [this, screenshot] {
         QMenu menu(screenshot);
@@ -247,19 +251,17 @@ void EditForm::updateWordCount(const QString &text)
 
 void EditForm::paintEvent(QPaintEvent *)
 {
-    // The title's text colour follows the appearance.
+    // The texts' colours follow the appearance; a form that takes nothing shows them muted.
     const QColor text = ViewColors::primaryText.color();
-    if (m_title->palette().color(QPalette::Text) != text) {
-        QPalette colours = m_title->palette();
+    const QColor muted = ViewColors::mutedText.color();
+    for (QWidget *field : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_editor)}) {
+        QPalette colours = field->palette();
+        if (colours.color(QPalette::Active, QPalette::Text) == text &&
+            colours.color(QPalette::Disabled, QPalette::Text) == muted)
+            continue;
         colours.setColor(QPalette::Text, text);
-        QColor placeholder = ViewColors::mutedText.color();
-        colours.setColor(QPalette::PlaceholderText, placeholder);
-        m_title->setPalette(colours);
-    }
-    const QColor editorText = ViewColors::primaryText.color();
-    if (m_editor->palette().color(QPalette::Text) != editorText) {
-        QPalette colours = m_editor->palette();
-        colours.setColor(QPalette::Text, editorText);
-        m_editor->setPalette(colours);
+        colours.setColor(QPalette::Disabled, QPalette::Text, muted);
+        colours.setColor(QPalette::PlaceholderText, muted);
+        field->setPalette(colours);
     }
 }

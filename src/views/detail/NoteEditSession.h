@@ -51,12 +51,18 @@ public:
     // was, so the note ends as the form shows it.
     std::function<void(Note &)> change() const;
 
+    // The note was opened while writes to it were still on their way, and shows what they
+    // write: the store holds it only once they have landed, and not at all when one fails. A
+    // save then writes every part of the note the form shows, so it stores what was shown.
+    void writeWholeForm() { m_wholeForm = true; }
+
     // The edit was written to the store while it stays open (the window hid, a combine was
     // about to read the note). The note as opened is still the one Cancel returns to.
     void markWritten();
     bool isWritten() const { return m_written; }
-    // Puts back on a note what writes of this open edit changed: the title, text and category
-    // the note had when editing began.
+    // Puts back on a note what writes of this open edit changed, each part as it was when
+    // editing began, and only where the note still holds what they wrote: a part changed
+    // elsewhere since (a category picked on the saved toast) stays as it is.
     std::function<void(Note &)> restore() const;
 
     // Whether the note's text is short enough to be edited; looks at no more of it than needed.
@@ -67,13 +73,9 @@ public:
 
 private:
     QUuid m_noteId;
-    // The note's own values when editing began, for Cancel.
-    std::optional<QString> m_openedTitle;
-    QString m_openedTranscript;
-    std::optional<QByteArray> m_openedFormatted;
-    NoteCategory m_openedCategory = NoteCategory::uncategorized;
-    std::optional<QUuid> m_openedCustomCategoryId;
-    CategorySource m_openedCategorySource = CategorySource::aiAuto;
+    // The note when editing began, for Cancel, and as each write of this open edit left it.
+    Note m_opened;
+    QList<Note> m_kept;
     QString m_originalTitle;
     AnyCategory m_originalCategory;
     QString m_title;
@@ -81,8 +83,8 @@ private:
     std::optional<QByteArray> m_formatted;
     AnyCategory m_category;
     bool m_contentEdited = false;
-    // What writes made while the edit was open have touched.
+    bool m_wholeForm = false;
+    // Whether writes made while the edit was open have happened, and touched the category.
     bool m_written = false;
-    bool m_contentWritten = false;
     bool m_categoryWritten = false;
 };

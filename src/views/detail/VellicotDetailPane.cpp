@@ -53,6 +53,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int headerPadding = 22;
@@ -75,6 +77,9 @@ const QString tooLongToMail =
     QStringLiteral("This note is too long to share by e-mail. Copy or Export it instead.");
 // Well under the 128 KiB Linux allows one argument of a program it starts.
 constexpr qsizetype longestMailAddress = 100 * 1024;
+
+// The edit's controls while its save is written.
+constexpr qreal whileSavingOpacity = 0.4;
 
 const QString saveFailedPrefix = QStringLiteral("Could not save the note: ");
 const QString noteGone = QStringLiteral("it no longer exists.");
@@ -365,6 +370,9 @@ QWidget *VellicotDetailPane::buildHeader()
     cancel->setObjectName(QStringLiteral("cancel"));
     save->setObjectName(QStringLiteral("save"));
     m_headerEnd = save;
+    for (PaintedButton *button : {cancel, save})
+        button->setDisabledOpacity(whileSavingOpacity);
+    m_editButtons = buttons;
     connect(cancel, &QAbstractButton::clicked, this, &VellicotDetailPane::cancelEditing);
     connect(save, &QAbstractButton::clicked, this, [this] { saveEdits(); });
     buttonRow->addStretch(1);
@@ -562,7 +570,7 @@ void VellicotDetailPane::setNote(const std::optional<Note> &note)
     const QUuid newId = note ? note->id : QUuid();
     if (shownId != newId)
         resetForNote();
-    m_note = note;
+    m_note = note ? std::optional<Note>(withEditWrites(*note)) : std::nullopt;
     refresh();
     placePickNotice();
 }
@@ -584,19 +592,23 @@ void VellicotDetailPane::keepUnsavedEdits()
     // The edit stays the user's: Cancel still returns to the note as it was opened.
     m_session.markWritten();
     m_keptSession = m_session;
+    const std::function<void(Note &)> change = m_session.change();
+    const quint64 write = beginEditWrite(m_session.noteId(), change);
     // The edits go to the note they were made on, as it is stored now; the pane may already
     // show another note when the write ends.
     const QPointer<VellicotDetailPane> self(this);
-    auto keep = [](QPointer<VellicotDetailPane> pane, NoteStore *store,
-                   NoteEditSession kept) -> QCoro::Task<> {
+    auto keep = [](QPointer<VellicotDetailPane> pane, NoteStore *store, NoteEditSession kept,
+                   std::function<void(Note &)> change, quint64 write) -> QCoro::Task<> {
         std::optional<QString> failure;
         try {
-            auto modifying = store->modifyNote(kept.noteId(), kept.change());
+            auto modifying = store->modifyNote(kept.noteId(), change);
             if (!co_await modifying)
                 failure = noteGone;
         } catch (const std::exception &error) {
             failure = errorDescription(error);
         }
+        if (pane)
+            pane->endEditWrite(write);
         // Said once the pane has done what it was doing: a write that was over before its
         // result was awaited ends here before the pane has left the note, which would then
         // clear what was said.
@@ -605,7 +617,7 @@ void VellicotDetailPane::keepUnsavedEdits()
                                [pane, kept, failure = *failure] { pane->sayEditsNotKept(kept, failure); });
         }
     };
-    keep(self, m_appState.noteStore(), m_session);
+    keep(self, m_appState.noteStore(), m_session, change, write);
 }
 
 void VellicotDetailPane::sayEditsNotKept(const NoteEditSession &kept, const QString &failure)
@@ -625,8 +637,9 @@ void VellicotDetailPane::followStore()
         return;
     for (const Note &stored : m_appState.noteStore()->notes()) {
         if (stored.id == m_note->id) {
-            if (!(stored == *m_note)) {
-                m_note = stored;
+            const Note shown = withEditWrites(stored);
+            if (!(shown == *m_note)) {
+                m_note = shown;
                 refresh();
             }
             return;
@@ -638,9 +651,39 @@ Note VellicotDetailPane::currentNote() const
 {
     for (const Note &stored : m_appState.noteStore()->notes()) {
         if (stored.id == m_note->id)
-            return stored;
+            return withEditWrites(stored);
     }
     return *m_note;
+}
+
+quint64 VellicotDetailPane::beginEditWrite(const QUuid &noteId, std::function<void(Note &)> change)
+{
+    m_editWrites.append({++m_editWritesBegun, noteId, std::move(change)});
+    return m_editWritesBegun;
+}
+
+void VellicotDetailPane::endEditWrite(quint64 write)
+{
+    m_editWrites.removeIf([write](const EditWrite &pending) { return pending.write == write; });
+    // The store's list holds the write now, or, when it failed, what is stored instead.
+    followStore();
+}
+
+// The writes land in the order they were handed over, each onto the note as the ones before it
+// left it; one that the last read holds already does again what it did.
+Note VellicotDetailPane::withEditWrites(Note note) const
+{
+    for (const EditWrite &pending : m_editWrites) {
+        if (pending.noteId == note.id)
+            pending.change(note);
+    }
+    return note;
+}
+
+bool VellicotDetailPane::hasEditWrites(const QUuid &noteId) const
+{
+    return std::any_of(m_editWrites.cbegin(), m_editWrites.cend(),
+                       [&noteId](const EditWrite &pending) { return pending.noteId == noteId; });
 }
 
 QList<CustomCategory> VellicotDetailPane::customCategories() const
@@ -780,6 +823,8 @@ void VellicotDetailPane::setEditing(bool editing)
     // window, into the card, which would scroll the note to it.
     const FocusHandOver handOver(this);
     m_editing = editing;
+    if (!editing && m_saving)
+        setSaving(false);
     m_titleBlocks->setCurrentIndex(editing ? 1 : 0);
     m_rightBlocks->setCurrentIndex(editing ? 1 : 0);
     m_rightBlocks->updateGeometry();
@@ -830,8 +875,12 @@ void VellicotDetailPane::beginEditing()
     // Nothing is cut from a text too long for the editor: it is not opened in it at all.
     if (!m_note || !NoteEditSession::isEditable(*m_note))
         return;
-    m_session = NoteEditSession(currentNote(), customCategories());
+    const Note note = currentNote();
+    m_session = NoteEditSession(note, customCategories());
+    if (hasEditWrites(note.id))
+        m_session.writeWholeForm();
     m_keptSession = {};
+    ++m_editsBegun;
     m_editForm->load(m_session.title(), m_session.transcript(), m_session.formattedTranscript());
     m_editChip->setCategory(m_session.category());
     setError(QString());
@@ -841,11 +890,18 @@ void VellicotDetailPane::beginEditing()
 
 void VellicotDetailPane::cancelEditing()
 {
+    // A save being written ends the edit itself, with what it writes.
+    if (m_saving)
+        return;
     const NoteEditSession cancelled = m_session;
     setError(QString());
-    setEditing(false);
-    if (cancelled.isWritten())
+    if (cancelled.isWritten()) {
         putBackAsOpened(cancelled);
+        // From now on the note shows as it was opened, not as the last read has it, which
+        // still holds what was kept of the edit.
+        followStore();
+    }
+    setEditing(false);
 }
 
 // What a hidden window or a combine kept of the edit is taken back out of the note, which it
@@ -853,20 +909,27 @@ void VellicotDetailPane::cancelEditing()
 QCoro::Task<> VellicotDetailPane::putBackAsOpened(NoteEditSession cancelled)
 {
     const QPointer<VellicotDetailPane> self(this);
+    const std::function<void(Note &)> restore = cancelled.restore();
+    const quint64 write = beginEditWrite(cancelled.noteId(), restore);
     std::optional<QString> failure;
     try {
-        auto modifying = m_appState.noteStore()->modifyNote(cancelled.noteId(), cancelled.restore());
+        auto modifying = m_appState.noteStore()->modifyNote(cancelled.noteId(), restore);
         // A note deleted meanwhile holds nothing to put back.
         co_await modifying;
     } catch (const std::exception &error) {
         failure = errorDescription(error);
     }
-    if (failure && self && self->m_note && self->m_note->id == cancelled.noteId())
-        self->setError(QStringLiteral("Could not put the note back as it was before the edit: ") + *failure);
+    if (!self)
+        co_return;
+    endEditWrite(write);
+    if (failure && m_note && m_note->id == cancelled.noteId())
+        setError(QStringLiteral("Could not put the note back as it was before the edit: ") + *failure);
 }
 
 void VellicotDetailPane::setEditCategory(const AnyCategory &category)
 {
+    if (m_saving)
+        return;
     m_session.setCategory(category);
     m_editChip->setCategory(category);
 }
@@ -875,7 +938,6 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
 {
     if (!m_note || !m_editing || m_saving)
         co_return;
-    m_saving = true;
     const QPointer<VellicotDetailPane> self(this);
     NoteStore *store = m_appState.noteStore();
     const QUuid id = m_session.noteId();
@@ -883,6 +945,10 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
     // The window hidden or the app ended while this write runs has nothing more to keep.
     const NoteEditSession saved = m_session;
     m_keptSession = saved;
+    const quint64 edit = m_editsBegun;
+    // Nothing typed while the write runs could be kept: the edit closes once it has landed.
+    setSaving(true);
+    const quint64 write = beginEditWrite(id, change);
     std::optional<QString> failure;
     try {
         auto modifying = store->modifyNote(id, change);
@@ -894,18 +960,40 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
     }
     if (!self)
         co_return;
-    m_saving = false;
+    endEditWrite(write);
+    const bool stillOpen = m_editing && m_editsBegun == edit;
     if (failure) {
-        // Leaving the note, or the window hiding, tries once more.
-        if (m_keptSession == saved)
-            m_keptSession = {};
         // The edits stay in the form, so the user can try again or copy them out.
-        setError(saveFailedPrefix + *failure);
+        if (stillOpen)
+            setSaving(false);
+        // Leaving the note, or the window hiding, tries once more.
+        sayEditsNotKept(saved, *failure);
         co_return;
     }
-    setError(QString());
-    if (m_editing && m_note && m_note->id == id)
+    if (stillOpen) {
+        setError(QString());
         setEditing(false);
+    }
+}
+
+void VellicotDetailPane::setSaving(bool saving)
+{
+    m_saving = saving;
+    // The keyboard stays in the pane, where typing goes nowhere, rather than moving on to the
+    // next control of the window, which could be the search field. The window's focus counts
+    // also while another window is active: it is where typing goes once the user is back.
+    QWidget *focus = window()->focusWidget();
+    if (saving && focus && m_editForm->isAncestorOf(focus)) {
+        m_focusBeforeSave = focus;
+        setFocus(Qt::OtherFocusReason);
+    }
+    m_editForm->setEnabled(!saving);
+    m_editChip->setEnabled(!saving);
+    m_editButtons->setEnabled(!saving);
+    if (!saving && m_editing && m_focusBeforeSave && window()->focusWidget() == this)
+        m_focusBeforeSave->setFocus(Qt::OtherFocusReason);
+    if (!saving)
+        m_focusBeforeSave = nullptr;
 }
 
 QCoro::Task<> VellicotDetailPane::setCategory(AnyCategory category)

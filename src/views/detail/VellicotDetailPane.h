@@ -43,7 +43,8 @@ class TranscriptCard;
 // that moment) and AppState's note operations. Edits are never dropped silently: a failed
 // save stays in edit mode with the error shown, and leaving the note while editing saves
 // what was changed. An edit is the user's until Save or Cancel: what was kept of it while it
-// stayed open (the window hidden) is taken back out by Cancel.
+// stayed open (the window hidden) is taken back out by Cancel. While a Save is written the
+// form takes nothing, as what it took could not be saved with it.
 class VellicotDetailPane : public QWidget
 {
     Q_OBJECT
@@ -141,8 +142,18 @@ private:
     void followStore();
     void repaintAll();
     QList<CustomCategory> customCategories() const;
-    // The shown note as the store has it now (the shown value when the store lacks it).
+    // The shown note as the store has it now (the shown value when the store lacks it), with
+    // the edits on their way to it.
     Note currentNote() const;
+    // An edit's write (a save, a keep, Cancel's put-back) from when it is handed to the store
+    // until it has been read back: meanwhile the pane shows, and Edit opens, the note as it
+    // will be, not the last read that lacks it.
+    quint64 beginEditWrite(const QUuid &noteId, std::function<void(Note &)> change);
+    void endEditWrite(quint64 write);
+    Note withEditWrites(Note note) const;
+    bool hasEditWrites(const QUuid &noteId) const;
+    // While a save is written, the form, its category and its buttons take nothing.
+    void setSaving(bool saving);
     // Leaving a note with changed edits (or the window, or a combine about to read the note):
     // they are saved to it, whatever is shown next. A write that fails, or finds the note
     // gone, is said.
@@ -156,11 +167,21 @@ private:
     std::optional<Note> m_note;
     bool m_editing = false;
     bool m_saving = false;
+    quint64 m_editsBegun = 0;
+    QPointer<QWidget> m_focusBeforeSave;
     bool m_copyConfirmed = false;
     bool m_bundleCopyConfirmed = false;
     bool m_screenshotFeedbackVisible = false;
     NoteEditSession m_session;
     NoteEditSession m_keptSession; // the edit as last kept, written again only once it changes
+    struct EditWrite
+    {
+        quint64 write = 0;
+        QUuid noteId;
+        std::function<void(Note &)> change;
+    };
+    QList<EditWrite> m_editWrites; // in the order they were handed to the store
+    quint64 m_editWritesBegun = 0;
     MarkdownFormatProxy m_formatProxy;
     std::function<QString(const QString &)> m_exportFileChooser;
     struct QueuedImage
@@ -197,6 +218,7 @@ private:
     QWidget *m_audioArea = nullptr;
     DetailPlaybackRow *m_playbackRow = nullptr;
     EditForm *m_editForm = nullptr;
+    QWidget *m_editButtons = nullptr;
     QWidget *m_badge = nullptr;
     QWidget *m_pickNotice = nullptr;
     // The notice's room at the foot of the reading page and of the edit form.

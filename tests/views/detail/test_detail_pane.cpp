@@ -26,6 +26,7 @@
 #include "DrawnText.h"
 #include "FinishTask.h"
 #include "FocusMarkCheck.h"
+#include "HeldWrites.h"
 #include "MenuItems.h"
 #include "RestyleCheck.h"
 #include "TestPaths.h"
@@ -1334,6 +1335,88 @@ TEST_F(DetailPaneTest, AKeptEditThatCannotBeWrittenIsSaid)
         }
         ASSERT_TRUE(finish(app->noteStore()->reloadNotes()));
         pane->setNote(std::nullopt);
+    }
+}
+
+// While its Save is written the form takes nothing, and shows it: its texts muted, its toolbar,
+// category and buttons faded, the keyboard kept in the pane rather than handed on to the next
+// control of the window. A Save that fails gives the form back with the keyboard where it was.
+// Pictures: build/shots/detail-saving-*.png.
+TEST_F(DetailPaneTest, TheFormTakesNothingWhileItsSaveIsWritten)
+{
+    const Note note = store(makeNote(u"Draft"_s));
+    show(note);
+    pane->beginEditing();
+    typeAtEnd(u" two"_s);
+    NoteEditorView *editor = pane->editForm()->editor();
+    ASSERT_EQ(pane->focusWidget(), editor);
+    {
+        testsupport::HeldWrites held(*app->noteStore());
+        refuseWrites();
+        auto saving = pane->saveEdits();
+        EXPECT_FALSE(pane->editForm()->isEnabled());
+        EXPECT_FALSE(pane->editCategoryChip()->isEnabled());
+        EXPECT_FALSE(pane->findChild<QAbstractButton *>(u"cancel"_s)->isEnabled());
+        EXPECT_FALSE(pane->findChild<QAbstractButton *>(u"save"_s)->isEnabled());
+        EXPECT_EQ(pane->focusWidget(), pane.get());
+        QTest::keyClicks(pane->focusWidget(), u" three"_s);
+        EXPECT_EQ(editor->toPlainText(), u"Draft two"_s);
+        for (const char *look : {"light", "dark"}) {
+            Settings::shared().setValue(Appearance::appearanceKey, QString::fromLatin1(look));
+            QCoreApplication::processEvents();
+            pane->grab().save(restyle::shotPath(u"detail-saving-%1"_s.arg(QLatin1StringView(look))));
+        }
+        Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+        held.release();
+        ASSERT_TRUE(finish(std::move(saving)));
+    }
+    EXPECT_TRUE(pane->isEditing());
+    EXPECT_TRUE(pane->errorText().contains(u"disk is full"_s)) << pane->errorText().toStdString();
+    EXPECT_TRUE(pane->editForm()->isEnabled());
+    EXPECT_EQ(pane->focusWidget(), editor);
+    typeAtEnd(u" three"_s);
+    allowWrites();
+    ASSERT_TRUE(finish(pane->saveEdits()));
+    EXPECT_FALSE(pane->isEditing());
+    EXPECT_EQ(stored(note.id).transcriptClean, u"Draft two three"_s);
+}
+
+// A category picked on the saved toast while an edit of that note stays open, after the edit
+// was kept (its window hidden): Cancel puts back what the keep wrote, the words, and leaves the
+// toast's category, with the source it came with, whether the form changed the category or
+// not. Cancel put back the category as it was before the edit, or at least its source, which
+// made the toast's pick the categoriser's.
+TEST_F(DetailPaneTest, ACategoryPickedOnTheToastStaysThroughCancel)
+{
+    for (const bool formChangedIt : {false, true}) {
+        SCOPED_TRACE(formChangedIt ? "the form changed the category" : "the form left the category");
+        ASSERT_NO_FATAL_FAILURE(record());
+        ASSERT_NO_FATAL_FAILURE(stopAndProcess());
+        ASSERT_TRUE(app->recordingState().is(RecordingState::Kind::saved));
+        const Note captured = stored(savedNote().id);
+        ASSERT_EQ(captured.categorySource, CategorySource::aiAuto);
+        const NoteCategory picked =
+            captured.category == NoteCategory::journal ? NoteCategory::idea : NoteCategory::journal;
+        show(captured);
+        pane->beginEditing();
+        typeAtEnd(u" KEEPTYPED"_s);
+        if (formChangedIt)
+            pane->setEditCategory(AnyCategory::system(NoteCategory::reference));
+        pane->hide();
+        ASSERT_TRUE(waitUntil([&] { return stored(captured.id).transcriptClean.endsWith(u" KEEPTYPED"_s); }));
+        pane->show();
+        ASSERT_TRUE(finish(app->changeSavedNoteCategory(AnyCategory::system(picked))));
+        ASSERT_TRUE(pane->isEditing());
+        pane->cancelEditing();
+        // Writes land in the order they were handed over: this one after the put-back.
+        ASSERT_TRUE(finish(app->noteStore()->modifyNote(captured.id, [](Note &) {})));
+        const Note after = stored(captured.id);
+        EXPECT_EQ(after.transcriptClean, captured.transcriptClean);
+        EXPECT_EQ(after.title, captured.title);
+        EXPECT_EQ(after.category, picked);
+        EXPECT_EQ(after.categorySource, CategorySource::userOverridden);
+        EXPECT_EQ(pane->note()->category, picked);
+        app->dismissSaved();
     }
 }
 

@@ -1,9 +1,13 @@
 #include "NotesListWindow.h"
 
+#include "views/detail/CategoryChip.h"
 #include "views/detail/DetailPaneFactory.h"
 #include "views/detail/EditForm.h"
 #include "views/detail/NoteEditorView.h"
+#include "views/detail/TranscriptCard.h"
 #include "views/detail/VellicotDetailPane.h"
+
+#include "HeldWrites.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +19,7 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using testsupport::HeldWrites;
 
 namespace {
 
@@ -214,19 +219,36 @@ TEST_F(EditKeptInWindow, WordsTypedAfterAnEditWasKeptAreKeptToo)
 
 // The edit is the user's until Save or Cancel, whatever was kept of it while it stayed open:
 // the window minimised or closed to the tray (each keeps what was typed), or a combine with it
-// that failed after reading it. Cancel returns the note to what it was when Edit was pressed;
-// Save, and leaving the note, store what the form shows, values typed back included; a Save
-// is one write, also when the app ends while it runs. A kept write made Cancel a no-op on the
-// stored note, and a title or category typed back after it was never stored.
+// that failed after reading it, a category picked on the saved toast after such a keep.
+// Cancel returns the note to what it was when Edit was pressed, but for a part changed
+// elsewhere since; Save, and leaving the note, store what the form shows, values typed back
+// included; a Save is one write, also when the app ends while it runs. The ends held while
+// their writes run: from Cancel on, the pane shows, and Edit opens, the note as opened; while a
+// Save is written nothing typed shows in the form and Cancel does nothing, and Edit after
+// leaving the note and coming back opens what the Save writes. A kept write made Cancel a no-op
+// on the stored note, and a title or category typed back after it was never stored; Cancel
+// then put the toast's category back as it was before the edit; Edit right after Cancel
+// opened the kept words, and words typed during a Save showed and were dropped.
 TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
 {
-    enum class Meanwhile { nothing, minimise, trayAndBack, failedCombine };
-    enum class End { cancel, save, typedBackThenSave, typedBackThenAnotherNote, anotherNote, quitAfterSave };
+    enum class Meanwhile { nothing, minimise, trayAndBack, failedCombine, categoryElsewhere };
+    enum class End {
+        cancel,
+        save,
+        typedBackThenSave,
+        typedBackThenAnotherNote,
+        anotherNote,
+        quitAfterSave,
+        cancelThenEditAtOnce,
+        typingAndCancelDuringSave,
+        awayAndEditAgainDuringSave,
+    };
     const std::pair<Meanwhile, const char *> meanwhiles[] = {
         {Meanwhile::nothing, "nothing"},
         {Meanwhile::minimise, "minimised"},
         {Meanwhile::trayAndBack, "closed to the tray and opened"},
         {Meanwhile::failedCombine, "a combine that failed"},
+        {Meanwhile::categoryElsewhere, "minimised, then a category picked on the saved toast"},
     };
     const std::pair<End, const char *> ends[] = {
         {End::cancel, "Cancel"},
@@ -235,8 +257,12 @@ TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
         {End::typedBackThenAnotherNote, "typed back, another note"},
         {End::anotherNote, "another note"},
         {End::quitAfterSave, "quit right after Save"},
+        {End::cancelThenEditAtOnce, "Cancel, Edit at once, Save, all while written"},
+        {End::typingAndCancelDuringSave, "Save, typing and Cancel while it is written"},
+        {End::awayAndEditAgainDuringSave, "Save, another note and back, Edit, Save, all while written"},
     };
     const QString retitled = u" RETITLED"_s;
+    const QString typedLater = u" TYPEDLATER"_s;
     struct Stored
     {
         QString title, text, category, source;
@@ -276,6 +302,32 @@ TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
         pane().setEditCategory(AnyCategory::system(NoteCategory::task));
     };
 
+    // What the toast writes, the category and its source, as AppState's change of the saved
+    // note's category does.
+    const auto pickOnToast = [&] {
+        runTask(store().modifyNote(idOf(edited), [](Note &note) {
+            NoteEditSession::applyCategory(note, AnyCategory::system(NoteCategory::journal));
+        }));
+    };
+    const auto typeAtEnd = [&](const QString &words) {
+        NoteEditorView *editor = pane().editForm()->editor();
+        QTextCursor cursor = editor->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        editor->setTextCursor(cursor);
+        QTest::keyClicks(editor, words);
+    };
+    const auto listedText = [&] {
+        for (const Note &note : store().notes()) {
+            if (note.id == idOf(edited))
+                return note.transcriptClean;
+        }
+        return QString();
+    };
+    const auto showNote = [&](int note) {
+        window().state().setSelectedNoteID(idOf(note));
+        return waitUntil([&] { return pane().note() && pane().note()->id == idOf(note); });
+    };
+
     for (const auto &[meanwhile, meanwhileName] : meanwhiles) {
         for (const auto &[end, endName] : ends) {
             SCOPED_TRACE(std::string(meanwhileName) + ", then " + endName);
@@ -302,6 +354,7 @@ TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
                 kept = false;
                 break;
             case Meanwhile::minimise:
+            case Meanwhile::categoryElsewhere:
                 window().showMinimized();
                 ASSERT_TRUE(waitUntil([&] { return window().isMinimized(); }));
                 break;
@@ -315,9 +368,12 @@ TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
                 openDatabaseFile().exec("DROP TRIGGER refuseNew");
                 break;
             }
-            if (kept)
-                ASSERT_TRUE(waitUntil([&] { return storedNote() == edits; })) << "the edit was not kept";
-            if (meanwhile == Meanwhile::minimise) {
+            if (kept) {
+                // In the file, and read back into the window's list.
+                ASSERT_TRUE(waitUntil([&] { return storedNote() == edits && listedText().endsWith(typed); }))
+                    << "the edit was not kept";
+            }
+            if (meanwhile == Meanwhile::minimise || meanwhile == Meanwhile::categoryElsewhere) {
                 window().showNormal();
                 ASSERT_TRUE(waitUntil([&] { return !window().isMinimized() && window().isVisible(); }));
             }
@@ -325,6 +381,12 @@ TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
                 window().show();
             ASSERT_TRUE(pane().isEditing());
             ASSERT_EQ(pane().note()->id, idOf(edited));
+            // Where the end does not write the category again, it stays as picked on the toast.
+            std::optional<QString> toastCategory;
+            if (meanwhile == Meanwhile::categoryElsewhere) {
+                pickOnToast();
+                toastCategory = u"journal"_s;
+            }
             const int before = writes();
 
             Stored expected;
@@ -333,6 +395,10 @@ TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
             case End::cancel:
                 pane().cancelEditing();
                 expected = opened;
+                if (toastCategory) {
+                    expected.category = *toastCategory;
+                    expected.source = u"user_overridden"_s;
+                }
                 endWrites = kept ? 1 : 0;
                 break;
             case End::save:
@@ -355,6 +421,7 @@ TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
             case End::anotherNote:
                 window().state().setSelectedNoteID(idOf(2));
                 expected = edits;
+                expected.category = toastCategory.value_or(edits.category);
                 endWrites = kept ? 0 : 1;
                 break;
             case End::quitAfterSave:
@@ -363,6 +430,66 @@ TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
                 expected = edits;
                 endWrites = 1;
                 break;
+            case End::cancelThenEditAtOnce: {
+                HeldWrites held(store());
+                pane().cancelEditing();
+                EXPECT_EQ(pane().titleText(), opened.title);
+                ASSERT_TRUE(waitUntil([&] { return pane().transcriptCard(); }));
+                EXPECT_TRUE(waitUntil([&] {
+                    return pane().transcriptCard()->transcriptShown() == typedBack.text;
+                })) << "shown after Cancel: "
+                    << pane().transcriptCard()->transcriptShown().toStdString();
+                pane().beginEditing();
+                ASSERT_TRUE(pane().isEditing());
+                EXPECT_EQ(pane().editForm()->titleField()->text(), opened.title);
+                EXPECT_EQ(pane().editForm()->editor()->toPlainText(), typedBack.text);
+                EXPECT_TRUE(pane().editCategoryChip()->category() ==
+                            AnyCategory::system(toastCategory ? NoteCategory::journal : NoteCategory::task))
+                    << pane().editCategoryChip()->category().displayName().toStdString();
+                typeAtEnd(typedLater);
+                expected = {opened.title, pane().editForm()->editor()->toPlainText(),
+                            toastCategory.value_or(opened.category), u"user_overridden"_s};
+                pane().saveEdits();
+                held.release();
+                endWrites = kept ? 2 : 1;
+                break;
+            }
+            case End::typingAndCancelDuringSave: {
+                NoteEditorView *editor = pane().editForm()->editor();
+                editor->setFocus();
+                HeldWrites held(store());
+                pane().saveEdits();
+                // Where the keys go: the window's focus, as the user's typing does.
+                QWidget *keys = window().focusWidget() ? window().focusWidget() : &window();
+                QTest::keyClicks(keys, typedLater);
+                QTest::keyClick(keys, Qt::Key_Return);
+                pane().cancelEditing();
+                EXPECT_TRUE(pane().isEditing()) << "Cancel closed the edit its Save was writing";
+                EXPECT_EQ(editor->toPlainText(), shown) << "shown while the Save was written";
+                EXPECT_EQ(pane().editForm()->titleField()->text(), edits.title);
+                held.release();
+                expected = edits;
+                endWrites = 1;
+                break;
+            }
+            case End::awayAndEditAgainDuringSave: {
+                HeldWrites held(store());
+                pane().saveEdits();
+                ASSERT_TRUE(showNote(2));
+                ASSERT_TRUE(showNote(edited));
+                EXPECT_EQ(pane().titleText(), edits.title);
+                pane().beginEditing();
+                ASSERT_TRUE(pane().isEditing());
+                EXPECT_EQ(pane().editForm()->titleField()->text(), edits.title);
+                EXPECT_EQ(pane().editForm()->editor()->toPlainText(), shown);
+                typeAtEnd(typedLater);
+                expected = edits;
+                expected.text = pane().editForm()->editor()->toPlainText();
+                pane().saveEdits();
+                held.release();
+                endWrites = 2;
+                break;
+            }
             }
             if (m_window)
                 EXPECT_TRUE(waitUntil([&] { return !pane().isEditing(); }));
