@@ -1765,17 +1765,9 @@ protected:
         }
     }
 
-    // The longest wait for a few slowed writes, one after another, beside busy loops.
-    static constexpr int slowWriteMs = 180000;
-
-    static bool writesSlowly(WayOff way)
-    {
-        return way == WayOff::editRightAfterCancel || way == WayOff::typingDuringSave;
-    }
-
-    // "Note 1" and, a minute later, "Note 2"; each write of a note takes seconds when the row
-    // asks for it, as on a busy disk.
-    void writeLibrary()
+    // "Note 1" and, a minute later, "Note 2"; each write of a note takes seconds when asked
+    // for, as on a busy disk.
+    void writeLibrary(bool slowWrites = false)
     {
         const QString path = dataFolder() + QStringLiteral("/vellicot.sqlite");
         ASSERT_TRUE(QDir().mkpath(dataFolder()));
@@ -1790,7 +1782,7 @@ protected:
             note.transcriptClean = note.transcriptRaw;
             NoteRow::save(db, note);
         }
-        if (writesSlowly(GetParam().way)) {
+        if (slowWrites) {
             db.exec("CREATE TABLE slowRows (i INTEGER); "
                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
                     "INSERT INTO slowRows SELECT i FROM n; "
@@ -1853,6 +1845,11 @@ protected:
             .toImage();
     }
 
+    // Where the header's buttons are, from the window's top left corner.
+    static QPoint editAt(const QSize &size) { return {size.width() - 74, 83}; }
+    static QPoint saveAt(const QSize &size) { return {size.width() - 52, 83}; }
+    static QPoint cancelAt(const QSize &size) { return {size.width() - 118, 83}; }
+
     // The window on All Notes, Note 1 open in its edit form. Each step waits for what it shows;
     // the places are those of the window at the size it opens with, light, from its corners.
     void openNoteOneForEditing(QString &window, QSize &size)
@@ -1887,10 +1884,18 @@ class UnsavedEditInTheWindow : public NotesInTheWindow, public ::testing::WithPa
 protected:
     static inline const QString typed = QStringLiteral(" KEEPTYPED");
 
+    // The longest wait for a few slowed writes, one after another, beside busy loops.
+    static constexpr int slowWriteMs = 180000;
+
+    static bool writesSlowly(WayOff way)
+    {
+        return way == WayOff::editRightAfterCancel || way == WayOff::typingDuringSave;
+    }
+
     // Note 1 open in its edit form with the words typed at its end.
     void editNoteOne(QString &window, QSize &size)
     {
-        writeLibrary();
+        writeLibrary(writesSlowly(GetParam().way));
         if (GetParam().way == WayOff::trayQuit || GetParam().way == WayOff::closeWindow) {
             ASSERT_TRUE(startTrayHost(trayer));
         }
@@ -1916,11 +1921,6 @@ protected:
         return QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(text) +
                                   asTyped(words).pattern() + QLatin1Char('$'));
     }
-
-    // Where the header's buttons are, from the window's top left corner.
-    static QPoint editAt(const QSize &size) { return {size.width() - 74, 83}; }
-    static QPoint saveAt(const QSize &size) { return {size.width() - 52, 83}; }
-    static QPoint cancelAt(const QSize &size) { return {size.width() - 118, 83}; }
 
     // The right half of the window, the note and the search field, past the sidebar, where a
     // model still loading turns its spinner.
