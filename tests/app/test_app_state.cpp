@@ -235,10 +235,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, CaptureEndsWithoutNote,
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A note lasts as long as the audio its file holds, however few of the recorder's ticks a
-// busy event loop ran meanwhile.
+// busy event loop ran meanwhile, in whatever format the microphone delivers.
 struct AudioLengthCase
 {
     const char *name;
+    int sampleRate;
+    int channels;
+    QAudioFormat::SampleFormat sampleFormat;
     int secondsBeforeStall;
     std::chrono::milliseconds stall;
     // Delivered at once when the event loop runs again, as the device's backlog is.
@@ -258,15 +261,16 @@ class NoteLength : public AppStateTest, public ::testing::WithParamInterface<Aud
 TEST_P(NoteLength, IsTheLengthOfItsAudio)
 {
     const AudioLengthCase &c = GetParam();
-    constexpr int sampleRate = 16000;
+    audio.setFormat(FakeAudioInput::makeFormat(c.sampleRate, c.channels, c.sampleFormat));
+    const qsizetype samplesPerSecond = qsizetype(c.sampleRate) * c.channels;
     AppState &state = make();
     auto starting = state.startRecording(false);
     ASSERT_TRUE(waitUntil([&]() { return state.recordingState().is(Kind::recording); }));
-    audio.pushSamples(QList<float>(sampleRate * c.secondsBeforeStall, 0.25f));
+    audio.pushSamples(QList<float>(samplesPerSecond * c.secondsBeforeStall, 0.25f));
     // The main thread is held, as a busy machine holds it: no timer runs meanwhile.
     std::this_thread::sleep_for(c.stall);
     if (c.secondsAfterStall > 0)
-        audio.pushSamples(QList<float>(sampleRate * c.secondsAfterStall, 0.25f));
+        audio.pushSamples(QList<float>(samplesPerSecond * c.secondsAfterStall, 0.25f));
     if (c.microphoneGivesOut)
         audio.fail(QStringLiteral("The microphone was unplugged."));
     stopAndProcess();
@@ -280,9 +284,14 @@ TEST_P(NoteLength, IsTheLengthOfItsAudio)
 
 INSTANTIATE_TEST_SUITE_P(
     Recordings, NoteLength,
-    ::testing::Values(AudioLengthCase{"stoppedAsTheAudioArrives", 3, 0ms, 0, false},
-                      AudioLengthCase{"eventLoopHeldWhileRecording", 1, 2500ms, 3, false},
-                      AudioLengthCase{"microphoneGivesOutAfterAStall", 1, 1500ms, 1, true}),
+    ::testing::Values(
+        AudioLengthCase{"stoppedAsTheAudioArrives", 16000, 1, QAudioFormat::Int16, 3, 0ms, 0, false},
+        AudioLengthCase{"eventLoopHeldWhileRecording", 16000, 1, QAudioFormat::Int16, 1, 2500ms, 3, false},
+        AudioLengthCase{"microphoneGivesOutAfterAStall", 16000, 1, QAudioFormat::Int16, 1, 1500ms, 1, true},
+        AudioLengthCase{"stereoAt48kHz", 48000, 2, QAudioFormat::Float, 2, 0ms, 0, false},
+        AudioLengthCase{"monoAt44point1kHzHeldWhileRecording", 44100, 1, QAudioFormat::Int16, 1, 1500ms, 2,
+                        false},
+        AudioLengthCase{"stereoAt16kHz", 16000, 2, QAudioFormat::Int16, 3, 0ms, 0, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The desktop entries and the users' title patterns may be slow to read or to run: the start

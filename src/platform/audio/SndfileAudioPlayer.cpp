@@ -25,7 +25,12 @@ namespace {
 constexpr int kPositionPollMs = 20;
 
 // Frames decoded from the file as the sink asks for them, in the sink's format (float
-// samples in the file's own channel layout and rate).
+// samples in the file's own channel layout and rate), and silence past the file's last frame.
+// The silence keeps the output playing until the server has played that frame: a stream that
+// runs dry before the server's buffer fills never starts, and stopping one drops what the
+// server still holds. Never being at its end also keeps the sink from asking the server to
+// drain with a pointer to itself that its stop does not take back, whose answer could reach
+// a sink already deleted.
 class FrameSource : public QIODevice
 {
 public:
@@ -36,34 +41,34 @@ public:
     }
 
     bool isSequential() const override { return true; }
-    bool atEnd() const override { return m_ended; }
+    bool atEnd() const override { return false; }
     void restartAt(qint64 frame)
     {
         sf_seek(m_file, frame, SEEK_SET);
-        m_ended = false;
+        m_framesHandedOut = 0;
     }
-    bool ended() const { return m_ended; }
+    // Frames given to the sink since the last restart, silence included.
+    qint64 framesHandedOut() const { return m_framesHandedOut; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         const qint64 frameBytes = qint64(sizeof(float)) * m_channels;
         const sf_count_t wanted = maxSize / frameBytes;
-        if (wanted <= 0 || m_ended)
+        if (wanted <= 0)
             return 0;
-        const sf_count_t got = sf_readf_float(m_file, reinterpret_cast<float *>(data), wanted);
-        if (got <= 0) {
-            m_ended = true;
-            return 0;
-        }
-        return got * frameBytes;
+        const sf_count_t got =
+            std::max<sf_count_t>(sf_readf_float(m_file, reinterpret_cast<float *>(data), wanted), 0);
+        std::fill(data + got * frameBytes, data + wanted * frameBytes, char(0));
+        m_framesHandedOut += wanted;
+        return wanted * frameBytes;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     SNDFILE *m_file;
     int m_channels;
-    bool m_ended = false;
+    qint64 m_framesHandedOut = 0;
 };
 
 // Why the file could not be opened at all, from the system's error number.
@@ -165,20 +170,29 @@ private:
         if (m_sink)
             return;
         m_source = new FrameSource(m_file, m_info.channels);
-        m_source->open(QIODevice::ReadOnly);
+        // Unbuffered: every frame it hands out goes to the sink, and after a seek the sink
+        // reads from the new position, not what a buffer kept of the old one.
+        m_source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         m_sink = new QAudioSink(m_device, m_format);
         m_poll = new QTimer(this);
         m_poll->setInterval(kPositionPollMs);
         QObject::connect(m_poll, &QTimer::timeout, this, [this] { poll(); });
     }
 
+    // The end comes once the server has taken a whole buffer of silence after the file's last
+    // frame: the output holds back at most that much, so the last frame has been played. The
+    // sink's own position runs ahead of that: it is reckoned from the clock since the server's
+    // last report, also while the server has not begun to play, and counts what the server
+    // took ahead of the speaker as played.
     void poll()
     {
         const qint64 played = m_sink->processedUSecs() * m_info.samplerate / 1000000;
         m_shared->positionFrames = std::min<qint64>(m_startFrame + played, m_info.frames);
-        const bool drained = m_source->ended() &&
-            (m_sink->state() == QAudio::IdleState || m_sink->state() == QAudio::StoppedState);
-        if (!drained)
+        const qint64 frameBytes = qint64(sizeof(float)) * m_info.channels;
+        const qint64 buffer = m_sink->bufferSize();
+        const qint64 waiting = std::clamp<qint64>(buffer - m_sink->bytesFree(), 0, buffer) / frameBytes;
+        const qint64 taken = m_startFrame + m_source->framesHandedOut() - waiting;
+        if (taken < m_info.frames + buffer / frameBytes)
             return;
         m_poll->stop();
         m_sink->stop();
