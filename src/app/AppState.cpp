@@ -66,6 +66,13 @@ const QString notPasted = QStringLiteral("Could not paste: the text is on the cl
 const QString copiedNotPasted = QStringLiteral("Copied, not pasted");
 constexpr double millisecondsPerSecond = 1000.0;
 
+// The sources' screenshots copied under a combined note's names, or why they could not be.
+struct CopiedScreenshots
+{
+    std::optional<QList<NoteScreenshot>> screenshots;
+    QString error;
+};
+
 QThreadPool &restylePool()
 {
     static QThreadPool *const pool = newLongTextPool();
@@ -1033,14 +1040,23 @@ QCoro::Task<AppState::CombineOutcome> AppState::combineNotes(QSet<QUuid> ids, st
     if (!self)
         co_return CombineOutcome{};
     const QUuid combinedID = QUuid::createUuid();
-    QString copyError;
-    const std::optional<QList<NoteScreenshot>> screenshots =
-        copyMergedScreenshots(selected, combinedID, &copyError);
-    if (!screenshots) {
+    // Copying the screenshots reads and writes files of megabytes: off the window's thread.
+    QFuture<CopiedScreenshots> copying = QtConcurrent::run([selected, combinedID] {
+        CopiedScreenshots copied;
+        copied.screenshots = copyMergedScreenshots(selected, combinedID, &copied.error);
+        if (!copied.screenshots)
+            removeMergedScreenshotCopies(combinedID);
+        return copied;
+    });
+    const CopiedScreenshots copied = co_await copying;
+    if (!copied.screenshots)
+        co_return failed(copied.error);
+    if (!self) {
+        // Vellicot ends before the note is stored: the copies would belong to nothing.
         removeMergedScreenshotCopies(combinedID);
-        co_return failed(copyError);
+        co_return CombineOutcome{};
     }
-    const std::optional<Note> combined = mergeNotes(selected, combinedID, title, *screenshots);
+    const std::optional<Note> combined = mergeNotes(selected, combinedID, title, copied.screenshots);
     if (!combined)
         co_return CombineOutcome{};
     // The notes it was made of go in the write that stores it: an end of the program at any
@@ -1048,15 +1064,19 @@ QCoro::Task<AppState::CombineOutcome> AppState::combineNotes(QSet<QUuid> ids, st
     QList<QUuid> sourceIDs;
     for (const Note &source : std::as_const(selected))
         sourceIDs.append(source.id);
+    std::optional<QString> refusal;
     try {
         auto saving = m_noteStore->saveCombinedNote(*combined, sourceIDs);
         co_await saving;
     } catch (const std::exception &error) {
-        // The write stored nothing: no note points at the copies.
-        removeMergedScreenshotCopies(combinedID);
-        co_return failed(describe(error));
+        refusal = describe(error);
     }
-    co_return CombineOutcome{combined, std::nullopt};
+    if (!refusal)
+        co_return CombineOutcome{combined, std::nullopt};
+    // The write stored nothing: no note points at the copies.
+    QFuture<void> removing = QtConcurrent::run([combinedID] { removeMergedScreenshotCopies(combinedID); });
+    co_await removing;
+    co_return failed(*refusal);
 }
 
 QCoro::Task<> AppState::restyleNote(Note note, CleanupStyle style)
