@@ -265,9 +265,12 @@ protected:
                 run(QStringLiteral("xdotool"),
                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                      QStringLiteral("^Vellicot$"), QStringLiteral("windowactivate"),
-                     QStringLiteral("--sync")});
+                     QStringLiteral("--sync")},
+                    // A message dismissed meanwhile is waited for in vain.
+                    5000);
                 pressKeys({QStringLiteral("Return")});
-                return process.waitForFinished(300);
+                // waitForFinished is false for a process whose end the wait's events took in.
+                return process.waitForFinished(300) || process.state() == QProcess::NotRunning;
             },
             15000);
     }
