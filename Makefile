@@ -16,8 +16,12 @@ test: build
 deps:
 	scripts/install-deps
 
+# A configured build folder configures itself again when a CMakeLists.txt changes; running
+# CMake anyway cost seconds before every start on a busy machine.
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	@if [ ! -f $(BUILD_DIR)/build.ninja ] || [ -n "$(CMAKE_FLAGS)" ]; then \
+	  cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS); \
+	fi
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
