@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -137,46 +138,61 @@ public:
 
     ~Output() override
     {
-        if (m_sink)
-            m_sink->stop();
-        delete m_sink;
+        if (m_poll)
+            m_poll->stop();
+        if (QAudioSink *sink = std::exchange(m_sink, nullptr)) {
+            sink->stop();
+            delete sink;
+        }
         delete m_source;
         sf_close(m_file);
     }
 
-    // Called on the player's thread.
-    void startAt(qint64 frame, std::function<void()> onEnd)
+    // Called on the player's thread. `request` is the number the player gave this start; a
+    // later start, seek or pause asked for meanwhile has a higher one and makes this one moot.
+    void startAt(qint64 frame, quint64 request, std::function<void()> onEnd)
     {
-        ensureSink();
-        m_sink->stop();
+        if (request != m_shared->request)
+            return;
+        retireSink();
+        ensureSource();
         m_onEnd = std::move(onEnd);
         m_startFrame = frame;
         m_source->restartAt(frame);
+        // A new sink for every start: a sink that was stopped and started again often stayed
+        // silent, its stream running on the server, nothing played and the end never came.
+        m_sink = new QAudioSink(m_device, m_format, this);
         m_sink->start(m_source);
         m_poll->start();
     }
 
-    void halt()
-    {
-        if (!m_sink)
-            return;
-        m_poll->stop();
-        m_sink->stop();
-    }
+    void halt() { retireSink(); }
 
 private:
-    void ensureSink()
+    void ensureSource()
     {
-        if (m_sink)
+        if (m_source)
             return;
         m_source = new FrameSource(m_file, m_info.channels);
         // Unbuffered: every frame it hands out goes to the sink, and after a seek the sink
         // reads from the new position, not what a buffer kept of the old one.
         m_source->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        m_sink = new QAudioSink(m_device, m_format);
         m_poll = new QTimer(this);
         m_poll->setInterval(kPositionPollMs);
         QObject::connect(m_poll, &QTimer::timeout, this, [this] { poll(); });
+    }
+
+    // Stops the sink that plays and lets it go. Its deletion waits for the event loop: a sink's
+    // destructor runs the loop, which must not run the next start in the middle of this one.
+    void retireSink()
+    {
+        if (m_poll)
+            m_poll->stop();
+        QAudioSink *sink = std::exchange(m_sink, nullptr);
+        if (!sink)
+            return;
+        sink->stop();
+        sink->deleteLater();
     }
 
     // The end comes once the server has taken a whole buffer of silence after the file's last
@@ -186,6 +202,8 @@ private:
     // took ahead of the speaker as played.
     void poll()
     {
+        if (!m_sink)
+            return;
         const qint64 played = m_sink->processedUSecs() * m_info.samplerate / 1000000;
         m_shared->positionFrames = std::min<qint64>(m_startFrame + played, m_info.frames);
         const qint64 frameBytes = qint64(sizeof(float)) * m_info.channels;
@@ -321,11 +339,16 @@ void SndfileAudioPlayer::startOutputAt(qint64 frame)
         QMetaObject::invokeMethod(
             this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
     };
-    QMetaObject::invokeMethod(output, [output, frame, onEnd] { output->startAt(frame, onEnd); });
+    // Numbered, so a drag over the timeline that asks for many starts opens one stream for the
+    // last of them instead of one for each.
+    const quint64 request = ++m_shared.request;
+    QMetaObject::invokeMethod(output,
+                              [output, frame, request, onEnd] { output->startAt(frame, request, onEnd); });
 }
 
 void SndfileAudioPlayer::stopOutput()
 {
+    ++m_shared.request;
     Output *output = m_output;
     // Blocking, so the position read right after a pause no longer moves.
     QMetaObject::invokeMethod(

@@ -34,6 +34,8 @@ private:
     {
         std::atomic<bool> playing = false;
         std::atomic<qint64> positionFrames = 0;
+        // Counts the starts and stops asked of the output; the output acts on the latest only.
+        std::atomic<quint64> request = 0;
     };
 
     SndfileAudioPlayer(Output *output, int sampleRate, qint64 frames);

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -84,15 +85,32 @@ public:
 
     // Seconds of sound heard: the loud stretches added up, so a pause of the output while the
     // machine is busy counts as nothing rather than as sound.
-    double secondsOfSound() const { return double(loudSamples()) / kRate; }
+    double secondsOfSound() const { return secondsOfSoundSince(0); }
+    // The same, counting from the sample at `from` on.
+    double secondsOfSoundSince(qsizetype from) const { return double(loudSamples(from)) / kRate; }
     // Seconds recorded after the last loud sample.
     double secondsSinceSound() const
     {
-        const qsizetype count = samples();
-        qsizetype last = count;
+        const qsizetype last = soundEnd();
+        return last == 0 ? 0.0 : double(samples() - last) / kRate;
+    }
+    // Samples recorded so far: where the recording stands now, as a place to measure from.
+    qsizetype samples() const { return m_audio.size() / 2; }
+    // The sample after the last loud one; 0 before any sound.
+    qsizetype soundEnd() const
+    {
+        qsizetype last = samples();
         while (last > 0 && !loud(last - 1))
             --last;
-        return last == 0 ? 0.0 : double(count - last) / kRate;
+        return last;
+    }
+    // The first loud sample at or after `from`; -1 when none came.
+    qsizetype soundStart(qsizetype from) const
+    {
+        for (qsizetype i = from; i < samples(); ++i)
+            if (loud(i))
+                return i;
+        return -1;
     }
 
 private:
@@ -100,17 +118,16 @@ private:
     // silence.
     static constexpr qsizetype kLongestQuietInASound = 40;
 
-    qsizetype samples() const { return m_audio.size() / 2; }
     bool loud(qsizetype i) const
     {
         return std::abs(int(reinterpret_cast<const qint16 *>(m_audio.constData())[i])) > 1000;
     }
-    qsizetype loudSamples() const
+    qsizetype loudSamples(qsizetype from) const
     {
         qsizetype total = 0;
         qsizetype stretchStart = -1;
         qsizetype lastLoud = -1;
-        for (qsizetype i = 0; i < samples(); ++i) {
+        for (qsizetype i = from; i < samples(); ++i) {
             if (!loud(i))
                 continue;
             if (stretchStart < 0 || i - lastLoud > kLongestQuietInASound) {
@@ -187,6 +204,147 @@ INSTANTIATE_TEST_SUITE_P(Tones, RealPlaybackHeard,
                                            HeardCase{"shorterThanTheOutputBuffer", 0.1, 0.0, 0},
                                            HeardCase{"fromASeekToTheEnd", 2.0, 1.2, 0},
                                            HeardCase{"outputHoldingASecond", 1.0, 0.0, 1000}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// How late the sound may start after Play, and the end be shown after the last frame was heard:
+// half a second, and a quarter more for a busy machine.
+constexpr double kLatestSeconds = 0.75;
+constexpr int kRounds = 20;
+
+double secondsBetween(qsizetype from, qsizetype to)
+{
+    return double(to - from) / SpeakerRecording::kRate;
+}
+
+// A player that has played before plays again every time, at once and whole, and shows its end
+// soon after the last frame was heard.
+TEST(RealPlaybackAgain, EveryReplayIsHeardWholeAndItsEndShownSoonAfter)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<SndfileAudioPlayer> player = SndfileAudioPlayer::open(writeTone(dir, 1.0));
+    ASSERT_TRUE(player);
+    SpeakerRecording speaker;
+    ASSERT_TRUE(speaker.running());
+    QSignalSpy finished(player.get(), &AudioPlayer::finished);
+
+    QStringList faults;
+    for (int round = 1; round <= kRounds; ++round) {
+        finished.clear();
+        speaker.collect();
+        const qsizetype pressed = speaker.samples();
+        player->play();
+        const bool ended = waitUntil(
+            [&] {
+                speaker.collect();
+                return !finished.isEmpty();
+            },
+            8000);
+        const qsizetype endShown = speaker.samples();
+        waitUntil(
+            [&] {
+                speaker.collect();
+                return speaker.secondsSinceSound() > 0.3;
+            },
+            2000);
+        const qsizetype start = speaker.soundStart(pressed);
+        const QString play = QStringLiteral("play %1: ").arg(round);
+        if (start < 0) {
+            faults << play + QStringLiteral("nothing heard");
+        } else {
+            if (secondsBetween(pressed, start) > kLatestSeconds)
+                faults << play + QStringLiteral("heard %1 s after Play").arg(secondsBetween(pressed, start));
+            if (std::abs(speaker.secondsOfSoundSince(pressed) - 1.0) > 0.03)
+                faults << play +
+                        QStringLiteral("%1 s of 1 s heard").arg(speaker.secondsOfSoundSince(pressed));
+        }
+        if (!ended) {
+            faults << play + QStringLiteral("no end");
+            player->pause();
+        } else if (start >= 0 && secondsBetween(speaker.soundEnd(), endShown) > kLatestSeconds) {
+            faults << play +
+                    QStringLiteral("end shown %1 s after the last sound")
+                        .arg(secondsBetween(speaker.soundEnd(), endShown));
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// Ways of going on with a player that has been playing; each must be heard at once. `halt`, when
+// set, runs first and the speaker falls silent before `goOn` runs.
+struct GoingOnCase
+{
+    const char *name;
+    void (*halt)(AudioPlayer &player, int round);
+    void (*goOn)(AudioPlayer &player, int round);
+};
+
+std::ostream &operator<<(std::ostream &out, const GoingOnCase &c)
+{
+    return out << c.name;
+}
+
+class RealPlaybackGoingOn : public ::testing::TestWithParam<GoingOnCase>
+{
+};
+
+TEST_P(RealPlaybackGoingOn, IsHeardEveryTime)
+{
+    // Long enough for every round of a resume to play a little further.
+    constexpr double kToneSeconds = 8.0;
+    // What a round must hear: more than the monitor's tail of the sound before it.
+    constexpr double kHeardSeconds = 0.2;
+    const GoingOnCase &c = GetParam();
+    QTemporaryDir dir;
+    std::unique_ptr<SndfileAudioPlayer> player = SndfileAudioPlayer::open(writeTone(dir, kToneSeconds));
+    ASSERT_TRUE(player);
+    SpeakerRecording speaker;
+    ASSERT_TRUE(speaker.running());
+
+    player->play();
+    QStringList faults;
+    for (int round = 1; round <= kRounds; ++round) {
+        if (c.halt) {
+            c.halt(*player, round);
+            waitUntil(
+                [&] {
+                    speaker.collect();
+                    return speaker.secondsSinceSound() > 0.1;
+                },
+                2000);
+        }
+        speaker.collect();
+        const qsizetype from = speaker.samples();
+        c.goOn(*player, round);
+        const bool heard = waitUntil(
+            [&] {
+                speaker.collect();
+                return speaker.secondsOfSoundSince(from) >= kHeardSeconds;
+            },
+            3000);
+        const double late = secondsBetween(from, speaker.soundStart(from));
+        if (!heard)
+            faults << QStringLiteral("round %1: nothing heard at %2 s").arg(round).arg(player->currentTime());
+        else if (late > kLatestSeconds)
+            faults << QStringLiteral("round %1: heard %2 s late").arg(round).arg(late);
+    }
+    player->pause();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, RealPlaybackGoingOn,
+                         ::testing::Values(GoingOnCase{"resumeAfterPause",
+                                                       [](AudioPlayer &player, int) { player.pause(); },
+                                                       [](AudioPlayer &player, int) { player.play(); }},
+                                           GoingOnCase{"seekWhilePlaying", nullptr,
+                                                       [](AudioPlayer &player, int round) {
+                                                           player.setCurrentTime(0.5 * (round % 6));
+                                                       }},
+                                           GoingOnCase{"seekWhilePausedThenPlay",
+                                                       [](AudioPlayer &player, int round) {
+                                                           player.pause();
+                                                           player.setCurrentTime(6.0 - 0.5 * (round % 6));
+                                                       },
+                                                       [](AudioPlayer &player, int) { player.play(); }}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RealPlayback, PauseHoldsThePositionAndSeekMovesIt)
