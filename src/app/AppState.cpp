@@ -176,6 +176,7 @@ AppState::AppState(const AppPlatform &platform, QObject *parent)
     hotkeyManager();
 
     reloadTemplatesQuietly();
+    removeCombineCopiesLeftBehind();
 
     QPointer<AppState> self(this);
     m_audioCapture->setOnRecordingFinished([self](const QUrl &url) {
@@ -199,6 +200,7 @@ AppState::AppState(const AppPlatform &platform, QObject *parent)
 
 AppState::~AppState()
 {
+    endCombineCopies();
     // A screenshot pick still waiting ends with the application, while everything its capture
     // comes back to still stands: its tool stops, and its folder goes.
     m_screenshotService->endCaptures();
@@ -1041,21 +1043,22 @@ QCoro::Task<AppState::CombineOutcome> AppState::combineNotes(QSet<QUuid> ids, st
         co_return CombineOutcome{};
     const QUuid combinedID = QUuid::createUuid();
     // Copying the screenshots reads and writes files of megabytes: off the window's thread.
-    QFuture<CopiedScreenshots> copying = QtConcurrent::run([selected, combinedID] {
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    QFuture<CopiedScreenshots> copying = QtConcurrent::run([selected, combinedID, stop] {
         CopiedScreenshots copied;
-        copied.screenshots = copyMergedScreenshots(selected, combinedID, &copied.error);
+        copied.screenshots = copyMergedScreenshots(selected, combinedID, &copied.error, stop.get());
         if (!copied.screenshots)
             removeMergedScreenshotCopies(combinedID);
         return copied;
     });
+    m_combineCopies.insert(combinedID, CombineCopying{stop, QFuture<void>(copying)});
     const CopiedScreenshots copied = co_await copying;
+    // Vellicot ended before the note was stored: its end stopped the copies and removed them.
+    if (!self)
+        co_return CombineOutcome{};
+    m_combineCopies.remove(combinedID);
     if (!copied.screenshots)
         co_return failed(copied.error);
-    if (!self) {
-        // Vellicot ends before the note is stored: the copies would belong to nothing.
-        removeMergedScreenshotCopies(combinedID);
-        co_return CombineOutcome{};
-    }
     const std::optional<Note> combined = mergeNotes(selected, combinedID, title, copied.screenshots);
     if (!combined)
         co_return CombineOutcome{};
@@ -1077,6 +1080,37 @@ QCoro::Task<AppState::CombineOutcome> AppState::combineNotes(QSet<QUuid> ids, st
     QFuture<void> removing = QtConcurrent::run([combinedID] { removeMergedScreenshotCopies(combinedID); });
     co_await removing;
     co_return failed(*refusal);
+}
+
+QCoro::Task<> AppState::removeCombineCopiesLeftBehind()
+{
+    // Runs on the database thread ahead of the read that starts every combine of this run, so
+    // only copies of an earlier run that ended mid-combine are looked at.
+    auto removing = m_noteStore->removeFilesNoNotePointsTo([] {
+        QList<NoteStore::NoteFile> files;
+        for (const MergedScreenshotCopy &copy : mergedScreenshotCopiesIn(AppPaths::screenshotsDirectory()))
+            files.append({copy.path, copy.noteID});
+        return files;
+    });
+    try {
+        co_await removing;
+    } catch (const std::exception &) {
+        // Left for the next start; nothing points at them meanwhile.
+    }
+}
+
+void AppState::endCombineCopies()
+{
+    // The end waits for no copy of megabytes: each copy stops within a block, and what it
+    // made goes, for its note will never be stored. Past the event loop, so done here.
+    for (const CombineCopying &combine : std::as_const(m_combineCopies))
+        combine.stop->store(true);
+    for (auto combine = m_combineCopies.cbegin(); combine != m_combineCopies.cend(); ++combine) {
+        QFuture<void> copying = combine->copying;
+        copying.waitForFinished();
+        removeMergedScreenshotCopies(combine.key());
+    }
+    m_combineCopies.clear();
 }
 
 QCoro::Task<> AppState::restyleNote(Note note, CleanupStyle style)

@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -208,6 +209,9 @@ public:
     };
     // The combined note is stored and its sources deleted in one write; none is stored when
     // nothing matched or something failed, and then no copy of a screenshot made for it stays.
+    // The coordinator's end stops the copies of a combine whose note was not yet handed to the
+    // store and removes them; copies that an end without clean-up left are removed by the next
+    // start, before any combine of its own copies.
     QCoro::Task<CombineOutcome> combineNotes(QSet<QUuid> ids, std::optional<QString> title);
     QCoro::Task<> restyleNote(Note note, CleanupStyle style);
     // Both take the note by its id: the screenshot is added to the note as stored when it is
@@ -269,6 +273,8 @@ private:
     // class) and the further ids a template may know it by; the template is chosen after it.
     QCoro::Task<> nameFrontmostApplication(RunningApplication application);
     QCoro::Task<> switchModelQuietly(TranscriberModelSize model);
+    QCoro::Task<> removeCombineCopiesLeftBehind();
+    void endCombineCopies();
     // Writes the waiting screenshots for the new note and stores them with it; on failure
     // the note comes back as it was saved.
     QCoro::Task<Note> attachPendingScreenshots(Note note);
@@ -343,6 +349,14 @@ private:
     ScheduledActionHandle m_processingMessageTimer;
     std::optional<QDateTime> m_processingStartedAt;
     QString m_pasteKeyName;
+    // The screenshot copies of each combine, by its combined note's id, until the note is handed
+    // to the store: the stop they heed, and the copying itself.
+    struct CombineCopying
+    {
+        std::shared_ptr<std::atomic_bool> stop;
+        QFuture<void> copying;
+    };
+    QHash<QUuid, CombineCopying> m_combineCopies;
     // The file indexes of screenshots written but not yet stored, per note, so two
     // attachments in flight never write the same file.
     QHash<QUuid, QSet<int>> m_screenshotIndexesInFlight;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -15,7 +16,14 @@
 
 namespace {
 constexpr QSize defaultSize(1100, 720);
+const QKeySequence quitKey(Qt::CTRL | Qt::Key_Q);
+
+bool isQuitKey(const QEvent *event)
+{
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return QKeySequence(key->keyCombination()) == quitKey;
 }
+} // namespace
 
 AppWindow::AppWindow(Settings &settings, RootFactory makeMainWindow, RootFactory makeOnboarding,
                      QWidget *parent)
@@ -31,7 +39,7 @@ AppWindow::AppWindow(Settings &settings, RootFactory makeMainWindow, RootFactory
     buildRoot();
     m_trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     // The desktop's quit command, wherever the focus is in the window.
-    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    auto *quit = new QShortcut(quitKey, this);
     connect(quit, &QShortcut::activated, this, &AppWindow::quitLater);
     // Every way of quitting (the tray's row, Ctrl+Q, the session ending) sends the application
     // its quit event first; from then on a close must not be refused.
@@ -119,6 +127,12 @@ bool AppWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == qApp && event->type() == QEvent::Quit)
         m_quitting = true;
+    // The window's shortcut is blind to the other windows of ours (a sheet, an alert), and to
+    // this one while a sheet holds it: a quit key that no shortcut took quits from there too.
+    if (event->type() == QEvent::KeyPress && isQuitKey(event)) {
+        quitLater();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -155,8 +169,8 @@ void AppWindow::explainRunningInBackground()
     // Escape keeps running; having an escape button also lets a quit close the note.
     m_backgroundNote->setEscapeButton(keep);
     // The note is a window of its own, where the window's Ctrl+Q does not reach.
-    auto *quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), m_backgroundNote);
-    connect(quitKey, &QShortcut::activated, this, &AppWindow::quitLater);
+    auto *quitShortcut = new QShortcut(quitKey, m_backgroundNote);
+    connect(quitShortcut, &QShortcut::activated, this, &AppWindow::quitLater);
     connect(m_backgroundNote, &QMessageBox::buttonClicked, this, [this, quit](QAbstractButton *clicked) {
         if (clicked == quit)
             quitLater();

@@ -692,4 +692,15 @@ void remove(SQLite::Database &db, const QUuid &id)
     statement.exec();
 }
 
+bool pointsAt(SQLite::Database &db, const QUuid &noteID, const QString &fileName)
+{
+    SQLite::Statement query(db,
+                            "SELECT 1 FROM \"note\" WHERE \"id\" = ?1 OR instr(\"screenshotPaths\", ?2) > 0 "
+                            "OR instr(\"screenshotMetadata\", ?2) > 0 OR instr(\"screenshotPath\", ?2) > 0 "
+                            "LIMIT 1");
+    query.bind(1, StoredForms::uuidText(noteID).toStdString());
+    query.bind(2, fileName.toStdString());
+    return query.executeStep();
+}
+
 } // namespace NoteRow

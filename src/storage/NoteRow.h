@@ -29,5 +29,8 @@ std::optional<Note> fetch(SQLite::Database &db, const QUuid &id);
 // the rows are never changed.
 QList<Note> fetchAll(SQLite::Database &db, int *unreadable = nullptr);
 void remove(SQLite::Database &db, const QUuid &id);
+// Whether a stored note has this id, or names a file called `fileName` among its screenshots
+// (the name anywhere in the stored paths or URLs: a doubt keeps the file).
+bool pointsAt(SQLite::Database &db, const QUuid &noteID, const QString &fileName);
 
 } // namespace NoteRow

@@ -140,21 +140,30 @@ QCoro::Task<> NoteStore::saveCombinedNote(Note combined, QList<QUuid> sourceIDs)
 {
     QPointer<NoteStore> self(this);
     auto database = m_database;
-    auto writing = database->write([combined, sourceIDs](SQLite::Database &db) {
+    auto sourceScreenshots = std::make_shared<QStringList>();
+    auto writing = database->write([combined, sourceIDs, sourceScreenshots](SQLite::Database &db) {
         NoteRow::save(db, combined);
-        QStringList screenshots;
         for (const QUuid &id : sourceIDs) {
             if (const std::optional<Note> source = NoteRow::fetch(db, id))
-                screenshots += source->screenshotPaths();
+                *sourceScreenshots += source->screenshotPaths();
             NoteRow::remove(db, id);
         }
-        return screenshots;
     });
-    const QStringList sourceScreenshots = co_await writing;
-
-    // No stored note points at these any more.
-    for (const QString &path : sourceScreenshots)
-        removeOwnFile(path);
+    // Handed over with the write, as a write of its own, so that the end of the program, which
+    // finishes the writes but resumes no task, removes them too. Only files that no stored note
+    // points at go: a write that failed left them to its sources.
+    auto tidying = database->write([sourceScreenshots](SQLite::Database &db) {
+        for (const QString &path : std::as_const(*sourceScreenshots)) {
+            if (!NoteRow::pointsAt(db, QUuid(), QFileInfo(path).fileName()))
+                removeOwnFile(path);
+        }
+    });
+    co_await writing;
+    try {
+        co_await tidying;
+    } catch (const DatabaseError &) {
+        // The combine is stored; a file left over costs only room.
+    }
     if (self) {
         auto rereading = self->rereadAfterWrite([combined, sourceIDs](QList<Note> &notes) {
             notes.removeIf([&sourceIDs](const Note &note) { return sourceIDs.contains(note.id); });
@@ -184,6 +193,20 @@ QCoro::Task<bool> NoteStore::modifyNote(QUuid id, std::function<void(Note &)> ch
         co_await rereading;
     }
     co_return written.has_value();
+}
+
+QCoro::Task<int> NoteStore::removeFilesNoNotePointsTo(std::function<QList<NoteFile>()> list)
+{
+    auto removing = m_database->read([list = std::move(list)](SQLite::Database &db) {
+        int removed = 0;
+        for (const NoteFile &file : list()) {
+            if (!NoteRow::pointsAt(db, file.noteID, QFileInfo(file.path).fileName()) &&
+                isOwnNoteFile(file.path) && QFile::remove(file.path))
+                ++removed;
+        }
+        return removed;
+    });
+    co_return co_await removing;
 }
 
 QCoro::Task<QList<Note>> NoteStore::storedNotes(QList<QUuid> ids)

@@ -69,9 +69,10 @@ public:
     QCoro::Task<> deleteNote(QUuid id, bool deleteAudio);
     // Stores a combined note and deletes the notes it was made of in one write transaction, so
     // the file holds either the sources or the combined note whenever the program ends. Then
-    // removes the sources' screenshot files (as deleteNote does; their audio stays, for the
-    // combined note's source recordings point at it) and re-reads once. A failed write
-    // changes nothing, files included.
+    // removes the sources' screenshot files that no stored note points at (as deleteNote does;
+    // their audio stays, for the combined note's source recordings point at it), also when the
+    // program ends right after the write, and re-reads once. A failed write changes nothing,
+    // files included.
     QCoro::Task<> saveCombinedNote(Note combined, QList<QUuid> sourceIDs);
     // A failed read is raised, and also published as loadProblem.
     QCoro::Task<> reloadNotes();
@@ -85,6 +86,18 @@ public:
     // being kept), in the order of the ids; those no longer stored are left out. Changes
     // nothing, not even the list.
     QCoro::Task<QList<Note>> storedNotes(QList<QUuid> ids);
+
+    // A file of ours made for a note that may never have been stored (a combined note's copy
+    // of a screenshot, left by a program that ended before the note was written).
+    struct NoteFile
+    {
+        QString path;
+        QUuid noteID;
+    };
+    // Removes each file `list` gives that no stored note points at: its note is not stored and
+    // no note's screenshots name it. `list` runs on the database thread, after every read and
+    // write asked for before and before any asked for later. Returns how many went.
+    QCoro::Task<int> removeFilesNoNotePointsTo(std::function<QList<NoteFile>()> list);
 
 Q_SIGNALS:
     void notesChanged();

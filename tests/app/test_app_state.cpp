@@ -1,6 +1,7 @@
 #include "AppStateFixture.h"
 #include "DatabaseFile.h"
 
+#include "model/AppPaths.h"
 #include "model/StoredForms.h"
 #include "services/capture/ScreenshotService.h"
 #include "services/text/Cleaner.h"
@@ -9,16 +10,19 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 using Kind = RecordingState::Kind;
 
 namespace {
@@ -734,6 +738,116 @@ INSTANTIATE_TEST_SUITE_P(
         CombineEndCase{"appEndsAsTheListChanges", CombineEndCase::End::appEndsAsTheListChanges,
                        CombineEndCase::Left::combinedNote}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A note with one screenshot at `path`.
+Note noteWithScreenshot(const QString &text, const QString &path)
+{
+    Note note;
+    note.id = QUuid::createUuid();
+    note.createdAt = QDateTime::currentDateTimeUtc();
+    note.transcriptRaw = text;
+    note.transcriptClean = text;
+    NoteScreenshot screenshot;
+    screenshot.id = QUuid::createUuid();
+    screenshot.noteID = note.id;
+    screenshot.imageURL = QUrl::fromLocalFile(path);
+    note.screenshots = {screenshot};
+    return note;
+}
+
+QString copyName(const QUuid &id, const QString &rest)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-combined-") + rest;
+}
+
+// Copies that a combine made for a note it never stored (the program ended mid-combine) go at
+// the next start; every other file stays: a copy a stored note points at or is named after, a
+// link, a file of another name, one elsewhere.
+TEST_F(AppStateTest, TheStartRemovesOnlyCopiesNoNotePointsAt)
+{
+    const QString folder = AppPaths::screenshotsDirectory();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QUuid pointedAtBy = QUuid::createUuid();
+    const Note pointing = noteWithScreenshot(QStringLiteral("Points at a copy."),
+                                             folder + QLatin1Char('/') + copyName(pointedAtBy, u"1.png"_s));
+    make();
+    storeNote(pointing);
+    app.reset();
+
+    const QUuid neverStored = QUuid::createUuid();
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const struct
+    {
+        const char *name;
+        QString path;
+        bool stays;
+    } files[] = {
+        {"a copy of a note never stored", folder + u'/' + copyName(neverStored, u"0.png"_s), false},
+        {"its second copy, cut short", folder + u'/' + copyName(neverStored, u"1.JPG"_s), false},
+        {"a copy a stored note points at", folder + u'/' + copyName(pointedAtBy, u"1.png"_s), true},
+        {"a copy named after a stored note", folder + u'/' + copyName(pointing.id, u"0.png"_s), true},
+        {"a lower-case name", folder + u'/' + copyName(neverStored, u"2.png"_s).toLower(), true},
+        {"another kind of name", folder + u'/' + neverStored.toString(QUuid::WithoutBraces) + u"-0.png"_s,
+         true},
+        {"a copy's name in another folder", elsewhere + u'/' + copyName(neverStored, u"0.png"_s), true},
+    };
+    for (const auto &file : files) {
+        QFile made(file.path);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly)) << file.name;
+        made.write("image");
+    }
+    const QString link = folder + u'/' + copyName(neverStored, u"3.png"_s);
+    const QString linked = elsewhere + QStringLiteral("/linked.png");
+    ASSERT_TRUE(QFile::copy(files[0].path, linked));
+    ASSERT_TRUE(QFile::link(linked, link));
+
+    make();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::none_of(std::begin(files), std::end(files),
+                            [](const auto &file) { return !file.stays && QFileInfo::exists(file.path); });
+    })) << "the copies of the note never stored are still there";
+    for (const auto &file : files) {
+        if (file.stays) {
+            EXPECT_TRUE(QFileInfo::exists(file.path)) << file.name;
+        }
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link went";
+    EXPECT_TRUE(QFileInfo::exists(linked)) << "what the link names went";
+}
+
+// The coordinator ends while a combine copies a large screenshot: the copy stops at once and no
+// file of it stays, and the notes stay as they were.
+TEST_F(AppStateTest, AnEndMidCopyStopsTheCopyAndLeavesNoFileOfIt)
+{
+    // Seconds of copying; sparse, so that the test's own disk is spared.
+    constexpr qint64 largeScreenshotBytes = qint64(2) << 30;
+    const QString large = dir.filePath(QStringLiteral("large.png"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(largeScreenshotBytes));
+    }
+    AppState &state = make();
+    const Note first = storeNote(noteWithScreenshot(QStringLiteral("First."), large));
+    Note second;
+    second.id = QUuid::createUuid();
+    second.createdAt = QDateTime::currentDateTimeUtc();
+    second.transcriptRaw = QStringLiteral("Second.");
+    storeNote(second);
+    const auto screenshotFiles = [] {
+        return QDir(AppPaths::screenshotsDirectory()).entryList(QDir::Files | QDir::Hidden);
+    };
+    const QStringList before = screenshotFiles();
+    QStringList sourcesStored{StoredForms::uuidText(first.id), StoredForms::uuidText(second.id)};
+    sourcesStored.sort();
+
+    auto combining = state.combineNotes({first.id, second.id}, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return screenshotFiles() != before; })) << "the copy did not begin";
+    app.reset();
+    EXPECT_EQ(screenshotFiles(), before);
+    EXPECT_EQ(storedNoteIDs(), sourcesStored);
+}
 
 TEST_F(AppStateTest, RestyleRewritesOnlyTheCleanTranscriptFromTheRawOne)
 {

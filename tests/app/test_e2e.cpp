@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <X11/Xatom.h>
@@ -1438,16 +1439,16 @@ protected:
         EndToEnd::TearDown();
     }
 
-    // The process ends within 2 s of `action` (longer under the sanitizers), on its own, with
-    // status 0.
-    void expectQuitsAfter(const std::function<void()> &action)
+    // The process ends within 2 s of `action` (longer under the sanitizers), or within
+    // `withinMs`, on its own, with status 0.
+    void expectQuitsAfter(const std::function<void()> &action, int withinMs = 2000)
     {
         QElapsedTimer timer;
         timer.start();
         action();
         // waitForFinished is false for a process that has already ended.
         const bool ended =
-            app.waitForFinished(testsupport::timeLimit(2000)) || app.state() == QProcess::NotRunning;
+            app.waitForFinished(testsupport::timeLimit(withinMs)) || app.state() == QProcess::NotRunning;
         EXPECT_TRUE(ended) << "still running " << timer.elapsed() << " ms later";
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app.exitCode(), 0);
@@ -1463,7 +1464,8 @@ protected:
     // bar once the tray host has embedded it; a click opens the popup under it, and a click on
     // the icon while the popup shows closes it: so the icon is clicked again only when the popup
     // has not come for a good while after the last click (the host had not embedded it yet).
-    void quitFromTheTray()
+    // The end comes within `withinMs` of the click.
+    void quitFromTheTray(int withinMs = 2000)
     {
         QString popup;
         std::optional<QPoint> quitRow;
@@ -1486,12 +1488,14 @@ protected:
             },
             30000))
             << "the tray's popup did not show its quit row";
-        expectQuitsAfter([&] {
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("--window"), popup,
-                 QString::number(quitRow->x()), QString::number(quitRow->y()), QStringLiteral("click"),
-                 QStringLiteral("1")});
-        });
+        expectQuitsAfter(
+            [&] {
+                run(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--window"), popup,
+                     QString::number(quitRow->x()), QString::number(quitRow->y()), QStringLiteral("click"),
+                     QStringLiteral("1")});
+            },
+            withinMs);
     }
 };
 
@@ -1879,6 +1883,63 @@ protected:
             << "no edit form";
     }
 
+    // Ticks both notes and opens the combine sheet; its window, and where its "Create Combined
+    // Note" is, from the sheet's top left corner, once the button shows.
+    QString openCombineSheet(const QString &window, const QSize &size, QPoint &create)
+    {
+        const QColor brandOrange(0xff, 0x8c, 0x00);
+        for (const QPoint tick : {QPoint(252, 183), QPoint(252, 269)}) {
+            clickAt(window, tick);
+            if (!waitUntil([&] { return showsColour(window, tick, brandOrange); }, 10000)) {
+                ADD_FAILURE() << "not ticked";
+                return {};
+            }
+        }
+        clickAt(window, QPoint(398, size.height() - 24));
+        QString sheet;
+        if (!waitUntil(
+                [&] {
+                    QProcess search;
+                    search.start(QStringLiteral("xdotool"),
+                                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--name"), QStringLiteral("^Combine notes$")});
+                    search.waitForFinished(3000);
+                    sheet =
+                        QString::fromLatin1(search.readAllStandardOutput().split('\n').value(0).trimmed());
+                    return !sheet.isEmpty();
+                },
+                10000)) {
+            ADD_FAILURE() << "no combine sheet";
+            return {};
+        }
+        QProcess geometry;
+        geometry.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), sheet});
+        geometry.waitForFinished(3000);
+        QSize sheetSize;
+        for (const QByteArray &line : geometry.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("WIDTH="))
+                sheetSize.setWidth(line.mid(6).toInt());
+            if (line.startsWith("HEIGHT="))
+                sheetSize.setHeight(line.mid(7).toInt());
+        }
+        create = QPoint(sheetSize.width() - 114, sheetSize.height() - 39);
+        if (!waitUntil([&] { return showsColour(sheet, create, brandOrange); }, 10000)) {
+            ADD_FAILURE() << "no Create Combined Note";
+            return {};
+        }
+        return sheet;
+    }
+
+    // Ticks both notes and combines them through the sheet.
+    void combineBoth(const QString &window, const QSize &size)
+    {
+        QPoint create;
+        const QString sheet = openCombineSheet(window, size, create);
+        ASSERT_FALSE(sheet.isEmpty());
+        clickAt(sheet, create);
+    }
+
     QProcess trayer;
 };
 
@@ -1948,45 +2009,6 @@ protected:
             },
             10000);
         return settled;
-    }
-
-    // Ticks both notes and combines them through the sheet.
-    void combineBoth(const QString &window, const QSize &size)
-    {
-        const QColor brandOrange(0xff, 0x8c, 0x00);
-        for (const QPoint tick : {QPoint(252, 183), QPoint(252, 269)}) {
-            clickAt(window, tick);
-            ASSERT_TRUE(waitUntil([&] { return showsColour(window, tick, brandOrange); }, 10000))
-                << "not ticked";
-        }
-        clickAt(window, QPoint(398, size.height() - 24));
-        QString sheet;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                QProcess search;
-                search.start(QStringLiteral("xdotool"),
-                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--name"), QStringLiteral("^Combine notes$")});
-                search.waitForFinished(3000);
-                sheet = QString::fromLatin1(search.readAllStandardOutput().split('\n').value(0).trimmed());
-                return !sheet.isEmpty();
-            },
-            10000))
-            << "no combine sheet";
-        QProcess geometry;
-        geometry.start(QStringLiteral("xdotool"),
-                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), sheet});
-        geometry.waitForFinished(3000);
-        QSize sheetSize;
-        for (const QByteArray &line : geometry.readAllStandardOutput().split('\n')) {
-            if (line.startsWith("WIDTH="))
-                sheetSize.setWidth(line.mid(6).toInt());
-            if (line.startsWith("HEIGHT="))
-                sheetSize.setHeight(line.mid(7).toInt());
-        }
-        const QPoint create(sheetSize.width() - 114, sheetSize.height() - 39);
-        ASSERT_TRUE(waitUntil([&] { return showsColour(sheet, create, brandOrange); }, 10000));
-        clickAt(sheet, create);
     }
 };
 
@@ -2342,6 +2364,220 @@ INSTANTIATE_TEST_SUITE_P(Table, APickAsVellicotEnds,
                                            PickEndRow{"terminationSignal", PickEnd::terminationSignal},
                                            PickEndRow{"killed", PickEnd::killed}),
                          testsupport::RowTestName());
+
+// Vellicot ends at a moment of a combine of Note 1 and Note 2, each with a screenshot: with the
+// sheet open, while the screenshots are copied, or while the combine's write runs. However it
+// ends it ends within 2 s of the write's end, and leaves the two notes or the combined note,
+// never both, and no copy of a screenshot that no note points at; after kill -9 the next start
+// removes the copies.
+enum class CombineMoment { sheetOpen, copying, writing };
+enum class CombineEnd { ctrlQ, trayQuit, terminationSignal, killed };
+
+struct CombineQuitRow
+{
+    const char *name;
+    CombineMoment moment;
+    CombineEnd end;
+};
+
+void PrintTo(const CombineQuitRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class AQuitDuringACombine : public NotesInTheWindow, public ::testing::WithParamInterface<CombineQuitRow>
+{
+protected:
+    // The longest wait for the combine's slowed write, beside busy loops.
+    static constexpr int slowWriteMs = 180000;
+    // A screenshot of 2 GiB takes the copy seconds; a sparse file holds the test's disk back.
+    static constexpr qint64 largeScreenshotBytes = qint64(2) << 30;
+
+    QString screenshotsFolder() const { return dataFolder() + QStringLiteral("/screenshots"); }
+
+    // Every file in the screenshots folder.
+    QStringList screenshotFiles() const
+    {
+        return QDir(screenshotsFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    QStringList combinedCopies() const
+    {
+        return QDir(screenshotsFolder())
+            .entryList({QStringLiteral("*-combined-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    // What the stored notes say of their screenshots, all in one text.
+    QString storedScreenshotColumns() const
+    {
+        QString columns;
+        try {
+            SQLite::Database db((dataFolder() + QStringLiteral("/vellicot.sqlite")).toStdString(),
+                                SQLite::OPEN_READONLY);
+            db.setBusyTimeout(2000);
+            SQLite::Statement query(db, "SELECT screenshotPaths || screenshotMetadata FROM note");
+            while (query.executeStep())
+                columns += QString::fromStdString(query.getColumn(0).getString());
+        } catch (const SQLite::Exception &) {
+        }
+        return columns;
+    }
+
+    // The two notes, each with a screenshot in Vellicot's folder, Note 1's a large one when
+    // `largeScreenshot`. Each deletion of a note takes seconds when `slowWrite`: the combine's
+    // write deletes its sources.
+    void writeLibraryWithScreenshots(bool largeScreenshot, bool slowWrite)
+    {
+        ASSERT_NO_FATAL_FAILURE(writeLibrary());
+        ASSERT_TRUE(QDir().mkpath(screenshotsFolder()));
+        SQLite::Database db((dataFolder() + QStringLiteral("/vellicot.sqlite")).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        for (const Note &stored : NoteRow::fetchAll(db)) {
+            Note note = stored;
+            const QString path = screenshotsFolder() + QLatin1Char('/') +
+                note.id.toString(QUuid::WithoutBraces) + QStringLiteral("-0.png");
+            if (largeScreenshot && note.title.value_or(QString()) == QStringLiteral("Note 1")) {
+                QFile large(path);
+                ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(large.resize(largeScreenshotBytes));
+            } else {
+                QImage image(64, 48, QImage::Format_RGB32);
+                image.fill(Qt::darkCyan);
+                ASSERT_TRUE(image.save(path));
+            }
+            NoteScreenshot screenshot;
+            screenshot.id = QUuid::createUuid();
+            screenshot.noteID = note.id;
+            screenshot.imageURL = QUrl::fromLocalFile(path);
+            screenshot.timestamp = 1;
+            note.screenshots = {screenshot};
+            NoteRow::save(db, note);
+        }
+        if (slowWrite) {
+            db.exec("CREATE TABLE slowRows (i INTEGER); "
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                    "INSERT INTO slowRows SELECT i FROM n; "
+                    "CREATE TRIGGER slowDeletes AFTER DELETE ON note BEGIN "
+                    "SELECT count(*) FROM slowRows a, slowRows b WHERE a.i + b.i > 0; END");
+        }
+    }
+
+    // Ends Vellicot the row's way, once the combine is at the row's moment.
+    void endTheRowsWay(const QString &sheet)
+    {
+        switch (GetParam().end) {
+        case CombineEnd::ctrlQ:
+            // Where the user last clicked: the sheet.
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), sheet});
+            pressKeys({QStringLiteral("ctrl+q")});
+            break;
+        case CombineEnd::trayQuit:
+            break; // quitFromTheTray() waits for the end itself
+        case CombineEnd::terminationSignal:
+            app.terminate();
+            break;
+        case CombineEnd::killed:
+            app.kill();
+            break;
+        }
+    }
+};
+
+TEST_P(AQuitDuringACombine, EndsItAndLeavesTheNotesOnceWithNoStrayCopy)
+{
+    const CombineQuitRow &row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(writeLibraryWithScreenshots(row.moment == CombineMoment::copying,
+                                                        row.moment == CombineMoment::writing));
+    const QStringList sourceScreenshots = screenshotFiles();
+    ASSERT_EQ(sourceScreenshots.size(), 2);
+    if (row.end == CombineEnd::trayQuit) {
+        ASSERT_TRUE(startTrayHost(trayer));
+    }
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    waitForWindow();
+    ASSERT_EQ(vellicotWindowIds().size(), 1);
+    const QString window = vellicotWindowIds().first();
+    const QSize size = vellicotWindows().first().size();
+    clickAt(window, QPoint(82, 197)); // All Notes
+    QPoint create;
+    const QString sheet = openCombineSheet(window, size, create);
+    ASSERT_FALSE(sheet.isEmpty());
+
+    if (row.moment != CombineMoment::sheetOpen) {
+        clickAt(sheet, create);
+        if (row.moment == CombineMoment::copying) {
+            // A file beside the two screenshots: the copy of the large one has begun.
+            ASSERT_TRUE(waitUntil([&] { return screenshotFiles().size() > 2; }, 20000))
+                << "the copy did not begin";
+        } else {
+            // The copies are made at once; the write after them takes seconds.
+            ASSERT_TRUE(waitUntil([&] { return combinedCopies().size() == 2; }, 20000)) << "no copies";
+            pause(300);
+            ASSERT_EQ(storedTexts().size(), 2) << "the write was over already: writes too quick to tell";
+        }
+    }
+
+    QElapsedTimer sinceTheEnd;
+    sinceTheEnd.start();
+    if (row.end == CombineEnd::trayQuit) {
+        // The end waits for the write; it must not wait for more.
+        quitFromTheTray(row.moment == CombineMoment::writing ? slowWriteMs : 2000);
+    } else if (row.moment == CombineMoment::writing) {
+        // The end waits for the write; it must not wait for more.
+        endTheRowsWay(sheet);
+        EXPECT_TRUE(waitUntil([&] { return app.state() == QProcess::NotRunning; }, slowWriteMs))
+            << "still running " << sinceTheEnd.elapsed() << " ms later";
+        EXPECT_EQ(app.exitCode(), 0);
+    } else if (row.end == CombineEnd::killed) {
+        endTheRowsWay(sheet);
+        ASSERT_TRUE(app.waitForFinished(10000));
+    } else {
+        expectQuitsAfter([&] { endTheRowsWay(sheet); });
+    }
+    if (row.end == CombineEnd::killed) {
+        // What the copy killed outright left goes at the next start, and nothing else.
+        app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+        ASSERT_TRUE(app.waitForStarted());
+        EXPECT_TRUE(waitUntil([&] { return screenshotFiles() == sourceScreenshots; }, 15000))
+            << screenshotFiles().join(u' ').toStdString();
+        return;
+    }
+    const QHash<QString, QString> texts = storedTexts();
+    const bool combined = texts.size() == 1;
+    if (row.moment == CombineMoment::writing && combined) {
+        const QString text = texts.values().first();
+        EXPECT_TRUE(text.contains(QStringLiteral("The words of note 1.")) &&
+                    text.contains(QStringLiteral("The words of note 2.")))
+            << text.toStdString();
+        const QString pointedAt = storedScreenshotColumns();
+        const QStringList copies = combinedCopies();
+        EXPECT_EQ(copies.size(), 2);
+        for (const QString &copy : copies)
+            EXPECT_TRUE(pointedAt.contains(copy)) << "no note points at " << copy.toStdString();
+        // The sources' own screenshots went with them.
+        EXPECT_EQ(screenshotFiles().size(), copies.size()) << screenshotFiles().join(u' ').toStdString();
+    } else {
+        EXPECT_EQ(texts.keys().size(), 2);
+        EXPECT_EQ(texts.value(QStringLiteral("Note 1")), QStringLiteral("The words of note 1."));
+        EXPECT_EQ(texts.value(QStringLiteral("Note 2")), QStringLiteral("The words of note 2."));
+        EXPECT_EQ(screenshotFiles(), sourceScreenshots)
+            << "left: " << screenshotFiles().join(u' ').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AQuitDuringACombine,
+    ::testing::Values(CombineQuitRow{"sheetOpenCtrlQ", CombineMoment::sheetOpen, CombineEnd::ctrlQ},
+                      CombineQuitRow{"copyingCtrlQ", CombineMoment::copying, CombineEnd::ctrlQ},
+                      CombineQuitRow{"copyingTerminationSignal", CombineMoment::copying,
+                                     CombineEnd::terminationSignal},
+                      CombineQuitRow{"copyingKilled", CombineMoment::copying, CombineEnd::killed},
+                      CombineQuitRow{"writingCtrlQ", CombineMoment::writing, CombineEnd::ctrlQ},
+                      CombineQuitRow{"writingTrayQuit", CombineMoment::writing, CombineEnd::trayQuit}),
+    testsupport::RowTestName());
 
 // Stock xterm has no Ctrl+Shift+V: it pastes with Shift+Insert, from the PRIMARY selection.
 TEST_F(EndToEnd, QuickDictationPastesIntoXterm)

@@ -400,6 +400,32 @@ TEST_F(NoteStoreTest, ACombinedNoteReplacesItsSourcesInOneWrite)
     }
 }
 
+// The program ends right after the combine's write: it finishes the writes handed over but
+// resumes no task, and the sources' screenshots, which no stored note points at any more, are
+// gone all the same. A screenshot a remaining note still points at stays.
+TEST_F(NoteStoreTest, AnEndRightAfterACombineLeavesNoScreenshotOfItsSources)
+{
+    QList<Note> sources;
+    QStringList shots;
+    for (const QString &text : {QStringLiteral("first"), QStringLiteral("second")}) {
+        Note source = makeNote(text, sources.size() + 1);
+        shots.append(touchOwn(AppPaths::screenshotsDirectory(), text + QStringLiteral(".png")));
+        source.screenshots = {{QUuid::createUuid(), source.id, QUrl::fromLocalFile(shots.last()), 0}};
+        await(m_store->saveNote(source));
+        sources.append(source);
+    }
+    Note keeper = makeNote(QStringLiteral("keeps the second's screenshot"), 3);
+    keeper.screenshots = {{QUuid::createUuid(), keeper.id, QUrl::fromLocalFile(shots.last()), 0}};
+    await(m_store->saveNote(keeper));
+
+    auto saving = m_store->saveCombinedNote(makeNote(QStringLiteral("first second"), 4),
+                                            {sources.at(0).id, sources.at(1).id});
+    m_store->database()->finishQueuedWrites();
+    EXPECT_FALSE(QFile::exists(shots.first())) << "the first source's screenshot";
+    EXPECT_TRUE(QFile::exists(shots.last())) << "a screenshot another note points at";
+    failureOf(std::move(saving));
+}
+
 TEST_F(NoteStoreTest, WriteErrorsReachTheCallerAndKeepTheList)
 {
     await(m_store->saveNote(makeNote(QStringLiteral("first"), 1)));

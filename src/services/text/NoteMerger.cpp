@@ -27,6 +27,53 @@ QString copyNamePrefix(const QUuid &newId)
     return newId.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("-combined-");
 }
 
+// The block a copy reads and writes at a time: a stop asked for mid-file waits for one block.
+constexpr qint64 copyBlockSize = qint64(1) << 20;
+
+// A copy written under its own name a block at a time, owner-only from its first byte:
+// QFile::copy cannot be stopped, and goes by a temporary name that nothing of ours would know
+// to remove after a crash. A copy that fails or is stopped takes its file with it.
+bool copyFile(const QString &source, const QString &destination, const std::atomic_bool *cancelled,
+              QString *why)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = in.errorString();
+        return false;
+    }
+    QFile out(destination);
+    // NewOnly: a link someone put in the copy's place meanwhile is never followed.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *why = out.errorString();
+        return false;
+    }
+    const auto fail = [&](const QString &reason) {
+        *why = reason;
+        out.close();
+        QFile::remove(destination);
+        return false;
+    };
+    QByteArray block(copyBlockSize, Qt::Uninitialized);
+    for (;;) {
+        if (cancelled && cancelled->load())
+            return fail(QStringLiteral("the copy was stopped"));
+        const qint64 read = in.read(block.data(), copyBlockSize);
+        if (read < 0)
+            return fail(in.errorString());
+        if (read == 0)
+            break;
+        if (out.write(block.constData(), read) != read)
+            return fail(out.errorString());
+    }
+    if (!out.flush())
+        return fail(out.errorString());
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return fail(out.errorString());
+    return true;
+}
+
 QString storedText(const Note &note)
 {
     return note.transcriptClean.isEmpty() ? note.transcriptRaw : note.transcriptClean;
@@ -214,7 +261,7 @@ std::optional<Note> mergeNotes(const QList<Note> &notes, const QUuid &newId,
 }
 
 std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &notes, const QUuid &newId,
-                                                           QString *error)
+                                                           QString *error, const std::atomic_bool *cancelled)
 {
     QList<Note> sorted = notes;
     sortNotesByCreatedAt(sorted);
@@ -230,8 +277,8 @@ std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &no
     QList<NoteScreenshot> copies;
     copies.reserve(screenshots.size());
     for (qsizetype position = 0; position < screenshots.size(); ++position) {
-        std::optional<NoteScreenshot> copy =
-            copyScreenshotForMergedNote(int(position), screenshots[position], folder, newId, error);
+        std::optional<NoteScreenshot> copy = copyScreenshotForMergedNote(int(position), screenshots[position],
+                                                                         folder, newId, error, cancelled);
         if (!copy)
             return std::nullopt;
         copies.append(*copy);
@@ -241,7 +288,8 @@ std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &no
 
 std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const NoteScreenshot &screenshot,
                                                           const QString &destinationFolder,
-                                                          const QUuid &newId, QString *error)
+                                                          const QUuid &newId, QString *error,
+                                                          const std::atomic_bool *cancelled)
 {
     const QString source = pathOf(screenshot.imageURL);
     const QFileInfo sourceInfo(source);
@@ -263,15 +311,13 @@ std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const No
             return std::nullopt;
         }
     }
-    QFile file(source);
-    if (source.isEmpty() || !file.copy(destination)) {
+    QString why;
+    if (source.isEmpty() || !copyFile(source, destination, cancelled, &why)) {
         setError(error,
                  QStringLiteral("Could not copy %1: %2")
-                     .arg(source.isEmpty() ? screenshot.imageURL.toString() : source, file.errorString()));
+                     .arg(source.isEmpty() ? screenshot.imageURL.toString() : source, why));
         return std::nullopt;
     }
-
-    PrivateFiles::restrictFile(destination);
 
     NoteScreenshot copy;
     copy.id = QUuid::createUuid();
@@ -288,4 +334,33 @@ void removeMergedScreenshotCopies(const QUuid &newId)
                                                 QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &copy : copies)
         folder.remove(copy);
+}
+
+QList<MergedScreenshotCopy> mergedScreenshotCopiesIn(const QString &folder)
+{
+    constexpr qsizetype idLength = 36;
+    const QString marker = QStringLiteral("-combined-");
+    const auto plainText = [](QStringView text, bool digitsOnly) {
+        if (text.isEmpty())
+            return false;
+        return std::all_of(text.begin(), text.end(), [digitsOnly](QChar c) {
+            return (c >= u'0' && c <= u'9') ||
+                (!digitsOnly && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')));
+        });
+    };
+    QList<MergedScreenshotCopy> copies;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*-combined-*")},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QUuid id = QUuid::fromString(QStringView(name).left(idLength));
+        if (id.isNull() || copyNamePrefix(id) != name.left(idLength + marker.size()))
+            continue;
+        const QStringView rest = QStringView(name).mid(idLength + marker.size());
+        const qsizetype dot = rest.indexOf(u'.');
+        if (dot < 0 || !plainText(rest.left(dot), true) || !plainText(rest.mid(dot + 1), false))
+            continue;
+        copies.append({dir.filePath(name), id});
+    }
+    return copies;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
 #include <optional>
 
 // Combining several notes into one: the combined Note value, and copies of the sources'
@@ -25,15 +26,29 @@ mergeNotes(const QList<Note> &notes, const QUuid &newId, const std::optional<QSt
 
 // Copies every screenshot file of the notes, in merged order, into the screenshots folder as
 // "<NEW-ID>-combined-<position>.<extension>". On the first failure returns none with the file
-// system's message in `error`; files copied before it stay.
+// system's message in `error`; files copied before it stay. Once `cancelled` is set (from
+// any thread) the copy stops within a block of the file and returns none; the file it was
+// writing goes.
 std::optional<QList<NoteScreenshot>> copyMergedScreenshots(const QList<Note> &notes, const QUuid &newId,
-                                                           QString *error = nullptr);
+                                                           QString *error = nullptr,
+                                                           const std::atomic_bool *cancelled = nullptr);
 // Removes every screenshot copy made for the combined note `newId`: none is any use once its
 // note was not stored. The new identifier names only that note's copies.
 void removeMergedScreenshotCopies(const QUuid &newId);
 std::optional<NoteScreenshot> copyScreenshotForMergedNote(int position, const NoteScreenshot &screenshot,
                                                           const QString &destinationFolder,
-                                                          const QUuid &newId, QString *error = nullptr);
+                                                          const QUuid &newId, QString *error = nullptr,
+                                                          const std::atomic_bool *cancelled = nullptr);
+// A screenshot copy in `folder` that a combine made (a plain file named as copyMergedScreenshots
+// names them; never a link), with the combined note it was made for.
+struct MergedScreenshotCopy
+{
+    QString path;
+    QUuid noteID;
+};
+// The copies in the folder whose names need no escaping where notes store paths and URLs, so
+// that a look for the name among the stored notes finds every note that points at the file.
+QList<MergedScreenshotCopy> mergedScreenshotCopiesIn(const QString &folder);
 
 // Oldest first; notes with equal times keep their order.
 void sortNotesByCreatedAt(QList<Note> &notes);

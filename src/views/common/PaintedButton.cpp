@@ -7,6 +7,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace {
+// From this opacity on an orange fill hides the mark's own orange.
+constexpr qreal hidingFillOpacity = 0.5;
+// How far inside a fill the mark drawn on it runs.
+constexpr qreal markInsetOnFill = 2.5;
+} // namespace
+
 PaintedButton::PaintedButton(const QString &text, QWidget *parent)
     : QAbstractButton(parent)
     , m_font(ViewFont::font(13))
@@ -181,5 +188,15 @@ void PaintedButton::paintEvent(QPaintEvent *)
     if (m_elidesText)
         x = qMax(x, inside.left()); // narrower than its text: the text gives way, not the start
     content.paint(painter, inside, x, m_content.color(), m_elidesText);
-    m_focusMark.paint(painter, bounds);
+    if (!shape.isEmpty() && m_fill == ViewColors::brandOrange && m_fillOpacity >= hidingFillOpacity) {
+        // The mark's orange would vanish on it: the mark takes the content's colour, which the
+        // fill already shows up, just inside the fill's edge.
+        const QRectF marked =
+            bounds.adjusted(markInsetOnFill, markInsetOnFill, -markInsetOnFill, -markInsetOnFill);
+        const qreal radius =
+            m_shape == Shape::capsule ? marked.height() / 2 : qMax(0.0, m_cornerRadius - markInsetOnFill);
+        m_focusMark.paint(painter, marked, radius, m_content.color());
+    } else {
+        m_focusMark.paint(painter, bounds);
+    }
 }

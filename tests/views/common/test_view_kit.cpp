@@ -24,6 +24,7 @@
 #include <QTextLayout>
 #include <QTimeZone>
 
+#include <cstdlib>
 #include <functional>
 #include <tuple>
 
@@ -616,6 +617,44 @@ TEST(PaintedButtonFocus, IsMarkedOnlyWhenTheKeyboardBroughtIt)
         row.giveFocus();
         ASSERT_TRUE(second->hasFocus()) << row.name;
         EXPECT_EQ(second->grab().toImage() != unfocused, row.marked) << row.name;
+    }
+}
+
+// A button filled with the brand orange, the colour of the usual mark, shows the mark all the
+// same: on a solid fill and on the slightly clear one of a play button.
+TEST(PaintedButtonFocus, ShowsOnAFillOfTheMarksOwnOrange)
+{
+    for (const qreal opacity : {1.0, 0.82}) {
+        SCOPED_TRACE(opacity);
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *first = paintedButton(QStringLiteral("Cancel"), ViewFont::font(12, Weight::bold));
+        auto *filled = paintedButton(QStringLiteral("Create"), ViewFont::font(12, Weight::bold));
+        filled->setFill(ViewColors::brandOrange, opacity);
+        filled->setContentColor(ViewColors::white);
+        filled->setShape(PaintedButton::Shape::roundedRect, 7);
+        layout->addWidget(first);
+        layout->addWidget(filled);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::OtherFocusReason);
+        const QImage unmarked = filled->grab().toImage();
+        QTest::keyClick(first, Qt::Key_Tab);
+        ASSERT_TRUE(filled->hasFocus());
+        const QImage marked = filled->grab().toImage();
+        int seen = 0;
+        for (int y = 0; y < marked.height(); ++y) {
+            for (int x = 0; x < marked.width(); ++x) {
+                const QColor a = marked.pixelColor(x, y);
+                const QColor b = unmarked.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                        std::abs(a.blue() - b.blue()) >=
+                    80)
+                    ++seen;
+            }
+        }
+        EXPECT_GE(seen, 40) << "the mark hardly shows";
     }
 }
 

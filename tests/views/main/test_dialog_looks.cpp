@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -198,5 +200,61 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLooks,
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
                          });
+
+} // namespace
+
+namespace {
+
+class CombineSheetFocus : public ViewsFixture, public ::testing::WithParamInterface<const char *>
+{
+};
+
+// The pixels where two pictures of one size differ so much that an eye sees it.
+int clearlyDifferentPixels(const QImage &a, const QImage &b)
+{
+    constexpr int seen = 80;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor one = a.pixelColor(x, y);
+            const QColor other = b.pixelColor(x, y);
+            if (std::abs(one.red() - other.red()) + std::abs(one.green() - other.green()) +
+                    std::abs(one.blue() - other.blue()) >=
+                seen)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// "Create Combined Note", reached by Tab, shows that it has the keyboard, although its fill is
+// the orange of the usual mark. Pictures of the sheet go to build/shots.
+TEST_P(CombineSheetFocus, CreateReachedByTabIsMarked)
+{
+    const QString look = QString::fromLatin1(GetParam());
+    setAppearance(look);
+    const QDateTime now = clock.now();
+    CombineNotesConfirmationSheet sheet({note(QStringLiteral("Call the dentist."), now.addSecs(-120)),
+                                         note(QStringLiteral("Buy milk."), now.addSecs(-60))},
+                                        QString());
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto *cancel = sheet.findChild<QWidget *>(QStringLiteral("combineCancelButton"));
+    auto *create = sheet.findChild<QWidget *>(QStringLiteral("combineConfirmButton"));
+    ASSERT_TRUE(cancel && create);
+    cancel->setFocus(Qt::OtherFocusReason);
+    settle();
+    const QImage unmarked = create->grab().toImage();
+    QTest::keyClick(cancel, Qt::Key_Tab);
+    ASSERT_TRUE(create->hasFocus());
+    settle();
+    const QImage marked = create->grab().toImage();
+    shot(sheet, QStringLiteral("dialog-combineSheet-createFocused-%1").arg(look));
+    EXPECT_GE(clearlyDifferentPixels(unmarked, marked), 60) << "no mark to be seen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, CombineSheetFocus, ::testing::Values("light", "dark"),
+                         [](const auto &info) { return std::string(info.param); });
 
 } // namespace
