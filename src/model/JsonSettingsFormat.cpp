@@ -24,7 +24,7 @@ namespace {
 // Integers beyond 2^53 do not survive a JSON number, so they are written as text.
 constexpr qint64 largestExactInteger = qint64(1) << 53;
 
-QJsonObject encode(const QVariant &value)
+QJsonObject encodeTyped(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -58,6 +58,14 @@ QJsonObject encode(const QVariant &value)
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << value;
     return {{QStringLiteral("variant"), QString::fromLatin1(bytes.toBase64())}};
+}
+
+// A member read in that was written in no form above goes back as it was.
+QJsonValue encode(const QVariant &value)
+{
+    if (const std::optional<QJsonValue> written = JsonSettingsFormat::unread(value))
+        return *written;
+    return encodeTyped(value);
 }
 
 QVariant decode(const QJsonObject &object)
@@ -186,10 +194,10 @@ bool read(QIODevice &device, QSettings::SettingsMap &map)
         return false;
     const QJsonObject root = document.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
-        // A member this build cannot read is left out rather than failing the whole file.
+        // A member this build cannot read is kept as it was written rather than failing the
+        // whole file, or being dropped from it by the next write.
         const QVariant value = it.value().isObject() ? decode(it.value().toObject()) : QVariant();
-        if (value.isValid())
-            map.insert(it.key(), value);
+        map.insert(it.key(), value.isValid() ? value : QVariant::fromValue(Unread{it.value()}));
     }
     return true;
 }
@@ -217,6 +225,13 @@ bool write(QIODevice &device, const QSettings::SettingsMap &map)
     if (auto *saveFile = qobject_cast<QSaveFile *>(file))
         saveFile->cancelWriting();
     return false;
+}
+
+std::optional<QJsonValue> unread(const QVariant &value)
+{
+    if (value.metaType() != QMetaType::fromType<Unread>())
+        return std::nullopt;
+    return value.value<Unread>().written;
 }
 
 std::optional<FileWrite> takeLastFileWrite()

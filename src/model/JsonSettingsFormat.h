@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QSettings>
 
 #include <optional>
@@ -13,6 +14,19 @@ namespace JsonSettingsFormat {
 
 // Registers the format once per process; file names end in ".json".
 QSettings::Format format();
+
+// A member of the file that is not written in one of the forms above (a value typed by hand
+// without its type, as "vellicot.updateFeedURL": "https://..."). It is read as this, and
+// written back exactly as it was, so a later write keeps what the user wrote; the settings
+// read it as absent and say so.
+struct Unread
+{
+    friend bool operator==(const Unread &, const Unread &) = default;
+    QJsonValue written;
+};
+
+// What the member held, when the value read is such a member.
+std::optional<QJsonValue> unread(const QVariant &value);
 
 bool read(QIODevice &device, QSettings::SettingsMap &map);
 // Into a file, the bytes are written, flushed to the disk and read back before the write counts

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QtDebug>
@@ -170,6 +171,24 @@ QString otherOwner(const QString &filePath)
     return QStringLiteral("user %1").arg(status.st_uid);
 }
 
+// Whether the links from filePath come back to one of themselves (otherwise the system gave up
+// on a chain too long, or on a loop among the folders on the way).
+bool linksGoRound(const QString &filePath)
+{
+    QSet<QString> seen;
+    QString path = QFileInfo(filePath).absoluteFilePath();
+    for (int link = 0; link <= longestLinkChain; ++link) {
+        if (seen.contains(path))
+            return true;
+        seen.insert(path);
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            return false;
+        path = info.symLinkTarget();
+    }
+    return false;
+}
+
 // Why the file at filePath is not read: none when it can be, or when nothing is there (a
 // link that names nothing included: the first write makes that file).
 std::optional<Unreadable> unreadable(const QString &filePath)
@@ -180,7 +199,14 @@ std::optional<Unreadable> unreadable(const QString &filePath)
         return Unreadable{.kind = QFileInfo(filePath).isFile() ? Kind::tooLarge : Kind::notAFile,
                           .refusal = refusal};
     }
-    if (const int error = openError(filePath); error != 0 && error != ENOENT)
+    const int error = openError(filePath);
+    // Links that never reach a file: nothing is there to read, move or ask rights for.
+    if (error == ELOOP)
+        return Unreadable{.kind = Unreadable::Kind::linkLoop,
+                          .refusal = linksGoRound(filePath)
+                              ? QStringLiteral("go round in a loop")
+                              : QStringLiteral("go round in a loop or are too many to follow")};
+    if (error != 0 && error != ENOENT)
         return Unreadable{
             .kind = Unreadable::Kind::cannotOpen, .error = error, .owner = otherOwner(filePath)};
     return std::nullopt;
@@ -194,6 +220,21 @@ QString linkTarget(const QString &filePath)
     for (int link = 0; link < longestLinkChain && QFileInfo(path).isSymLink(); ++link)
         path = QFileInfo(path).symLinkTarget();
     return path == filePath ? QString() : path;
+}
+
+// Whether a new file may be made in the folder, as the user whose rights this thread uses on
+// files: an unnamed file is made there and goes as it is closed, leaving nothing behind. Where
+// the file system cannot make one, the folder's rights are read instead.
+bool folderMayBeWritten(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno == EACCES || errno == EPERM || errno == EROFS)
+        return false;
+    return QFileInfo(folder).isWritable();
 }
 
 // Whether a write may replace the file: it is not there, or it may be opened for writing
@@ -233,7 +274,8 @@ QVariant Settings::peek(const QString &filePath, const QString &key)
     QSettings::SettingsMap values;
     if (!bytes || !holdsSettings(*bytes, &values))
         return {};
-    return values.value(key);
+    const QVariant value = values.value(key);
+    return JsonSettingsFormat::unread(value) ? QVariant() : value;
 }
 
 Settings::Settings(const QString &filePath, QObject *parent)
@@ -243,12 +285,55 @@ Settings::Settings(const QString &filePath, QObject *parent)
     keepPrivate();
     keepUnreadableFile();
     m_seen = stampOf(m_settings->fileName());
+    QStringList told;
+    if (const QString left = troubleLeftAtQuit(); !left.isEmpty())
+        told.append(left);
+    if (const QString unread = unreadValuesToTell(); !unread.isEmpty())
+        told.append(unread);
+    if (!told.isEmpty())
+        setTrouble(told.join(QLatin1Char(' ')));
+    // From here on the window is going: the writes made as the program ends are told at the next
+    // start.
+    if (const QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_quitting = true; });
 }
 
 Settings::~Settings()
 {
     // What is not written yet, or did not reach the file, goes to it now, where a failure is told.
+    m_quitting = true;
     sync();
+}
+
+QString Settings::troubleLeftAtQuit()
+{
+    if (!m_settings->contains(setAsideAtQuitKey))
+        return {};
+    const QVariant left = m_settings->value(setAsideAtQuitKey);
+    change(setAsideAtQuitKey, std::nullopt); // told once
+    return left.typeId() == QMetaType::QString ? left.toString() : QString();
+}
+
+QString Settings::unreadValuesToTell()
+{
+    QMap<QString, QJsonValue> unread;
+    QList<QPair<QString, QJsonValue>> untold;
+    for (const QString &key : m_settings->allKeys()) {
+        const std::optional<QJsonValue> written = JsonSettingsFormat::unread(m_settings->value(key));
+        if (!written)
+            continue;
+        unread.insert(key, *written);
+        if (!m_toldUnread.contains(key) || m_toldUnread.value(key) != *written)
+            untold.append({key, *written});
+    }
+    m_toldUnread = unread;
+    if (untold.isEmpty())
+        return {};
+    const QString filePath = m_settings->fileName();
+    qWarning("Settings file %s holds values for %s in a form that is not read; they were left as they are "
+             "and defaults are used",
+             qPrintable(filePath), qPrintable(QStringList(unread.keys()).join(QStringLiteral(", "))));
+    return SettingsTrouble::unreadValues(filePath, linkTarget(filePath), untold);
 }
 
 void Settings::open(const QString &filePath)
@@ -333,7 +418,8 @@ QString Settings::leaveLinkAlone(const QString &filePath, const Unreadable &why)
     const QString target = linkTarget(filePath);
     qWarning("Settings file %s %s and is a link to %s; the link and the file it names are left as they are, "
              "defaults are used and changes are kept only until Vellicot quits",
-             qPrintable(filePath), qPrintable(why.logged()), qPrintable(target));
+             qPrintable(filePath), qPrintable(why.logged()),
+             qPrintable(target.isEmpty() ? QStringLiteral("no file") : target));
     setTrouble(SettingsTrouble::leftAlone(filePath, why, When::atStart, target));
     return temporaryFilePath();
 }
@@ -348,7 +434,13 @@ QVariant Settings::value(const QString &key) const
 {
     if (const auto unwritten = m_unwritten.constFind(key); unwritten != m_unwritten.cend())
         return unwritten->value_or(QVariant());
-    return m_settings->value(key);
+    const QVariant stored = m_settings->value(key);
+    return JsonSettingsFormat::unread(stored) ? QVariant() : stored;
+}
+
+bool Settings::holdsUnreadValue(const QString &key) const
+{
+    return !m_unwritten.contains(key) && JsonSettingsFormat::unread(m_settings->value(key));
 }
 
 bool Settings::contains(const QString &key) const
@@ -382,6 +474,7 @@ void Settings::sync()
     if (m_unwritten.isEmpty() && !m_unsaved)
         return;
     const QVariantMap before = values();
+    const quint64 troublesBefore = m_troubles;
     const std::optional<HandEdit> edit = keepHandEdit();
     // Only a write that QSettings makes can be checked, and it makes none to remove a key it
     // does not hold.
@@ -402,6 +495,15 @@ void Settings::sync()
     m_seen = stampOf(m_settings->fileName());
     if (toWrite)
         tellWritten(write, edit);
+    // Nobody sees the window tell that the write as the program goes set the user's file aside:
+    // the next start does. Only once that write is in place, so that a write that failed, and
+    // put the file back, leaves nothing to tell.
+    if (m_quitting && edit && edit->found == HandEdit::Found::setAside && !m_unsaved) {
+        m_settings->setValue(
+            setAsideAtQuitKey,
+            SettingsTrouble::setAside(m_settings->fileName(), *edit->why, When::atLastQuit, edit->aside));
+        m_settings->sync();
+    }
     // What QSettings read in from a file edited by hand (an update feed named there) changed
     // those values as much as a change made here: whatever shows them is told.
     QStringList keys = before.keys() + m_settings->allKeys();
@@ -409,6 +511,14 @@ void Settings::sync()
     for (const QString &key : std::as_const(keys)) {
         if (m_settings->value(key) != before.value(key))
             Q_EMIT valueChanged(key);
+    }
+    // Values written by hand in a form that is not read came with the file read in: they stay
+    // in it, and the window says which, beside what the write itself told.
+    if (const QString unread = unreadValuesToTell(); !unread.isEmpty()) {
+        const bool failing = m_writeFailing;
+        const bool toldNow = m_troubles != troublesBefore && !m_trouble.isEmpty();
+        setTrouble(toldNow ? m_trouble + QLatin1Char(' ') + unread : unread);
+        m_writeFailing = failing;
     }
 }
 
@@ -459,7 +569,8 @@ std::optional<Settings::HandEdit> Settings::keepHandEdit()
     else if (bytes && !bytes->isEmpty() && !holdsSettings(*bytes))
         why = Unreadable{.kind = Unreadable::Kind::mistake};
     const bool emptied = bytes && bytes->isEmpty();
-    const bool removed = !there && m_seen.exists;
+    // A loop of links is no file either, but one that is there: the user's links, left alone.
+    const bool removed = !there && !why && m_seen.exists;
     if (!why && !emptied && !removed) // an edit to merge, or a file made where there was none
         return std::nullopt;
     QSettings::SettingsMap session;
@@ -486,7 +597,8 @@ std::optional<Settings::HandEdit> Settings::keepHandEdit()
         qWarning(
             "Settings file %s changed while Vellicot ran and %s, and is a link to %s; the link and the file "
             "it names are left as they are, and changes are kept only until Vellicot quits",
-            qPrintable(filePath), qPrintable(why->logged()), qPrintable(target));
+            qPrintable(filePath), qPrintable(why->logged()),
+            qPrintable(target.isEmpty() ? QStringLiteral("no file") : target));
         setTrouble(SettingsTrouble::leftAlone(filePath, *why, When::whileRunning, target));
         open(temporaryFilePath());
         writeWhole();
@@ -592,13 +704,19 @@ void Settings::tellWritten(const std::optional<JsonSettingsFormat::FileWrite> &w
         why = Unwritable::fileSizeLimit;
     else if (!folder.isDir())
         why = Unwritable::folderMissing;
-    else if (!folder.isWritable())
+    else if (!folderMayBeWritten(folder.filePath()))
         why = Unwritable::folderReadOnly;
     else if (!fileMayBeChanged(writtenPath))
         why = Unwritable::fileReadOnly;
     else if (QStorageInfo(folder.filePath()).bytesAvailable() == 0) // no room for the new file
         why = Unwritable::diskFull;
-    const QString because = SettingsTrouble::because(why, folder.filePath());
+    // Another user's file or folder: only an administrator can let the write through.
+    QString owner;
+    if (why == Unwritable::fileReadOnly)
+        owner = otherOwner(writtenPath);
+    else if (why == Unwritable::folderReadOnly)
+        owner = otherOwner(folder.filePath());
+    const QString because = SettingsTrouble::because(why, folder.filePath(), owner);
     const QString link = target.isEmpty() ? QString() : QStringLiteral(", a link to %1,").arg(target);
     QString trouble;
     if (told && edit->found == Found::setAside) {
@@ -609,19 +727,19 @@ void Settings::tellWritten(const std::optional<JsonSettingsFormat::FileWrite> &w
                  "quits",
                  qPrintable(filePath), qPrintable(edit->why->logged()), qPrintable(because),
                  qPrintable(where));
-        trouble = SettingsTrouble::notReplaced(filePath, *edit->why, aside, why, folder.filePath());
+        trouble = SettingsTrouble::notReplaced(filePath, *edit->why, aside, why, folder.filePath(), owner);
     } else if (told) {
         const bool emptied = edit->found == Found::emptied;
         qWarning("Settings file %s%s was %s while Vellicot ran and could not be written again%s; changes are "
                  "kept only until Vellicot quits",
                  qPrintable(filePath), qPrintable(link), emptied ? "emptied" : "removed",
                  qPrintable(because));
-        trouble = SettingsTrouble::notWrittenAgain(filePath, target, emptied, why, folder.filePath());
+        trouble = SettingsTrouble::notWrittenAgain(filePath, target, emptied, why, folder.filePath(), owner);
     } else {
         qWarning("Settings file %s%s could not be written%s; changes are kept only until Vellicot quits",
                  qPrintable(filePath), qPrintable(link), qPrintable(because));
         trouble = SettingsTrouble::unwritten(filePath, target, why, folder.filePath(),
-                                             QFileInfo::exists(writtenPath));
+                                             QFileInfo::exists(writtenPath), owner);
     }
     setTrouble(trouble);
     m_writeFailing = true;
@@ -635,6 +753,7 @@ bool Settings::putBack(const QString &aside)
 
 void Settings::setTrouble(const QString &trouble)
 {
+    ++m_troubles;
     m_trouble = trouble;
     m_troubleDismissed = false;
     m_writeFailing = false;

@@ -2,6 +2,7 @@
 
 #include "model/SettingsTrouble.h"
 
+#include <QJsonValue>
 #include <QMap>
 #include <QObject>
 #include <QSettings>
@@ -51,9 +52,14 @@ public:
     explicit Settings(const QString &filePath, QObject *parent = nullptr);
     ~Settings() override;
 
-    // An invalid QVariant when the key is absent.
+    // An invalid QVariant when the key is absent, or holds a value written by hand in a form
+    // that is not read (holdsUnreadValue()).
     QVariant value(const QString &key) const;
     bool contains(const QString &key) const;
+    // The key holds a value written by hand in a form that is not read (a feed written as
+    // "https://..." without its type): its setting has its default, and the value stays in the
+    // file as the user wrote it until the setting is changed. The window is told which keys.
+    bool holdsUnreadValue(const QString &key) const;
     // Stores the value (also when it equals the stored one) and emits valueChanged.
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
@@ -63,7 +69,8 @@ public:
     // What the user must be told about the settings file, in the window: what became of it,
     // naming it and the copy kept, and what to do. Empty when all is well, and from the user's
     // dismissal until the next trouble comes. A write that keeps failing is one trouble; one
-    // that fails again after a write got through is a new one.
+    // that fails again after a write got through is a new one. A file set aside by the write
+    // as the program went is told at the next start.
     QString trouble() const;
     void dismissTrouble();
 
@@ -138,6 +145,17 @@ private:
     // A new trouble, shown even when the last one was dismissed.
     void setTrouble(const QString &trouble);
 
+    // Kept in the file written as the program goes, when that write set the user's file aside:
+    // what the next start tells.
+    static inline const QString setAsideAtQuitKey = QStringLiteral("vellicot.settingsFileSetAsideAtQuit");
+
+    // The trouble left by the last run's quit, and what it means to tell of values it reads
+    // but cannot use, joined; cleared from the file by the next write.
+    QString troubleLeftAtQuit();
+    // What to tell of values in the file not written in a form that is read, that were not
+    // told yet; empty when there are none new.
+    QString unreadValuesToTell();
+
     std::unique_ptr<QTemporaryDir> m_temporaryFolder; // only when the file had to be left alone
     std::unique_ptr<QSettings> m_settings;
     FileStamp m_seen;
@@ -152,4 +170,10 @@ private:
     // next sync, the one as the settings go included.
     bool m_unsaved = false;
     std::optional<PutBack> m_putBack;
+    // The application quits, or the settings go: a file set aside now is told at the next start.
+    bool m_quitting = false;
+    // The values not written in a form that is read that were told, as they were written.
+    QMap<QString, QJsonValue> m_toldUnread;
+    // Counts the troubles set, to tell whether one came with a write.
+    quint64 m_troubles = 0;
 };

@@ -5,6 +5,7 @@
 #include "model/Template.h"
 
 #include <QJsonDocument>
+#include <QScopedValueRollback>
 
 #include <sys/utsname.h>
 
@@ -103,6 +104,63 @@ QUuid defaultTemplateForStyle(CleanupStyle style)
     return Template::genericCleanID();
 }
 
+QString readName(const Settings &settings)
+{
+    return readString(settings.value(UserProfile::nameKey)).value_or(QString());
+}
+
+UserProfile::UseCase readUseCase(const Settings &settings)
+{
+    return readRaw(settings.value(UserProfile::useCaseKey), UserProfile::UseCase::mixed);
+}
+
+QString readTranscriptionLanguage(const Settings &settings)
+{
+    return readString(settings.value(UserProfile::transcriptionLanguageKey)).value_or(QStringLiteral("auto"));
+}
+
+CleanupStyle readCleanupStyle(const Settings &settings)
+{
+    return readRaw(settings.value(UserProfile::cleanupStyleKey), CleanupStyle::clean);
+}
+
+// A stored identifier, else the style's built-in template, which is stored at once; but a value
+// written by hand in a form that is not read stays in the file as the user wrote it.
+std::optional<QUuid> readDefaultTemplateID(Settings &settings, CleanupStyle style)
+{
+    const QString key = UserProfile::defaultTemplateIDKey;
+    const auto stored = readString(settings.value(key));
+    if (const auto parsed = stored ? StoredForms::parseUuid(*stored) : std::nullopt)
+        return parsed;
+    const QUuid builtIn = defaultTemplateForStyle(style);
+    if (!settings.holdsUnreadValue(key))
+        settings.setValue(key, StoredForms::uuidText(builtIn));
+    return builtIn;
+}
+
+TranscriberModelSize readTranscriptionModel(const Settings &settings)
+{
+    return readRaw(settings.value(UserProfile::transcriptionModelKey),
+                   UserProfile::isArmMachine() ? TranscriberModelSize::medium : TranscriberModelSize::small);
+}
+
+PillPositionMode readPillPositionMode(const Settings &settings, double mainScreenTopInset)
+{
+    return readRaw(settings.value(UserProfile::pillPositionModeKey),
+                   mainScreenTopInset > 0 ? PillPositionMode::notch : PillPositionMode::free);
+}
+
+QList<CustomCategory> readCustomCategories(const Settings &settings)
+{
+    const QVariant categories = settings.value(UserProfile::customCategoriesKey);
+    if (categories.typeId() != QMetaType::QByteArray)
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(categories.toByteArray());
+    if (!document.isArray())
+        return {};
+    return CustomCategory::listFromJson(document.array()).value_or(QList<CustomCategory>());
+}
+
 } // namespace
 
 namespace {
@@ -145,52 +203,114 @@ bool UserProfile::isArmMachine()
 UserProfile::UserProfile(Settings &settings, double mainScreenTopInset, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_mainScreenTopInset(mainScreenTopInset)
 {
-    m_name = readString(settings.value(nameKey)).value_or(QString());
-    m_useCase = readRaw(settings.value(useCaseKey), UseCase::mixed);
+    m_name = readName(settings);
+    m_useCase = readUseCase(settings);
     m_autoPaste = readBool(settings.value(autoPasteKey), true);
     m_cleanupEnabled = readBool(settings.value(cleanupEnabledKey), true);
     m_localOnly = readBool(settings.value(localOnlyKey), true);
-    m_transcriptionLanguage =
-        readString(settings.value(transcriptionLanguageKey)).value_or(QStringLiteral("auto"));
+    m_transcriptionLanguage = readTranscriptionLanguage(settings);
     m_translateToEnglish = readBool(settings.value(translateToEnglishKey), false);
     m_savedConfirmationDuration =
         readDouble(settings.value(savedConfirmationDurationKey), defaultSavedConfirmationDuration);
     m_errorDisplayDuration = readDouble(settings.value(errorDisplayDurationKey), defaultErrorDisplayDuration);
-    m_cleanupStyle = readRaw(settings.value(cleanupStyleKey), CleanupStyle::clean);
-
-    const auto storedTemplate = readString(settings.value(defaultTemplateIDKey));
-    const auto parsedTemplate = storedTemplate ? StoredForms::parseUuid(*storedTemplate) : std::nullopt;
-    if (parsedTemplate) {
-        m_defaultTemplateID = parsedTemplate;
-    } else {
-        m_defaultTemplateID = defaultTemplateForStyle(m_cleanupStyle);
-        settings.setValue(defaultTemplateIDKey, StoredForms::uuidText(*m_defaultTemplateID));
-    }
-
+    m_cleanupStyle = readCleanupStyle(settings);
+    m_defaultTemplateID = readDefaultTemplateID(settings, m_cleanupStyle);
     m_soundFeedbackEnabled = readBool(settings.value(soundFeedbackEnabledKey), true);
-    m_transcriptionModel =
-        readRaw(settings.value(transcriptionModelKey),
-                isArmMachine() ? TranscriberModelSize::medium : TranscriberModelSize::small);
-    m_pillPositionMode = readRaw(settings.value(pillPositionModeKey),
-                                 mainScreenTopInset > 0 ? PillPositionMode::notch : PillPositionMode::free);
+    m_transcriptionModel = readTranscriptionModel(settings);
+    m_pillPositionMode = readPillPositionMode(settings, mainScreenTopInset);
     m_rightCommandShortcutEnabled = readBool(settings.value(rightCommandShortcutEnabledKey), false);
     m_maxRecordingMinutes = readInteger(settings.value(maxRecordingMinutesKey), 30);
+    m_customCategories = readCustomCategories(settings);
 
-    const QVariant categories = settings.value(customCategoriesKey);
-    if (categories.typeId() == QMetaType::QByteArray) {
-        const QJsonDocument document = QJsonDocument::fromJson(categories.toByteArray());
-        m_customCategories = CustomCategory::listFromJson(document.array()).value_or(QList<CustomCategory>());
-        if (!document.isArray())
-            m_customCategories.clear();
-    }
+    // The settings read the file in again with each write, and the user may have edited it by
+    // hand meanwhile (a name, the Right Super tap): the window follows what was read in.
+    connect(&settings, &Settings::valueChanged, this, &UserProfile::readIn);
+}
+
+namespace {
+
+// Assigns what was read in and publishes it, when it differs from what is in memory.
+template<typename T>
+void follow(UserProfile *profile, T &member, const T &read, void (UserProfile::*changed)())
+{
+    if (member == read)
+        return;
+    member = read;
+    Q_EMIT(profile->*changed)();
+}
+
+} // namespace
+
+void UserProfile::readIn(const QString &key)
+{
+    if (m_storing)
+        return;
+    const Settings &settings = m_settings;
+    if (key == nameKey)
+        follow(this, m_name, readName(settings), &UserProfile::nameChanged);
+    else if (key == useCaseKey)
+        follow(this, m_useCase, readUseCase(settings), &UserProfile::useCaseChanged);
+    else if (key == autoPasteKey)
+        follow(this, m_autoPaste, readBool(settings.value(key), true), &UserProfile::autoPasteChanged);
+    else if (key == cleanupEnabledKey)
+        follow(this, m_cleanupEnabled, readBool(settings.value(key), true),
+               &UserProfile::cleanupEnabledChanged);
+    else if (key == localOnlyKey)
+        follow(this, m_localOnly, readBool(settings.value(key), true), &UserProfile::localOnlyChanged);
+    else if (key == transcriptionLanguageKey)
+        follow(this, m_transcriptionLanguage, readTranscriptionLanguage(settings),
+               &UserProfile::transcriptionLanguageChanged);
+    else if (key == translateToEnglishKey)
+        follow(this, m_translateToEnglish, readBool(settings.value(key), false),
+               &UserProfile::translateToEnglishChanged);
+    else if (key == savedConfirmationDurationKey)
+        follow(this, m_savedConfirmationDuration,
+               readDouble(settings.value(key), defaultSavedConfirmationDuration),
+               &UserProfile::savedConfirmationDurationChanged);
+    else if (key == errorDisplayDurationKey)
+        follow(this, m_errorDisplayDuration, readDouble(settings.value(key), defaultErrorDisplayDuration),
+               &UserProfile::errorDisplayDurationChanged);
+    else if (key == cleanupStyleKey)
+        follow(this, m_cleanupStyle, readCleanupStyle(settings), &UserProfile::cleanupStyleChanged);
+    else if (key == defaultTemplateIDKey)
+        follow(this, m_defaultTemplateID, readDefaultTemplateID(m_settings, m_cleanupStyle),
+               &UserProfile::defaultTemplateIDChanged);
+    else if (key == customCategoriesKey)
+        follow(this, m_customCategories, readCustomCategories(settings),
+               &UserProfile::customCategoriesChanged);
+    else if (key == soundFeedbackEnabledKey)
+        follow(this, m_soundFeedbackEnabled, readBool(settings.value(key), true),
+               &UserProfile::soundFeedbackEnabledChanged);
+    else if (key == transcriptionModelKey)
+        follow(this, m_transcriptionModel, readTranscriptionModel(settings),
+               &UserProfile::transcriptionModelChanged);
+    else if (key == pillPositionModeKey)
+        follow(this, m_pillPositionMode, readPillPositionMode(settings, m_mainScreenTopInset),
+               &UserProfile::pillPositionModeChanged);
+    else if (key == rightCommandShortcutEnabledKey)
+        follow(this, m_rightCommandShortcutEnabled, readBool(settings.value(key), false),
+               &UserProfile::rightCommandShortcutEnabledChanged);
+    else if (key == maxRecordingMinutesKey)
+        follow(this, m_maxRecordingMinutes, readInteger(settings.value(key), 30),
+               &UserProfile::maxRecordingMinutesChanged);
+}
+
+void UserProfile::store(const QString &key, const QVariant &value)
+{
+    const QScopedValueRollback storing(m_storing, true);
+    if (value.isValid())
+        m_settings.setValue(key, value);
+    else
+        m_settings.remove(key);
 }
 
 void UserProfile::setName(const QString &value)
 {
     m_name = value;
     Q_EMIT nameChanged();
-    m_settings.setValue(nameKey, value);
+    store(nameKey, value);
 }
 
 // Not stored: the stated use has no effect and nothing in the application assigns it.
@@ -204,42 +324,42 @@ void UserProfile::setAutoPaste(bool value)
 {
     m_autoPaste = value;
     Q_EMIT autoPasteChanged();
-    m_settings.setValue(autoPasteKey, value);
+    store(autoPasteKey, value);
 }
 
 void UserProfile::setCleanupEnabled(bool value)
 {
     m_cleanupEnabled = value;
     Q_EMIT cleanupEnabledChanged();
-    m_settings.setValue(cleanupEnabledKey, value);
+    store(cleanupEnabledKey, value);
 }
 
 void UserProfile::setLocalOnly(bool value)
 {
     m_localOnly = value;
     Q_EMIT localOnlyChanged();
-    m_settings.setValue(localOnlyKey, value);
+    store(localOnlyKey, value);
 }
 
 void UserProfile::setTranscriptionLanguage(const QString &value)
 {
     m_transcriptionLanguage = value;
     Q_EMIT transcriptionLanguageChanged();
-    m_settings.setValue(transcriptionLanguageKey, value);
+    store(transcriptionLanguageKey, value);
 }
 
 void UserProfile::setTranslateToEnglish(bool value)
 {
     m_translateToEnglish = value;
     Q_EMIT translateToEnglishChanged();
-    m_settings.setValue(translateToEnglishKey, value);
+    store(translateToEnglishKey, value);
 }
 
 void UserProfile::setSavedConfirmationDuration(double value)
 {
     m_savedConfirmationDuration = value;
     Q_EMIT savedConfirmationDurationChanged();
-    m_settings.setValue(savedConfirmationDurationKey, value);
+    store(savedConfirmationDurationKey, value);
 }
 
 std::chrono::milliseconds UserProfile::delayOf(double seconds, double defaultSeconds)
@@ -257,64 +377,61 @@ void UserProfile::setErrorDisplayDuration(double value)
 {
     m_errorDisplayDuration = value;
     Q_EMIT errorDisplayDurationChanged();
-    m_settings.setValue(errorDisplayDurationKey, value);
+    store(errorDisplayDurationKey, value);
 }
 
 void UserProfile::setCleanupStyle(CleanupStyle value)
 {
     m_cleanupStyle = value;
     Q_EMIT cleanupStyleChanged();
-    m_settings.setValue(cleanupStyleKey, rawValue(value));
+    store(cleanupStyleKey, rawValue(value));
 }
 
 void UserProfile::setDefaultTemplateID(const std::optional<QUuid> &value)
 {
     m_defaultTemplateID = value;
     Q_EMIT defaultTemplateIDChanged();
-    if (value)
-        m_settings.setValue(defaultTemplateIDKey, StoredForms::uuidText(*value));
-    else
-        m_settings.remove(defaultTemplateIDKey);
+    store(defaultTemplateIDKey, value ? QVariant(StoredForms::uuidText(*value)) : QVariant());
 }
 
 void UserProfile::setCustomCategories(const QList<CustomCategory> &value)
 {
     m_customCategories = value;
     Q_EMIT customCategoriesChanged();
-    m_settings.setValue(customCategoriesKey, StoredForms::compactJson(CustomCategory::listToJson(value)));
+    store(customCategoriesKey, StoredForms::compactJson(CustomCategory::listToJson(value)));
 }
 
 void UserProfile::setSoundFeedbackEnabled(bool value)
 {
     m_soundFeedbackEnabled = value;
     Q_EMIT soundFeedbackEnabledChanged();
-    m_settings.setValue(soundFeedbackEnabledKey, value);
+    store(soundFeedbackEnabledKey, value);
 }
 
 void UserProfile::setTranscriptionModel(TranscriberModelSize value)
 {
     m_transcriptionModel = value;
     Q_EMIT transcriptionModelChanged();
-    m_settings.setValue(transcriptionModelKey, rawValue(value));
+    store(transcriptionModelKey, rawValue(value));
 }
 
 void UserProfile::setPillPositionMode(PillPositionMode value)
 {
     m_pillPositionMode = value;
     Q_EMIT pillPositionModeChanged();
-    m_settings.setValue(pillPositionModeKey, rawValue(value));
+    store(pillPositionModeKey, rawValue(value));
 }
 
 void UserProfile::setRightCommandShortcutEnabled(bool value)
 {
     m_rightCommandShortcutEnabled = value;
     Q_EMIT rightCommandShortcutEnabledChanged();
-    m_settings.setValue(rightCommandShortcutEnabledKey, value);
+    store(rightCommandShortcutEnabledKey, value);
 }
 
 void UserProfile::setMaxRecordingMinutes(int value)
 {
     m_maxRecordingMinutes = value;
     Q_EMIT maxRecordingMinutesChanged();
-    m_settings.setValue(maxRecordingMinutesKey, value);
+    store(maxRecordingMinutesKey, value);
 }

@@ -17,8 +17,9 @@
 class Settings;
 
 // The user's settings: one published property per setting, each kept in Settings under its
-// own key. Read once when made; every assignment publishes and then stores the value (also
-// when it is unchanged). Main thread only.
+// own key. Read when made; every assignment publishes and then stores the value (also when it
+// is unchanged). A value the settings read in from the file edited by hand is published as
+// it comes, read by the same rules. Main thread only.
 class UserProfile : public QObject
 {
     Q_OBJECT
@@ -155,7 +156,14 @@ Q_SIGNALS:
     void maxRecordingMinutesChanged();
 
 private:
+    // Reads the key's setting by the rules of the start; publishes it when it changed.
+    void readIn(const QString &key);
+    void store(const QString &key, const QVariant &value);
+
     Settings &m_settings;
+    double m_mainScreenTopInset;
+    // A store of this profile's own is under way: the value it tells of is the one just set.
+    bool m_storing = false;
     QString m_name;
     UseCase m_useCase;
     bool m_autoPaste;

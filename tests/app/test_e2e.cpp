@@ -1333,6 +1333,115 @@ TEST_P(SettingsEditedByHandWhileItRuns, ATypoAndAFullDiskLeaveTheUsersFileInItsP
         << toldNext.toStdString();
 }
 
+// The same window, for what concerns a settings file of its own only.
+class SettingsWrittenByHand : public SettingsEditedByHandWhileItRuns
+{
+};
+
+// While Vellicot runs the user leaves a typo in the settings file, the disk fills and the colour
+// scheme is changed: the file stays in its place and the window says so. The user makes room and
+// quits with no further change: the quit's write sets the file aside for the session's settings,
+// and the next start said nothing of it (the copy was named only on the error output). The next
+// start says it in the window, naming the copy, and leaves nothing for a later start to tell.
+TEST_F(SettingsWrittenByHand, AFileSetAsideAsItQuitsIsToldAtTheNextStart)
+{
+    const QByteArray disk = QFile::encodeName(settingsFolder());
+    const QByteArray before = readFile(settingsFile());
+    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here (" << std::strerror(errno)
+                     << "): a full disk is tested only where mounting a tmpfs is permitted, as root";
+    const auto unmount = qScopeGuard([&] { ::umount2(disk.constData(), MNT_DETACH); });
+    {
+        QFile file(settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(before), before.size());
+    }
+    startApp(QProcess::SeparateChannels);
+    const QByteArray typo = readFile(settingsFile()).trimmed().chopped(1) +
+        R"(, "vellicot.updateFeedURL": {"string": "https://example.org/appcast.xml"},})";
+    {
+        QFile file(settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(typo), typo.size());
+    }
+    const QByteArray filler = disk + "/filler";
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    ASSERT_EQ(errno, ENOSPC);
+    ::close(fd);
+    ASSERT_NO_FATAL_FAILURE(chooseTheLightScheme());
+    ASSERT_TRUE(windowSays(QStringLiteral("the disk is full")).contains(QStringLiteral("the disk is full")));
+    ASSERT_TRUE(readFile(settingsFile()) == typo);
+
+    ASSERT_EQ(::unlink(filler.constData()), 0);
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(testsupport::timeLimit(10000)));
+    EXPECT_EQ(app.exitCode(), 0);
+    const QStringList kept = QDir(settingsFolder()).entryList({QStringLiteral("Vellicot.json.unreadable-*")});
+    ASSERT_EQ(kept.size(), 1) << "the quit's write did not set the file aside";
+    EXPECT_TRUE(readFile(settingsFolder() + u'/' + kept.first()) == typo);
+
+    app.start(QString::fromStdString(testpaths::binary("src/app/vellicot")), {});
+    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(waitUntil([] { return vellicotWindowIds().size() == 1; }, 15000));
+    const QString told = windowSays(QStringLiteral("last ran"));
+
+    EXPECT_TRUE(
+        told.contains(QStringLiteral("Your settings file %1 changed while Vellicot last ran and could not "
+                                     "be read because of a mistake in it. It was moved to %2 in the same "
+                                     "folder as Vellicot quit")
+                          .arg(settingsFile(), kept.first())))
+        << told.toStdString();
+    const QImage shot = picture(vellicotWindowIds().value(0));
+    shot.save(QString::fromStdString(testpaths::binary("shots/settings-set-aside-at-quit.png")));
+    EXPECT_GE(mostlyLightness(shot), 128) << "the session's light scheme was not written as it quit";
+
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(testsupport::timeLimit(10000)));
+    EXPECT_FALSE(readFile(settingsFile()).contains("last ran")) << "the next start would tell it again";
+}
+
+// The user names an update feed by hand the way most people would, without its type
+// ("vellicot.updateFeedURL": "https://..."), and starts Vellicot: the next write deleted the
+// line with nothing said. It stays in the file as written, and the window says which key and
+// how to write it.
+TEST_F(SettingsWrittenByHand, AValueWithoutItsTypeStaysAndIsSaid)
+{
+    writeSettings(
+        R"("appAppearance": {"string": "dark"}, "vellicot.updateFeedURL": "https://example.org/appcast.xml")");
+    startApp();
+    const QString told = windowSays(QStringLiteral("vellicot.updateFeedURL"));
+    EXPECT_TRUE(
+        told.contains(QStringLiteral("Your settings file %1 holds a value for \"vellicot.updateFeedURL\" "
+                                     "written in a form Vellicot does not read")
+                          .arg(settingsFile())))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral(
+        R"(as "vellicot.updateFeedURL": {"string": "https://example.org/appcast.xml"}, and restart Vellicot.)")))
+        << told.toStdString();
+    const QString id = vellicotWindowIds().value(0);
+    const QImage shot = picture(id);
+    shot.save(QString::fromStdString(testpaths::binary("shots/settings-value-without-its-type.png")));
+    // The strip is dismissed, as a user who has read it does, so the window is as the clicks expect.
+    ASSERT_TRUE(
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(shot.width() - 40),
+             QString::number(problemStripTop(shot) + 14), QStringLiteral("click"), QStringLiteral("1")}));
+    pause(500);
+
+    ASSERT_NO_FATAL_FAILURE(chooseTheLightScheme());
+    ASSERT_TRUE(waitUntil([&] {
+        return stored(writtenIn(settingsFile()), QStringLiteral("appAppearance"), QStringLiteral("string")) ==
+            QStringLiteral("light");
+    })) << "nothing was written";
+    EXPECT_EQ(writtenIn(settingsFile()).value(QStringLiteral("vellicot.updateFeedURL")),
+              QJsonValue(QStringLiteral("https://example.org/appcast.xml")))
+        << readFile(settingsFile()).toStdString();
+}
+
 struct Refusal
 {
     const char *name;

@@ -12,6 +12,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -1795,3 +1798,409 @@ INSTANTIATE_TEST_SUITE_P(
             "anotherUsersBehindALink", true, true,
             "To use it again, have an administrator make it yours (it belongs to root) and restart"}),
     [](const ::testing::TestParamInfo<NoRightsCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// How the quit's write comes to set the user's file aside.
+enum class QuitWrite {
+    aChangeNotWrittenYet,   // a change made just before the quit, its write not come round yet
+    aFullDiskFreedMeanwhile // a write failed on a full disk, then room was made: nothing changed since
+};
+
+struct SetAsideAtQuitCase
+{
+    const char *name;
+    QuitWrite write;
+};
+
+void PrintTo(const SetAsideAtQuitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsSetAsideAsItQuits : public ::testing::TestWithParam<SetAsideAtQuitCase>
+{
+};
+
+} // namespace
+
+// The user leaves a typo in the settings file while Vellicot runs, and the write as Vellicot
+// quits sets it aside for the session's settings: the window that would say so is gone, and the
+// next start said nothing, naming the copy only on the error output. The next start says it,
+// naming the copy, and only that start.
+TEST_P(SettingsSetAsideAsItQuits, IsToldAtTheNextStartNamingTheCopy)
+{
+    const SetAsideAtQuitCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Vellicot"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::optional<SmallDisk> disk;
+    if (c.write == QuitWrite::aFullDiskFreedMeanwhile) {
+        disk.emplace(folder);
+        if (!disk->isMounted())
+            GTEST_SKIP() << "a small file system cannot be mounted here (" << disk->whyNot().toStdString()
+                         << "): a full disk is tested only where mounting a tmpfs is permitted, as root";
+    }
+    const QString file = folder + QStringLiteral("/Vellicot.json");
+    ASSERT_TRUE(
+        write(file, R"({"vellicot.userName": {"string": "Ada"}, "onboardingComplete": {"bool": true}})"));
+    const QByteArray typo =
+        R"({"vellicot.userName": {"string": "Ada Lovelace"}, "onboardingComplete": {"bool": true},
+        "vellicot.updateFeedURL": {"string": "https://example.org/appcast.xml"},})";
+    {
+        Settings settings(file);
+        ASSERT_TRUE(write(file, typo));
+        if (c.write == QuitWrite::aFullDiskFreedMeanwhile) {
+            ASSERT_TRUE(disk->fill(0));
+            settings.setValue(UserProfile::customCategoriesKey, QString(6000, QLatin1Char('w')));
+            settings.sync();
+            ASSERT_TRUE(settings.trouble().contains(QStringLiteral("the disk is full")))
+                << settings.trouble().toStdString();
+            ASSERT_TRUE(contentOf(file) == typo) << "the file was not put back in its place";
+            ASSERT_TRUE(disk->makeRoom());
+        } else {
+            settings.setValue(UserProfile::autoPasteKey, false);
+        }
+    }
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("Vellicot.json.unreadable-*")});
+    ASSERT_EQ(kept.size(), 1) << "the quit's write did not set the file aside";
+    EXPECT_TRUE(contentOf(folder + u'/' + kept.first()) == typo);
+
+    {
+        const Settings next(file);
+        EXPECT_EQ(
+            next.trouble(),
+            QStringLiteral("Your settings file %1 changed while Vellicot last ran and could not be read "
+                           "because of a mistake in it. It was moved to %2 in the same folder as Vellicot "
+                           "quit, and that session's settings were written in its place; to use it again, "
+                           "quit Vellicot, mend it and rename it Vellicot.json.")
+                .arg(file, kept.first()));
+        EXPECT_EQ(next.value(UserProfile::nameKey).toString(), QStringLiteral("Ada"));
+    }
+    const Settings afterThat(file);
+    EXPECT_EQ(afterThat.trouble(), QString()) << "told again: " << afterThat.trouble().toStdString();
+    EXPECT_FALSE(contentOf(file).contains("Vellicot last ran")) << contentOf(file).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsSetAsideAsItQuits,
+    ::testing::Values(SetAsideAtQuitCase{"aChangeNotWrittenYet", QuitWrite::aChangeNotWrittenYet},
+                      SetAsideAtQuitCase{"aFullDiskFreedMeanwhile", QuitWrite::aFullDiskFreedMeanwhile}),
+    [](const ::testing::TestParamInfo<SetAsideAtQuitCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// When the value written by hand comes: in the file Vellicot starts with, or while it runs.
+enum class Written { beforeTheStart, whileItRuns };
+
+struct UnreadValueCase
+{
+    const char *name;
+    const char *key;
+    const char *member; // the member's value as the user wrote it
+    Written when;
+    const char *example; // how the window says to write it
+};
+
+void PrintTo(const UnreadValueCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsValueWithoutItsType : public ::testing::TestWithParam<UnreadValueCase>
+{
+};
+
+} // namespace
+
+// A value written by hand without its type, as most people would write a feed
+// ("vellicot.updateFeedURL": "https://..."), was deleted from the file by the next write with
+// nothing said, and a name written so went with it. It stays in the file as the user wrote it,
+// its setting has its default, and the window says which key and how to write it, once.
+TEST_P(SettingsValueWithoutItsType, StaysInTheFileAndIsSaid)
+{
+    const UnreadValueCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Vellicot.json"));
+    const QString key = QString::fromLatin1(c.key);
+    const QByteArray typed =
+        R"({"onboardingComplete": {"bool": true}, "vellicot.userName": {"string": "Ada"}})";
+    QJsonObject handWritten = QJsonDocument::fromJson(typed).object();
+    const QJsonValue member = QJsonDocument::fromJson("[" + QByteArray(c.member) + "]").array().first();
+    handWritten.insert(key, member);
+    ASSERT_TRUE(write(file, c.when == Written::beforeTheStart ? QJsonDocument(handWritten).toJson() : typed));
+
+    Settings settings(file);
+    const UserProfile profile(settings);
+    settings.sync();
+    if (c.when == Written::whileItRuns) {
+        ASSERT_TRUE(write(file, QJsonDocument(handWritten).toJson()));
+    }
+    QSignalSpy told(&settings, &Settings::troubleChanged);
+    for (const bool autoPaste : {false, true}) {
+        settings.setValue(UserProfile::autoPasteKey, autoPaste);
+        settings.sync();
+    }
+
+    const QJsonObject inFile = QJsonDocument::fromJson(contentOf(file)).object();
+    EXPECT_EQ(inFile.value(key), member) << contentOf(file).toStdString();
+    EXPECT_EQ(inFile.value(UserProfile::autoPasteKey),
+              QJsonValue(QJsonObject{{QStringLiteral("bool"), true}}));
+    EXPECT_TRUE(inFile.value(QStringLiteral("onboardingComplete")).isObject());
+    EXPECT_FALSE(settings.value(key).isValid());
+    EXPECT_TRUE(settings.holdsUnreadValue(key));
+    const QString trouble = settings.trouble();
+    EXPECT_TRUE(trouble.startsWith(
+        QStringLiteral(
+            "Your settings file %1 holds a value for \"%2\" written in a form Vellicot does not read, "
+            "so it uses that setting's default instead. It was left in the file as you wrote it;")
+            .arg(file, key)))
+        << trouble.toStdString();
+    EXPECT_TRUE(trouble.contains(
+        QStringLiteral("as \"%1\": %2, and restart Vellicot.").arg(key, QString::fromUtf8(c.example))))
+        << trouble.toStdString();
+    EXPECT_EQ(told.size(), c.when == Written::whileItRuns ? 1 : 0) << "said once, as it came";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsValueWithoutItsType,
+    ::testing::Values(
+        UnreadValueCase{"aFeedAtTheStart", "vellicot.updateFeedURL", R"("http://example.org/appcast.xml")",
+                        Written::beforeTheStart, R"({"string": "http://example.org/appcast.xml"})"},
+        UnreadValueCase{"aFeedWhileItRuns", "vellicot.updateFeedURL", R"("http://example.org/appcast.xml")",
+                        Written::whileItRuns, R"({"string": "http://example.org/appcast.xml"})"},
+        UnreadValueCase{"aNameWhileItRuns", "vellicot.userName", R"("Ada Lovelace")", Written::whileItRuns,
+                        R"({"string": "Ada Lovelace"})"},
+        // A built-in identifier is written in place of one that is missing: not over this one.
+        UnreadValueCase{"aDefaultTemplateAtTheStart", "vellicot.defaultTemplateID",
+                        R"("1C7E2F3A-0000-4000-8000-000000000001")", Written::beforeTheStart,
+                        R"({"string": "1C7E2F3A-0000-4000-8000-000000000001"})"},
+        UnreadValueCase{"aSwitchWithATypeOfItsOwn", "vellicot.recordShortcut.rightCommandEnabled",
+                        R"({"boolean": true})", Written::whileItRuns,
+                        R"({"string": "…"}, {"bool": true}, {"int": 30} or {"double": 6.5})"}),
+    [](const ::testing::TestParamInfo<UnreadValueCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// What the links at the settings file's place do.
+enum class Loop { toItself, betweenTwo, madeWhileItRuns };
+
+struct LoopCase
+{
+    const char *name;
+    Loop loop;
+    const char *says; // how the window begins
+};
+
+void PrintTo(const LoopCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsBehindALoopOfLinks : public ::testing::TestWithParam<LoopCase>
+{
+};
+
+} // namespace
+
+// The settings file is a link, or a chain of links, that comes back to itself: there is no file
+// to read. The window said the file "could not be moved aside" and to "make it readable to you",
+// neither true nor possible; a loop made while Vellicot ran was taken for a removed file and
+// replaced by the write. It says what the links do and what the user can do, and the links stay
+// as they are.
+TEST_P(SettingsBehindALoopOfLinks, AreToldTrulyAndLeftAsTheyAre)
+{
+    const LoopCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Vellicot/Vellicot.json"));
+    const QString other = dir.filePath(QStringLiteral("dotfiles/Vellicot.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(other).absolutePath()));
+    const auto makeLoop = [&] {
+        if (c.loop == Loop::betweenTwo)
+            return QFile::link(other, file) && QFile::link(file, other);
+        return ::symlink("Vellicot.json", QFile::encodeName(file).constData()) == 0;
+    };
+    std::optional<Settings> settings;
+    if (c.loop == Loop::madeWhileItRuns) {
+        ASSERT_TRUE(write(file, R"({"vellicot.userName": {"string": "Ada"}})"));
+        settings.emplace(file);
+        ASSERT_TRUE(QFile::remove(file));
+    }
+    ASSERT_TRUE(makeLoop());
+    if (!settings)
+        settings.emplace(file);
+    settings->setValue(UserProfile::autoPasteKey, false);
+    settings->sync();
+
+    const QString told = settings->trouble();
+    EXPECT_TRUE(told.startsWith(QString::fromLatin1(c.says).arg(file))) << told.toStdString();
+    EXPECT_TRUE(told.contains(
+        QStringLiteral("It was left as it is, and the settings you change now last only until Vellicot "
+                       "quits. To use it again, "
+                       "make those links lead to the file that holds your settings and restart Vellicot.")))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("moved aside"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("readable to you"))) << told.toStdString();
+    EXPECT_FALSE(settings->value(UserProfile::autoPasteKey).toBool());
+    EXPECT_EQ(QFile::symLinkTarget(file), c.loop == Loop::betweenTwo ? other : file);
+    if (c.loop == Loop::betweenTwo) {
+        EXPECT_EQ(QFile::symLinkTarget(other), file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsBehindALoopOfLinks,
+    ::testing::Values(
+        LoopCase{"aLinkToItself", Loop::toItself,
+                 "Your settings file %1 could not be reached, because the links on the way to it "
+                 "go round in a loop, so Vellicot started with its default settings."},
+        LoopCase{"twoLinksToEachOther", Loop::betweenTwo,
+                 "Your settings file %1 could not be reached, because the links on the way to it "
+                 "go round in a loop, so Vellicot started with its default settings."},
+        LoopCase{"aLoopMadeWhileItRuns", Loop::madeWhileItRuns,
+                 "Your settings file %1 changed while Vellicot ran and could not be reached, "
+                 "because the links on the way to it go round in a loop."}),
+    [](const ::testing::TestParamInfo<LoopCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct NotYoursCase
+{
+    const char *name;
+    // Otherwise only the settings file is another user's (readable to all, as a start with
+    // sudo leaves it); the folder is the user's.
+    bool folderToo;
+    const char *says; // %1 the file, %2 its folder
+};
+
+void PrintTo(const NotYoursCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsTheUserMayNotChange : public ::testing::TestWithParam<NotYoursCase>
+{
+};
+
+} // namespace
+
+// The settings file, or its folder, belongs to another user (a start with sudo): it is read,
+// but no write gets through. The window said the changes are saved "once the file can be
+// written", which the user cannot bring about; it says whose it is and that an administrator
+// can give it to them.
+TEST_P(SettingsTheUserMayNotChange, IsAnsweredWithWhatTheUserCanDo)
+{
+    const NotYoursCase &c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can make a file another user's";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Vellicot"));
+    const QString file = folder + QStringLiteral("/Vellicot.json");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(write(file, R"({"vellicot.userName": {"string": "Ada"}})"));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    QStringList own{dir.path()};
+    if (!c.folderToo)
+        own.append(folder);
+    const AsAnOrdinaryUser user(own);
+    ASSERT_TRUE(user.isReady());
+
+    Settings settings(file);
+    EXPECT_EQ(settings.value(UserProfile::nameKey).toString(), QStringLiteral("Ada"));
+    settings.setValue(UserProfile::autoPasteKey, false);
+    settings.sync();
+
+    const QString told = settings.trouble();
+    EXPECT_TRUE(told.startsWith(QString::fromLatin1(c.says)
+                                    .replace(QStringLiteral("%1"), file)
+                                    .replace(QStringLiteral("%2"), folder)))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("once the file can be written"))) << told.toStdString();
+    EXPECT_TRUE(Settings::peek(file, UserProfile::autoPasteKey).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsTheUserMayNotChange,
+    ::testing::Values(
+        NotYoursCase{"anotherUsersFile", false,
+                     "Your settings could not be saved to %1: it belongs to root, and you are not "
+                     "allowed to change it. The settings you change now last only until Vellicot "
+                     "quits; have an administrator make the file yours, and they are saved with "
+                     "the next change."},
+        NotYoursCase{"anotherUsersFolder", true,
+                     "Your settings could not be saved to %1: the folder %2 belongs to root, and "
+                     "you are not allowed to change it. The settings you change now last only "
+                     "until Vellicot quits; have an administrator make the folder and the settings "
+                     "file in it yours, and they are saved with the next change."}),
+    [](const ::testing::TestParamInfo<NotYoursCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct ReadInCase
+{
+    const char *name;
+    const char *key;
+    const char *member; // as the user writes it; none: the member removed
+    std::function<QVariant(const UserProfile &)> shown;
+    void (UserProfile::*changed)();
+    QVariant expected;
+};
+
+void PrintTo(const ReadInCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProfileEditedByHand : public ::testing::TestWithParam<ReadInCase>
+{
+};
+
+} // namespace
+
+// The user edits the settings file by hand while Vellicot runs; the next write reads the edit
+// in and keeps it, but the profile went on with the values it had read at the start: the window
+// showed the old name and Right Super switch until a restart, and the next assignment of either
+// wrote the old one back. The profile follows what was read in, and tells it once.
+TEST_P(ProfileEditedByHand, FollowsWhatTheNextWriteReadsIn)
+{
+    const ReadInCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Vellicot.json"));
+    ASSERT_TRUE(write(file, R"({"vellicot.userName": {"string": "Ada"}, "vellicot.autoPaste": {"bool": false},
+        "vellicot.recordShortcut.rightCommandEnabled": {"bool": false}})"));
+    Settings settings(file);
+    UserProfile profile(settings);
+    settings.sync();
+    QJsonObject edited = QJsonDocument::fromJson(contentOf(file)).object();
+    if (c.member)
+        edited.insert(QString::fromLatin1(c.key), QJsonDocument::fromJson(c.member).object());
+    else
+        edited.remove(QString::fromLatin1(c.key));
+    ASSERT_TRUE(write(file, QJsonDocument(edited).toJson()));
+    QSignalSpy changed(&profile, c.changed);
+
+    profile.setMaxRecordingMinutes(12);
+    settings.sync();
+
+    EXPECT_EQ(c.shown(profile), c.expected);
+    EXPECT_EQ(changed.size(), 1);
+    Settings next(file);
+    const UserProfile nextStart(next);
+    EXPECT_EQ(c.shown(nextStart), c.expected) << "the file holds what the profile shows";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ProfileEditedByHand,
+    ::testing::Values(
+        ReadInCase{"aName", "vellicot.userName", R"({"string": "Ada Lovelace"})",
+                   [](const UserProfile &p) { return QVariant(p.name()); }, &UserProfile::nameChanged,
+                   QStringLiteral("Ada Lovelace")},
+        ReadInCase{"theRightSuperSwitch", "vellicot.recordShortcut.rightCommandEnabled", R"({"bool": true})",
+                   [](const UserProfile &p) { return QVariant(p.rightCommandShortcutEnabled()); },
+                   &UserProfile::rightCommandShortcutEnabledChanged, true},
+        ReadInCase{"aRemovedSwitch", "vellicot.autoPaste", nullptr,
+                   [](const UserProfile &p) { return QVariant(p.autoPaste()); },
+                   &UserProfile::autoPasteChanged, true}),
+    [](const ::testing::TestParamInfo<ReadInCase> &info) { return std::string(info.param.name); });

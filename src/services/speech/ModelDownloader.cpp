@@ -308,10 +308,15 @@ QCoro::Task<QString> ModelDownloader::download(QString variant, DownloadProgress
     const QByteArray publishedSha1 = m_publishedSha1.value(fileName).toLower();
     if ((!transfer.expectedSha256.isEmpty() && sha256 != transfer.expectedSha256) ||
         (!publishedSha1.isEmpty() && sha1 != publishedSha1)) {
+        // Every byte arrived, so the connection is not to blame: what was served is another file
+        // (a mirror that serves its own, or something on the way that changed it).
         throw SpeechEngineError(
-            QStringLiteral("The downloaded model file %1 does not match its published checksum; "
-                           "it was discarded.")
-                .arg(fileName));
+            QStringLiteral("The downloaded model file %1 is not the published one: it does not match its "
+                           "published checksum, so it was discarded.")
+                .arg(fileName),
+            QStringLiteral(
+                "If HF_ENDPOINT names a mirror, it must serve the model hub's own files; try again, "
+                "or without the mirror."));
     }
     if (!file.commit())
         throw SpeechEngineError(transfer.writeFailure());

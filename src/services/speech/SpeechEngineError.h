@@ -8,8 +8,16 @@
 class SpeechEngineError : public std::runtime_error
 {
 public:
-    explicit SpeechEngineError(const QString &message)
+    // advice: what the user can do about it, when that is not what a download that failed on
+    // its way calls for (checking the connection and trying again).
+    explicit SpeechEngineError(const QString &message, const QString &advice = {})
         : std::runtime_error(message.toStdString())
+        , m_advice(advice)
     {
     }
+
+    QString advice() const { return m_advice; }
+
+private:
+    QString m_advice;
 };

@@ -1,6 +1,7 @@
 #include "views/onboarding/OnboardingModelDownloadStep.h"
 
 #include "model/UserProfile.h"
+#include "services/speech/SpeechEngineError.h"
 #include "services/speech/Transcriber.h"
 #include "views/common/FocusHandOver.h"
 #include "views/common/KeyboardFocusMark.h"
@@ -190,8 +191,11 @@ struct ModelPreparation
             QCoro::Task<> loading = transcriber->ensureModelLoaded(size);
             co_await loading;
         } catch (const std::exception &error) {
+            const auto *engineError = dynamic_cast<const SpeechEngineError *>(&error);
+            const QString advice = engineError ? engineError->advice() : QString();
             failure = QStringLiteral("Download failed: ") + describe(error) +
-                QStringLiteral(". Check your internet and try again.");
+                (advice.isEmpty() ? QStringLiteral(". Check your internet and try again.")
+                                  : QStringLiteral(". ") + advice);
         }
         if (!page)
             co_return;

@@ -154,6 +154,31 @@ TEST_F(OnboardingModelTest, AFailedDownloadSaysWhyAndARetrySucceeds)
         60000));
 }
 
+// Every byte of the model arrived, but it is not the file the hub publishes (a mirror named in
+// HF_ENDPOINT that serves files of its own): the page told the user to check their internet,
+// which is not the cause. It says the file is not the published one, and what to do.
+TEST_F(OnboardingModelTest, AFileThatIsNotThePublishedOneIsNotBlamedOnTheInternet)
+{
+    whisper->downloader().setPublishedSha1({{QStringLiteral("ggml-small.bin"), QByteArray(40, 'a')}});
+    OnboardingModelDownloadStep &page = openPage();
+    press(cta());
+    ASSERT_TRUE(waitUntil(
+        [&]() {
+            settle();
+            return page.localError().has_value();
+        },
+        30000));
+    EXPECT_EQ(
+        *page.localError(),
+        QStringLiteral("Download failed: The downloaded model file ggml-small.bin is not the published one: "
+                       "it does not match its published checksum, so it was discarded. If HF_ENDPOINT names "
+                       "a mirror, it must serve the model hub's own files; try again, or without the "
+                       "mirror."));
+    EXPECT_EQ(labelText("error"), *page.localError());
+    EXPECT_EQ(ctaTitle(), QStringLiteral("Try Again"));
+    shoot(QStringLiteral("model-not-published"));
+}
+
 TEST_F(OnboardingModelTest, ConfirmingTheLoadedModelStartsNoDownload)
 {
     OnboardingModelDownloadStep &page = openPage();

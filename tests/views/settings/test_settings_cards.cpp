@@ -23,8 +23,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -489,6 +491,35 @@ TEST_F(ShortcutCards, OnlyAPlainSpaceOrReturnStartsListening)
         EXPECT_EQ(shortcuts.isSuspended(), row.listens) << row.name;
         record->cancelRecording();
     }
+}
+
+// The user edits the settings file by hand while Vellicot runs: a name, the Right Super tap.
+// The next write reads the edit in and keeps it, and the cards show it at once, where they
+// showed the old values until a restart.
+TEST_F(ShortcutCards, NameAndRightSuperFollowAHandEditOfTheFile)
+{
+    ProfileCard card(profile);
+    ShortcutsSection section(shortcuts, profile);
+    profile.setName(QStringLiteral("Ada"));
+    settings.sync();
+    const QString file = settings.fileName();
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    QJsonObject edited = QJsonDocument::fromJson(read.readAll()).object();
+    read.close();
+    edited.insert(UserProfile::nameKey,
+                  QJsonObject{{QStringLiteral("string"), QStringLiteral("Ada Lovelace")}});
+    edited.insert(UserProfile::rightCommandShortcutEnabledKey, QJsonObject{{QStringLiteral("bool"), true}});
+    QFile handEdit(file);
+    ASSERT_TRUE(handEdit.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    handEdit.write(QJsonDocument(edited).toJson());
+    handEdit.close();
+
+    profile.setAutoPaste(false); // a change made in the window writes, reading the edit in
+    settings.sync();
+
+    EXPECT_EQ(card.nameField()->text(), QStringLiteral("Ada Lovelace"));
+    EXPECT_TRUE(section.rightSuperRow()->toggle()->isChecked());
 }
 
 TEST_F(ShortcutCards, RightSuperToggleAndStorage)
