@@ -187,6 +187,26 @@ void KitLabel::resizeEvent(QResizeEvent *event)
         if (minimumHeight() != needed)
             setMinimumHeight(needed);
     }
+    if (m_maximumLines == 1)
+        updateShortenedTip(layoutLines(qMax(1, contentsRect().width())));
+}
+
+// A line cut short can still be read whole: the pointer over it shows it.
+void KitLabel::updateShortenedTip(const QStringList &lines)
+{
+    const QString tip = toolTip();
+    if (!tip.isEmpty() && tip != m_shortenedTip)
+        return;
+    const QChar ellipsis(0x2026);
+    // Compared, not searched: a label may hold a text far longer than it reads.
+    const bool shortened = !lines.isEmpty() && lines.last().endsWith(ellipsis) && lines.last() != text();
+    // A label may hold a note's whole text: the tip holds as much as a tip can show.
+    constexpr qsizetype longestTip = 400;
+    m_shortenedTip = !shortened      ? QString()
+        : text().size() > longestTip ? text().left(longestTip) + ellipsis
+                                     : text();
+    if (tip != m_shortenedTip)
+        setToolTip(m_shortenedTip);
 }
 
 void KitLabel::paintEvent(QPaintEvent *event)
@@ -203,6 +223,8 @@ void KitLabel::paintEvent(QPaintEvent *event)
     const QRect area = contentsRect();
     const QFontMetrics metrics(font());
     const QStringList lines = layoutLines(area.width());
+    if (m_maximumLines == 1)
+        updateShortenedTip(lines);
     const int blockHeight = int(lines.size()) * metrics.height() + int(lines.size() - 1) * m_lineSpacing;
     int y = area.top();
     if (alignment() & Qt::AlignVCenter)

@@ -20,6 +20,7 @@ public:
     // At most this many lines, the last one ending in an ellipsis when the text is longer
     // (0: no limit, the label wraps freely). A label with a limit measures and lays out only
     // the start of its text that the lines can show: it may be handed a text of any length.
+    // One line shortened shows the whole text as its tooltip, unless the label was given one.
     void setMaximumLines(int lines);
 
     QSize sizeHint() const override;
@@ -39,9 +40,12 @@ private:
     QString shownText(int width) const;
     QStringList layoutLines(int width) const;
     void applyPalette();
+    void updateShortenedTip(const QStringList &lines);
 
     ColorPair m_color;
     qreal m_opacity = 1.0;
     int m_lineSpacing = 0;
     int m_maximumLines = 0;
+    // The tooltip the label set itself for a shortened text.
+    QString m_shortenedTip;
 };

@@ -25,6 +25,10 @@ public:
     explicit CategoryChip(qreal chevronSize, QWidget *parent = nullptr);
 
     void setCategory(const AnyCategory &category);
+    // Lets the chip be narrower than its name, which then ends in an ellipsis with the whole
+    // name as the tooltip: where the chip is the only way to read and change the category (while
+    // editing), it shows at any width rather than being left out.
+    void setElidesName(bool elides);
     AnyCategory category() const { return m_category; }
     // Read when the menu opens, so categories added in the settings show at once.
     void setCustomCategories(std::function<QList<CustomCategory>()> source);
@@ -36,18 +40,27 @@ public:
                          const std::optional<AnyCategory> &marked = std::nullopt);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void categoryChosen(const AnyCategory &category);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void openMenu();
+    // The width the chip takes besides its name.
+    int widthBesideName() const;
+    QString shownName() const;
+    int symbolOnlyWidth() const;
+    bool showsSymbolOnly() const;
+    void updateTip();
 
     AnyCategory m_category;
     qreal m_chevronSize;
+    bool m_elidesName = false;
     std::function<QList<CustomCategory>()> m_customCategories;
     KeyboardFocusMark m_focusMark{this};
 };

@@ -194,6 +194,11 @@ void DetailActionBar::fillMoreMenu(QMenu &menu)
             [this](const AnyCategory &category) { Q_EMIT categoryChosen(category); }, m_category);
         menu.addSeparator();
     }
+    // The wide row's bundle copy, which the compact row has no room for.
+    QAction *bundle =
+        menu.addAction(menuIcon(QStringLiteral("doc.on.doc"), &menu), QStringLiteral("Copy bundle"));
+    bundle->setToolTip(m_bundle->toolTip());
+    connect(bundle, &QAction::triggered, this, &DetailActionBar::bundleCopyRequested);
     connect(menu.addAction(menuIcon(QStringLiteral("square.and.arrow.up"), &menu), QStringLiteral("Share")),
             &QAction::triggered, this, &DetailActionBar::shareRequested);
     connect(menu.addAction(menuIcon(QStringLiteral("doc"), &menu), QStringLiteral("Export Markdown")),
@@ -217,9 +222,19 @@ void DetailActionBar::setCopyConfirmed(bool confirmed)
     m_copyConfirmed = confirmed;
     showConfirmed(m_copy, confirmed, QStringLiteral("Copy"), QStringLiteral("doc.on.clipboard"),
                   QStringLiteral("Copied!"));
+    showCompactConfirmed();
+}
+
+// The compact row confirms both copies on its copy button: a bundle copied from "More" has no
+// pill of its own there.
+void DetailActionBar::showCompactConfirmed()
+{
+    const bool confirmed = m_copyConfirmed || m_bundleConfirmed;
     m_compactCopy->setSymbol(confirmed ? QStringLiteral("checkmark") : QStringLiteral("doc.on.clipboard"));
     m_compactCopy->setContentColor(confirmed ? ViewColors::brandTeal : DetailColors::controlText);
-    m_compactCopy->setToolTip(confirmed ? QStringLiteral("Copied") : QStringLiteral("Copy"));
+    m_compactCopy->setToolTip(m_copyConfirmed         ? QStringLiteral("Copied")
+                                  : m_bundleConfirmed ? QStringLiteral("Bundled")
+                                                      : QStringLiteral("Copy"));
     m_compactCopy->update();
 }
 
@@ -228,6 +243,7 @@ void DetailActionBar::setBundleCopyConfirmed(bool confirmed)
     m_bundleConfirmed = confirmed;
     showConfirmed(m_bundle, confirmed, QStringLiteral("Copy bundle"), QStringLiteral("square.and.arrow.up"),
                   QStringLiteral("Bundled!"));
+    showCompactConfirmed();
 }
 
 void DetailActionBar::setHasScreenshots(bool hasScreenshots)

@@ -65,6 +65,7 @@ private:
     void buildWideRow();
     void buildCompactRow();
     void addStyleItems(QMenu &menu);
+    void showCompactConfirmed();
     void chooseRow();
     void placeShownRow();
 

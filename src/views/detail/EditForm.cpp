@@ -2,6 +2,7 @@
 
 #include "views/common/DividerLine.h"
 #include "views/common/KitLabel.h"
+#include "views/common/OverflowRow.h"
 #include "views/common/PaintedButton.h"
 #include "views/common/SymbolIcon.h"
 #include "views/common/ViewColors.h"
@@ -139,9 +140,24 @@ QWidget *EditForm::buildToolbar()
 {
     auto *bar = new UnderlinedStrip(ViewColors::columnBackground, this);
     bar->setFixedHeight(toolbarHeight);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(toolbarPadding, 0, toolbarPadding, 1);
-    row->setSpacing(toolbarSpacing);
+    auto *strip = new QHBoxLayout(bar);
+    strip->setContentsMargins(toolbarPadding, 0, toolbarPadding, 1);
+    m_tools = new OverflowRow(bar);
+    m_tools->setObjectName(QStringLiteral("editToolbar"));
+    m_tools->setSpacing(toolbarSpacing);
+    strip->addWidget(m_tools);
+
+    // Each tile, left out for want of room, is offered in the "»" menu under its help text.
+    const auto add = [this](PaintedButton *button, const QString &symbol, const QString &menuText) {
+        m_tools->addItem(button, [button, symbol, menuText](QMenu &menu) {
+            const QIcon icon = symbol.isEmpty()
+                ? QIcon()
+                : QIcon(SymbolIcon::pixmap(symbol, 16, menu.palette().color(QPalette::Text), 2.0));
+            QAction *action = menu.addAction(icon, menuText);
+            action->setEnabled(button->isEnabled());
+            QObject::connect(action, &QAction::triggered, button, &QAbstractButton::click);
+        });
+    };
 
     PaintedButton *undo =
         iconTile(QStringLiteral("arrow.uturn.backward"), QStringLiteral("Undo Ctrl+Z"), bar);
@@ -178,32 +194,55 @@ QWidget *EditForm::buildToolbar()
     screenshot->setFocusPolicy(Qt::TabFocus);
     connect(screenshot, &QAbstractButton::clicked, this, [this, screenshot] {
         QMenu menu(screenshot);
-        for (const ScreenshotChoice &choice : screenshotChoices) {
-            QAction *action =
-                menu.addAction(QIcon(SymbolIcon::pixmap(QString::fromLatin1(choice.symbol), 16,
-                                                        menu.palette().color(QPalette::Text), 2.0)),
-                               QString::fromLatin1(choice.text));
-            const ScreenshotMode mode = choice.mode;
-            connect(action, &QAction::triggered, this, [this, mode] { Q_EMIT screenshotRequested(mode); });
-        }
+        addScreenshotChoices(menu);
         menu.exec(screenshot->mapToGlobal(QPoint(0, screenshot->height())));
     });
 
     m_wordCount = new KitLabel(QString(), ViewFont::font(11), ViewColors::mutedText, bar);
+    m_wordCount->setObjectName(QStringLiteral("wordCount"));
 
-    row->addWidget(undo);
-    row->addWidget(redo);
-    row->addWidget(toolbarDivider(bar));
-    row->addWidget(bold);
-    row->addWidget(italicTile);
-    row->addWidget(heading);
-    row->addWidget(bullets);
-    row->addWidget(numbers);
-    row->addWidget(toolbarDivider(bar));
-    row->addWidget(screenshot);
-    row->addStretch(1);
-    row->addWidget(m_wordCount);
+    const std::pair<QWidget *, const char *> names[] = {
+        {undo, "undo"},       {redo, "redo"},       {bold, "bold"},       {italicTile, "italic"},
+        {heading, "heading"}, {bullets, "bullets"}, {numbers, "numbers"}, {screenshot, "addScreenshot"},
+    };
+    for (const auto &[widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
+
+    add(undo, QStringLiteral("arrow.uturn.backward"), QStringLiteral("Undo"));
+    add(redo, QStringLiteral("arrow.uturn.forward"), QStringLiteral("Redo"));
+    m_tools->addItem(toolbarDivider(bar));
+    add(bold, QString(), QStringLiteral("Bold"));
+    add(italicTile, QString(), QStringLiteral("Italic"));
+    add(heading, QString(), QStringLiteral("Heading"));
+    add(bullets, QStringLiteral("list.bullet"), QStringLiteral("Bullet list"));
+    add(numbers, QStringLiteral("list.number"), QStringLiteral("Numbered list"));
+    m_tools->addItem(toolbarDivider(bar));
+    m_tools->addItem(screenshot, [this, screenshot](QMenu &menu) {
+        QMenu *choices = menu.addMenu(QIcon(SymbolIcon::pixmap(QStringLiteral("camera"), 16,
+                                                               menu.palette().color(QPalette::Text), 2.0)),
+                                      QStringLiteral("Add Screenshot"));
+        choices->setObjectName(QStringLiteral("screenshotChoices"));
+        choices->setEnabled(screenshot->isEnabled());
+        addScreenshotChoices(*choices);
+    });
+    // After the items, where Tab reaches it.
+    PaintedButton *more = letterTile(QStringLiteral("\u00bb"), ViewFont::font(14, ViewFont::Weight::bold),
+                                     QStringLiteral("More"), bar);
+    more->setObjectName(QStringLiteral("overflow"));
+    m_tools->setOverflowButton(more);
+    m_tools->setEndNote(m_wordCount);
     return bar;
+}
+
+void EditForm::addScreenshotChoices(QMenu &menu)
+{
+    for (const ScreenshotChoice &choice : screenshotChoices) {
+        QAction *action = menu.addAction(QIcon(SymbolIcon::pixmap(QString::fromLatin1(choice.symbol), 16,
+                                                                  menu.palette().color(QPalette::Text), 2.0)),
+                                         QString::fromLatin1(choice.text));
+        const ScreenshotMode mode = choice.mode;
+        connect(action, &QAction::triggered, this, [this, mode] { Q_EMIT screenshotRequested(mode); });
+    }
 }
 
 QWidget *EditForm::buildTitleField()
@@ -246,7 +285,13 @@ QString EditForm::wordCountText() const
 
 void EditForm::updateWordCount(const QString &text)
 {
-    m_wordCount->setText(TranscriptText::wordCountLabel(TranscriptText::wordCount(text)));
+    const QString count = TranscriptText::wordCountLabel(TranscriptText::wordCount(text));
+    if (count == m_wordCount->text())
+        return;
+    m_wordCount->setText(count);
+    // A count left out for want of room says nothing of its new width: the row asks again.
+    m_tools->updateGeometry();
+    m_tools->arrange();
 }
 
 void EditForm::paintEvent(QPaintEvent *)

@@ -8,6 +8,8 @@
 class KitLabel;
 class MarkdownFormatProxy;
 class NoteEditorView;
+class OverflowRow;
+class QMenu;
 class QLineEdit;
 
 // The body of the pane's edit mode, top to bottom: the formatting toolbar (undo, redo, bold,
@@ -27,6 +29,8 @@ public:
     NoteEditorView *editor() const { return m_editor; }
     QLineEdit *titleField() const { return m_title; }
     QString wordCountText() const;
+    // The toolbar's items, those left out for want of room offered in its "»" menu.
+    OverflowRow *toolbar() const { return m_tools; }
     // Puts a widget across the form's foot, under the editor, which ends above it.
     void addFoot(QWidget *foot);
 
@@ -43,9 +47,11 @@ private:
     QWidget *buildToolbar();
     QWidget *buildTitleField();
     void updateWordCount(const QString &text);
+    void addScreenshotChoices(QMenu &menu);
 
     MarkdownFormatProxy &m_proxy;
     NoteEditorView *m_editor = nullptr;
     QLineEdit *m_title = nullptr;
+    OverflowRow *m_tools = nullptr;
     KitLabel *m_wordCount = nullptr;
 };

@@ -345,10 +345,17 @@ QWidget *VellicotDetailPane::buildHeader()
     editingColumn->setContentsMargins(0, 0, 0, 0);
     editingColumn->setSpacing(7);
     editingColumn->addStretch(1);
-    editingColumn->addWidget(new KitLabel(QStringLiteral("Editing note"),
-                                          ViewFont::font(12, ViewFont::Weight::bold), ViewColors::mutedText,
-                                          editing));
+    // A narrow header shortens the label and the chip with an ellipsis, the whole in a tooltip.
+    auto *editingLabel =
+        new KitLabel(QStringLiteral("Editing note"), ViewFont::font(12, ViewFont::Weight::bold),
+                     ViewColors::mutedText, editing);
+    editingLabel->setObjectName(QStringLiteral("editingLabel"));
+    editingLabel->setMaximumLines(1);
+    editingLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    editingColumn->addWidget(editingLabel);
     m_editChip = new CategoryChip(CategoryChip::editChevronSize, editing);
+    m_editChip->setObjectName(QStringLiteral("editChip"));
+    m_editChip->setElidesName(true);
     m_editChip->setCustomCategories([this] { return customCategories(); });
     editingColumn->addWidget(m_editChip, 0, Qt::AlignLeft);
     editingColumn->addStretch(1);

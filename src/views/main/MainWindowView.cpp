@@ -73,6 +73,42 @@ constexpr int toolbarHeight = 44;
 constexpr int searchFieldWidth = 240;
 constexpr int placeholderLines = 12;
 
+// The search field's own well. The style draws a field's frame in a shade of the window's
+// colour, which on the dark look is lost against the toolbar: the field looked like no field.
+const ColorPair searchFill{QStringLiteral("2a2620"), QStringLiteral("ffffff")};
+const ColorPair searchOutline{QStringLiteral("4d453a"), QStringLiteral("d9c8ae")};
+constexpr qreal searchCornerRadius = 6;
+
+class SearchField : public QLineEdit
+{
+public:
+    SearchField()
+    {
+        setFrame(false);
+        setTextMargins(6, 0, 2, 0);
+        // The well is drawn below the text; the style's panel would cover it.
+        QPalette colours = palette();
+        colours.setColor(QPalette::Base, Qt::transparent);
+        setPalette(colours);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            // The focus shows in the outline, as the style's frame showed it.
+            const QColor outline = hasFocus() ? palette().color(QPalette::Highlight) : searchOutline.color();
+            painter.setPen(QPen(outline, 1));
+            painter.setBrush(searchFill.color());
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), searchCornerRadius,
+                                    searchCornerRadius);
+        }
+        QLineEdit::paintEvent(event);
+    }
+};
+
 // Stands in for the detail pane until its own view is plugged in: the open note's title and
 // text, or a word that nothing is open.
 class DetailPlaceholder : public QWidget
@@ -185,16 +221,15 @@ QWidget *MainWindowView::buildToolbar()
     auto *layout = new QHBoxLayout(toolbar);
     layout->setContentsMargins(12, 6, 12, 6);
     layout->addStretch();
-    m_searchField = new QLineEdit;
+    m_searchField = new SearchField;
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setPlaceholderText(QStringLiteral("Search notes"));
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setFixedWidth(searchFieldWidth);
     m_searchField->setFont(ViewFont::font(13));
-    PaletteRoles::follow(m_searchField,
-                         {{QPalette::Base, ViewColors::columnBackground},
-                          {QPalette::Text, ViewColors::primaryText},
-                          {QPalette::PlaceholderText, ViewColors::mutedText}});
+    PaletteRoles::follow(
+        m_searchField,
+        {{QPalette::Text, ViewColors::primaryText}, {QPalette::PlaceholderText, ViewColors::mutedText}});
     // Focus comes to the search only when asked for: a click, Tab (focusNextPrevChild) or the
     // Find key. Neither the opening window nor a closing edit form hands it over, so typing
     // never lands there (and leaves the dashboard) unasked.

@@ -248,12 +248,39 @@ bool NoteRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
 {
     if (event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    if (event->pos().x() >= option.rect.left() + checkboxAreaWidth) {
+    const QString tip = tipAt(option.rect, index.row(), event->pos());
+    if (tip.isEmpty()) {
         QToolTip::hideText();
         return true;
     }
-    const QString tip = m_model.isMultiSelected(index.row()) ? QStringLiteral("Deselect note")
-                                                             : QStringLiteral("Select note");
     QToolTip::showText(event->globalPos(), tip, view);
     return true;
+}
+
+// A title or a category name cut short in the row shows whole under the pointer.
+QString NoteRowDelegate::tipAt(const QRect &rowRect, int row, const QPoint &pos) const
+{
+    if (pos.x() < rowRect.left() + checkboxAreaWidth)
+        return m_model.isMultiSelected(row) ? QStringLiteral("Deselect note") : QStringLiteral("Select note");
+    const Note &note = m_model.noteAt(row);
+    const qreal left = rowRect.left() + checkboxAreaWidth;
+    const qreal right = rowRect.left() + rowRect.width() - trailingPadding;
+    const qreal width = right - left;
+    qreal y = rowRect.top() + verticalPadding;
+    const int topHeight = topLineHeight();
+    if (pos.y() >= y && pos.y() < y + topHeight) {
+        const AnyCategory category = note.resolvedCategory(m_customCategories);
+        const QString date = DateText::monthDayTime(note.createdAt);
+        const qreal badgeRoom = width - wholeTextWidth(dateFont(), date) - topLineSpacing;
+        const qreal badgeWidth = CategoryBadge::widthWithin(category, badgeRoom);
+        if (pos.x() >= right - badgeWidth && badgeWidth < CategoryBadge::sizeFor(category).width())
+            return category.displayName();
+        return {};
+    }
+    y += topHeight + blockSpacing;
+    const int titleHeight = QFontMetrics(titleFont()).height();
+    if (showsTitleLine(note) && pos.y() >= y && pos.y() < y + titleHeight &&
+        elidedToWidth(titleFont(), *note.title, width) != *note.title)
+        return *note.title;
+    return {};
 }

@@ -35,6 +35,9 @@ public:
                      const QModelIndex &index) override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
+    // The tooltip at a point of a row laid out in `rowRect`: the checkbox's action, or a title
+    // or category name the row shows cut short; empty elsewhere.
+    QString tipAt(const QRect &rowRect, int row, const QPoint &pos) const;
 
 Q_SIGNALS:
     void checkboxClicked(const QUuid &id);

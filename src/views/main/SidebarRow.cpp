@@ -85,9 +85,12 @@ void SidebarRow::paintEvent(QPaintEvent *)
     const qreal titleRight = width() - horizontalPadding - (m_showsCount ? countWidth + spacing : 0);
     painter.setFont(titleFont);
     painter.setPen(m_selected ? ViewColors::selectedText.color() : ViewColors::secondaryText.color());
+    const QString shown = elidedToWidth(titleFont, text(), titleRight - x);
     painter.drawText(QRectF(x, 0, titleRight - x, height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     elidedToWidth(titleFont, text(), titleRight - x));
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    // A name cut short shows whole under the pointer.
+    if (const QString tip = shown == text() ? QString() : text(); toolTip() != tip)
+        setToolTip(tip);
     if (m_showsCount) {
         painter.setFont(countFont);
         painter.setPen(m_selected ? ViewColors::brandOrange.color(selectedCountOpacity)

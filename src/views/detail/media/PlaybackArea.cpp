@@ -18,7 +18,11 @@ constexpr int kControlSpacing = 14;
 constexpr int kPlaySide = 34;
 constexpr int kRestartSide = 28;
 constexpr qreal kPlayFillOpacity = 0.85;
-constexpr qreal kPlayFillOpacityWithoutAudio = 0.3;
+// Without audio both buttons are drawn faint, the play button's symbol too: on the dark look a
+// white symbol at full strength reads as a button that works. The play button's fill keeps the
+// faintness it had before its symbol faded with it.
+constexpr qreal kDisabledOpacity = 0.45;
+constexpr qreal kPlayFillOpacityWithoutAudio = 0.3 / kDisabledOpacity;
 } // namespace
 
 PlaybackArea::PlaybackArea(NotePlayback *playback, QWidget *parent)
@@ -38,6 +42,7 @@ PlaybackArea::PlaybackArea(NotePlayback *playback, QWidget *parent)
     m_play->setTextFont(ViewFont::font(14, ViewFont::Weight::bold));
     m_play->setContentColor(ViewColors::white);
     m_play->setToolTip(QStringLiteral("Play"));
+    m_play->setDisabledOpacity(kDisabledOpacity);
 
     m_restart->setFixedSize(kRestartSide, kRestartSide);
     m_restart->setShape(PaintedButton::Shape::roundedRect, 7);
@@ -46,6 +51,7 @@ PlaybackArea::PlaybackArea(NotePlayback *playback, QWidget *parent)
     m_restart->setContentColor(ViewColors::secondaryText);
     m_restart->setFill(ViewColors::chipFill);
     m_restart->setToolTip(QStringLiteral("Restart"));
+    m_restart->setDisabledOpacity(kDisabledOpacity);
 
     auto *timelineRow = new QHBoxLayout;
     timelineRow->setContentsMargins(kSidePadding, kRowPadding, kSidePadding, 0);

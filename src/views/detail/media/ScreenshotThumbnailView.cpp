@@ -95,7 +95,17 @@ void ScreenshotThumbnailView::requestThumbnail()
 
 QSize ScreenshotThumbnailView::sizeHint() const
 {
-    return kTileSize + QSize(2 * kShadowMargin, 2 * kShadowMargin);
+    return m_tileSize + QSize(2 * kShadowMargin, 2 * kShadowMargin);
+}
+
+void ScreenshotThumbnailView::setTileWidth(int width)
+{
+    const QSize size(width, qRound(width * qreal(kTileSize.height()) / kTileSize.width()));
+    if (size == m_tileSize)
+        return;
+    m_tileSize = size;
+    setFixedSize(sizeHint());
+    update();
 }
 
 void ScreenshotThumbnailView::setSelected(bool selected)
@@ -157,7 +167,7 @@ void ScreenshotThumbnailView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF tile(QPointF(kShadowMargin, kShadowMargin), QSizeF(kTileSize));
+    const QRectF tile(QPointF(kShadowMargin, kShadowMargin), QSizeF(m_tileSize));
     // The hover look grows in and out: the scale, the shadow, the label and the border follow
     // the same short curve.
     const qreal hover = m_hoverShown;

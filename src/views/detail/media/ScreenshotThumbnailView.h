@@ -31,6 +31,10 @@ public:
     ScreenshotThumbnailView(const NoteScreenshot &screenshot, ScreenshotDesktop desktop,
                             QWidget *parent = nullptr);
 
+    // A strip narrower than a tile shows its tiles smaller, in the same proportions.
+    void setTileWidth(int width);
+    QSize tileSize() const { return m_tileSize; }
+
     const NoteScreenshot &screenshot() const { return m_screenshot; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
@@ -59,6 +63,7 @@ private:
 
     NoteScreenshot m_screenshot;
     ScreenshotDesktop m_desktop;
+    QSize m_tileSize = kTileSize;
     QImage m_thumbnail;
     bool m_selected = false;
     bool m_hovering = false;

@@ -10,10 +10,13 @@
 #include "views/detail/media/CaptionHeader.h"
 #include "views/detail/media/ScreenshotPreviewView.h"
 
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <functional>
 
 namespace {
 
@@ -22,15 +25,39 @@ constexpr int kTileSpacing = 12;
 constexpr int kStripPaddingH = 2;
 constexpr int kStripPaddingV = 8;
 constexpr int kWheelNotch = 120;
+// The smallest a tile gets in a narrow strip; below it the strip scrolls.
+constexpr int kLeastTileWidth = 64;
 
-// Both scroll bars are hidden, so an ordinary mouse wheel turns the strip sideways; at either
-// end the wheel goes on to scroll the page around it.
+// A strip of more tiles than its width shows says so with a scroll bar under them, which takes
+// room of its own rather than covering the tiles; a strip that shows them all has none. An
+// ordinary mouse wheel turns the strip sideways; at either end the wheel goes on to scroll the
+// page around it.
 class HorizontalStrip : public QScrollArea
 {
 public:
     using QScrollArea::QScrollArea;
 
+    // Called on each change of width, for the tiles to follow it.
+    std::function<void()> widthChanged;
+
+    // The bar comes and goes with the width, and the strip's height with it.
+    void showWhetherItScrolls(int tilesHeight)
+    {
+        const bool scrolls = widget() && widget()->width() > width();
+        const int height = tilesHeight + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0);
+        setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        if (minimumHeight() != height || maximumHeight() != height)
+            setFixedHeight(height);
+    }
+
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (event->oldSize().width() != width() && widthChanged)
+            widthChanged();
+    }
+
     void wheelEvent(QWheelEvent *event) override
     {
         const QPoint angle = event->angleDelta();
@@ -112,7 +139,8 @@ QWidget *ScreenshotTimelineView::makeStrip()
 {
     m_strip = new QWidget;
     m_strip->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll = new HorizontalStrip(this);
+    auto *strip = new HorizontalStrip(this);
+    m_scroll = strip;
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -122,6 +150,7 @@ QWidget *ScreenshotTimelineView::makeStrip()
     // The scroll area paints its widget's background by default; the card shows through here.
     m_strip->setAutoFillBackground(false);
     m_scroll->setFixedHeight(ScreenshotThumbnailView::kTileSize.height() + 2 * kStripPaddingV);
+    strip->widthChanged = [this] { placeTiles(); };
     return m_scroll;
 }
 
@@ -140,20 +169,35 @@ void ScreenshotTimelineView::rebuildTiles()
         makeCard();
     m_card->show();
     m_count->setText(QString::number(m_screenshots.size()));
-    // Placed by hand: each tile's margin for its shadow reaches into the gap to its neighbours.
-    const QSize tile = ScreenshotThumbnailView::kTileSize;
-    const int margin = ScreenshotThumbnailView::kShadowMargin;
-    int x = kStripPaddingH;
     for (const NoteScreenshot &screenshot : sortedScreenshots()) {
         auto *view = new ScreenshotThumbnailView(screenshot, m_desktop, m_strip);
         connect(view, &QAbstractButton::clicked, this, [this, screenshot] { openPreview(screenshot); });
         view->setSelected(m_selected && m_selected->id == screenshot.id);
-        view->move(x - margin, kStripPaddingV - margin);
         view->show();
         m_tiles.append(view);
+    }
+    placeTiles();
+}
+
+// Placed by hand: each tile's margin for its shadow reaches into the gap to its neighbours. A
+// strip narrower than one tile shows its tiles smaller, so a single screenshot fits its card.
+void ScreenshotTimelineView::placeTiles()
+{
+    if (!m_scroll || m_tiles.isEmpty())
+        return;
+    const int room = m_scroll->width() - 2 * kStripPaddingH;
+    const int tileWidth = qBound(kLeastTileWidth, room, ScreenshotThumbnailView::kTileSize.width());
+    const int margin = ScreenshotThumbnailView::kShadowMargin;
+    int x = kStripPaddingH;
+    QSize tile;
+    for (ScreenshotThumbnailView *view : std::as_const(m_tiles)) {
+        view->setTileWidth(tileWidth);
+        tile = view->tileSize();
+        view->move(x - margin, kStripPaddingV - margin);
         x += tile.width() + kTileSpacing;
     }
     m_strip->resize(x - kTileSpacing + kStripPaddingH, tile.height() + 2 * kStripPaddingV);
+    static_cast<HorizontalStrip *>(m_scroll)->showWhetherItScrolls(tile.height() + 2 * kStripPaddingV);
 }
 
 QList<NoteScreenshot> ScreenshotTimelineView::sortedScreenshots() const

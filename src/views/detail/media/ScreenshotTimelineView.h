@@ -44,6 +44,7 @@ private:
     QWidget *makeHeader();
     QWidget *makeStrip();
     void rebuildTiles();
+    void placeTiles();
     void select(const std::optional<NoteScreenshot> &screenshot);
 
     QList<NoteScreenshot> m_screenshots;

@@ -138,6 +138,68 @@ TEST(PlaybackArea, WithoutAudioTheControlsAreOffAndSaySo)
     EXPECT_EQ(area.playButton()->symbol(), QStringLiteral("play.fill"));
 }
 
+// How far the button's symbol stands out from its fill: the largest difference in lightness
+// from the picture's median, which is the fill.
+int symbolContrast(const QImage &image)
+{
+    QList<int> lightness;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            lightness.append(image.pixelColor(x, y).lightness());
+    }
+    std::ranges::sort(lightness);
+    const int median = lightness.at(lightness.size() / 2);
+    return std::max(lightness.last() - median, median - lightness.first());
+}
+
+// Without audio, Play and Restart read as off in either look: their symbols stand out from their
+// fills clearly less than those of the working buttons. In the dark look the play symbol stayed
+// full white and Restart looked the same with audio and without.
+TEST(PlaybackArea, WithoutAudioBothButtonsLookOffInEitherLook)
+{
+    QTemporaryDir dir;
+    const QString audio = dir.filePath(QStringLiteral("note.caf"));
+    QFile(audio).open(QIODevice::WriteOnly);
+    for (const char *look : {"light", "dark"}) {
+        SCOPED_TRACE(look);
+        Settings::shared().setValue(QStringLiteral("appAppearance"), QString::fromLatin1(look));
+        FakeAudioPlayerFactory players;
+        players.addFile(audio, 12);
+        const auto contrasts = [&](bool withAudio) {
+            NotePlayback playback(&players);
+            QWidget backdrop;
+            backdrop.setAutoFillBackground(true);
+            QPalette palette = backdrop.palette();
+            palette.setColor(QPalette::Window, ViewColors::windowBackground.color());
+            backdrop.setPalette(palette);
+            auto *area = new PlaybackArea(&playback, &backdrop);
+            Note note;
+            if (withAudio)
+                note.audioURL = QUrl::fromLocalFile(audio);
+            area->setNote(note);
+            area->resize(480, area->sizeHint().height());
+            backdrop.resize(area->size());
+            const QImage picture = backdrop.grab().toImage();
+            saveShot(
+                backdrop,
+                QStringLiteral("playback-%1-%2")
+                    .arg(QString::fromLatin1(withAudio ? "audio" : "noAudio"), QString::fromLatin1(look)));
+            EXPECT_EQ(area->playButton()->isEnabled(), withAudio);
+            const auto of = [&](const QWidget *button) {
+                return symbolContrast(
+                    picture.copy(QRect(button->mapTo(&backdrop, QPoint(0, 0)), button->size())));
+            };
+            return std::pair{of(area->playButton()), of(area->restartButton())};
+        };
+        const auto [play, restart] = contrasts(true);
+        const auto [offPlay, offRestart] = contrasts(false);
+        EXPECT_LT(offPlay, play * 3 / 4) << "play: " << offPlay << " without audio, " << play << " with";
+        EXPECT_LT(offRestart, restart * 3 / 4)
+            << "restart: " << offRestart << " without audio, " << restart << " with";
+    }
+    Settings::shared().setValue(QStringLiteral("appAppearance"), QStringLiteral("system"));
+}
+
 // --- Source recordings ------------------------------------------------------------------------
 
 class SourceRecordingsTest : public ::testing::Test
