@@ -727,7 +727,11 @@ QCoro::Task<> AppState::changeSavedNoteCategory(AnyCategory category)
     std::optional<QString> failure;
     try {
         // The note as stored now: it may have been edited in the window since it was saved.
-        auto modifying = m_noteStore->modifyNote(noteID, recategorise);
+        // Set even when it is the category already stored: an edit's Cancel leaves this pick.
+        NoteStore::NoteWrite write;
+        write.change = [recategorise](Note &note, const NotePartWriters &) { recategorise(note); };
+        write.sets = NotePart::category;
+        auto modifying = m_noteStore->modifyNote(noteID, std::move(write));
         const bool written = co_await modifying;
         if (!written)
             failure = noteGone;
@@ -807,6 +811,14 @@ void AppState::setScreenshotPicks(int picks, ScreenshotMode latest, bool escapes
         return;
     Q_EMIT screenshotPickChanged();
     Q_EMIT changed();
+}
+
+void AppState::setEditedNote(const std::optional<QUuid> &id)
+{
+    if (m_editedNote == id)
+        return;
+    m_editedNote = id;
+    Q_EMIT editedNoteChanged();
 }
 
 std::optional<ScreenshotMode> AppState::screenshotPick() const

@@ -220,6 +220,10 @@ public:
     // Writes the image as the note's next screenshot and stores it; throws ScreenshotError
     // (the file, or the note is gone) or DatabaseError (the store).
     QCoro::Task<> attachScreenshot(QImage image, QUuid noteID);
+    // The note whose edit form is open in the window, none while no edit is open: the
+    // window's search and date filter leave it listed and open until the edit ends.
+    std::optional<QUuid> editedNote() const { return m_editedNote; }
+    void setEditedNote(const std::optional<QUuid> &id);
 
 Q_SIGNALS:
     void recordingStateChanged();
@@ -237,6 +241,7 @@ Q_SIGNALS:
     void screenshotFeedbackIDChanged();
     void screenshotPickChanged();
     void pasteKeyNameChanged();
+    void editedNoteChanged();
     // Any published field changed, or (on a later turn of the event loop) the notes list or
     // a permission state did: for views that redraw on every change.
     void changed();
@@ -343,6 +348,7 @@ private:
     int m_screenshotPicks = 0;
     ScreenshotMode m_latestScreenshotPick = ScreenshotMode::window;
     bool m_screenshotPickEscapes = true;
+    std::optional<QUuid> m_editedNote;
     // A pick waits over the saved note: its dismissal waits for the pick's end, and the
     // shortcuts may end it as one held for good.
     bool m_savedHeldByPick = false;

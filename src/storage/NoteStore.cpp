@@ -12,6 +12,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 std::shared_ptr<Database> NoteStore::openNoteDatabase()
 {
@@ -58,6 +60,7 @@ void removeOwnFile(const QString &path)
 NoteStore::NoteStore(std::shared_ptr<Database> database, QObject *parent)
     : QObject(parent)
     , m_database(std::move(database))
+    , m_workerPartWriters(std::make_shared<QHash<QUuid, NotePartWriters>>())
 {
 }
 
@@ -94,7 +97,11 @@ QCoro::Task<> NoteStore::saveNote(Note note)
 {
     QPointer<NoteStore> self(this);
     auto database = m_database;
-    auto writing = database->write([note](SQLite::Database &db) { NoteRow::save(db, note); });
+    // A note written whole is nobody's edit any more.
+    auto writing = database->write([note, writers = m_workerPartWriters](SQLite::Database &db) {
+        NoteRow::save(db, note);
+        writers->remove(note.id);
+    });
     co_await writing;
     if (self) {
         auto rereading = self->rereadAfterWrite([note](QList<Note> &notes) { placeNote(notes, note); });
@@ -114,7 +121,10 @@ QCoro::Task<> NoteStore::deleteNote(QUuid id, bool deleteAudio)
     auto database = m_database;
     auto fetching = database->read([id](SQLite::Database &db) { return NoteRow::fetch(db, id); });
     const std::optional<Note> stored = co_await fetching;
-    auto removing = database->write([id](SQLite::Database &db) { NoteRow::remove(db, id); });
+    auto removing = database->write([id, writers = m_workerPartWriters](SQLite::Database &db) {
+        NoteRow::remove(db, id);
+        writers->remove(id);
+    });
     co_await removing;
 
     if (stored) {
@@ -141,14 +151,17 @@ QCoro::Task<> NoteStore::saveCombinedNote(Note combined, QList<QUuid> sourceIDs)
     QPointer<NoteStore> self(this);
     auto database = m_database;
     auto sourceScreenshots = std::make_shared<QStringList>();
-    auto writing = database->write([combined, sourceIDs, sourceScreenshots](SQLite::Database &db) {
-        NoteRow::save(db, combined);
-        for (const QUuid &id : sourceIDs) {
-            if (const std::optional<Note> source = NoteRow::fetch(db, id))
-                *sourceScreenshots += source->screenshotPaths();
-            NoteRow::remove(db, id);
-        }
-    });
+    auto writing = database->write(
+        [combined, sourceIDs, sourceScreenshots, writers = m_workerPartWriters](SQLite::Database &db) {
+            NoteRow::save(db, combined);
+            for (const QUuid &id : sourceIDs) {
+                if (const std::optional<Note> source = NoteRow::fetch(db, id))
+                    *sourceScreenshots += source->screenshotPaths();
+                NoteRow::remove(db, id);
+            }
+            for (const QUuid &id : sourceIDs)
+                writers->remove(id);
+        });
     // Handed over with the write, as a write of its own, so that the end of the program, which
     // finishes the writes but resumes no task, removes them too. Only files that no stored note
     // points at go: a write that failed left them to its sources.
@@ -175,24 +188,167 @@ QCoro::Task<> NoteStore::saveCombinedNote(Note combined, QList<QUuid> sourceIDs)
 
 QCoro::Task<bool> NoteStore::modifyNote(QUuid id, std::function<void(Note &)> change)
 {
+    NoteWrite write;
+    write.change = [change = std::move(change)](Note &note, const NotePartWriters &) { change(note); };
+    auto modifying = modifyNote(id, std::move(write));
+    co_return co_await modifying;
+}
+
+QCoro::Task<bool> NoteStore::modifyNote(QUuid id, NoteWrite write)
+{
     QPointer<NoteStore> self(this);
     auto database = m_database;
-    auto writing = database->write([id, change = std::move(change)](SQLite::Database &db) {
-        std::optional<Note> stored = NoteRow::fetch(db, id);
-        if (stored) {
-            change(*stored);
+    const quint64 number = ++m_writesHanded;
+    m_writesOnTheWay.append({number, id, write, 0, std::nullopt});
+    if (write.shownAtOnce) {
+        showWrites();
+        sayWritesShown();
+    }
+    struct Written
+    {
+        Note note;
+        NotePartWriters writers;
+    };
+    auto writing = database->write(
+        [id, write, table = m_workerPartWriters](SQLite::Database &db) -> std::optional<Written> {
+            std::optional<Note> stored = NoteRow::fetch(db, id);
+            if (!stored)
+                return std::nullopt;
+            const Note before = *stored;
+            const NotePartWriters writers = table->value(id, NotePartWriters{});
+            write.change(*stored, writers);
             stored->id = id;
             NoteRow::save(db, *stored);
-        }
-        return stored;
-    });
-    const std::optional<Note> written = co_await writing;
-    if (written && self) {
-        auto rereading =
-            self->rereadAfterWrite([note = *written](QList<Note> &notes) { placeNote(notes, note); });
-        co_await rereading;
+            Written written{*stored, noteparts::written(writers, before, *stored, write.sets, write.writer)};
+            table->insert(id, written.writers);
+            return written;
+        });
+    std::optional<Written> written;
+    try {
+        written = co_await writing;
+    } catch (...) {
+        if (self)
+            self->dropWrite(number);
+        throw;
     }
-    co_return written.has_value();
+    if (!self)
+        co_return written.has_value();
+    if (!written) {
+        self->dropWrite(number);
+        co_return false;
+    }
+    for (WriteOnTheWay &onTheWay : self->m_writesOnTheWay) {
+        if (onTheWay.number == number) {
+            // The next read asked for is the first that holds it.
+            onTheWay.readFrom = self->m_listReadsAsked + 1;
+            onTheWay.writers = written->writers;
+        }
+    }
+    auto rereading =
+        self->rereadAfterWrite([note = written->note](QList<Note> &notes) { placeNote(notes, note); });
+    co_await rereading;
+    if (self)
+        self->dropWrite(number);
+    co_return true;
+}
+
+quint64 NoteStore::newWriter()
+{
+    static std::atomic<quint64> writers{0};
+    return ++writers;
+}
+
+NoteStore::NoteWrite NoteStore::putBack(quint64 writer, Note original, bool shownAtOnce)
+{
+    NoteWrite write;
+    write.change = [writer, original = std::move(original)](Note &note, const NotePartWriters &writers) {
+        if (writer == 0)
+            return;
+        for (const NotePart part : noteparts::all) {
+            if (writers.at(noteparts::index(part)) == writer)
+                noteparts::copy(note, original, part);
+        }
+    };
+    write.shownAtOnce = shownAtOnce;
+    return write;
+}
+
+bool NoteStore::hasWritesOnTheWay(const QUuid &id) const
+{
+    return std::any_of(
+        m_writesOnTheWay.cbegin(), m_writesOnTheWay.cend(),
+        [&id](const WriteOnTheWay &onTheWay) { return onTheWay.id == id && onTheWay.write.shownAtOnce; });
+}
+
+// Each shown write lands on the note as the ones before it left it, as it will in the file; one
+// the last read holds already does again what it did.
+void NoteStore::showWrites()
+{
+    QList<Note> shown = m_read;
+    QHash<QUuid, NotePartWriters> writers;
+    for (const WriteOnTheWay &onTheWay : std::as_const(m_writesOnTheWay)) {
+        if (!onTheWay.write.shownAtOnce)
+            continue;
+        const auto at = std::find_if(shown.cbegin(), shown.cend(),
+                                     [&onTheWay](const Note &note) { return note.id == onTheWay.id; });
+        if (at == shown.cend())
+            continue;
+        Note &note = shown[at - shown.cbegin()];
+        const auto known = writers.constFind(onTheWay.id);
+        const NotePartWriters before =
+            known != writers.cend() ? *known : m_partWriters.value(onTheWay.id, NotePartWriters{});
+        const Note was = note;
+        onTheWay.write.change(note, before);
+        note.id = onTheWay.id;
+        writers.insert(onTheWay.id,
+                       noteparts::written(before, was, note, onTheWay.write.sets, onTheWay.write.writer));
+    }
+    m_notes = std::move(shown);
+}
+
+void NoteStore::dropReadWrites(std::optional<quint64> ticket)
+{
+    m_writesOnTheWay.removeIf([this, ticket](const WriteOnTheWay &onTheWay) {
+        const bool read = onTheWay.readFrom != 0 && (!ticket || onTheWay.readFrom <= *ticket);
+        if (read && onTheWay.writers)
+            m_partWriters.insert(onTheWay.id, *onTheWay.writers);
+        return read;
+    });
+}
+
+void NoteStore::dropWrite(quint64 number)
+{
+    const auto at =
+        std::find_if(m_writesOnTheWay.cbegin(), m_writesOnTheWay.cend(),
+                     [number](const WriteOnTheWay &onTheWay) { return onTheWay.number == number; });
+    if (at == m_writesOnTheWay.cend())
+        return;
+    const QUuid id = at->id;
+    const bool shown = at->write.shownAtOnce;
+    if (at->writers)
+        m_partWriters.insert(id, *at->writers);
+    m_writesOnTheWay.erase(at);
+    // A shown write that failed is taken back out of the list; the writes shown after another
+    // one land on what it left.
+    if (shown || hasWritesOnTheWay(id)) {
+        showWrites();
+        sayWritesShown();
+    }
+}
+
+// A turn later, once: the write is handed over in the middle of what its caller does (a pane
+// leaving the note, or being destroyed), which the views following the list must not re-enter.
+void NoteStore::sayWritesShown()
+{
+    if (std::exchange(m_writesShownToSay, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_writesShownToSay = false;
+            Q_EMIT notesChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<int> NoteStore::removeFilesNoNotePointsTo(std::function<QList<NoteFile>()> list)
@@ -259,7 +415,9 @@ QCoro::Task<> NoteStore::reloadNotes()
     self->m_readFailed = false;
     self->m_loaded = true;
     self->m_unreadable = read->unreadable;
-    self->m_notes = std::move(read->notes);
+    self->m_read = std::move(read->notes);
+    self->dropReadWrites(ticket);
+    self->showWrites();
     if (read->unreadable > 0) {
         const int count = read->unreadable;
         self->setLoadProblem(
@@ -286,7 +444,8 @@ QCoro::Task<> NoteStore::rereadAfterWrite(std::function<void(QList<Note> &)> pat
         // be read back; loadProblem says why.
         if (!self)
             co_return;
-        patch(self->m_notes);
+        patch(self->m_read);
+        self->showWrites();
         Q_EMIT self->notesChanged();
     }
 }

@@ -2,7 +2,9 @@
 
 #include "model/Note.h"
 #include "storage/DatabaseError.h"
+#include "storage/NoteParts.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QUuid>
@@ -20,7 +22,9 @@ class Database;
 }
 
 // The one place where notes are written and read. Keeps every note in memory, newest first;
-// every write is followed by a full re-read that replaces the list.
+// every write is followed by a full re-read that replaces the list. A write the user waits on
+// (an edit's) can be shown in the list from the moment it is handed over: whatever shows the
+// note from the list then shows it as it will be, not one view alone.
 //
 // Errors: every operation throws DatabaseError out of the awaited task when the database
 // fails; the list then keeps its previous value. Nothing is retried or logged here.
@@ -39,7 +43,8 @@ public:
 
     explicit NoteStore(std::shared_ptr<Database> database, QObject *parent = nullptr);
 
-    // The list itself: walking it, even as the temporary of a range-for, copies no note.
+    // The list itself: walking it, even as the temporary of a range-for, copies no note. It
+    // holds the writes shown at once that are still on their way.
     const QList<Note> &notes() const { return m_notes; }
     // Whether a read of the notes has succeeded: until then an empty list says nothing about
     // the library, which may still be on its way from the file.
@@ -82,6 +87,29 @@ public:
     // nothing, when no note has that id. A re-read that fails after the write does not fail
     // the write: the written note is placed in the list and the failure published as loadProblem.
     QCoro::Task<bool> modifyNote(QUuid id, std::function<void(Note &)> change);
+
+    // A write of modifyNote that says more of itself.
+    struct NoteWrite
+    {
+        // What it does to the note as stored then, given who set each of its parts last.
+        std::function<void(Note &, const NotePartWriters &)> change;
+        // The parts it sets even where their value stays (a category picked again); a part whose
+        // value it changes is set as well.
+        NoteParts sets;
+        // An open edit's number (newWriter) when the edit writes its own parts, so that a
+        // put-back finds them; 0 for every other write.
+        quint64 writer = 0;
+        // In the list from now until the list read after it is in, or until it fails.
+        bool shownAtOnce = false;
+    };
+    QCoro::Task<bool> modifyNote(QUuid id, NoteWrite write);
+    // A number of its own for an edit's writes, never 0.
+    static quint64 newWriter();
+    // A write that puts back each part of the note that `writer` set last, as `original` holds
+    // it: a part set by another write since stays as that write left it.
+    static NoteWrite putBack(quint64 writer, Note original, bool shownAtOnce);
+    // Whether writes shown at once are still on their way to the note.
+    bool hasWritesOnTheWay(const QUuid &id) const;
     // The notes with these ids as stored once every write asked for before has run (an edit
     // being kept), in the order of the ids; those no longer stored are left out. Changes
     // nothing, not even the list.
@@ -106,11 +134,36 @@ Q_SIGNALS:
     void loadProblemChanged();
 
 private:
+    // A write from when it is handed over until the list read after it is in.
+    struct WriteOnTheWay
+    {
+        quint64 number = 0;
+        QUuid id;
+        NoteWrite write;
+        // The first list read that holds it, 0 until it has landed; who set what once it landed.
+        quint64 readFrom = 0;
+        std::optional<NotePartWriters> writers;
+    };
+
     QCoro::Task<> rereadAfterWrite(std::function<void(QList<Note> &)> patch);
     void setLoadProblem(const QString &problem);
+    // The read list with the shown writes on their way; says so when it changed.
+    void showWrites();
+    // Lets go of the writes the list read `ticket` holds (all landed ones when none is given).
+    void dropReadWrites(std::optional<quint64> ticket);
+    void dropWrite(quint64 number);
+    void sayWritesShown();
 
     std::shared_ptr<Database> m_database;
-    QList<Note> m_notes;
+    QList<Note> m_read;                    // as last read
+    QList<Note> m_notes;                   // as shown
+    QList<WriteOnTheWay> m_writesOnTheWay; // in the order they were handed over
+    quint64 m_writesHanded = 0;
+    bool m_writesShownToSay = false;
+    // Who set each part last, as the writes read back left it; and as the writes the database
+    // worker has run left it, touched by that worker alone.
+    QHash<QUuid, NotePartWriters> m_partWriters;
+    std::shared_ptr<QHash<QUuid, NotePartWriters>> m_workerPartWriters;
     QString m_loadProblem;
     int m_unreadable = 0;
     bool m_readFinished = false;

@@ -1854,7 +1854,8 @@ enum class WayOff {
     closeWindow,
     minimiseThenCancel,
     editRightAfterCancel,
-    typingDuringSave
+    typingDuringSave,
+    searchForTheTypedWords
 };
 
 struct EditLeft
@@ -2197,6 +2198,27 @@ TEST_P(UnsavedEditInTheWindow, KeepsTheTypedWords)
             << storedTexts().value(QStringLiteral("Note 1")).toStdString();
         return;
     }
+    case WayOff::searchForTheTypedWords: {
+        // Ctrl+F and the words just typed, which the stored note lacks: the search leaves the
+        // edit open on the note and writes nothing; Cancel leaves the note as it was.
+        const QString asOpened = QStringLiteral("The words of note 1.");
+        const QColor brandTeal(0x2f, 0x7f, 0x74);
+        pressKeys({QStringLiteral("ctrl+f")});
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), typed.trimmed().toLower()});
+        pause(1500);
+        QDir().mkpath(QString::fromStdString(testpaths::binary("shots")));
+        QGuiApplication::primaryScreen()
+            ->grabWindow(window.toULong())
+            .save(QString::fromStdString(testpaths::binary("shots/e2e-search-while-editing.png")));
+        EXPECT_TRUE(showsColour(window, saveAt(size), brandTeal)) << "the search closed the edit form";
+        EXPECT_EQ(storedTexts().value(QStringLiteral("Note 1")), asOpened) << "the search wrote the edit";
+        clickAt(window, cancelAt(size));
+        EXPECT_TRUE(waitUntil([&] { return !showsColour(window, saveAt(size), brandTeal); }, 10000))
+            << "Cancel left the edit form open";
+        pause(1000);
+        EXPECT_EQ(storedTexts().value(QStringLiteral("Note 1")), asOpened);
+        return;
+    }
     case WayOff::typingDuringSave: {
         const QString asOpened = QStringLiteral("The words of note 1.");
         clickAt(window, saveAt(size));
@@ -2230,15 +2252,15 @@ TEST_P(UnsavedEditInTheWindow, KeepsTheTypedWords)
         << storedTexts().value(QStringLiteral("Note 1")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UnsavedEditInTheWindow,
-                         ::testing::Values(EditLeft{"combineWithIt", WayOff::combine},
-                                           EditLeft{"ctrlQ", WayOff::ctrlQ},
-                                           EditLeft{"trayQuit", WayOff::trayQuit},
-                                           EditLeft{"closeWindow", WayOff::closeWindow},
-                                           EditLeft{"minimiseThenCancel", WayOff::minimiseThenCancel},
-                                           EditLeft{"editRightAfterCancel", WayOff::editRightAfterCancel},
-                                           EditLeft{"typingDuringSave", WayOff::typingDuringSave}),
-                         testsupport::RowTestName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnsavedEditInTheWindow,
+    ::testing::Values(EditLeft{"combineWithIt", WayOff::combine}, EditLeft{"ctrlQ", WayOff::ctrlQ},
+                      EditLeft{"trayQuit", WayOff::trayQuit}, EditLeft{"closeWindow", WayOff::closeWindow},
+                      EditLeft{"minimiseThenCancel", WayOff::minimiseThenCancel},
+                      EditLeft{"editRightAfterCancel", WayOff::editRightAfterCancel},
+                      EditLeft{"typingDuringSave", WayOff::typingDuringSave},
+                      EditLeft{"searchForTheTypedWords", WayOff::searchForTheTypedWords}),
+    testsupport::RowTestName());
 
 // The keyboard alone: Ctrl+F puts the cursor in the search, which finds Note 1 and opens it;
 // Tab reaches its Edit button, where the focus mark shows; Space opens the edit, and the words

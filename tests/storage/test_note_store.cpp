@@ -4,6 +4,8 @@
 #include "model/StoredForms.h"
 #include "storage/NoteStore.h"
 
+#include "HeldWrites.h"
+
 #include <QSignalSpy>
 
 #include <SQLiteCpp/Statement.h>
@@ -466,4 +468,100 @@ TEST_F(NoteStoreTest, ModifyingADeletedNoteWritesNothing)
     EXPECT_FALSE(written);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(m_store->notes().isEmpty());
+}
+
+// A write shown at once is in the list from the moment it is handed over, while the database
+// is still busy with what came before it, and stays once it has landed; one that fails is
+// taken back out of the list.
+TEST_F(NoteStoreTest, AWriteShownAtOnceIsListedUntilItLandsOrFails)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "landed");
+        const Note note = makeNote(QStringLiteral("text"), refused ? 2 : 1);
+        await(m_store->saveNote(note));
+        NoteStore::NoteWrite write;
+        write.change = [](Note &stored, const NotePartWriters &) { stored.title = QStringLiteral("Shown"); };
+        write.shownAtOnce = true;
+        std::optional<QCoro::Task<bool>> writing;
+        {
+            testsupport::HeldWrites held(*m_store);
+            if (refused)
+                execRaw("CREATE TRIGGER refuse BEFORE UPDATE ON note BEGIN SELECT RAISE(ABORT, 'full'); END");
+            writing.emplace(m_store->modifyNote(note.id, write));
+            EXPECT_EQ(m_store->notes().first().title, QStringLiteral("Shown"));
+            EXPECT_TRUE(m_store->hasWritesOnTheWay(note.id));
+        }
+        EXPECT_EQ(failureOf(std::move(*writing)).has_value(), refused);
+        EXPECT_FALSE(m_store->hasWritesOnTheWay(note.id));
+        EXPECT_EQ(m_store->notes().first().title,
+                  refused ? std::optional<QString>() : std::optional<QString>(QStringLiteral("Shown")));
+        EXPECT_EQ(column(note.id, "title"), refused ? QStringLiteral("<null>") : QStringLiteral("Shown"));
+    }
+}
+
+// An open edit's keep wrote the title and the category; a put-back of that edit returns each
+// part to the note as opened only where no other write set it since, also when that write set
+// the very value the keep had written.
+TEST_F(NoteStoreTest, APutBackReturnsOnlyThePartsItsWriterSetLast)
+{
+    const auto categoryWrite = [](NoteCategory category, NoteParts sets) {
+        NoteStore::NoteWrite write;
+        write.change = [category](Note &note, const NotePartWriters &) {
+            note.category = category;
+            note.categorySource = CategorySource::userOverridden;
+        };
+        write.sets = sets;
+        return write;
+    };
+    struct Row
+    {
+        const char *name;
+        std::function<NoteStore::NoteWrite()> meanwhile;
+        std::optional<QString> title;
+        NoteCategory category;
+        CategorySource source;
+    };
+    const Row rows[] = {
+        {"nothing", nullptr, QStringLiteral("Opened"), NoteCategory::idea, CategorySource::aiAuto},
+        {"the kept category picked again",
+         [&] { return categoryWrite(NoteCategory::task, NotePart::category); }, QStringLiteral("Opened"),
+         NoteCategory::task, CategorySource::userOverridden},
+        {"another category picked", [&] { return categoryWrite(NoteCategory::journal, {}); },
+         QStringLiteral("Opened"), NoteCategory::journal, CategorySource::userOverridden},
+        {"another title",
+         [] {
+             NoteStore::NoteWrite write;
+             write.change = [](Note &note, const NotePartWriters &) {
+                 note.title = QStringLiteral("Elsewhere");
+             };
+             return write;
+         },
+         QStringLiteral("Elsewhere"), NoteCategory::idea, CategorySource::aiAuto},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Note opened = makeNote(QStringLiteral("text"), 1);
+        opened.title = QStringLiteral("Opened");
+        opened.category = NoteCategory::idea;
+        await(m_store->saveNote(opened));
+        const quint64 writer = NoteStore::newWriter();
+        NoteStore::NoteWrite keep;
+        keep.change = [](Note &note, const NotePartWriters &) {
+            note.title = QStringLiteral("Kept");
+            note.category = NoteCategory::task;
+            note.categorySource = CategorySource::userOverridden;
+        };
+        keep.sets = NotePart::title | NotePart::category;
+        keep.writer = writer;
+        ASSERT_TRUE(await(m_store->modifyNote(opened.id, keep)));
+        if (row.meanwhile) {
+            ASSERT_TRUE(await(m_store->modifyNote(opened.id, row.meanwhile())));
+        }
+        ASSERT_TRUE(await(m_store->modifyNote(opened.id, NoteStore::putBack(writer, opened, false))));
+        const Note after = m_store->notes().first();
+        EXPECT_EQ(after.title, row.title);
+        EXPECT_EQ(after.category, row.category);
+        EXPECT_EQ(after.categorySource, row.source);
+        await(m_store->deleteNote(opened.id, false));
+    }
 }

@@ -2,8 +2,6 @@
 
 #include "model/NoiseMarkers.h"
 
-#include <algorithm>
-
 namespace {
 
 // The edit as a save or a keep writes it.
@@ -17,60 +15,11 @@ struct EditWrite
     AnyCategory category;
 };
 
-// The parts of a note an edit can change, each written from the form, compared and put back
-// whole. The category goes with its source: a category picked elsewhere comes with its own.
-struct EditedPart
-{
-    void (*write)(Note &note, const EditWrite &edit);
-    bool (*same)(const Note &a, const Note &b);
-    void (*copy)(Note &to, const Note &from);
-};
-
-const EditedPart editedParts[] = {
-    {
-        [](Note &note, const EditWrite &edit) { note.title = edit.title; },
-        [](const Note &a, const Note &b) { return a.title == b.title; },
-        [](Note &to, const Note &from) { to.title = from.title; },
-    },
-    {
-        [](Note &note, const EditWrite &edit) {
-            if (edit.textWritten) {
-                note.transcriptClean = edit.transcript;
-                note.formattedTranscriptData = edit.formatted;
-            }
-        },
-        [](const Note &a, const Note &b) {
-            return a.transcriptClean == b.transcriptClean &&
-                a.formattedTranscriptData == b.formattedTranscriptData;
-        },
-        [](Note &to, const Note &from) {
-            to.transcriptClean = from.transcriptClean;
-            to.formattedTranscriptData = from.formattedTranscriptData;
-        },
-    },
-    {
-        [](Note &note, const EditWrite &edit) {
-            if (edit.categoryWritten)
-                NoteEditSession::applyCategory(note, edit.category);
-            // Saving confirms the category shown in the header, changed or not.
-            note.categorySource = CategorySource::userOverridden;
-        },
-        [](const Note &a, const Note &b) {
-            return a.category == b.category && a.customCategoryId == b.customCategoryId &&
-                a.categorySource == b.categorySource;
-        },
-        [](Note &to, const Note &from) {
-            to.category = from.category;
-            to.customCategoryId = from.customCategoryId;
-            to.categorySource = from.categorySource;
-        },
-    },
-};
-
 } // namespace
 
 NoteEditSession::NoteEditSession(const Note &note, const QList<CustomCategory> &customCategories)
     : m_noteId(note.id)
+    , m_writer(NoteStore::newWriter())
     , m_opened(note)
     , m_originalTitle(note.title.value_or(QString()))
     , m_originalCategory(note.resolvedCategory(customCategories))
@@ -107,25 +56,11 @@ void NoteEditSession::markWritten()
 {
     m_written = true;
     m_categoryWritten = m_categoryWritten || !(m_category == m_originalCategory);
-    // What the store holds once this write lands, where nothing else wrote to the note since
-    // it was opened. Each of them: a write that fails leaves what the one before it wrote.
-    Note kept = m_opened;
-    change()(kept);
-    if (!m_kept.contains(kept))
-        m_kept.append(kept);
 }
 
-std::function<void(Note &)> NoteEditSession::restore() const
+NoteStore::NoteWrite NoteEditSession::putBack() const
 {
-    return [opened = m_opened, kepts = m_kept](Note &note) {
-        for (const EditedPart &part : editedParts) {
-            const bool keptHere = std::any_of(kepts.cbegin(), kepts.cend(), [&](const Note &kept) {
-                return !part.same(kept, opened) && part.same(note, kept);
-            });
-            if (keptHere)
-                part.copy(note, opened);
-        }
-    };
+    return NoteStore::putBack(m_writer, m_opened, true);
 }
 
 std::function<void(Note &)> NoteEditSession::change() const
@@ -140,9 +75,29 @@ std::function<void(Note &)> NoteEditSession::change() const
     edit.categoryWritten = m_categoryWritten || m_wholeForm || !(m_category == m_originalCategory);
     edit.category = m_category;
     return [edit](Note &note) {
-        for (const EditedPart &part : editedParts)
-            part.write(note, edit);
+        note.title = edit.title;
+        if (edit.textWritten) {
+            note.transcriptClean = edit.transcript;
+            note.formattedTranscriptData = edit.formatted;
+        }
+        if (edit.categoryWritten)
+            NoteEditSession::applyCategory(note, edit.category);
+        // Saving confirms the category shown in the header, changed or not.
+        note.categorySource = CategorySource::userOverridden;
     };
+}
+
+NoteStore::NoteWrite NoteEditSession::write() const
+{
+    NoteStore::NoteWrite write;
+    write.change = [change = change()](Note &note, const NotePartWriters &) { change(note); };
+    // The title and the category's source are written every time; the text once it changed.
+    write.sets = NotePart::title | NotePart::category;
+    if (m_contentEdited || m_wholeForm)
+        write.sets |= NotePart::text;
+    write.writer = m_writer;
+    write.shownAtOnce = true;
+    return write;
 }
 
 void NoteEditSession::applyCategory(Note &note, const AnyCategory &category)

@@ -3,6 +3,7 @@
 #include "model/AnyCategory.h"
 #include "model/CustomCategory.h"
 #include "model/Note.h"
+#include "storage/NoteStore.h"
 
 #include <QByteArray>
 #include <QList>
@@ -50,6 +51,9 @@ public:
     // in a write made while the edit was open is written again even when typed back to what it
     // was, so the note ends as the form shows it.
     std::function<void(Note &)> change() const;
+    // The change as the store writes it: under this edit's own number, for Cancel to find what
+    // it set, and shown at once, so the window shows the note as it will be.
+    NoteStore::NoteWrite write() const;
 
     // The note was opened while writes to it were still on their way, and shows what they
     // write: the store holds it only once they have landed, and not at all when one fails. A
@@ -60,10 +64,10 @@ public:
     // about to read the note). The note as opened is still the one Cancel returns to.
     void markWritten();
     bool isWritten() const { return m_written; }
-    // Puts back on a note what writes of this open edit changed, each part as it was when
-    // editing began, and only where the note still holds what they wrote: a part changed
-    // elsewhere since (a category picked on the saved toast) stays as it is.
-    std::function<void(Note &)> restore() const;
+    // Puts back on the note what writes of this open edit set, each part as it was when
+    // editing began, and only where no other write has set it since: a category picked on the
+    // saved toast stays, also when it is the one the edit wrote.
+    NoteStore::NoteWrite putBack() const;
 
     // Whether the note's text is short enough to be edited; looks at no more of it than needed.
     static bool isEditable(const Note &note);
@@ -73,9 +77,9 @@ public:
 
 private:
     QUuid m_noteId;
-    // The note when editing began, for Cancel, and as each write of this open edit left it.
+    quint64 m_writer = 0;
+    // The note when editing began, for Cancel.
     Note m_opened;
-    QList<Note> m_kept;
     QString m_originalTitle;
     AnyCategory m_originalCategory;
     QString m_title;

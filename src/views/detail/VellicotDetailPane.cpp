@@ -297,6 +297,8 @@ VellicotDetailPane::VellicotDetailPane(AppState &appState, DetailMediaSlots medi
 VellicotDetailPane::~VellicotDetailPane()
 {
     keepUnsavedEdits();
+    if (m_editing && m_appState.editedNote() == m_session.noteId())
+        m_appState.setEditedNote(std::nullopt);
 }
 
 // The window closed to the tray keeps running for days: what was typed is stored now, and the
@@ -577,7 +579,10 @@ void VellicotDetailPane::setNote(const std::optional<Note> &note)
     const QUuid newId = note ? note->id : QUuid();
     if (shownId != newId)
         resetForNote();
-    m_note = note ? std::optional<Note>(withEditWrites(*note)) : std::nullopt;
+    m_note = note;
+    // A value read before an edit's write on its way to the note was handed over lacks it.
+    if (m_note && m_appState.noteStore()->hasWritesOnTheWay(m_note->id))
+        m_note = currentNote();
     refresh();
     placePickNotice();
 }
@@ -599,23 +604,19 @@ void VellicotDetailPane::keepUnsavedEdits()
     // The edit stays the user's: Cancel still returns to the note as it was opened.
     m_session.markWritten();
     m_keptSession = m_session;
-    const std::function<void(Note &)> change = m_session.change();
-    const quint64 write = beginEditWrite(m_session.noteId(), change);
     // The edits go to the note they were made on, as it is stored now; the pane may already
     // show another note when the write ends.
     const QPointer<VellicotDetailPane> self(this);
-    auto keep = [](QPointer<VellicotDetailPane> pane, NoteStore *store, NoteEditSession kept,
-                   std::function<void(Note &)> change, quint64 write) -> QCoro::Task<> {
+    auto keep = [](QPointer<VellicotDetailPane> pane, NoteStore *store,
+                   NoteEditSession kept) -> QCoro::Task<> {
         std::optional<QString> failure;
         try {
-            auto modifying = store->modifyNote(kept.noteId(), change);
+            auto modifying = store->modifyNote(kept.noteId(), kept.write());
             if (!co_await modifying)
                 failure = noteGone;
         } catch (const std::exception &error) {
             failure = errorDescription(error);
         }
-        if (pane)
-            pane->endEditWrite(write);
         // Said once the pane has done what it was doing: a write that was over before its
         // result was awaited ends here before the pane has left the note, which would then
         // clear what was said.
@@ -624,7 +625,7 @@ void VellicotDetailPane::keepUnsavedEdits()
                                [pane, kept, failure = *failure] { pane->sayEditsNotKept(kept, failure); });
         }
     };
-    keep(self, m_appState.noteStore(), m_session, change, write);
+    keep(self, m_appState.noteStore(), m_session);
 }
 
 void VellicotDetailPane::sayEditsNotKept(const NoteEditSession &kept, const QString &failure)
@@ -644,9 +645,8 @@ void VellicotDetailPane::followStore()
         return;
     for (const Note &stored : m_appState.noteStore()->notes()) {
         if (stored.id == m_note->id) {
-            const Note shown = withEditWrites(stored);
-            if (!(shown == *m_note)) {
-                m_note = shown;
+            if (!(stored == *m_note)) {
+                m_note = stored;
                 refresh();
             }
             return;
@@ -658,39 +658,9 @@ Note VellicotDetailPane::currentNote() const
 {
     for (const Note &stored : m_appState.noteStore()->notes()) {
         if (stored.id == m_note->id)
-            return withEditWrites(stored);
+            return stored;
     }
     return *m_note;
-}
-
-quint64 VellicotDetailPane::beginEditWrite(const QUuid &noteId, std::function<void(Note &)> change)
-{
-    m_editWrites.append({++m_editWritesBegun, noteId, std::move(change)});
-    return m_editWritesBegun;
-}
-
-void VellicotDetailPane::endEditWrite(quint64 write)
-{
-    m_editWrites.removeIf([write](const EditWrite &pending) { return pending.write == write; });
-    // The store's list holds the write now, or, when it failed, what is stored instead.
-    followStore();
-}
-
-// The writes land in the order they were handed over, each onto the note as the ones before it
-// left it; one that the last read holds already does again what it did.
-Note VellicotDetailPane::withEditWrites(Note note) const
-{
-    for (const EditWrite &pending : m_editWrites) {
-        if (pending.noteId == note.id)
-            pending.change(note);
-    }
-    return note;
-}
-
-bool VellicotDetailPane::hasEditWrites(const QUuid &noteId) const
-{
-    return std::any_of(m_editWrites.cbegin(), m_editWrites.cend(),
-                       [&noteId](const EditWrite &pending) { return pending.noteId == noteId; });
 }
 
 QList<CustomCategory> VellicotDetailPane::customCategories() const
@@ -832,6 +802,7 @@ void VellicotDetailPane::setEditing(bool editing)
     m_editing = editing;
     if (!editing && m_saving)
         setSaving(false);
+    m_appState.setEditedNote(editing ? std::optional<QUuid>(m_session.noteId()) : std::nullopt);
     m_titleBlocks->setCurrentIndex(editing ? 1 : 0);
     m_rightBlocks->setCurrentIndex(editing ? 1 : 0);
     m_rightBlocks->updateGeometry();
@@ -884,7 +855,7 @@ void VellicotDetailPane::beginEditing()
         return;
     const Note note = currentNote();
     m_session = NoteEditSession(note, customCategories());
-    if (hasEditWrites(note.id))
+    if (m_appState.noteStore()->hasWritesOnTheWay(note.id))
         m_session.writeWholeForm();
     m_keptSession = {};
     ++m_editsBegun;
@@ -916,11 +887,9 @@ void VellicotDetailPane::cancelEditing()
 QCoro::Task<> VellicotDetailPane::putBackAsOpened(NoteEditSession cancelled)
 {
     const QPointer<VellicotDetailPane> self(this);
-    const std::function<void(Note &)> restore = cancelled.restore();
-    const quint64 write = beginEditWrite(cancelled.noteId(), restore);
     std::optional<QString> failure;
     try {
-        auto modifying = m_appState.noteStore()->modifyNote(cancelled.noteId(), restore);
+        auto modifying = m_appState.noteStore()->modifyNote(cancelled.noteId(), cancelled.putBack());
         // A note deleted meanwhile holds nothing to put back.
         co_await modifying;
     } catch (const std::exception &error) {
@@ -928,7 +897,6 @@ QCoro::Task<> VellicotDetailPane::putBackAsOpened(NoteEditSession cancelled)
     }
     if (!self)
         co_return;
-    endEditWrite(write);
     if (failure && m_note && m_note->id == cancelled.noteId())
         setError(QStringLiteral("Could not put the note back as it was before the edit: ") + *failure);
 }
@@ -948,17 +916,15 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
     const QPointer<VellicotDetailPane> self(this);
     NoteStore *store = m_appState.noteStore();
     const QUuid id = m_session.noteId();
-    const std::function<void(Note &)> change = m_session.change();
     // The window hidden or the app ended while this write runs has nothing more to keep.
     const NoteEditSession saved = m_session;
     m_keptSession = saved;
     const quint64 edit = m_editsBegun;
     // Nothing typed while the write runs could be kept: the edit closes once it has landed.
     setSaving(true);
-    const quint64 write = beginEditWrite(id, change);
     std::optional<QString> failure;
     try {
-        auto modifying = store->modifyNote(id, change);
+        auto modifying = store->modifyNote(id, saved.write());
         const bool written = co_await modifying;
         if (!written)
             failure = noteGone;
@@ -967,7 +933,6 @@ QCoro::Task<> VellicotDetailPane::saveEdits()
     }
     if (!self)
         co_return;
-    endEditWrite(write);
     const bool stillOpen = m_editing && m_editsBegun == edit;
     if (failure) {
         // The edits stay in the form, so the user can try again or copy them out.
@@ -987,18 +952,25 @@ void VellicotDetailPane::setSaving(bool saving)
 {
     m_saving = saving;
     // The keyboard stays in the pane, where typing goes nowhere, rather than moving on to the
-    // next control of the window, which could be the search field. The window's focus counts
-    // also while another window is active: it is where typing goes once the user is back.
+    // next control of the window, which could be the search field, or going nowhere, as it
+    // would from Save pressed with the keyboard. The window's focus counts also while another
+    // window is active: it is where typing goes once the user is back.
     QWidget *focus = window()->focusWidget();
-    if (saving && focus && m_editForm->isAncestorOf(focus)) {
+    const QWidget *const editParts[] = {m_editForm, m_editChip, m_editButtons};
+    const bool inEdit = focus &&
+        std::any_of(std::begin(editParts), std::end(editParts),
+                    [focus](const QWidget *part) { return part->isAncestorOf(focus); });
+    if (saving && inEdit) {
         m_focusBeforeSave = focus;
         setFocus(Qt::OtherFocusReason);
     }
     m_editForm->setEnabled(!saving);
     m_editChip->setEnabled(!saving);
     m_editButtons->setEnabled(!saving);
+    // Given back as the window gives back the focus it had: a control the keyboard had
+    // reached shows its focus mark again.
     if (!saving && m_editing && m_focusBeforeSave && window()->focusWidget() == this)
-        m_focusBeforeSave->setFocus(Qt::OtherFocusReason);
+        m_focusBeforeSave->setFocus(Qt::ActiveWindowFocusReason);
     if (!saving)
         m_focusBeforeSave = nullptr;
 }
@@ -1009,8 +981,13 @@ QCoro::Task<> VellicotDetailPane::setCategory(AnyCategory category)
         co_return;
     NoteStore *store = m_appState.noteStore();
     try {
-        auto modifying = store->modifyNote(
-            m_note->id, [category](Note &note) { NoteEditSession::applyCategory(note, category); });
+        // Set even when it is the category already stored: the user picked it.
+        NoteStore::NoteWrite write;
+        write.change = [category](Note &note, const NotePartWriters &) {
+            NoteEditSession::applyCategory(note, category);
+        };
+        write.sets = NotePart::category;
+        auto modifying = store->modifyNote(m_note->id, std::move(write));
         co_await modifying;
     } catch (const std::exception &) {
         // The chip goes on showing the stored category.

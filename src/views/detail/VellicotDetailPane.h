@@ -143,15 +143,9 @@ private:
     void repaintAll();
     QList<CustomCategory> customCategories() const;
     // The shown note as the store has it now (the shown value when the store lacks it), with
-    // the edits on their way to it.
+    // the edits on their way to it: the store shows an edit's writes from when they are handed
+    // over, so the list, the search and the pane show the note as it will be.
     Note currentNote() const;
-    // An edit's write (a save, a keep, Cancel's put-back) from when it is handed to the store
-    // until it has been read back: meanwhile the pane shows, and Edit opens, the note as it
-    // will be, not the last read that lacks it.
-    quint64 beginEditWrite(const QUuid &noteId, std::function<void(Note &)> change);
-    void endEditWrite(quint64 write);
-    Note withEditWrites(Note note) const;
-    bool hasEditWrites(const QUuid &noteId) const;
     // While a save is written, the form, its category and its buttons take nothing.
     void setSaving(bool saving);
     // Leaving a note with changed edits (or the window, or a combine about to read the note):
@@ -174,14 +168,6 @@ private:
     bool m_screenshotFeedbackVisible = false;
     NoteEditSession m_session;
     NoteEditSession m_keptSession; // the edit as last kept, written again only once it changes
-    struct EditWrite
-    {
-        quint64 write = 0;
-        QUuid noteId;
-        std::function<void(Note &)> change;
-    };
-    QList<EditWrite> m_editWrites; // in the order they were handed to the store
-    quint64 m_editWritesBegun = 0;
     MarkdownFormatProxy m_formatProxy;
     std::function<QString(const QString &)> m_exportFileChooser;
     struct QueuedImage

@@ -179,6 +179,10 @@ MainWindowView::MainWindowView(AppState &appState, UserProfile &profile, const C
     connect(m_state, &MainWindowState::searchTextChanged, this, &MainWindowView::filterAnew);
     connect(m_state, &MainWindowState::selectedNoteIDChanged, this, &MainWindowView::refreshDetail);
     connect(m_state, &MainWindowState::modeChanged, this, &MainWindowView::showMode);
+    // The note being edited stays listed whatever the search; once the edit ends the search
+    // applies to it again. A turn later: the edit ends while the pane changes its note.
+    connect(&m_appState, &AppState::editedNoteChanged, this, &MainWindowView::followEdit,
+            Qt::QueuedConnection);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             m_appState.permissionsManager()->refresh();
@@ -383,9 +387,10 @@ void MainWindowView::refreshFiltered()
     const QList<Note> notes = m_appState.noteStore()->notes();
     const std::optional<AnyCategory> category = m_state->selectedAnyCategory();
     const QString searchText = m_state->searchText();
+    const std::optional<QUuid> edited = m_appState.editedNote();
     const quint64 generation = ++*m_searchGeneration;
     if (NoteFiltering::normalizedQuery(searchText).isEmpty() || searchesAtOnce(notes)) {
-        showFiltered(NoteFiltering::filteredNotes(notes, category, searchText, *m_texts));
+        showFiltered(NoteFiltering::filteredNotes(notes, category, searchText, *m_texts, edited));
         return;
     }
     ++m_pendingSearches;
@@ -397,12 +402,27 @@ void MainWindowView::refreshFiltered()
         if (found && generation == *m_searchGeneration)
             showFiltered(*found);
     });
-    watcher->setFuture(QtConcurrent::run(
-        &searchPool(),
-        [notes, category, searchText, texts = m_texts->snapshot(), latest = m_searchGeneration, generation] {
-            return NoteFiltering::filteredNotes(notes, category, searchText, texts,
-                                                [&latest, generation] { return *latest != generation; });
-        }));
+    watcher->setFuture(QtConcurrent::run(&searchPool(),
+                                         [notes, category, searchText, texts = m_texts->snapshot(),
+                                          latest = m_searchGeneration, generation, edited] {
+                                             return NoteFiltering::filteredNotes(
+                                                 notes, category, searchText, texts,
+                                                 [&latest, generation] { return *latest != generation; },
+                                                 edited);
+                                         }));
+}
+
+void MainWindowView::followEdit()
+{
+    // The first note listed, open when none was chosen, becomes the chosen one once it is
+    // edited: a search would otherwise open whichever note it lists first.
+    const std::optional<QUuid> edited = m_appState.editedNote();
+    if (edited && !m_state->selectedNoteID()) {
+        const std::optional<Note> shown = selectedNote();
+        if (shown && shown->id == *edited)
+            m_state->setSelectedNoteID(edited);
+    }
+    refreshFiltered();
 }
 
 void MainWindowView::showFiltered(const QList<Note> &filtered)

@@ -92,6 +92,8 @@ private:
     // The category or the search changed: the list to come holds other rows.
     void filterAnew();
     void refreshFiltered();
+    // An edit began or ended in the detail pane.
+    void followEdit();
     void showFiltered(const QList<Note> &filtered);
     void refreshDetail();
     QWidget *makeDetailPane(QWidget *parent);

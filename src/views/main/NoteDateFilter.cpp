@@ -19,14 +19,15 @@ std::optional<QDateTime> threshold(NoteFilter filter, const QDateTime &now)
     return std::nullopt;
 }
 
-QList<Note> apply(const QList<Note> &notes, NoteFilter filter, const QDateTime &now)
+QList<Note> apply(const QList<Note> &notes, NoteFilter filter, const QDateTime &now,
+                  const std::optional<QUuid> &kept)
 {
     const std::optional<QDateTime> from = threshold(filter, now);
     if (!from)
         return notes;
     QList<Note> result;
     for (const Note &note : notes) {
-        if (note.createdAt >= *from)
+        if (note.createdAt >= *from || note.id == kept)
             result.append(note);
     }
     return result;

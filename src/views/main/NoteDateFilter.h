@@ -29,7 +29,9 @@ namespace NoteDateFilter {
 // The earliest creation time the filter lets through at `now`: the start of the local day
 // for today, the same local time seven calendar days back for this week; none for all.
 std::optional<QDateTime> threshold(NoteFilter filter, const QDateTime &now);
-// The notes created at or after the threshold, in their order.
-QList<Note> apply(const QList<Note> &notes, NoteFilter filter, const QDateTime &now);
+// The notes created at or after the threshold, in their order, and the `kept` note (the one
+// being edited) whenever it was created: a filter never takes an open edit's row away.
+QList<Note> apply(const QList<Note> &notes, NoteFilter filter, const QDateTime &now,
+                  const std::optional<QUuid> &kept = std::nullopt);
 
 } // namespace NoteDateFilter

@@ -33,7 +33,7 @@ bool matchesQuery(const Note &note, const QString &query, NoteTextIndex &texts)
 }
 
 QList<Note> filteredNotes(const QList<Note> &notes, const std::optional<AnyCategory> &category,
-                          const QString &searchText, NoteTextIndex &texts)
+                          const QString &searchText, NoteTextIndex &texts, const std::optional<QUuid> &kept)
 {
     const QString query = normalizedQuery(searchText);
     if (!category && query.isEmpty())
@@ -43,7 +43,7 @@ QList<Note> filteredNotes(const QList<Note> &notes, const std::optional<AnyCateg
     for (const Note &note : notes) {
         if (!matchesCategory(note, category))
             continue;
-        if (!query.isEmpty() && !matchesQuery(note, query, texts))
+        if (!query.isEmpty() && note.id != kept && !matchesQuery(note, query, texts))
             continue;
         result.append(note);
     }
@@ -52,7 +52,7 @@ QList<Note> filteredNotes(const QList<Note> &notes, const std::optional<AnyCateg
 
 std::optional<QList<Note>> filteredNotes(const QList<Note> &notes, const std::optional<AnyCategory> &category,
                                          const QString &searchText, const NoteTextSnapshot &texts,
-                                         const std::function<bool()> &stop)
+                                         const std::function<bool()> &stop, const std::optional<QUuid> &kept)
 {
     constexpr qsizetype notesBetweenStops = 512;
     const QString query = normalizedQuery(searchText);
@@ -63,7 +63,7 @@ std::optional<QList<Note>> filteredNotes(const QList<Note> &notes, const std::op
         const Note &note = notes.at(i);
         if (!matchesCategory(note, category))
             continue;
-        if (!query.isEmpty() && !textsMatch(texts.textsOf(note), query))
+        if (!query.isEmpty() && note.id != kept && !textsMatch(texts.textsOf(note), query))
             continue;
         result.append(note);
     }

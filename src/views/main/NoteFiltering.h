@@ -26,14 +26,18 @@ bool matchesCategory(const Note &note, const std::optional<AnyCategory> &categor
 QString normalizedQuery(const QString &searchText);
 // Whether either stripped transcript contains the (normalized, non-empty) query.
 bool matchesQuery(const Note &note, const QString &query, NoteTextIndex &texts);
-// The notes in store order that pass the category and the search text.
+// The notes in store order that pass the category and the search text. The `kept` note (the
+// one being edited) passes the search text whatever it holds: a search never takes an open
+// edit away from the user, who may well be looking for a word only the form holds yet.
 QList<Note> filteredNotes(const QList<Note> &notes, const std::optional<AnyCategory> &category,
-                          const QString &searchText, NoteTextIndex &texts);
+                          const QString &searchText, NoteTextIndex &texts,
+                          const std::optional<QUuid> &kept = std::nullopt);
 // The same on another thread, over a snapshot of the index. `stop` is asked now and then;
 // when it answers true the search gives up and returns none.
 std::optional<QList<Note>> filteredNotes(const QList<Note> &notes, const std::optional<AnyCategory> &category,
                                          const QString &searchText, const NoteTextSnapshot &texts,
-                                         const std::function<bool()> &stop);
+                                         const std::function<bool()> &stop,
+                                         const std::optional<QUuid> &kept = std::nullopt);
 // The note with the chosen id when the list holds it, else the first note, else none.
 std::optional<Note> selectedNote(const QList<Note> &filtered, const std::optional<QUuid> &selectedID);
 

@@ -443,7 +443,7 @@ VellicotNotesColumn::Body VellicotNotesColumn::body() const
 
 void VellicotNotesColumn::refresh()
 {
-    m_dateFiltered = NoteDateFilter::apply(m_notes, m_activeFilter, m_clock.now());
+    m_dateFiltered = NoteDateFilter::apply(m_notes, m_activeFilter, m_clock.now(), m_appState.editedNote());
     m_model->setNotes(m_dateFiltered);
     dropVanishedSelection();
 

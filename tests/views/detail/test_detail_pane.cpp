@@ -1340,68 +1340,109 @@ TEST_F(DetailPaneTest, AKeptEditThatCannotBeWrittenIsSaid)
 
 // While its Save is written the form takes nothing, and shows it: its texts muted, its toolbar,
 // category and buttons faded, the keyboard kept in the pane rather than handed on to the next
-// control of the window. A Save that fails gives the form back with the keyboard where it was.
-// Pictures: build/shots/detail-saving-*.png.
+// control of the window. A Save that fails gives the form back with the keyboard where it was:
+// in the editor, or on Save where the keyboard pressed it (Tab to Save, Space). Save pressed from the
+// keyboard lost the focus, and its failure did not give it back. Pictures: build/shots/detail-saving-*.png.
 TEST_F(DetailPaneTest, TheFormTakesNothingWhileItsSaveIsWritten)
 {
-    const Note note = store(makeNote(u"Draft"_s));
-    show(note);
-    pane->beginEditing();
-    typeAtEnd(u" two"_s);
-    NoteEditorView *editor = pane->editForm()->editor();
-    ASSERT_EQ(pane->focusWidget(), editor);
+    struct Row
     {
-        testsupport::HeldWrites held(*app->noteStore());
-        refuseWrites();
-        auto saving = pane->saveEdits();
-        EXPECT_FALSE(pane->editForm()->isEnabled());
-        EXPECT_FALSE(pane->editCategoryChip()->isEnabled());
-        EXPECT_FALSE(pane->findChild<QAbstractButton *>(u"cancel"_s)->isEnabled());
-        EXPECT_FALSE(pane->findChild<QAbstractButton *>(u"save"_s)->isEnabled());
-        EXPECT_EQ(pane->focusWidget(), pane.get());
-        QTest::keyClicks(pane->focusWidget(), u" three"_s);
-        EXPECT_EQ(editor->toPlainText(), u"Draft two"_s);
-        for (const char *look : {"light", "dark"}) {
-            Settings::shared().setValue(Appearance::appearanceKey, QString::fromLatin1(look));
-            QCoreApplication::processEvents();
-            pane->grab().save(restyle::shotPath(u"detail-saving-%1"_s.arg(QLatin1StringView(look))));
+        const char *name;
+        bool fromTheKeyboard;
+    };
+    for (const Row &row :
+         {Row{"Save clicked while typing", false}, Row{"Save pressed from the keyboard", true}}) {
+        SCOPED_TRACE(row.name);
+        const Note note = store(makeNote(u"Draft"_s));
+        show(note);
+        pane->activateWindow();
+        pane->beginEditing();
+        typeAtEnd(u" two"_s);
+        NoteEditorView *editor = pane->editForm()->editor();
+        ASSERT_EQ(pane->focusWidget(), editor);
+        auto *save = pane->findChild<QAbstractButton *>(u"save"_s);
+        QWidget *focused = editor;
+        if (row.fromTheKeyboard) {
+            save->setFocus(Qt::TabFocusReason);
+            focused = save;
         }
-        Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
-        held.release();
-        ASSERT_TRUE(finish(std::move(saving)));
+        std::optional<QCoro::Task<>> saving;
+        {
+            testsupport::HeldWrites held(*app->noteStore());
+            refuseWrites();
+            if (row.fromTheKeyboard)
+                QTest::keyClick(save, Qt::Key_Space);
+            else
+                saving.emplace(pane->saveEdits());
+            EXPECT_FALSE(pane->editForm()->isEnabled());
+            EXPECT_FALSE(pane->editCategoryChip()->isEnabled());
+            EXPECT_FALSE(pane->findChild<QAbstractButton *>(u"cancel"_s)->isEnabled());
+            EXPECT_FALSE(save->isEnabled());
+            EXPECT_EQ(pane->focusWidget(), pane.get());
+            ASSERT_TRUE(pane->focusWidget());
+            QTest::keyClicks(pane->focusWidget(), u" three"_s);
+            EXPECT_EQ(editor->toPlainText(), u"Draft two"_s);
+            if (!row.fromTheKeyboard) {
+                for (const char *look : {"light", "dark"}) {
+                    Settings::shared().setValue(Appearance::appearanceKey, QString::fromLatin1(look));
+                    QCoreApplication::processEvents();
+                    pane->grab().save(restyle::shotPath(u"detail-saving-%1"_s.arg(QLatin1StringView(look))));
+                }
+                Settings::shared().setValue(Appearance::appearanceKey, u"system"_s);
+            }
+            held.release();
+            if (saving)
+                ASSERT_TRUE(finish(std::move(*saving)));
+            else
+                ASSERT_TRUE(waitUntil([&] { return save->isEnabled(); }));
+        }
+        EXPECT_TRUE(pane->isEditing());
+        EXPECT_TRUE(pane->errorText().contains(u"disk is full"_s)) << pane->errorText().toStdString();
+        EXPECT_TRUE(pane->editForm()->isEnabled());
+        EXPECT_EQ(pane->focusWidget(), focused);
+        typeAtEnd(u" three"_s);
+        allowWrites();
+        ASSERT_TRUE(finish(pane->saveEdits()));
+        EXPECT_FALSE(pane->isEditing());
+        EXPECT_EQ(stored(note.id).transcriptClean, u"Draft two three"_s);
     }
-    EXPECT_TRUE(pane->isEditing());
-    EXPECT_TRUE(pane->errorText().contains(u"disk is full"_s)) << pane->errorText().toStdString();
-    EXPECT_TRUE(pane->editForm()->isEnabled());
-    EXPECT_EQ(pane->focusWidget(), editor);
-    typeAtEnd(u" three"_s);
-    allowWrites();
-    ASSERT_TRUE(finish(pane->saveEdits()));
-    EXPECT_FALSE(pane->isEditing());
-    EXPECT_EQ(stored(note.id).transcriptClean, u"Draft two three"_s);
 }
 
 // A category picked on the saved toast while an edit of that note stays open, after the edit
 // was kept (its window hidden): Cancel puts back what the keep wrote, the words, and leaves the
 // toast's category, with the source it came with, whether the form changed the category or
-// not. Cancel put back the category as it was before the edit, or at least its source, which
-// made the toast's pick the categoriser's.
+// not, and also when the toast picked the very category the keep wrote. Cancel put back the
+// category as it was before the edit, or at least its source, which made the toast's pick the
+// categoriser's; a pick of the category the keep wrote was undone, told apart by value alone.
 TEST_F(DetailPaneTest, ACategoryPickedOnTheToastStaysThroughCancel)
 {
-    for (const bool formChangedIt : {false, true}) {
-        SCOPED_TRACE(formChangedIt ? "the form changed the category" : "the form left the category");
+    struct Row
+    {
+        const char *name;
+        std::optional<NoteCategory> formPicks;
+        bool toastPicksTheKeptOne;
+    };
+    const Row rows[] = {
+        {"the form left the category, another one on the toast", std::nullopt, false},
+        {"the form changed the category, another one on the toast", NoteCategory::reference, false},
+        {"the form left the category, the same one on the toast", std::nullopt, true},
+        {"the form changed the category, the same one on the toast", NoteCategory::reference, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(record());
         ASSERT_NO_FATAL_FAILURE(stopAndProcess());
         ASSERT_TRUE(app->recordingState().is(RecordingState::Kind::saved));
         const Note captured = stored(savedNote().id);
         ASSERT_EQ(captured.categorySource, CategorySource::aiAuto);
-        const NoteCategory picked =
-            captured.category == NoteCategory::journal ? NoteCategory::idea : NoteCategory::journal;
+        const NoteCategory kept = row.formPicks.value_or(captured.category);
+        const NoteCategory other = kept == NoteCategory::journal ? NoteCategory::idea : NoteCategory::journal;
+        const NoteCategory picked = row.toastPicksTheKeptOne ? kept : other;
         show(captured);
         pane->beginEditing();
         typeAtEnd(u" KEEPTYPED"_s);
-        if (formChangedIt)
-            pane->setEditCategory(AnyCategory::system(NoteCategory::reference));
+        if (row.formPicks)
+            pane->setEditCategory(AnyCategory::system(*row.formPicks));
         pane->hide();
         ASSERT_TRUE(waitUntil([&] { return stored(captured.id).transcriptClean.endsWith(u" KEEPTYPED"_s); }));
         pane->show();

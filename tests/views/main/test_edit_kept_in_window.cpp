@@ -118,9 +118,9 @@ protected:
 };
 
 // Every action of the window that takes the pane off the note being edited keeps the words
-// typed: in that note, in the note a combine made of it, or in the edit still open (the date
-// filter hides its row, a delete of other notes leaves it open). A combine read the note as
-// stored before the edit and then deleted it: the words were in no note.
+// typed: in that note, in the note a combine made of it, or in the edit still open (a search or
+// the date filter leaves its row listed, a delete of other notes leaves it open). A combine
+// read the note as stored before the edit and then deleted it: the words were in no note.
 TEST_F(EditKeptInWindow, EveryWayOffTheEditKeepsTheTypedWords)
 {
     struct Row
@@ -136,7 +136,7 @@ TEST_F(EditKeptInWindow, EveryWayOffTheEditKeepsTheTypedWords)
              window().searchField()->setText(u"heron"_s);
              waitForList();
          },
-         KeptIn::thatNote},
+         KeptIn::stillOpenEdit},
         {"a category",
          [&] {
              window().state().selectCategory(AnyCategory::system(NoteCategory::task));
@@ -199,6 +199,45 @@ TEST_F(EditKeptInWindow, EveryWayOffTheEditKeepsTheTypedWords)
     }
 }
 
+// While Thought 5 is edited, a search, here for a word only its form holds yet (Ctrl+F, then
+// the word letter by letter, as the user types it), leaves the edit alone: its row stays listed,
+// the pane stays on it, nothing is written. Cancel leaves the note as it was, and the search
+// then applies to it again. At the first letter the search dropped the note from the list, the
+// pane left it, and the edit was written and closed, with no Cancel left.
+TEST_F(EditKeptInWindow, ASearchForAWordOnlyTheFormHoldsLeavesTheEditAlone)
+{
+    const QString word = u"ZQXJ"_s;
+    openDatabaseFile().exec("CREATE TABLE noteWrites (id TEXT); "
+                            "CREATE TRIGGER countWrites AFTER UPDATE ON note "
+                            "BEGIN INSERT INTO noteWrites VALUES (NEW.id); END");
+    const QString opened = storedTexts().value(key(edited));
+    ASSERT_NO_FATAL_FAILURE(editAndType(edited));
+    NoteEditorView *editor = pane().editForm()->editor();
+    QTest::keyClicks(editor, u" "_s + word);
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(window().searchField()->hasFocus());
+    for (const QChar letter : word) {
+        SCOPED_TRACE(window().searchField()->text().toStdString() + letter.toLatin1());
+        QTest::keyClick(window().searchField(), letter.toLatin1());
+        waitForList();
+        EXPECT_TRUE(pane().isEditing());
+        ASSERT_TRUE(pane().note());
+        EXPECT_EQ(pane().note()->id, idOf(edited));
+        ASSERT_EQ(column().dateFilteredNotes().size(), 1);
+        EXPECT_EQ(column().dateFilteredNotes().first().id, idOf(edited));
+    }
+    EXPECT_TRUE(editor->toPlainText().endsWith(typed + u" "_s + word));
+    EXPECT_EQ(openDatabaseFile().execAndGet("SELECT count(*) FROM noteWrites").getInt(), 0);
+    pane().cancelEditing();
+    EXPECT_TRUE(waitUntil([&] { return column().dateFilteredNotes().isEmpty(); }))
+        << "the search does not apply once the edit has ended";
+    EXPECT_EQ(storedTexts().value(key(edited)), opened);
+    EXPECT_EQ(openDatabaseFile().execAndGet("SELECT count(*) FROM noteWrites").getInt(), 0);
+    EXPECT_TRUE(pane().errorText().isEmpty()) << pane().errorText().toStdString();
+}
+
 // An edit kept once stays open and goes on: the words typed after it are kept by the next way
 // off it too, a combine with it here, and not only those typed before the first.
 TEST_F(EditKeptInWindow, WordsTypedAfterAnEditWasKeptAreKeptToo)
@@ -225,10 +264,12 @@ TEST_F(EditKeptInWindow, WordsTypedAfterAnEditWasKeptAreKeptToo)
 // included; a Save is one write, also when the app ends while it runs. The ends held while
 // their writes run: from Cancel on, the pane shows, and Edit opens, the note as opened; while a
 // Save is written nothing typed shows in the form and Cancel does nothing, and Edit after
-// leaving the note and coming back opens what the Save writes. A kept write made Cancel a no-op
+// leaving the note and coming back opens what the Save writes; from Cancel on, the notes list
+// shows the note as the pane does. A kept write made Cancel a no-op
 // on the stored note, and a title or category typed back after it was never stored; Cancel
 // then put the toast's category back as it was before the edit; Edit right after Cancel
-// opened the kept words, and words typed during a Save showed and were dropped.
+// opened the kept words, and words typed during a Save showed and were dropped; the list showed
+// the cancelled words for as long as the put-back was on its way.
 TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
 {
     enum class Meanwhile { nothing, minimise, trayAndBack, failedCombine, categoryElsewhere };
@@ -434,6 +475,13 @@ TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
                 HeldWrites held(store());
                 pane().cancelEditing();
                 EXPECT_EQ(pane().titleText(), opened.title);
+                EXPECT_TRUE(waitUntil([&] {
+                    const QList<Note> listed = column().dateFilteredNotes();
+                    const auto row = std::find_if(listed.cbegin(), listed.cend(),
+                                                  [&](const Note &note) { return note.id == idOf(edited); });
+                    return row != listed.cend() && row->transcriptClean == opened.text &&
+                        row->title.value_or(QString()) == opened.title;
+                })) << "the list row shows another note than the pane";
                 ASSERT_TRUE(waitUntil([&] { return pane().transcriptCard(); }));
                 EXPECT_TRUE(waitUntil([&] {
                     return pane().transcriptCard()->transcriptShown() == typedBack.text;
@@ -491,8 +539,9 @@ TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
                 break;
             }
             }
-            if (m_window)
+            if (m_window) {
                 EXPECT_TRUE(waitUntil([&] { return !pane().isEditing(); }));
+            }
             EXPECT_TRUE(waitUntil([&] { return storedNote() == expected; }))
                 << "stored: " << storedNote().title.toStdString() << " | " << storedNote().text.toStdString()
                 << " | " << storedNote().category.toStdString() << " | " << storedNote().source.toStdString();
@@ -500,8 +549,9 @@ TEST_F(EditKeptInWindow, CancelReturnsToTheNoteAsOpenedAndSaveStoresWhatShows)
             // after every write the end made.
             runTask(store().modifyNote(idOf(3), [](Note &) {}));
             EXPECT_EQ(writes() - before, endWrites);
-            if (m_window && window().detailPane())
+            if (m_window && window().detailPane()) {
                 EXPECT_TRUE(pane().errorText().isEmpty()) << pane().errorText().toStdString();
+            }
             ASSERT_NO_FATAL_FAILURE(showLibrary());
         }
     }
