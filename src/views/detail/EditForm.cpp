@@ -264,6 +264,8 @@ QWidget *EditForm::buildTitleField()
 void EditForm::load(const QString &title, const QString &text, const std::optional<QByteArray> &formatted)
 {
     m_title->setText(title);
+    // A title longer than its field opens at its first word, not scrolled to its end.
+    m_title->setCursorPosition(0);
     m_editor->load(text, formatted);
     updateWordCount(text);
 }

@@ -271,6 +271,12 @@ TEST_P(WindowHoldsTogether, TheEditFormKeepsWhatFitsAndOffersTheRest)
     if (chip->width() < chip->sizeHint().width()) {
         EXPECT_EQ(chip->toolTip(), longCategory);
     }
+
+    // A title longer than its field opens at its first word, as the reading view shows it.
+    auto *titleField = form->findChild<QLineEdit *>();
+    ASSERT_TRUE(titleField);
+    EXPECT_EQ(titleField->text(), longTitle);
+    EXPECT_EQ(titleField->cursorPosition(), 0) << "the title field opens scrolled to the title's end";
 }
 
 // The reading view: a single screenshot's tile lies inside its card, a strip of more tiles than
