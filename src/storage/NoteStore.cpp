@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <utility>
 
 std::shared_ptr<Database> NoteStore::openNoteDatabase()
@@ -171,12 +172,21 @@ QCoro::Task<> NoteStore::saveCombinedNote(Note combined, QList<QUuid> sourceIDs)
                 removeOwnFile(path);
         }
     });
-    co_await writing;
+    // A refused combine still waits for its tidying, which then removes nothing: the combine
+    // has ended only once no write of it is left running.
+    std::exception_ptr refusal;
+    try {
+        co_await writing;
+    } catch (...) {
+        refusal = std::current_exception();
+    }
     try {
         co_await tidying;
     } catch (const DatabaseError &) {
         // The combine is stored; a file left over costs only room.
     }
+    if (refusal)
+        std::rethrow_exception(refusal);
     if (self) {
         auto rereading = self->rereadAfterWrite([combined, sourceIDs](QList<Note> &notes) {
             notes.removeIf([&sourceIDs](const Note &note) { return sourceIDs.contains(note.id); });
