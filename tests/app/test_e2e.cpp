@@ -60,6 +60,18 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Writes `filler` on a small disk until the disk is full.
+void fillTheDiskWith(const QByteArray &filler)
+{
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    ASSERT_EQ(errno, ENOSPC);
+    ::close(fd);
+}
+
 bool run(const QString &program, const QStringList &arguments, int timeoutMs = 30000)
 {
     QProcess process;
@@ -1222,13 +1234,7 @@ TEST_P(SettingsEditedByHandWhileItRuns, AFullDiskLeavesTheFileAsItWasAndIsSaid)
     // What the start wrote there, as the disk fills.
     const QByteArray held = readFile(edited);
     ASSERT_TRUE(held.contains("onboardingComplete"));
-    const int filler = ::open((disk + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(filler, 0);
-    const QByteArray block(4096, 'x');
-    while (::write(filler, block.constData(), size_t(block.size())) > 0) {
-    }
-    ASSERT_EQ(errno, ENOSPC);
-    ::close(filler);
+    ASSERT_NO_FATAL_FAILURE(fillTheDiskWith(disk + "/filler"));
 
     ASSERT_NO_FATAL_FAILURE(chooseTheLightScheme());
     const QString told = windowSays(QStringLiteral("The disk is full"));
@@ -1287,13 +1293,7 @@ TEST_P(SettingsEditedByHandWhileItRuns, ATypoAndAFullDiskLeaveTheUsersFileInItsP
         ASSERT_EQ(file.write(typo), typo.size());
     }
     const QByteArray filler = disk + "/filler";
-    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    const QByteArray block(4096, 'x');
-    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-    }
-    ASSERT_EQ(errno, ENOSPC);
-    ::close(fd);
+    ASSERT_NO_FATAL_FAILURE(fillTheDiskWith(filler));
 
     ASSERT_NO_FATAL_FAILURE(chooseTheLightScheme());
     const QString told =
@@ -1365,13 +1365,7 @@ TEST_F(SettingsWrittenByHand, AFileSetAsideAsItQuitsIsToldAtTheNextStart)
         ASSERT_EQ(file.write(typo), typo.size());
     }
     const QByteArray filler = disk + "/filler";
-    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    const QByteArray block(4096, 'x');
-    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-    }
-    ASSERT_EQ(errno, ENOSPC);
-    ::close(fd);
+    ASSERT_NO_FATAL_FAILURE(fillTheDiskWith(filler));
     ASSERT_NO_FATAL_FAILURE(chooseTheLightScheme());
     ASSERT_TRUE(windowSays(QStringLiteral("the disk is full")).contains(QStringLiteral("the disk is full")));
     ASSERT_TRUE(readFile(settingsFile()) == typo);
